@@ -9,6 +9,7 @@
 #include "model/stdobj/CommandFunctions.h"
 #include "model/document/VectrineDoc.h"
 #include "studio/BrushPreviewWnd.h"
+#include "studio/colour/ColourToolbarFlyout.h"
 #include "view/VectrineView.h"
 #include "view/WebAddress.h"
 #include "studio/layers/LayersPane.h"
@@ -476,6 +477,18 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
         else if (id == ID_DIMENSION_ALIGN || id == ID_DIMENSION_UNITS || id == ID_DIMENSION_PRECISION)
             // The dimension-line tool fills them.
             combo(m_dimensionCombos[id], id, 250, 0);
+        else if (id == ID_FILL_START || id == ID_FILL_END || id == ID_FILL_COLOUR) {
+            // The fill tools show their colours in them.
+            auto& flyout = m_colourFlyouts[id];
+            if (!flyout) {
+                flyout = std::make_unique<CColourToolbarFlyout>();
+                if (!flyout->Create(WS_CHILD, CRect(0, 0, 36, 22), pBar, id)) {
+                    m_colourFlyouts.erase(id);
+                    continue;
+                }
+            }
+            pBar->SetControlButton(id, flyout.get(), 36);
+        }
         else if (IsContextSliderId(id)) {
             auto& slider = m_contextSliders[id];
             if (!slider) {
@@ -506,6 +519,9 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
     for (auto& [id, box] : m_dimensionCombos)
         if (box && box->m_hWnd && pBar->GetControlButton(id) != box.get())
             box->ShowWindow(SW_HIDE);
+    for (auto& [id, flyout] : m_colourFlyouts)
+        if (flyout && flyout->m_hWnd && pBar->GetControlButton(id) != flyout.get())
+            flyout->ShowWindow(SW_HIDE);
     for (auto& [id, slider] : m_contextSliders)
         if (slider->m_hWnd && pBar->GetControlButton(id) != slider.get())
             slider->ShowWindow(SW_HIDE);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class CColourToolbarFlyout;
 class CBrushPreviewWnd;
 class CComboBox;
 class ProgressHint;
@@ -202,6 +203,8 @@ protected:
     std::unique_ptr<CComboBox> m_pFillTypesCombo;
     // The dimension-line tool's Align, Units and Precision boxes.
     std::map<UINT, std::unique_ptr<CComboBox>> m_dimensionCombos;
+    // The fill tool's colour buttons (Fill Start, Fill End, Fill Colour).
+    std::map<UINT, std::unique_ptr<CColourToolbarFlyout>> m_colourFlyouts;
     std::map<UINT, std::unique_ptr<QUISpinEditSlider>> m_contextSliders;
     std::unique_ptr<CBrushPreviewWnd> m_pBrushPreview;
     std::unique_ptr<PrintPreviewStatusBar> m_pPreviewStatusBar;

@@ -1,6 +1,7 @@
 #include "tools/fill/ColourChoice.h"
 
 #include <QuarnGDI/colour/Colour.h>
+#include <afxwin.h>
 
 namespace {
 
@@ -20,4 +21,12 @@ bool ChooseColour(CVectrineDoc* pDoc, const QuarnGDI::CColour* pColour, CWnd* pP
 {
     chosen.reset();
     return g_chooser != nullptr && g_chooser(pDoc, pColour, pParent, chosen) && chosen != nullptr;
+}
+
+IColourFlyout* FindColourFlyout(UINT id)
+{
+    CWnd* pMain = AfxGetMainWnd();
+    if (pMain == nullptr || pMain->GetSafeHwnd() == nullptr)
+        return nullptr;
+    return dynamic_cast<IColourFlyout*>(pMain->GetDescendantWindow(static_cast<int>(id), FALSE));
 }

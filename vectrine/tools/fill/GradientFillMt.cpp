@@ -405,12 +405,29 @@ BOOL CGradientFillMt::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
         const int key = nID == ID_FILL_START ? 0 : nID == ID_FILL_END ? GetKeyCount() - 1 : HandleToKey(GetSelectedHandle());
         const bool valid = key >= 0 && key < GetKeyCount();
         if (nCode == CN_UPDATE_COMMAND_UI) {
-            static_cast<CCmdUI*>(pExtra)->Enable(valid);
+            auto* pCmdUI = static_cast<CCmdUI*>(pExtra);
+            // A colour button shows the key's colour.
+            if (auto* pFlyout = dynamic_cast<IColourFlyout*>(pCmdUI->m_pOther)) {
+                pFlyout->SetColourContext(m_pDoc);
+                if (valid)
+                    pFlyout->SetColour(Gradient()->GetColourIntPairs()[key].GetColour());
+            }
+            pCmdUI->Enable(valid);
             return TRUE;
         }
         if (nCode == CN_COMMAND) {
             if (valid)
                 PickKeyColour(key);
+            return TRUE;
+        }
+        if (nCode == static_cast<int>(IColourFlyout::kPicked)) {
+            // A colour picked in the button's flyout.
+            const IColourFlyout* pFlyout = FindColourFlyout(nID);
+            if (valid && pFlyout != nullptr && pFlyout->GetPickedColour() != nullptr) {
+                SaveCopy();
+                SetKeyColour(key, *pFlyout->GetPickedColour());
+                CommitNamedEdit();
+            }
             return TRUE;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "Vectrine/FillToolsRes.h"
 #include "model/bitmaps/BitmapCategoryTable.h"
+#include "studio/colour/ColourToolbarFlyout.h"
 #include "model/bitmaps/BitmapTableVn.h"
 #include "model/document/Spread.h"
 #include "model/settings/Configurable.h"
@@ -677,4 +678,78 @@ TEST_F(FillToolTest, TheColourButtonsRecolourTheirKeyThroughTheSelector)
     doc->GetCmdStack().Undo();
     doc->GetCmdStack().Undo();
     EXPECT_EQ(ArchiveForm(), before);
+}
+
+// The context toolbar's colour buttons: Fill Colour shows a solid fill's
+// colour and gives a picked colour to the selection; Fill Start shows the
+// gradient's first key and a pick recolours it. Each pick is one step.
+TEST_F(FillToolTest, TheColourButtonsShowTheirColourAndTakeAPickedOne)
+{
+    // The tools find the buttons on the main window.
+    std::unique_ptr<CWinApp> pApp;
+    if (AfxGetThread() == nullptr)
+        pApp = std::make_unique<CWinApp>(L"FillToolTest");
+    CWinThread* pThread = AfxGetThread();
+    ASSERT_NE(pThread, nullptr);
+    CWnd* pMainBefore = pThread->m_pMainWnd;
+    pThread->m_pMainWnd = frame;
+    CWnd bar;
+    ASSERT_TRUE(bar.Create(nullptr, L"", WS_CHILD, CRect(0, 0, 200, 30), frame, 4711));
+    struct Button {
+        UINT id;
+        CColourToolbarFlyout flyout;
+    } buttons[] = { { ID_FILL_COLOUR, {} }, { ID_FILL_START, {} } };
+    for (Button& b : buttons)
+        ASSERT_TRUE(b.flyout.Create(0, CRect(0, 0, 36, 22), &bar, b.id));
+    auto update = [&](Button& b) {
+        CCmdUI state;
+        state.m_nID = b.id;
+        state.m_pOther = &b.flyout;
+        state.DoUpdate(view->GetTool(), FALSE);
+        view->OnCmdMsg(b.id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        return b.flyout.IsWindowEnabled() != FALSE;
+    };
+    auto pick = [&](Button& b, COLORREF colour) {
+        b.flyout.Pick(QuarnGDI::CRGBColour(colour));
+        view->OnCmdMsg(b.id, IColourFlyout::kPicked, nullptr, nullptr);
+        Pump();
+    };
+
+    CPolyCurveDo* pRect = PlaceRect();
+    SelectOnly(pRect);
+    view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+    const std::string before = ArchiveForm();
+    EXPECT_TRUE(update(buttons[0]));
+    ASSERT_NE(buttons[0].flyout.GetColour(), nullptr);
+    EXPECT_EQ(buttons[0].flyout.GetColour()->GetRGB(), RGB(200, 30, 30));
+    pick(buttons[0], RGB(0, 120, 0));
+    const auto* pSolid = dynamic_cast<const QuarnGDI::CFillSolid*>(&pRect->GetFill(false, false));
+    ASSERT_NE(pSolid, nullptr);
+    ASSERT_NE(pSolid->GetColour(), nullptr);
+    EXPECT_EQ(pSolid->GetColour()->GetRGB(), RGB(0, 120, 0));
+    EXPECT_EQ(UndoCount(), 1);
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(ArchiveForm(), before);
+
+    // A gradient: Fill Start shows and takes its first key.
+    pRect->SetFill(*Laid<QuarnGDI::CFillLinear>({ CPoint(150000, 200000), CPoint(280000, 200000) }), false, true);
+    SelectOnly(pRect);
+    view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+    ASSERT_NE(dynamic_cast<CLinearFillMt*>(Editor()), nullptr);
+    const auto& gradient = [&]() -> const QuarnGDI::CFillGradient& {
+        return dynamic_cast<const QuarnGDI::CFillGradient&>(pRect->GetFill(false, false));
+    };
+    const COLORREF first = gradient().GetColourIntPairs()[0].GetColour()->GetRGB();
+    EXPECT_TRUE(update(buttons[1]));
+    ASSERT_NE(buttons[1].flyout.GetColour(), nullptr);
+    EXPECT_EQ(buttons[1].flyout.GetColour()->GetRGB(), first);
+    const int steps = UndoCount();
+    pick(buttons[1], RGB(5, 6, 7));
+    EXPECT_EQ(gradient().GetColourIntPairs()[0].GetColour()->GetRGB(), RGB(5, 6, 7));
+    EXPECT_EQ(UndoCount(), steps + 1);
+
+    for (Button& b : buttons)
+        b.flyout.DestroyWindow();
+    bar.DestroyWindow();
+    pThread->m_pMainWnd = pMainBefore;
 }
