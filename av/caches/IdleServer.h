@@ -22,7 +22,7 @@ public:
     // Starts the service's thread.
     bool Start();
     // Drops the pending work and asks the thread to end; returns at once.
-    void Exit();
+    virtual void Exit();
     QCWorkerThread& GetThread() { return m_thread; }
     IEngineServices* GetEngine() const { return m_engine; }
 

@@ -2,14 +2,18 @@
 
 #include "caches/MpegCacheObserver.h"
 
+#include "engine/module/EngineModule.h"
 #include "engine/module/LockNow.h"
 
 #include <Common/FileName.h>
 
 #include <afxfile.h>
+#include <vnfolders.h>
+#include <vnpath.h>
 #include <vnprocess.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace QuarnAV {
 
@@ -90,6 +94,40 @@ void CMpegCache::Initialise(LPCWSTR indexer, LPCWSTR folder, ULONGLONG value)
     m_initialised = true;
     if (!IsExecuting())
         Start();
+}
+
+CString CMpegCache::FindIndexer()
+{
+    wchar_t module[4096];
+    const DWORD length = ::GetModuleFileNameW(GetEngineModule(), module, DWORD(std::size(module)));
+    if (length == 0 || length >= std::size(module))
+        return CString();
+    CString indexer(module);
+    const int slash = std::max(indexer.ReverseFind(L'/'), indexer.ReverseFind(L'\\'));
+    if (slash < 0)
+        return CString();
+    indexer = indexer.Left(slash + 1) + L"MpegIndexer";
+    const DWORD attributes = ::GetFileAttributesW(indexer);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return CString();
+    return indexer;
+}
+
+bool CMpegCache::InitialiseForUser()
+{
+    if (IsInitialised() && IsExecuting())
+        return true;
+    const CString indexer = FindIndexer();
+    const std::string cache = VnGetUserFolder(VnUserFolder::CacheHome);
+    if (indexer.IsEmpty() || cache.empty())
+        return false;
+    // Which media files the user opened is nobody else's business.
+    const CString base = VnFromNativePath(cache).c_str();
+    const CString own = base + L"\\QuarnAV";
+    if (!QCFileName::CreateFolder(base) || !VnCreatePrivateFolder(own))
+        return false;
+    Initialise(indexer, own + L"\\MpegIndex", 0);
+    return IsInitialised();
 }
 
 void CMpegCache::Load()

@@ -38,6 +38,14 @@ public:
     // Nothing unless both strings are given: stores them, makes the folder,
     // loads the map and starts the thread.
     void Initialise(LPCWSTR indexer, LPCWSTR folder, ULONGLONG value);
+    // The engine's own start, made by the MPEG readers when they first want
+    // an index: the indexer program beside the engine library and the index
+    // files in the user's cache folder (QuarnAV/MpegIndex, in a folder of the
+    // user alone). Nothing when the cache runs already; false when there is
+    // no indexer or no usable folder, and the cache stays as it was.
+    bool InitialiseForUser();
+    // The indexer program beside the engine library; empty when it is not there.
+    static CString FindIndexer();
     bool IsInitialised() const;
     // The index file of the media file for video or audio: true with its path.
     // Without one and with launch set, the indexer is started for the file

@@ -6,6 +6,7 @@
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "caches/AudioLevelsCache.h"
+#include "caches/MpegCache.h"
 #include "caches/PosterServer.h"
 #include "caches/WaveformServer.h"
 #include "readers/mine/requests/FormatRequest.h"
@@ -31,6 +32,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace QuarnAV {
 
@@ -68,10 +70,20 @@ LONG SEEKSTRUCT::GetLiveCount()
     return g_seekRecords.load();
 }
 
+namespace {
+
+// The engines alive in this process: the index cache that their MPEG readers
+// started stops with the last of them, before the process's end takes the
+// records its thread needs.
+std::atomic<int> g_liveEngines { 0 };
+
+} // namespace
+
 CRenderEngine::CRenderEngine()
     : m_cache(new Cmd::CDataCache), m_playRange(kEverything), m_memAllocator(GetGlobalAllocator()),
       m_bitmapAllocator(new CBitmapAllocator(m_memAllocator))
 {
+    ++g_liveEngines;
     m_map.emplace(CTPos(), CTimeXForm());
     m_audioDevice = new CAudioWaveDevice;
     m_clock = new CClock(this);
@@ -114,6 +126,8 @@ CRenderEngine::~CRenderEngine()
     m_savedAudioThread = nullptr;
     m_clock = nullptr;
     StopMine();
+    if (--g_liveEngines == 0)
+        CMpegCache::Instance().ShutDown();
 }
 
 void CRenderEngine::SetServers(CPosterServer* poster, CWaveformServer* waveform)
@@ -127,12 +141,32 @@ void CRenderEngine::SetServers(CPosterServer* poster, CWaveformServer* waveform)
 void CRenderEngine::CreateDefaultObjects()
 {
     m_mine = new CMine;
+    // MPEG files are read with index files when the indexer is installed:
+    // the first read of a file starts it, later reads seek through its index.
+    if (!CMpegCache::FindIndexer().IsEmpty()) {
+        CMineOptions options;
+        m_mine->GetOptions(options);
+        options.useMpegIndexCache = true;
+        m_mine->SetOptions(options);
+    }
     m_videoThread = new CVideoManufactureThread(this);
     m_audioThread = new CAudioManufactureThread(this);
     m_videoWarehouse = new CVideoWarehouse;
     m_audioWarehouse = new CAudioWarehouse;
     m_levels = new CAudioLevelsCache;
     Connect();
+}
+
+void CRenderEngine::SetMineOptions(const CMineOptions& options)
+{
+    if (m_mine)
+        m_mine->SetOptions(options);
+}
+
+void CRenderEngine::GetMineOptions(CMineOptions& options) const
+{
+    if (m_mine)
+        m_mine->GetOptions(options);
 }
 
 void CRenderEngine::Connect()

@@ -33,6 +33,7 @@
 namespace QuarnAV {
 
 class CMine;
+struct CMineOptions;
 class CClock;
 class CAudioDevice;
 class CMemAllocator;
@@ -210,6 +211,10 @@ public:
 
     // The object set.
     CMine* GetMine() const override { return m_mine.Get(); }
+    // How the mine's readers open files. A new mine takes the MPEG index
+    // cache when the engine could start it for the user.
+    void SetMineOptions(const CMineOptions& options);
+    void GetMineOptions(CMineOptions& options) const;
     CClock* GetClock() const override;
     CAudioDevice* GetAudioDevice() const;
     CMemAllocator* GetMemAllocator() const { return m_memAllocator; }

@@ -23,13 +23,16 @@ std::map<LONG, ExporterMaker>& Makers()
 
 } // namespace
 
-void RegisterExporter(CExportOptions::FileType type, ExporterMaker maker)
+ExporterMaker RegisterExporter(CExportOptions::FileType type, ExporterMaker maker)
 {
     std::lock_guard lock(MakersLock());
+    auto it = Makers().find(type);
+    const ExporterMaker previous = it != Makers().end() ? it->second : nullptr;
     if (maker)
         Makers()[type] = maker;
     else
         Makers().erase(type);
+    return previous;
 }
 
 bool CreateExporter(CExportOptions* options, CExportObserver* observer, CExporter*& exporter)

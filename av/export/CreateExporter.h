@@ -11,8 +11,9 @@ class CExportObserver;
 
 using ExporterMaker = CExporter* (*)();
 
-// Replaces the maker of that file type (null removes it).
-void RegisterExporter(CExportOptions::FileType type, ExporterMaker maker);
+// Replaces the maker of that file type (null removes it); the maker it
+// replaced, or null.
+ExporterMaker RegisterExporter(CExportOptions::FileType type, ExporterMaker maker);
 // The new exporter, not yet referenced, with the observer set; false when no
 // exporter writes the set's type.
 bool CreateExporter(CExportOptions* options, CExportObserver* observer, CExporter*& exporter);

@@ -62,6 +62,8 @@ bool CExportConfig::Start()
             m_exporter->SetVideoWarehouse(m_videoWarehouse.Get());
         if (m_exporter->HasAudio())
             m_exporter->SetAudioWarehouse(m_audioWarehouse.Get());
+        if (!m_exporter->Prepare())
+            return false;
     }
     ++m_startCount;
     return true;
@@ -69,9 +71,37 @@ bool CExportConfig::Start()
 
 void CExportConfig::Stop()
 {
-    // The exporter's graph, when it has one, is torn down with the last Stop;
-    // the exporter itself stays for the export driver.
-    --m_startCount;
+    // The exporter's graph is torn down with the last Stop; the exporter
+    // itself stays for the export driver, with any codec settings made.
+    if (--m_startCount == 0 && m_exporter)
+        m_exporter->Teardown();
+}
+
+void CExportConfig::ShowCodecProperties(HWND parent, bool video)
+{
+    if (m_exporter)
+        m_exporter->ShowCodecProperties(parent, video);
+}
+
+bool CExportConfig::CanShowCodecProperties(HWND parent, bool video)
+{
+    return m_exporter && m_exporter->CanShowCodecProperties(parent, video);
+}
+
+void CExportConfig::ClearCodecProperties(bool video)
+{
+    if (m_exporter)
+        m_exporter->ClearCodecProperties(video);
+}
+
+bool CExportConfig::SupportsVideoCompressionQuality()
+{
+    return m_exporter && m_exporter->SupportsVideoCompressionQuality();
+}
+
+long CExportConfig::GetBitRate()
+{
+    return m_exporter ? m_exporter->GetBitRate() : -1;
 }
 
 } // namespace QuarnAV

@@ -32,6 +32,14 @@ public:
     void Stop();
     LONG GetStartCount() const { return m_startCount; }
 
+    // The codec questions, answered by the started exporter; without one they
+    // do nothing, answer false, or -1 for the bit rate.
+    void ShowCodecProperties(HWND parent, bool video);
+    bool CanShowCodecProperties(HWND parent, bool video);
+    void ClearCodecProperties(bool video);
+    bool SupportsVideoCompressionQuality();
+    long GetBitRate();
+
 private:
     Kernel::CPtr<CExporter> m_exporter;
     // Never filled: they give an exporter prepared here inputs to connect to.

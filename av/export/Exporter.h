@@ -56,6 +56,16 @@ public:
 
     // Bits per second the output is expected to take; -1: no estimate.
     virtual long GetBitRate() { return -1; }
+
+    // Builds the output (without running it) for the codec questions below,
+    // and tears it down again; a failed Prepare has torn down already.
+    virtual bool Prepare() { return true; }
+    virtual bool Teardown() { return true; }
+    // The codec questions of the export dialog, between Prepare and Teardown.
+    virtual void ShowCodecProperties(HWND, bool /*video*/) {}
+    virtual bool CanShowCodecProperties(HWND, bool /*video*/) { return false; }
+    virtual void ClearCodecProperties(bool /*video*/) {}
+    virtual bool SupportsVideoCompressionQuality() { return false; }
     // A position handed to the output, from the streams' threads.
     void ReportProgress(const CTPos& position);
 

@@ -9,7 +9,12 @@
 // operation's frame entry on a fresh copy of A that only the benchmark holds
 // (so it works in place, as in a pipeline); the cross-fade, which the engine
 // draws as a blend rather than an operation, is the raster library's mix of B
-// over A. For ffmpeg it is pushing one frame into each input and pulling the
+// over A, and the moves, turns and zooms, which it draws as transformed blends,
+// are the raster library's blends the blend nodes run for them: the outgoing
+// picture moved into a cleared frame when it moves, then the incoming one drawn
+// over it, at a whole-pixel offset when it is only shifted by whole pixels, else
+// through its transform with bilinear sampling. The 3-D transitions have no
+// peer in xfade and stand alone. For ffmpeg it is pushing one frame into each input and pulling the
 // result; xfade's progress is held at one half by pushing the frames close
 // together at the middle of its transition.
 #include <cstdint>
@@ -24,11 +29,22 @@ extern "C" {
 }
 
 #include "effects/CompositorOp.h"
+#include "effects/transitions/3DBlindsParams.h"
 #include "effects/transitions/BandsParams.h"
 #include "effects/transitions/BlindsParams.h"
 #include "effects/transitions/BlurFadeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
+#include "effects/transitions/ClockWipeParams.h"
 #include "effects/transitions/ColourFadeParams.h"
+#include "effects/transitions/CrossZoomParams.h"
+#include "effects/transitions/FlipParams.h"
+#include "effects/transitions/FlyInOutParams.h"
+#include "effects/transitions/IrisParams.h"
+#include "effects/transitions/PushParams.h"
+#include "effects/transitions/SlideParams.h"
+#include "effects/transitions/SpinParams.h"
+#include "effects/transitions/SpiralParams.h"
+#include "effects/transitions/SqueezeParams.h"
 #include "engine/formats/DIBFormat.h"
 
 #include <BenchPairs.h>
@@ -38,6 +54,7 @@ extern "C" {
 
 #include <time.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -163,6 +180,61 @@ struct XfadeGraph
     ~XfadeGraph() { avfilter_graph_free(&graph); }
 };
 
+// A picture drawn over dst as a blend node draws a moved layer.
+void DrawMoved(CBitmap& dst, const CBitmap& src, const Q2DLtPlanar& placed, int mode, float opacity)
+{
+    const CRect whole(0, 0, W, H);
+    const Q2DMatrix3x3& m = placed.Matrix();
+    const bool shift = placed.IsScaleOrTranslate() && m(0, 0) == 1 && m(1, 1) == 1 &&
+                       m(0, 2) == std::floor(m(0, 2)) && m(1, 2) == std::floor(m(1, 2));
+    if (shift)
+        Texture::Blend(dst, src, whole, CPoint(LONG(m(0, 2)), LONG(m(1, 2))), whole, Texture::Blender(mode), opacity);
+    else {
+        // As the blend command does: over only where the moved picture lies,
+        // the blenders that act on the whole area over all of it.
+        CRect area = whole;
+        if (mode == Texture::Blender_Over) {
+            CRect reach = whole;
+            placed.ApplyToMaxRect(reach);
+            area &= reach;
+        }
+        Texture::XfBlend(dst, src, placed.GetInverse(), area, whole, Texture::Blender(mode), opacity, true,
+                         Texture::Sampler_Bilinear);
+    }
+}
+
+// The engine's transform and blend at the progress: A (moved when it moves),
+// then B over it.
+void RunMove(benchmark::State& state, CCompositorParams& set, double progress, const std::string& work)
+{
+    set.SetDIBFormat(CDIBFormat(CSize(W, H)));
+    set.SetProgress(progress);
+    XFBLENDSTRUCT x;
+    if (!set.IsTransformAndBlend(x)) {
+        state.SkipWithError("not a transform and blend");
+        return;
+    }
+    const Kernel::CPtr<CVideoFrame> a = Picture(false), b = Picture(true);
+    Kernel::CPtr<CVideoFrame> work_ = Picture(false);
+    CBitmap& out = *work_->GetBitmap();
+    const bool moveA = !x.m_bgTransform.IsIdentity();
+    const float opacity = float(std::floor(x.m_opacity * 255 + 0.5) / 255);
+    for (auto _ : state) {
+        if (!moveA)
+            CopyPixels(*work_, *a);
+        const double start = ThreadSeconds();
+        if (moveA) {
+            for (LONG y = 0; y < H; ++y)
+                std::memset(out.GetBits(CPoint(0, y)), 0, size_t(W) * 4);
+            DrawMoved(out, *a->GetBitmap(), x.m_bgTransform, 1, 1.0f);
+        }
+        DrawMoved(out, *b->GetBitmap(), x.m_srcTransform, x.m_blendMode, opacity);
+        state.SetIterationTime(ThreadSeconds() - start);
+    }
+    state.SetItemsProcessed(state.iterations() * W * H);
+    vn::bench::Ours(state, work + kAt);
+}
+
 void RunXfade(benchmark::State& state, const std::string& work, const std::string& transition)
 {
     av_log_set_level(AV_LOG_ERROR);
@@ -269,6 +341,83 @@ void Blinds(benchmark::State& state)
 }
 void BlindsFfmpeg(benchmark::State& state) { RunXfade(state, "blinds (6, slanted)", "wipeleft"); }
 
+void Push(benchmark::State& state)
+{
+    CPushParams set;
+    RunMove(state, set, 0.5, "push");
+}
+void PushFfmpeg(benchmark::State& state) { RunXfade(state, "push", "slideleft"); }
+
+void Slide(benchmark::State& state)
+{
+    CSlideParams set;
+    RunMove(state, set, 0.5, "slide");
+}
+void SlideFfmpeg(benchmark::State& state) { RunXfade(state, "slide", "slideleft"); }
+
+void Squeeze(benchmark::State& state)
+{
+    CSqueezeParams set;
+    RunMove(state, set, 0.5, "squeeze");
+}
+void SqueezeFfmpeg(benchmark::State& state) { RunXfade(state, "squeeze", "squeezeh"); }
+
+void CrossZoom(benchmark::State& state)
+{
+    CCrossZoomParams set;
+    RunMove(state, set, 0.5, "cross zoom");
+}
+void CrossZoomFfmpeg(benchmark::State& state) { RunXfade(state, "cross zoom", "zoomin"); }
+
+void Spin(benchmark::State& state)
+{
+    CSpinParams set;
+    set.SetRevolutions(1.25);
+    RunMove(state, set, 0.5, "spin (1.25 turns)");
+}
+void SpinFfmpeg(benchmark::State& state) { RunXfade(state, "spin (1.25 turns)", "zoomin"); }
+
+void Spiral(benchmark::State& state)
+{
+    CSpiralParams set;
+    RunMove(state, set, 0.5, "spiral");
+}
+void SpiralFfmpeg(benchmark::State& state) { RunXfade(state, "spiral", "zoomin"); }
+
+void ClockWipe(benchmark::State& state)
+{
+    CClockWipeParams set;
+    RunOurs(state, set, 0.5, "clock wipe");
+}
+void ClockWipeFfmpeg(benchmark::State& state) { RunXfade(state, "clock wipe", "radial"); }
+
+void IrisCircle(benchmark::State& state)
+{
+    CIrisParams set;
+    set.SetShape(CIrisParams::Shape_Ellipse);
+    RunOurs(state, set, 0.5, "iris (circle)");
+}
+void IrisCircleFfmpeg(benchmark::State& state) { RunXfade(state, "iris (circle)", "circleopen"); }
+
+void Flip(benchmark::State& state)
+{
+    CFlipParams set;
+    RunOurs(state, set, 0.25, "flip at a quarter");
+}
+
+void Blinds3D(benchmark::State& state)
+{
+    C3DBlindsParams set;
+    set.SetBlindCount(6);
+    RunOurs(state, set, 0.25, "3-D blinds (6) at a quarter");
+}
+
+void FlyIn(benchmark::State& state)
+{
+    CFlyInOutParams set;
+    RunOurs(state, set, 0.9, "fly-in, nine tenths");
+}
+
 } // namespace TransitionBench
 
 BENCHMARK(TransitionBench::CrossFade)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -283,3 +432,22 @@ BENCHMARK(TransitionBench::Bands)->UseManualTime()->Unit(benchmark::kMillisecond
 BENCHMARK(TransitionBench::BandsFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TransitionBench::Blinds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TransitionBench::BlindsFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::Push)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::PushFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::Slide)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::SlideFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::Squeeze)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::SqueezeFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::CrossZoom)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::CrossZoomFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::Spin)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::SpinFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::Spiral)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::SpiralFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::ClockWipe)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::ClockWipeFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::IrisCircle)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::IrisCircleFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::Flip)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::Blinds3D)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TransitionBench::FlyIn)->UseManualTime()->Unit(benchmark::kMillisecond);

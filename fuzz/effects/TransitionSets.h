@@ -2,12 +2,16 @@
 // the seeds of the transition-set fuzz target.
 #pragma once
 
+#include "effects/transitions/3DBlindsParams.h"
+#include "effects/transitions/3DSwapParams.h"
 #include "effects/transitions/BandsParams.h"
 #include "effects/transitions/BlindsParams.h"
 #include "effects/transitions/BlurFadeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
 #include "effects/transitions/ClockWipeParams.h"
 #include "effects/transitions/ColourFadeParams.h"
+#include "effects/transitions/FlipParams.h"
+#include "effects/transitions/FlyInOutParams.h"
 #include "effects/transitions/IrisParams.h"
 #include "effects/transitions/LinearWipeParams.h"
 #include "effects/transitions/CrossZoomParams.h"
@@ -72,6 +76,17 @@ inline std::vector<std::unique_ptr<QuarnAV::CCompositorParams>> TransitionSets()
     iris->SetRepeatX(3);
     iris->SetRepeatY(2);
     sets.push_back(std::move(iris));
+    auto blinds3D = std::make_unique<C3DBlindsParams>();
+    blinds3D->SetBlindCount(4);
+    blinds3D->SetStagger(0.5);
+    blinds3D->SetDirection(1);
+    sets.push_back(std::move(blinds3D));
+    sets.push_back(std::make_unique<C3DSwapParams>());
+    sets.push_back(std::make_unique<CFlipParams>());
+    auto fly = std::make_unique<CFlyInOutParams>();
+    fly->SetPositionX(0.5);
+    fly->SetDirection(1);
+    sets.push_back(std::move(fly));
     for (auto& set : sets)
         set->SetProgress(0.4);
     return sets;

@@ -1,5 +1,6 @@
 // Bytes opened as a PDF file; what opens has every page walked by a visitor
-// that reads all it is handed, and a small thumbnail drawn.
+// that reads all it is handed (glyph outlines and gradients too), and a
+// small thumbnail drawn.
 #include <PdfImport/PdfDocument.h>
 
 #include <cstddef>
@@ -25,7 +26,16 @@ struct CReader : QuarnPdfImport::CVisitor {
     Touch(state, m);
     for (const auto& p : column.origins)
       sum += p.x;
-    sum += column.text.size() + column.size;
+    sum += column.text.size() + column.size + column.charactersKnown;
+    if (!column.outline.IsEmpty())
+      sum += column.outline.Bounds(column.outlineTransform).Width();
+  }
+  void VisitGradient(int, const QuarnPdfImport::CGraphicsState& state, const QuarnPdfImport::CGradient& gradient,
+                     const QuarnPdfImport::CMatrix& m) override {
+    Touch(state, m);
+    sum += gradient.from.x + gradient.to.y + gradient.radius;
+    for (const auto& [at, colour] : gradient.stops)
+      sum += at + colour.red + colour.black;
   }
   void VisitImage(int, const QuarnPdfImport::CGraphicsState& state, const QuarnPdfImport::CBitmap& bitmap,
                   const QuarnPdfImport::CRect&, const QuarnPdfImport::CMatrix& m) override {

@@ -1,6 +1,7 @@
 // Movie files from outside: opened, every track's samples read, a frame drawn
 // and the sound converted, as the readers do.
 #include <QTML.h>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -90,6 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             DisposeHandle(sample);
             Rect box;
             GetMovieBox(movie, &box);
+            // The program draws into a world of the frame's size: a box of any
+            // size a file may claim would only measure how long a huge world
+            // takes to fill.
+            box.right = SInt16(std::min<int>(box.right, box.left + 1024));
+            box.bottom = SInt16(std::min<int>(box.bottom, box.top + 1024));
             GWorldPtr world = nullptr;
             if (QTNewGWorld(&world, k32BGRAPixelFormat, &box, nullptr, nullptr, 0) == noErr) {
                 SetMovieGWorld(movie, world, nullptr);

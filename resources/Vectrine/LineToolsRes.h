@@ -6,6 +6,8 @@
 #define ID_TOOL_PENCIL 1362
 #define ID_TOOL_PEN 1364
 #define ID_TOOL_PAINTBRUSH 1749
+// The line flyout's notification carries the entry chosen.
+#define ID_LINE_FLYOUT_NOTIFY 477
 
 // The curve tool's creation modes.
 #define ID_CURVE_MODE_SMART 1618

@@ -20,5 +20,5 @@
 #define IDS_TYPE_CURVE 1170
 // Why an object cannot be an element of a chain line's display list.
 #define IDS_CHAIN_ELEMENT_CONNECTOR 6070
-#define IDS_CHAIN_ELEMENT_CHAIN_LINE 6071
-#define IDS_CHAIN_ELEMENT_BITMAP 6072
+#define IDS_CHAIN_ELEMENT_CHAIN_LINE 6068
+#define IDS_CHAIN_ELEMENT_BITMAP 6069

@@ -179,14 +179,17 @@ def flow_clipboard_text_every_way(d):
 # --- a PDF opened as a drawing ---------------------------------------------------
 
 def write_pdf(path):
-    """A one-page A4 PDF: a red rectangle, a blue curve and a green triangle."""
+    """A one-page A4 PDF: a red rectangle, a blue curve, a green triangle and a purple word."""
     content = (b"1 0 0 rg 100 480 250 200 re f\n"
                b"0 0 1 RG 10 w 100 300 m 200 450 300 150 450 300 c S\n"
-               b"0 0.6 0 rg 380 560 m 520 560 l 450 720 l h f\n")
+               b"0 0.6 0 rg 380 560 m 520 560 l 450 720 l h f\n"
+               b"0.5 0 0.5 rg BT /F1 72 Tf 100 120 Td (Vectrine) Tj ET\n")
     objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
                b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
-               b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)]
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+               b"/Resources << /Font << /F1 5 0 R >> >> >>",
+               b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
+               b"<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans-Bold >>"]
     data, offsets = b"%PDF-1.4\n", []
     for number, body in enumerate(objects, 1):
         offsets.append(len(data))
@@ -231,8 +234,9 @@ def flow_pdf_opened_through_file_open(d):
              timeout=30)
     title = d.active_title()
     check("pdf" not in title.lower(), "the imported drawing is named for its file: %r" % title)
-    shows = lambda p: all(pixels_of(d, p, colour, box) > 200 for colour in ("#ff0000", "#0000ff", "#009900"))
-    until(d, "pdf-01-opened", shows, "the PDF's red, blue and green shapes are not shown")
+    shows = lambda p: all(pixels_of(d, p, colour, box) > least
+                          for colour, least in (("#ff0000", 200), ("#0000ff", 200), ("#009900", 200), ("#800080", 60)))
+    until(d, "pdf-01-opened", shows, "the PDF's red, blue and green shapes and its purple word are not shown")
     # Saving asks for a name rather than writing over the PDF.
     d.keys("ctrl+s")
     d.wait_window("^Save As$", timeout=30)

@@ -103,7 +103,8 @@ def flow_export_optimizer_previews_and_a_gif(d):
     # of the slicing grid ("web_00.gif" on), with the page and its spacer beside them.
     page = d.path("home", "web.html")
     wait_for("the web page to be written", lambda: os.path.exists(page) and os.path.getsize(page) > 0, timeout=30)
-    check(os.path.exists(d.path("home", "shim.gif")), "no spacer beside the page")
+    # The spacer is written just after the page.
+    wait_for("the spacer beside the page", lambda: os.path.exists(d.path("home", "shim.gif")), timeout=30)
     cells = sorted(name for name in os.listdir(d.path("home")) if re.match(r"^web_\d+\.gif$", name))
     check(len(cells) > 1, "no slice pictures beside the page: %s" % sorted(os.listdir(d.path("home"))))
     html = open(page, encoding="utf-8").read()

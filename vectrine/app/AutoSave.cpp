@@ -1,4 +1,5 @@
 #include "app/AutoSave.h"
+#include "model/settings/SettingsNames.h"
 
 #include "browser/VNTemplate.h"
 #include "model/settings/PreferenceChange.h"
@@ -53,7 +54,7 @@ public:
 CAutoSaveOptions g_autoSaveOptions;
 
 constexpr UINT kMinute = 60000;
-constexpr const wchar_t* kSection = L"Auto Save";
+constexpr const wchar_t* kSection = SettingsNames::AutoSave::kSection;
 constexpr const wchar_t* kPathValue = L"Path";
 constexpr const wchar_t* kSavedValue = L"Saved";
 constexpr const wchar_t* kCopyPrefix = L"ASv";

@@ -5,11 +5,11 @@
 
 #include "tools/PenTablet.h"
 #include "app/RestartData.h"
+#include "app/ToolBarTables.h"
 #include "app/VectrineApp.h"
 #include "model/stdobj/CommandFunctions.h"
 #include "model/document/VectrineDoc.h"
 #include "studio/BrushPreviewWnd.h"
-#include "studio/colour/ColourToolbarFlyout.h"
 #include "view/VectrineView.h"
 #include "view/WebAddress.h"
 #include "studio/layers/LayersPane.h"
@@ -17,7 +17,6 @@
 #include "model/objects/pictures/AdjustImageMessage.h"
 #include "model/objects/pictures/AdjustImageThreadManager.h"
 
-#include <Vectrine/EditToolsRes.h>
 #include <Vectrine/FillToolsRes.h>
 #include <Vectrine/MainFrameRes.h>
 #include <Vectrine/QuickShapesRes.h>
@@ -31,6 +30,7 @@
 #include <Common/AppRegistry.h>
 #include <QUI/MenuMgr.h>
 #include <QUI/SpinEditSlider.h>
+#include <QUI/ToolBarControls.h>
 
 #include <afxpriv.h>
 
@@ -80,26 +80,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-
-constexpr UINT kStandardBar = 59392, kDrawingBar = 59396, kAnimationBar = 59398, kViewBar = 59401,
-               kContextBar = 59402, kWebBar = 59397;
-
-const UINT kStandardButtons[] = { 57600, 57601, 57603, 0, 57607, 57609, 0, 57635, 57634, 57637, 0, 33148, 33382,
-                                  33383, 0, 57643, 57644, 0, 32835, 32836, 32840, 0, 32793, 32794, 0, 32802, 32819,
-                                  1540, 0, 33170, 33171, 33172 };
-const UINT kDrawingButtons[] = { 32786, 32799, 32803, 0, 1362, 1749, 1364, 32977, 0, 32801, 32875, 32978, 0,
-                                 1080, 1081, 0, 1485, 1867, 1866, 0, 1082, 1548, 0, 1549, 1557 };
-const UINT kAnimationButtons[] = { 33227, 33228, 33229, 1077, 1076, 1078, 33230, 1079, 33208 };
-const UINT kViewButtons[] = { 32356, 32784, 32349, 0, 32787, 1313, 0, 32352, 32783, 32994 };
-const UINT kContextButtons[] = { 57605, 0, 2010, 2012, 32974 };
-const UINT kWebButtons[] = { 1318, 0, 1860, 1862, 1864, 0, 2235 };
-
-const QUIButtonMapEntry kButtonMap[] = { { ID_LINE_FLYOUT, 2432, 477, 3 } };
-
-// Commands and the bitmaps of their images.
-const QUICommandBitmap kCommandBitmaps[] = { { 57600, 584 }, { 57601, 585 }, { 57603, 586 }, { 57604, 588 },
-                                             { 57607, 591 }, { 57609, 592 }, { 57605, 652 } };
-const UINT kToolBarBitmaps[] = { 128, 410, 414, 523 };
 
 // The named context menus at their positions of menu 166.
 const wchar_t* const kNamedMenus[] = {
@@ -311,8 +291,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     EnableDocking(CBRS_ALIGN_ANY);
     m_toolBarManager.LoadLayout(L"Vectrine", L"Toolbars");
-    m_toolBarManager.SetSendNotify(ID_QUICKSHAPE_FLYOUT, TRUE);
-    m_toolBarManager.SetSendNotify(ID_LINE_FLYOUT, TRUE);
     auto* pApp = dynamic_cast<CVectrineApp*>(AfxGetApp());
     PruneWizardItems(::GetMenu(m_hWnd), pApp != nullptr && pApp->IsAuthoringMode());
     DrawMenuBar();
@@ -325,40 +303,19 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 BOOL CMainFrame::CreateToolBars()
 {
-    if (!m_toolBarManager.Create(this, kButtonMap, static_cast<int>(std::size(kButtonMap))))
+    if (!m_toolBarManager.Create(this, g_buttonDefinitions))
         return FALSE;
-    m_bitmapManager.AddCommandBitmaps(kCommandBitmaps, static_cast<int>(std::size(kCommandBitmaps)));
-    for (const UINT strip : kToolBarBitmaps)
+    m_bitmapManager.AddCommandBitmaps(g_commandPictures, GetCommandPictureCount());
+    for (const UINT strip : g_toolBarStrips)
         m_bitmapManager.AddToolBarResource(strip);
     m_toolBarManager.SetBitmapManager(&m_bitmapManager);
-    struct Definition
-    {
-        UINT id, title;
-        DWORD sides, dockedIn;
-        UINT after;
-        int flags[4];
-        const UINT* buttons;
-        int count;
-    };
-    const Definition definitions[] = {
-        { kStandardBar, IDS_TOOLBAR_STANDARD, CBRS_ALIGN_ANY, CBRS_ALIGN_TOP, 0, { 1, 1, 1, 0 }, kStandardButtons,
-          static_cast<int>(std::size(kStandardButtons)) },
-        { kDrawingBar, IDS_TOOLBAR_DRAWING, CBRS_ALIGN_ANY, CBRS_ALIGN_LEFT, 0, { 1, 1, 1, 0 }, kDrawingButtons,
-          static_cast<int>(std::size(kDrawingButtons)) },
-        { kAnimationBar, IDS_TOOLBAR_ANIMATION, CBRS_ALIGN_ANY, CBRS_ALIGN_BOTTOM, 0, { 1, 0, 1, 0 },
-          kAnimationButtons, static_cast<int>(std::size(kAnimationButtons)) },
-        { kViewBar, IDS_TOOLBAR_VIEW, CBRS_ALIGN_ANY, CBRS_ALIGN_TOP, kStandardBar, { 1, 1, 1, 0 }, kViewButtons,
-          static_cast<int>(std::size(kViewButtons)) },
-        { kContextBar, IDS_TOOLBAR_CONTEXT, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM, CBRS_ALIGN_TOP, 0, { 1, 1, 0, 1 },
-          kContextButtons, static_cast<int>(std::size(kContextButtons)) },
-        { kWebBar, IDS_TOOLBAR_WEB, CBRS_ALIGN_ANY, CBRS_ALIGN_LEFT, kDrawingBar, { 1, 0, 0, 0 }, kWebButtons,
-          static_cast<int>(std::size(kWebButtons)) },
-    };
-    for (const Definition& d : definitions)
-        if (!m_toolBarManager.DefineDefaultToolBar(d.id, FrameText(d.title), d.sides, d.dockedIn, d.after, d.flags[0],
-                                                   d.flags[1], d.flags[2], d.flags[3], d.buttons, d.count))
+    for (const CDefaultToolBar& bar : g_defaultToolBars)
+        if (!m_toolBarManager.DefineDefaultToolBar(bar.id, FrameText(bar.nameId), bar.dockStyle,
+                                                   DockBarSide(bar.dockBar), bar.rightOf, bar.flags[0], bar.flags[1],
+                                                   bar.flags[2], bar.flags[3], bar.commands, bar.count))
             return FALSE;
-    m_contextIds.assign(std::begin(kContextButtons), std::end(kContextButtons));
+    const CDefaultToolBar& context = g_defaultToolBars[4];
+    m_contextIds.assign(context.commands, context.commands + context.count);
     return TRUE;
 }
 
@@ -377,16 +334,9 @@ void CMainFrame::RegisterNamedMenus()
         menus.RegisterNamedMenu(kNamedMenus[position], ::GetSubMenu(m_hNamedMenus, position));
 }
 
-namespace {
-
-constexpr int kContextSliderWidth = 150;
-constexpr int kBrushPreviewWidth = 100, kBrushPreviewHeight = 25;
-
-} // namespace
-
 QUIToolBar* CMainFrame::GetContextToolBar() const
 {
-    return m_toolBarManager.GetToolBar(kContextBar);
+    return m_toolBarManager.GetToolBar(kContextToolBar);
 }
 
 QUIToolBar* CMainFrame::GetFlyoutButton(UINT commandId) const
@@ -406,35 +356,20 @@ void CMainFrame::ShowToolBar(UINT nBarID, BOOL bShow)
 
 CComboBox* CMainFrame::GetContextCombo(UINT commandId) const
 {
-    if (commandId == ID_CONTEXT_FONT_COMBO)
-        return m_pFontCombo.get();
-    if (commandId == ID_CONTEXT_PAGESIZE_COMBO)
-        return m_pPageSizeCombo.get();
-    if (commandId == ID_CONTEXT_POINT_SIZE)
-        return m_pPointSizeCombo.get();
-    if (commandId == ID_CONTEXT_LINE_WIDTH)
-        return m_pLineWidthCombo.get();
-    if (commandId == ID_FILL_TYPES)
-        return m_pFillTypesCombo.get();
-    if (const auto it = m_dimensionCombos.find(commandId); it != m_dimensionCombos.end())
-        return it->second.get();
-    return nullptr;
+    return dynamic_cast<CComboBox*>(m_toolBarManager.GetControlWnd(commandId));
 }
 
 bool CMainFrame::IsContextSliderId(UINT commandId)
 {
-    // Freehand and brush smoothness; shadow opacity, blur and shears; the
-    // transparency's opacity and its gradient ends; plasma grain, seed and
-    // size; the brush's width and opacity.
-    static constexpr UINT kSliders[] = { 1487, 1881, 1584, 1612, 1613, 1615, 1848, 1846, 1847, 1842, 1743, 1744,
-                                         1879, 1877 };
-    return std::find(std::begin(kSliders), std::end(kSliders), commandId) != std::end(kSliders);
+    for (int i = 0; i < GetButtonDefinitionCount(); ++i)
+        if (g_buttonDefinitions[i].commandId == commandId)
+            return g_buttonDefinitions[i].pClass == &QUIToolbarButtonSpinEditSliderClass;
+    return false;
 }
 
 QUISpinEditSlider* CMainFrame::GetContextSlider(UINT commandId) const
 {
-    const auto it = m_contextSliders.find(commandId);
-    return it != m_contextSliders.end() ? it->second.get() : nullptr;
+    return dynamic_cast<QUISpinEditSlider*>(m_toolBarManager.GetControlWnd(commandId));
 }
 
 bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
@@ -443,90 +378,11 @@ bool CMainFrame::SetContextToolBarIds(const std::vector<UINT>& ids)
     if (!pBar || ids == m_contextIds)
         return false;
     m_contextIds = ids;
-    pBar->SetButtonIds(ids.data(), static_cast<int>(ids.size()));
-    // The two combo boxes are made the first time a tool asks for them.
-    auto combo = [&](std::unique_ptr<CComboBox>& box, UINT id, int dropHeight, DWORD style, DWORD kind = CBS_DROPDOWNLIST) {
-        if (!box) {
-            box = std::make_unique<CComboBox>();
-            if (!box->Create(WS_CHILD | WS_VSCROLL | kind | style, CRect(0, 0, 175, dropHeight), pBar, id)) {
-                box.reset();
-                return;
-            }
-        }
-        pBar->SetControlButton(id, box.get(), 175);
-    };
-    for (const UINT id : ids) {
-        if (id == ID_CONTEXT_FONT_COMBO)
-            combo(m_pFontCombo, id, 400, CBS_SORT);
-        else if (id == ID_CONTEXT_PAGESIZE_COMBO)
-            combo(m_pPageSizeCombo, id, 200, 0);
-        else if (id == ID_CONTEXT_POINT_SIZE) {
-            // Sizes are typed or picked from the usual ones.
-            const bool made = !m_pPointSizeCombo;
-            combo(m_pPointSizeCombo, id, 300, 0, CBS_DROPDOWN);
-            if (made && m_pPointSizeCombo)
-                for (LPCWSTR size : { L"8", L"9", L"10", L"11", L"12", L"14", L"16", L"18", L"20", L"24", L"28", L"36", L"48", L"72" })
-                    m_pPointSizeCombo->AddString(size);
-        }
-        else if (id == ID_CONTEXT_LINE_WIDTH)
-            // Widths are typed or picked; the line target fills the list.
-            combo(m_pLineWidthCombo, id, 300, 0, CBS_DROPDOWN);
-        else if (id == ID_FILL_TYPES)
-            // The fill and transparency tools fill it with their kinds.
-            combo(m_pFillTypesCombo, id, 300, 0);
-        else if (id == ID_DIMENSION_ALIGN || id == ID_DIMENSION_UNITS || id == ID_DIMENSION_PRECISION)
-            // The dimension-line tool fills them.
-            combo(m_dimensionCombos[id], id, 250, 0);
-        else if (id == ID_FILL_START || id == ID_FILL_END || id == ID_FILL_COLOUR) {
-            // The fill tools show their colours in them.
-            auto& flyout = m_colourFlyouts[id];
-            if (!flyout) {
-                flyout = std::make_unique<CColourToolbarFlyout>();
-                if (!flyout->Create(WS_CHILD, CRect(0, 0, 36, 22), pBar, id)) {
-                    m_colourFlyouts.erase(id);
-                    continue;
-                }
-            }
-            pBar->SetControlButton(id, flyout.get(), 36);
-        }
-        else if (IsContextSliderId(id)) {
-            auto& slider = m_contextSliders[id];
-            if (!slider) {
-                slider = std::make_unique<QUISpinEditSlider>();
-                if (!slider->Create(WS_CHILD, CRect(0, 0, kContextSliderWidth, 22), pBar, id)) {
-                    m_contextSliders.erase(id);
-                    continue;
-                }
-            }
-            pBar->SetControlButton(id, slider.get(), kContextSliderWidth);
-        } else if (id == ID_CONTEXT_BRUSH) {
-            // Made with the active document's selection shown; shown again, it
-            // follows the selection as a new one would.
-            if (!m_pBrushPreview) {
-                m_pBrushPreview = CBrushPreviewWnd::CreateControl(pBar, WS_CHILD | WS_VISIBLE | SS_NOTIFY,
-                                                                  CRect(0, 0, kBrushPreviewWidth, kBrushPreviewHeight), id);
-            } else {
-                m_pBrushPreview->ShowActiveSelection();
-            }
-            if (m_pBrushPreview)
-                pBar->SetControlButton(id, m_pBrushPreview.get(), kBrushPreviewWidth);
-        }
-    }
-    for (auto* box : { m_pFontCombo.get(), m_pPageSizeCombo.get(), m_pPointSizeCombo.get(), m_pLineWidthCombo.get(),
-                       m_pFillTypesCombo.get() })
-        if (box && box->m_hWnd && pBar->GetControlButton(static_cast<UINT>(box->GetDlgCtrlID())) != box)
-            box->ShowWindow(SW_HIDE);
-    for (auto& [id, box] : m_dimensionCombos)
-        if (box && box->m_hWnd && pBar->GetControlButton(id) != box.get())
-            box->ShowWindow(SW_HIDE);
-    for (auto& [id, flyout] : m_colourFlyouts)
-        if (flyout && flyout->m_hWnd && pBar->GetControlButton(id) != flyout.get())
-            flyout->ShowWindow(SW_HIDE);
-    for (auto& [id, slider] : m_contextSliders)
-        if (slider->m_hWnd && pBar->GetControlButton(id) != slider.get())
-            slider->ShowWindow(SW_HIDE);
-    if (m_pBrushPreview && m_pBrushPreview->m_hWnd && pBar->GetControlButton(ID_CONTEXT_BRUSH) != m_pBrushPreview.get())
-        m_pBrushPreview->ShowWindow(SW_HIDE);
+    // A brush preview shown again follows the selection as a new one would.
+    auto* pPreview = dynamic_cast<CBrushPreviewWnd*>(m_toolBarManager.GetControlWnd(ID_CONTEXT_BRUSH));
+    m_toolBarManager.SetBarButtons(kContextToolBar, ids.data(), static_cast<int>(ids.size()));
+    if (pPreview && pBar->GetControlButton(ID_CONTEXT_BRUSH) == pPreview)
+        pPreview->ShowActiveSelection();
     RecalcLayout();
     pBar->UpdateWindow();
     return true;

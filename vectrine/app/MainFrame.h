@@ -20,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-class CColourToolbarFlyout;
 class CBrushPreviewWnd;
 class CComboBox;
 class ProgressHint;
@@ -72,16 +71,16 @@ public:
     // back onto it first.
     void ShowToolBar(UINT nBarID, BOOL bShow);
 
-    // The context toolbar shows the ids (0 a separator); the font (1576) and
-    // page-size (1993) ids become combo boxes and the brush id (1872) the
-    // brush preview, each made once and kept. Nothing
-    // changes for the list shown already: answers whether it was rebuilt.
+    // The context toolbar shows the ids (0 a separator); ids the button
+    // definitions give a control (combo boxes, sliders, the brush preview)
+    // get it, made once and kept. Nothing changes for the list shown
+    // already: answers whether it was rebuilt.
     bool SetContextToolBarIds(const std::vector<UINT>& ids);
     const std::vector<UINT>& GetContextToolBarIds() const { return m_contextIds; }
     CComboBox* GetContextCombo(UINT commandId) const;
     // The spin-edit slider a context toolbar id stands for (smoothness,
-    // opacity, blur and the like), made the first time a tool shows it and
-    // kept; null for other ids or before then. Its changes reach the tools
+    // opacity, blur and the like, as the button definitions say), made the
+    // first time a tool shows it and kept; null for other ids or before then. Its changes reach the tools
     // as WM_COMMAND notifications 0x201 (slider), 0x202 (spin) and 0x203
     // (typed value) of its id.
     QUISpinEditSlider* GetContextSlider(UINT commandId) const;
@@ -196,17 +195,6 @@ protected:
     CStudioManager m_studio;
     HMENU m_hNamedMenus { nullptr };
     std::vector<UINT> m_contextIds;
-    std::unique_ptr<CComboBox> m_pFontCombo;
-    std::unique_ptr<CComboBox> m_pPageSizeCombo;
-    std::unique_ptr<CComboBox> m_pPointSizeCombo;
-    std::unique_ptr<CComboBox> m_pLineWidthCombo;
-    std::unique_ptr<CComboBox> m_pFillTypesCombo;
-    // The dimension-line tool's Align, Units and Precision boxes.
-    std::map<UINT, std::unique_ptr<CComboBox>> m_dimensionCombos;
-    // The fill tool's colour buttons (Fill Start, Fill End, Fill Colour).
-    std::map<UINT, std::unique_ptr<CColourToolbarFlyout>> m_colourFlyouts;
-    std::map<UINT, std::unique_ptr<QUISpinEditSlider>> m_contextSliders;
-    std::unique_ptr<CBrushPreviewWnd> m_pBrushPreview;
     std::unique_ptr<PrintPreviewStatusBar> m_pPreviewStatusBar;
     BOOL m_bCreated { FALSE };
     BOOL m_bMaximise { TRUE };

@@ -1,4 +1,5 @@
 #include "app/VectrineApp.h"
+#include "model/settings/SettingsNames.h"
 #include "importexport/FilterRegistry.h"
 #include "importexport/filters/PhotoCDFilter.h"
 
@@ -732,8 +733,8 @@ bool CVectrineApp::IsHelpReachable()
     const CString path = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetString(L"Directories", L"Help");
     if (path.GetLength() < 3 || ::GetDriveTypeW(path.Left(3)) != DRIVE_CDROM)
         return true;
-    CString disc = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetString(L"Directories",
-                                                                                        L"OnlineHelpDirTitle");
+    CString disc = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetString(
+        SettingsNames::Application::kDirectories, SettingsNames::Application::kOnlineHelpDirTitle);
     if (disc.IsEmpty())
         disc = LoadVersionString(IDS_PROGRAM_CD);
     CString message;

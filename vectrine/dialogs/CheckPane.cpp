@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr DWORD kCheckPaneSunken = 0x1000;
+constexpr DWORD kCheckPaneSunkenEdge = 0x1000;
 
 bool StartsGroup(HWND window) { return (::GetWindowLongW(window, GWL_STYLE) & WS_GROUP) != 0; }
 
@@ -61,7 +61,7 @@ END_MESSAGE_MAP()
 
 BOOL CCheckPane::Create(CWnd* pParent, const RECT& rect, UINT id)
 {
-    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kCheckPaneSunken;
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kCheckPaneSunkenEdge;
     if (m_bSelectable)
         style |= WS_TABSTOP;
     return CWnd::Create(nullptr, L"", style, rect, pParent, id);
@@ -126,7 +126,7 @@ void CCheckPane::DrawAll(CDC* pDC)
 
 CRect CCheckPane::DrawEdge(CDC* pDC, CRect rect)
 {
-    if (GetStyle() & kCheckPaneSunken)
+    if (GetStyle() & kCheckPaneSunkenEdge)
         pDC->DrawEdge(&rect, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
     return rect;
 }

@@ -1,4 +1,5 @@
 #include "importexport/ExportOptions.h"
+#include "model/settings/SettingsNames.h"
 
 #include "importexport/FilterRegistry.h"
 
@@ -20,18 +21,18 @@ struct StoredField {
 };
 
 constexpr StoredField kStored[] = {
-    { L"BitDepth", &CExportOptions::m_nBitDepth, 8 },
-    { L"Palette", &CExportOptions::m_nPalette, 1 },
-    { L"Dither", &CExportOptions::m_nDither, 2 },
-    { L"Compression", &CExportOptions::m_nCompression, 0 },
-    { L"Quality", &CExportOptions::m_nQuality, 100 },
-    { L"Transparent", &CExportOptions::m_bTransparent, 0 },
-    { L"Transparency Dither", &CExportOptions::m_nTransparencyDither, 0 },
-    { L"Interlaced", &CExportOptions::m_bInterlaced, 0 },
-    { L"Antialiased", &CExportOptions::m_bAntiAliased, 1 },
-    { L"Cmyk", &CExportOptions::m_bCmyk, 0 },
-    { L"Num Colours", &CExportOptions::m_nNumColours, 0 },
-    { L"Dpi", &CExportOptions::m_nResolution, 96 },
+    { SettingsNames::ExportOptions::kBitDepth, &CExportOptions::m_nBitDepth, 8 },
+    { SettingsNames::ExportOptions::kPalette, &CExportOptions::m_nPalette, 1 },
+    { SettingsNames::ExportOptions::kDither, &CExportOptions::m_nDither, 2 },
+    { SettingsNames::ExportOptions::kCompression, &CExportOptions::m_nCompression, 0 },
+    { SettingsNames::ExportOptions::kQuality, &CExportOptions::m_nQuality, 100 },
+    { SettingsNames::ExportOptions::kTransparent, &CExportOptions::m_bTransparent, 0 },
+    { SettingsNames::ExportOptions::kTransparencyDither, &CExportOptions::m_nTransparencyDither, 0 },
+    { SettingsNames::ExportOptions::kInterlaced, &CExportOptions::m_bInterlaced, 0 },
+    { SettingsNames::ExportOptions::kAntialiased, &CExportOptions::m_bAntiAliased, 1 },
+    { SettingsNames::ExportOptions::kCmyk, &CExportOptions::m_bCmyk, 0 },
+    { SettingsNames::ExportOptions::kNumColours, &CExportOptions::m_nNumColours, 0 },
+    { SettingsNames::ExportOptions::kDpi, &CExportOptions::m_nResolution, 96 },
 };
 
 } // namespace
@@ -70,12 +71,7 @@ namespace {
 // position names the section. The last format has no section of its own:
 // its settings are never stored.
 constexpr int kSectionFormats[] = { 6, 2, 10, 75, 3, 4, 80, 1, 15, 52, 55, 54, 51, 53, 56, 76, 16, 59, 124 };
-constexpr LPCTSTR kSectionNames[] = {
-    L"ExportOptionsBmp", L"ExportOptionsGif", L"ExportOptionsJpg", L"ExportOptionsPng", L"ExportOptionsTif",
-    L"ExportOptionsTga", L"ExportOptionsFpx", L"ExportOptionsPcx", L"ExportOptionsWmf", L"ExportOptionsImg",
-    L"ExportOptionsRas", L"ExportOptionsWpg", L"ExportOptionsMac", L"ExportOptionsMsp", L"ExportOptionsPct",
-    L"ExportOptionsPsd", L"ExportOptionsEps", L"ExportOptionsAvi",
-};
+constexpr const auto& kSectionNames = SettingsNames::ExportOptions::kSections;
 
 } // namespace
 

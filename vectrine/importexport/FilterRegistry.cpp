@@ -1,4 +1,5 @@
 #include "importexport/FilterRegistry.h"
+#include "model/settings/SettingsNames.h"
 
 #include "importexport/filters/ExportBitmap.h"
 #include "importexport/filters/FilterInso.h"
@@ -130,8 +131,8 @@ void CFilterRegistry::Load()
 {
     m_import.DeleteAll();
     m_export.DeleteAll();
-    LoadList(L"GraphicImportFilters", kImportDefaults, m_import);
-    LoadList(L"GraphicExportFilters", kExportDefaults, m_export);
+    LoadList(SettingsNames::FilterLists::kImport, kImportDefaults, m_import);
+    LoadList(SettingsNames::FilterLists::kExport, kExportDefaults, m_export);
     SortFilters();
 }
 

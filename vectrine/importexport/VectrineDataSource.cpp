@@ -1,4 +1,5 @@
 #include "importexport/VectrineDataSource.h"
+#include "model/stdobj/StartupGlobals.h"
 
 #include "importexport/ExportOptions.h"
 #include "importexport/FilterRegistry.h"
@@ -117,20 +118,17 @@ void CSelectionInfo::Serialize(CArchive& ar)
 
 CLIPFORMAT CVectrineDataSource::GetSelectionFormat()
 {
-    static const auto format = static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"Quarn Vectrine 8.0 Selection"));
-    return format;
+    return static_cast<CLIPFORMAT>(StartupGlobals::GetClipboardFormats().selection);
 }
 
 CLIPFORMAT CVectrineDataSource::GetPositionalSelectionFormat()
 {
-    static const auto format = static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"Quarn Vectrine 8.0 Positional Selection"));
-    return format;
+    return static_cast<CLIPFORMAT>(StartupGlobals::GetClipboardFormats().positionalSelection);
 }
 
 CLIPFORMAT CVectrineDataSource::GetTransparentDibFormat()
 {
-    static const auto format = static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"Quarn Transparent DIB"));
-    return format;
+    return static_cast<CLIPFORMAT>(StartupGlobals::GetClipboardFormats().transparentDib);
 }
 
 CVectrineDataSource::CVectrineDataSource(CSelection* pSelection)

@@ -57,6 +57,8 @@
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 
+#include <QUI/FlyoutBar.h>
+
 #include <QUI/ToolBar.h>
 
 #include <iterator>
@@ -91,6 +93,8 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_TOOL_TEXT, &CToolCt::OnUpdateTextTool)
     ON_COMMAND(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnQuickShapeTool)
     ON_NOTIFY(QUI_TBN_FLYOUT, ID_QUICKSHAPE_FLYOUT, &CToolCt::OnQuickShapeFlyout)
+    ON_NOTIFY(QUI_TBN_FLYOUT, ID_QUICKSHAPE_FLYOUT_NOTIFY, &CToolCt::OnQuickShapeEntry)
+    ON_NOTIFY(QUI_TBN_FLYOUT, ID_LINE_FLYOUT_NOTIFY, &CToolCt::OnLineFlyoutEntry)
     ON_UPDATE_COMMAND_UI(ID_TOOL_ROTATE, &CToolCt::OnUpdateRotateTool)
     ON_UPDATE_COMMAND_UI(ID_QUICKSHAPE_FLYOUT, &CToolCt::OnUpdateQuickShapeTool)
     ON_COMMAND_RANGE(ID_TOOL_FILL, ID_TOOL_TRANSPARENCY, &CToolCt::OnFillTool)
@@ -428,6 +432,27 @@ void CToolCt::OnQuickShapeFlyout(NMHDR*, LRESULT* pResult)
 {
     // The button itself: the kind last chosen stays.
     OnQuickShapeTool();
+    if (pResult != nullptr)
+        *pResult = 0;
+}
+
+void CToolCt::OnQuickShapeEntry(NMHDR* pHeader, LRESULT* pResult)
+{
+    ChooseQuickShape(reinterpret_cast<QUIFlyoutNotify*>(pHeader)->entry);
+    if (pResult != nullptr)
+        *pResult = 0;
+}
+
+void CToolCt::OnLineFlyoutEntry(NMHDR* pHeader, LRESULT* pResult)
+{
+    // The connector, the dimension line, or else the straight line.
+    const int entry = reinterpret_cast<QUIFlyoutNotify*>(pHeader)->entry;
+    const CRuntimeClass* pClass = entry == 1   ? RUNTIME_CLASS(CConnectorMt)
+                                  : entry == 2 ? RUNTIME_CLASS(CDistanceDimensionLineMt)
+                                               : RUNTIME_CLASS(CStraightLineMt);
+    if (CBaseMt* pTool = m_tools.FindTool(pClass))
+        m_pLineFlyoutTool = pTool;
+    OnLineFlyoutTool();
     if (pResult != nullptr)
         *pResult = 0;
 }

@@ -65,6 +65,9 @@ protected:
     afx_msg void OnPaintbrushTool();
     afx_msg void OnUpdatePaintbrushTool(CCmdUI* pCmdUI);
     afx_msg void OnLineFlyoutTool();
+    // An entry chosen on the QuickShape or line flyout.
+    afx_msg void OnQuickShapeEntry(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnLineFlyoutEntry(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnUpdatePencilTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePenTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdateLineFlyoutTool(CCmdUI* pCmdUI);

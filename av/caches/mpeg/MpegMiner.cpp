@@ -140,6 +140,8 @@ HRESULT CMpegMiner::Open(CMineRequest* request, const CMineRequestTarget& target
         if (GetOwner())
             GetOwner()->GetOptions(options);
         if (options.useMpegIndexCache) {
+            // The cache starts with the first reader that wants an index.
+            CMpegCache::Instance().InitialiseForUser();
             CString index;
             const bool launch = !request->HasActiveKey(ULONG(-1));
             m_indexPath = CMpegCache::Instance().GetIndex(path.c_str(), video, index, launch) ? index : CString();

@@ -35,6 +35,23 @@ void SetNotifyWindowServices(const CNotifyWindowServices& services)
     g_services = services;
 }
 
+bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const CNotifyWindowServices services = Services();
+    return services.postMessage && services.postMessage(window, message, wParam, lParam);
+}
+
+bool SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ms)
+{
+    const CNotifyWindowServices services = Services();
+    return services.sendMessageTimeout && services.sendMessageTimeout(window, message, wParam, lParam, ms);
+}
+
+CNotifyWindowServices GetNotifyWindowServices()
+{
+    return Services();
+}
+
 CCriticalSection CNotifyWnd::m_csList;
 std::list<CNotifyWnd*> CNotifyWnd::m_NotifyWndList;
 

@@ -104,7 +104,23 @@ struct CNotifyWindowServices
     UINT_PTR (*setTimer)(HWND window, UINT_PTR id, UINT milliseconds) { nullptr };
     BOOL (*killTimer)(HWND window, UINT_PTR id) { nullptr };
     LRESULT (*defWindowProc)(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { nullptr };
+    // Posts a message to any window of the process, from any thread.
+    BOOL (*postMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { nullptr };
+    // Sends one and waits for its answer, at most the milliseconds given;
+    // false when the window did not take it in time.
+    BOOL (*sendMessageTimeout)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ms) { nullptr };
+    // A screen point in a window's client coordinates, for the video surfaces.
+    BOOL (*screenToClient)(HWND window, POINT* point) { nullptr };
 };
+// The services installed now (members null when none are).
+CNotifyWindowServices GetNotifyWindowServices();
 void SetNotifyWindowServices(const CNotifyWindowServices& services);
+
+// Posts a message to a client's window through the installed services; false
+// without them or when the window takes no message.
+bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends a message to a client's window and waits for it to be handled, at
+// most the milliseconds given.
+bool SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ms);
 
 } // namespace QuarnAV

@@ -10,8 +10,6 @@ namespace QuarnAV::DX {
 
 namespace {
 
-const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-
 HRESULT HandOut(CComPtr<IPin>& found, IPin** pin)
 {
     if (!found)

@@ -4,6 +4,7 @@
 
 #include <afx.h>
 #include <objbase.h>
+#include <readingif.h>
 #include <uuids.h>
 #include <winerror.h>
 
@@ -109,6 +110,18 @@ const T* Block(const AM_MEDIA_TYPE& type)
     return type.pbFormat && type.cbFormat >= sizeof(T) ? reinterpret_cast<const T*>(type.pbFormat) : nullptr;
 }
 
+// An MPEG video block: its fixed part and the sequence header it says
+// follows, all inside the block; a header that claims more is no block.
+template <class T, class Header>
+const T* MpegBlock(const AM_MEDIA_TYPE& type, const Header T::*sequence)
+{
+    const T* block = Block<T>(type);
+    if (!block)
+        return nullptr;
+    const size_t start = size_t(reinterpret_cast<const BYTE*>(&(block->*sequence)) - type.pbFormat);
+    return block->cbSequenceHeader <= type.cbFormat - start ? block : nullptr;
+}
+
 } // namespace
 
 HRESULT CDXPinVisitMediaTypes::Visit(AM_MEDIA_TYPE* type)
@@ -122,6 +135,12 @@ HRESULT CDXPinVisitMediaTypes::Visit(AM_MEDIA_TYPE* type)
     if (IsEqualGUID(format, FORMAT_DvInfo)) {
         if (auto* dv = Block<DVINFO>(*type))
             return Visit(*dv);
+    } else if (IsEqualGUID(format, FORMAT_MPEGVideo)) {
+        if (auto* mpeg = MpegBlock(*type, &MPEG1VIDEOINFO::bSequenceHeader))
+            return Visit(*mpeg);
+    } else if (IsEqualGUID(format, FORMAT_MPEG2Video)) {
+        if (auto* mpeg = MpegBlock(*type, &MPEG2VIDEOINFO::dwSequenceHeader))
+            return Visit(*mpeg);
     } else if (IsEqualGUID(format, FORMAT_VideoInfo)) {
         if (auto* video = Block<VIDEOINFOHEADER>(*type))
             return Visit(*video);

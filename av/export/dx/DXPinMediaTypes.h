@@ -11,6 +11,7 @@
 #include <atlbase.h>
 #include <dvdmedia.h>
 #include <dvinfo.h>
+#include <mpegtype.h>
 #include <mmreg.h>
 #include <strmif.h>
 
@@ -58,6 +59,8 @@ public:
     virtual HRESULT Visit(const WAVEFORMATEX&) { return 0; }
     virtual HRESULT Visit(const VIDEOINFOHEADER2&) { return 0; }
     virtual HRESULT Visit(const VIDEOINFOHEADER&) { return 0; }
+    virtual HRESULT Visit(const MPEG2VIDEOINFO&) { return 0; }
+    virtual HRESULT Visit(const MPEG1VIDEOINFO&) { return 0; }
     virtual HRESULT Visit(const DVINFO&) { return 0; }
     virtual HRESULT Visit(const AM_MEDIA_TYPE&) { return 0; }
 };

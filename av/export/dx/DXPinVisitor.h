@@ -3,7 +3,12 @@
 #pragma once
 #include "engine/dshow/ComEnum.h"
 
+#include <winerror.h>
+
 namespace QuarnAV::DX {
+
+// What a visit that found nothing answers.
+inline const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 
 class CDXPinVisitor : public CComEnum<IEnumPins, IPin> {
 public:

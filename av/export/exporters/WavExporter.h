@@ -1,21 +1,15 @@
-// The WAV exporter: the export's sound through a graph of "Audio Source"
-// (the engine's push source over the audio warehouse), "WAV Mux" and
-// "File Writer". The file is written beside the target under a name of its
-// own and takes the target's name only once it is complete, so that a failed
-// or cancelled export leaves whatever had that name as it was.
+// The WAV exporter: the export's sound through "Audio Source", an optional
+// audio compressor, "WAV Mux" (the engine's own WAV writer filter) and
+// "File Writer".
 #pragma once
 
-#include "export/Exporter.h"
+#include "export/exporters/DShowExporter.h"
 
-#include <mutex>
+class CWavDestFilter;
 
-namespace QuarnAV {
+namespace QuarnAV::DX {
 
-class CAudioSourceCallback;
-
-namespace DX {
-
-class CWavExporter : public CExporter
+class CWavExporter : public CDShowExporter
 {
 public:
     CWavExporter();
@@ -23,17 +17,22 @@ public:
 
     static CExporter* Make() { return new CWavExporter; }
 
+    // The direct set-up of an audio capture.
+    void SetupFromWarehouses(CExportOptions* options, CDXWarehouse* audio, const AM_MEDIA_TYPE* audioType,
+                             long audioBuffer)
+    {
+        SetupDirect(options, nullptr, nullptr, 0, audio, audioType, audioBuffer);
+    }
+
 protected:
-    long Export() override;
-    void OnAbort() override;
+    long AddMultiplexer(CExportOptions* options, IBaseFilter** mux) override;
+    // The header goes in when streaming stops: a file without one is no WAV file.
+    long OnGraphStopped(long result) override;
 
 private:
-    // Writes the file under the working name; the export's result.
-    long WriteFile(const CString& name);
+    void ReleaseDest();
 
-    std::mutex m_callbackLock;
-    CAudioSourceCallback* m_callback { nullptr };
+    CWavDestFilter* m_dest { nullptr };
 };
 
-} // namespace DX
-} // namespace QuarnAV
+} // namespace QuarnAV::DX

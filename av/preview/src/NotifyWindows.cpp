@@ -39,6 +39,12 @@ BOOL StopTimer(HWND window, UINT_PTR id)
     return ::KillTimer(window, id);
 }
 
+BOOL SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ms)
+{
+    DWORD_PTR answer = 0;
+    return ::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, ms, &answer) != 0;
+}
+
 struct CInstallNotifyWindowsAtLoad
 {
     CInstallNotifyWindowsAtLoad() { InstallNotifyWindows(); }
@@ -56,6 +62,9 @@ void InstallNotifyWindows()
     services.setTimer = &StartTimer;
     services.killTimer = &StopTimer;
     services.defWindowProc = &::DefWindowProcW;
+    services.postMessage = &::PostMessageW;
+    services.sendMessageTimeout = &SendWithin;
+    services.screenToClient = &::ScreenToClient;
     SetNotifyWindowServices(services);
 }
 

@@ -23,8 +23,41 @@ struct Parser {
     CDrawing& drawing;
     std::string error;
     size_t entities { 0 };
+    size_t unknown { 0 };  // entities of kinds the reader does not know
+    // What the header and the dimension styles say of dimension text.
+    std::string dimensionStyle;
+    double headerTextHeight { 0 }, headerTextScale { 1 };
+    int measurement { 0 };
+    struct CDimensionStyle {
+        double textHeight { 0 }, scale { 1 };
+    };
+    std::map<std::string, CDimensionStyle> dimensionStyles;  // by upper-case name
 
     Parser(const char* data, size_t size, CDrawing& d) : reader(data, size), drawing(d) {}
+
+    static std::string Upper(std::string text)
+    {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+        return text;
+    }
+
+    // A scale of 0 (or less) means none.
+    static double Scaled(double height, double scale) { return height * (scale > 0 ? scale : 1); }
+
+    double DimensionTextHeight() const
+    {
+        double height = 0;
+        const auto style = dimensionStyles.find(dimensionStyle.empty() ? std::string("STANDARD") : dimensionStyle);
+        if (style != dimensionStyles.end() && style->second.textHeight > 0)
+            height = Scaled(style->second.textHeight, style->second.scale);
+        else if (headerTextHeight > 0)
+            height = Scaled(headerTextHeight, headerTextScale);
+        else
+            height = measurement == 1 ? 2.5 : 0.18;
+        return std::isfinite(height) && height > 0 && height < 1e9 ? height : 0.18;
+    }
 
     bool Fail(const std::string& why)
     {
@@ -349,8 +382,10 @@ struct Parser {
             into.push_back(std::move(e));
             return true;
         }
-        if (!simple.count(kind))
+        if (!simple.count(kind)) {
+            ++unknown;
             return true;  // unknown entities are passed over
+        }
         if (!Simple(kind, groups, e))
             return false;
         into.push_back(std::move(e));
@@ -384,6 +419,14 @@ struct Parser {
             else if (variable == "$ACADVER" && g.code == 1)
                 drawing.version = g.value;
             else if (variable == "$INSUNITS" && g.code == 70 && !Int(g, drawing.units))
+                return false;
+            else if (variable == "$DIMSTYLE" && g.code == 2)
+                dimensionStyle = Upper(g.value);
+            else if (variable == "$DIMTXT" && g.code == 40 && !Double(g, headerTextHeight))
+                return false;
+            else if (variable == "$DIMSCALE" && g.code == 40 && !Double(g, headerTextScale))
+                return false;
+            else if (variable == "$MEASUREMENT" && g.code == 70 && !Int(g, measurement))
                 return false;
         }
         return reader.Failed() ? Fail(reader.Error()) : Fail("the file ends inside the header");
@@ -446,6 +489,18 @@ struct Parser {
                         return false;
                 }
                 drawing.linetypes.push_back(linetype);
+            } else if (table == "DIMSTYLE" && g.value == "DIMSTYLE") {
+                std::string name;
+                CDimensionStyle style;
+                for (const DxfGroup& r : record) {
+                    if (r.code == 2)
+                        name = Upper(r.value);
+                    else if (r.code == 140 && !Double(r, style.textHeight))
+                        return false;
+                    else if (r.code == 40 && !Double(r, style.scale))
+                        return false;
+                }
+                dimensionStyles[name] = style;
             }
         }
         return reader.Failed() ? Fail(reader.Error()) : Fail("the file ends inside the tables");
@@ -567,6 +622,12 @@ bool ParseDxf(const char* data, size_t size, CDrawing& drawing, std::string& err
     Parser parser(data, size, drawing);
     if (!parser.File()) {
         error = parser.error.empty() ? "the file is not a DXF drawing" : parser.error;
+        return false;
+    }
+    drawing.dimensionTextHeight = parser.DimensionTextHeight();
+    // A drawing whose every entity is of a kind not read would open empty.
+    if (parser.unknown > 0 && drawing.entities.empty()) {
+        error = "the drawing holds no entity of a kind this program reads";
         return false;
     }
     return CheckNesting(drawing, error);

@@ -484,7 +484,8 @@ void CImporter::Entity(const CEntity& e, const Context& context, int depth)
             kind = std::fabs(std::sin(e.rotation * kPi / 180)) > 0.5 ? 1 : 0;
         else if (e.dimensionKind == 2 || e.dimensionKind == 5)
             kind = 3;
-        AddDimension(kind, point(e.points[0]), point(e.points[1]), point(e.points[2]), e.measurement, 0, attributes);
+        AddDimension(kind, point(e.points[0]), point(e.points[1]), point(e.points[2]), e.measurement,
+                     m_drawing.dimensionTextHeight * m_scale, attributes);
         return;
     }
     }

@@ -30,6 +30,10 @@ public:
     void Normalize() { m_m.Normalize(); }
     // Neither perspective nor rotation or shear.
     BOOL IsScaleOrTranslate() const;
+    // Becomes the planar transform taking each vertex of from onto the same
+    // vertex of to; FALSE (this unchanged) when either quad has three vertices
+    // on one line, so that no such transform exists.
+    BOOL InferTransform(const Q2DDblQuad &from, const Q2DDblQuad &to);
 
     using Q2DLtBase::GetMatrix;
     void GetMatrix(Q2DMatrix3x3 &m) const override { m = m_m; }

@@ -1,5 +1,7 @@
 #include "Q2DLtPlanar.h"
 #include "Q2DInternal.h"
+#include "Q2DDblQuad.h"
+#include "Q2DQuadMap.h"
 
 IMPLEMENT_SERIAL(Q2DLtPlanar, Q2DLtBase, 1)
 
@@ -21,6 +23,25 @@ Q2DLtPlanar Q2DLtPlanar::GetInverse() const
 BOOL Q2DLtPlanar::IsScaleOrTranslate() const
 {
     return m_m.IsAffine() && m_m.m[0][1] == 0 && m_m.m[1][0] == 0 ? TRUE : FALSE;
+}
+
+BOOL Q2DLtPlanar::InferTransform(const Q2DDblQuad &from, const Q2DDblQuad &to)
+{
+    // Through the unit square: from's square map inverted, then to's.
+    Q2DDblPoint f[4], t[4];
+    for (int i = 0; i < 4; ++i) {
+        f[i] = from.GetVertex(i);
+        t[i] = to.GetVertex(i);
+    }
+    Q2DMatrix3x3 fromSquare, toSquare;
+    if (!Q2DSquareToQuad(f, fromSquare) || !Q2DSquareToQuad(t, toSquare) || !fromSquare.Invert())
+        return FALSE;
+    const Q2DMatrix3x3 m = toSquare * fromSquare;
+    if (!m.HasInverse())
+        return FALSE;
+    m_m = m;
+    m_m.Normalize();
+    return TRUE;
 }
 
 void Q2DLtPlanar::Serialize(CArchive &ar)

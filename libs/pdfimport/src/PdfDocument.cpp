@@ -12,6 +12,8 @@
 #include <SplashOutputDev.h>
 #include <Stream.h>
 #include <splash/SplashBitmap.h>
+#include <splash/SplashFont.h>
+#include <splash/SplashPath.h>
 #include <splash/SplashTypes.h>
 
 #include <cmath>
@@ -21,6 +23,8 @@
 #include <optional>
 
 namespace QuarnPdfImport {
+
+void CVisitor::VisitGradient(int, const CGraphicsState&, const CGradient&, const CMatrix&) {}
 
 void CErrorHandler::OnErrorDefault(int type) {
   ++m_defaultCount;
@@ -76,7 +80,56 @@ constexpr long long kMaxImagePixels = 64ll * 1024 * 1024;
 CMatrix ToMatrix(const double* m) { return {m[0], m[1], m[2], m[3], m[4], m[5]}; }
 
 CColour ToColour(const GfxRGB& rgb) {
-  return {colToByte(rgb.r), colToByte(rgb.g), colToByte(rgb.b)};
+  CColour c;
+  c.red = colToByte(rgb.r);
+  c.green = colToByte(rgb.g);
+  c.blue = colToByte(rgb.b);
+  return c;
+}
+
+// The colour on screen, and its inks when the space is device CMYK.
+CColour ToColour(GfxColorSpace* space, const GfxColor& colour) {
+  GfxRGB rgb;
+  space->getRGB(&colour, &rgb);
+  CColour c = ToColour(rgb);
+  if (space->getMode() == csDeviceCMYK) {
+    c.cmyk = true;
+    c.cyan = colToByte(colour.c[0]);
+    c.magenta = colToByte(colour.c[1]);
+    c.yellow = colToByte(colour.c[2]);
+    c.black = colToByte(colour.c[3]);
+  }
+  return c;
+}
+
+// A shading's colours from s0 to s1 of its axis (0..1 across its domain)
+// as stops: sampled evenly, then thinned where a stop lies on the line
+// between its neighbours.
+std::vector<std::pair<double, CColour>> SampleStops(GfxUnivariateShading* shading, double s0, double s1) {
+  constexpr int kSamples = 33;
+  const double t0 = shading->getDomain0(), t1 = shading->getDomain1();
+  std::vector<std::pair<double, CColour>> samples;
+  for (int i = 0; i < kSamples; ++i) {
+    const double f = double(i) / (kSamples - 1);
+    GfxColor colour;
+    shading->getColor(t0 + (t1 - t0) * (s0 + (s1 - s0) * f), &colour);
+    samples.emplace_back(f, ToColour(shading->getColorSpace(), colour));
+  }
+  auto near = [](const CColour& a, const CColour& b, const CColour& c, double f) {
+    auto on = [f](int x, int y, int z) { return std::fabs(x + (z - x) * f - y) <= 1.0; };
+    return a.cmyk == b.cmyk && on(a.red, b.red, c.red) && on(a.green, b.green, c.green) &&
+           on(a.blue, b.blue, c.blue) && on(a.cyan, b.cyan, c.cyan) && on(a.magenta, b.magenta, c.magenta) &&
+           on(a.yellow, b.yellow, c.yellow) && on(a.black, b.black, c.black);
+  };
+  std::vector<std::pair<double, CColour>> stops{samples.front()};
+  for (size_t i = 1; i + 1 < samples.size(); ++i) {
+    const auto& [p0, c0] = stops.back();
+    const auto& [p2, c2] = samples[i + 1];
+    if (!near(c0, samples[i].second, c2, (samples[i].first - p0) / (p2 - p0)))
+      stops.push_back(samples[i]);
+  }
+  stops.push_back(samples.back());
+  return stops;
 }
 
 CPath ToPath(const GfxPath* path) {
@@ -132,11 +185,88 @@ std::string Utf8(const Unicode* u, int n) {
   return s;
 }
 
+// Glyph outlines by the rasteriser's font engine: a glyph's path comes in
+// user space, relative to its pen position, sized and turned by the font
+// size, text matrix and horizontal scaling (not by the CTM).
+class CGlyphOutlines : public SplashOutputDev {
+public:
+  explicit CGlyphOutlines(PDFDoc* doc) : SplashOutputDev(splashModeMono1, 4, false, m_paper) {
+    startDoc(doc);
+    startPage(0, nullptr, doc->getXRef());
+  }
+
+  // The glyph of the state's font at the offset, added to the path; false
+  // when the font has no outlines here (Type 3 fonts, fonts that fail to load).
+  bool Add(GfxState* state, CharCode code, double x, double y, CPath& into) {
+    if (!m_ready) {
+      m_ready = true;
+      m_font = nullptr;
+      if (state->getFont() && state->getFont()->getType() != fontType3) {
+        doUpdateFont(state);
+        m_font = getCurrentFont();
+      }
+    }
+    if (!m_font)
+      return false;
+    SplashPath* path = m_font->getGlyphPath(int(code));
+    if (!path)
+      return false;
+    CSubpath current;
+    bool open = false;
+    for (int i = 0; i < path->getLength();) {
+      double px, py;
+      unsigned char flags;
+      path->getPoint(i, &px, &py, &flags);
+      const CPoint at{px + x, py + y};
+      if (flags & splashPathFirst) {
+        if (open)
+          into.subpaths.push_back(std::move(current));
+        current = CSubpath();
+        current.start = at;
+        open = true;
+        current.closed = (flags & splashPathClosed) != 0;
+        ++i;
+        continue;
+      }
+      CSubpath::CSegment seg;
+      if ((flags & splashPathCurve) && i + 2 < path->getLength()) {
+        double x2, y2, x3, y3;
+        unsigned char f2, f3;
+        path->getPoint(i + 1, &x2, &y2, &f2);
+        path->getPoint(i + 2, &x3, &y3, &f3);
+        seg.curve = true;
+        seg.c1 = at;
+        seg.c2 = {x2 + x, y2 + y};
+        seg.to = {x3 + x, y3 + y};
+        i += 3;
+      } else {
+        seg.to = at;
+        ++i;
+      }
+      if (open)
+        current.segments.push_back(seg);
+    }
+    if (open)
+      into.subpaths.push_back(std::move(current));
+    delete path;
+    return true;
+  }
+
+  // The font or its matrix may change from here on.
+  void Invalidate() { m_ready = false; }
+
+private:
+  static inline SplashColor m_paper{0};
+  bool m_ready = false;
+  SplashFont* m_font = nullptr;
+};
+
 // The output device handing a page to a visitor. Device space is page space
 // (72 dpi, y downwards, rotation applied).
 class CVisitDevice : public OutputDev {
 public:
-  CVisitDevice(CPdfDocument& doc, CVisitor& visitor, int page) : m_doc(doc), m_visitor(visitor), m_page(page) {}
+  CVisitDevice(CPdfDocument& doc, CVisitor& visitor, int page, CGlyphOutlines* outlines)
+      : m_doc(doc), m_visitor(visitor), m_page(page), m_outlines(outlines) {}
 
   bool upsideDown() override { return true; }
   bool useDrawChar() override { return true; }
@@ -179,6 +309,48 @@ public:
   void eoFill(GfxState* state) override { Path(state, PaintFill, true); }
 
   void endPage() override { FlushText(); }
+
+  // Axial and radial shadings come as gradients (radial ones only when
+  // their circles share a centre; poppler breaks the others into shapes).
+  bool useShadedFills(int type) override { return type == 2 || type == 3; }
+  // The stops cover the whole axis (or from the first circle to the last):
+  // what lies past an end is that end's colour, or nothing.
+  bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double sMin, double sMax) override {
+    FlushText();
+    double x0, y0, x1, y1;
+    shading->getCoords(&x0, &y0, &x1, &y1);
+    if (!(sMax > sMin) || !std::isfinite(sMin) || !std::isfinite(sMax))
+      return true;
+    CGradient g;
+    g.from = {x0, y0};
+    g.to = {x1, y1};
+    g.stops = SampleStops(shading, 0, 1);
+    g.extendStart = shading->getExtend0();
+    g.extendEnd = shading->getExtend1();
+    m_visitor.VisitGradient(m_page, MakeState(state), g, ToMatrix(state->getCTM()));
+    return true;
+  }
+  bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double, double) override {
+    double x0, y0, r0, x1, y1, r1;
+    shading->getCoords(&x0, &y0, &r0, &x1, &y1, &r1);
+    const double inner = r0, outer = r1;
+    const double tolerance = 1e-6 * std::max({std::fabs(r0), std::fabs(r1), 1.0});
+    if (std::fabs(x1 - x0) > tolerance || std::fabs(y1 - y0) > tolerance || !(outer > inner) || inner < 0 ||
+        !std::isfinite(outer))
+      return false;
+    FlushText();
+    CGradient g;
+    g.radial = true;
+    g.from = {x0, y0};
+    g.to = {x0 + outer, y0};
+    g.inner = inner;
+    g.radius = outer;
+    g.stops = SampleStops(shading, 0, 1);
+    g.extendStart = shading->getExtend0();
+    g.extendEnd = shading->getExtend1();
+    m_visitor.VisitGradient(m_page, MakeState(state), g, ToMatrix(state->getCTM()));
+    return true;
+  }
   void endTextObject(GfxState*) override { FlushText(); }
 
   // The strings of one text object join into one column while they keep
@@ -188,13 +360,15 @@ public:
     if (m_pending && !Continues(state))
       FlushText();
     m_inString = true;
+    if (m_outlines)
+      m_outlines->Invalidate();
   }
-  void drawChar(GfxState* state, double x, double y, double, double, double, double, CharCode, int,
-                const Unicode* u, int uLen) override {
+  void drawChar(GfxState* state, double x, double y, double advanceX, double advanceY, double originX, double originY,
+                CharCode code, int nBytes, const Unicode* u, int uLen) override {
     if (!m_inString) {
       // A glyph shown outside a string (Type 3 glyphs and the like) stands alone.
       beginString(state, nullptr);
-      drawChar(state, x, y, 0, 0, 0, 0, 0, 0, u, uLen);
+      drawChar(state, x, y, advanceX, advanceY, originX, originY, code, nBytes, u, uLen);
       endString(state);
       return;
     }
@@ -205,8 +379,16 @@ public:
       StartColumn(state);
       m_pendingState = MakeState(state);
       m_pendingCtm = ToMatrix(state->getCTM());
+      m_column.outlineTransform = m_pendingCtm;
       m_pending = true;
     }
+    if (m_outlines && !m_outlines->Add(state, code, x - originX, y - originY, m_column.outline))
+      m_outlinesMissing = true;
+    if (uLen <= 0)
+      m_column.charactersKnown = false;
+    for (int i = 0; i < uLen; ++i)
+      if (u[i] == 0xFFFD || (u[i] >= 0xE000 && u[i] <= 0xF8FF) || u[i] >= 0xF0000)
+        m_column.charactersKnown = false;
     // Pen position in text space: the inverse of the text matrix's linear part.
     const double dx = x - m_x0, dy = y - m_y0;
     const double det = m_lin.a * m_lin.d - m_lin.b * m_lin.c;
@@ -227,6 +409,10 @@ public:
     if (!m_pending)
       return;
     m_pending = false;
+    // A column with a glyph the font could not outline has no outline.
+    if (m_outlinesMissing)
+      m_column.outline = CPath();
+    m_outlinesMissing = false;
     if (m_column.origins.empty() || m_pendingState.textMode == 3 || m_pendingState.textMode == 7)
       return;
     const CMatrix placed{m_lin.a, m_lin.b, m_lin.c, m_lin.d, m_x0, m_y0};
@@ -344,6 +530,10 @@ private:
     gs.fill = ToColour(rgb);
     state->getStrokeRGB(&rgb);
     gs.stroke = ToColour(rgb);
+    if (state->getFillColorSpace() && state->getFillColorSpace()->getMode() == csDeviceCMYK)
+      gs.fill = ToColour(state->getFillColorSpace(), *state->getFillColor());
+    if (state->getStrokeColorSpace() && state->getStrokeColorSpace()->getMode() == csDeviceCMYK)
+      gs.stroke = ToColour(state->getStrokeColorSpace(), *state->getStrokeColor());
     gs.fillOpacity = state->getFillOpacity();
     gs.strokeOpacity = state->getStrokeOpacity();
     gs.lineStyle.width = state->getLineWidth();
@@ -480,6 +670,8 @@ private:
   CTextColumn m_column;
   bool m_inString = false;
   bool m_pending = false;  // a column waits for more strings
+  CGlyphOutlines* m_outlines;
+  bool m_outlinesMissing = false;
   CGraphicsState m_pendingState;
   CMatrix m_pendingCtm;
   const GfxFont* m_font = nullptr;
@@ -645,7 +837,8 @@ bool CPdfDocument::VisitPageContents(int page, CVisitor& visitor) {
   CReporting reporting(this);
   if (!m_impl->doc->getPage(page + 1))
     return false;
-  CVisitDevice device(*this, visitor, page);
+  CGlyphOutlines outlines(m_impl->doc.get());
+  CVisitDevice device(*this, visitor, page, &outlines);
   m_impl->doc->displayPage(&device, page + 1, 72, 72, 0, false, true, false);
   return true;
 }

@@ -1,6 +1,7 @@
 #include <QUI/ToolBar.h>
 
 #include <QUI/BitmapManager.h>
+#include <QUI/FlyoutBar.h>
 
 #include <afxpriv.h>
 
@@ -40,6 +41,41 @@ void QUIToolBar::SetSendNotify(UINT commandId, BOOL bNotify)
         m_notify.insert(commandId);
     else
         m_notify.erase(commandId);
+}
+
+void QUIToolBar::SetFlyout(UINT commandId, UINT resourceId, int columns)
+{
+    m_flyouts[commandId] = { resourceId, columns };
+}
+
+int QUIToolBar::TrackFlyout(UINT commandId)
+{
+    const auto found = m_flyouts.find(commandId);
+    const int index = CommandToIndex(commandId);
+    if (found == m_flyouts.end() || index < 0 || !m_hWnd)
+        return -1;
+    HBITMAP hStrip = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(found->second.first));
+    if (!hStrip)
+        return -1;
+    QUIFlyoutBar flyout(hStrip, found->second.second);
+    // Below a button of a bar along the top or bottom, beside one on a side.
+    CRect button;
+    GetItemRect(index, &button);
+    ClientToScreen(&button);
+    const bool vertical = (m_dockedSide & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0 && !IsFloatingBar();
+    const CPoint at = vertical ? CPoint(button.right, button.top) : CPoint(button.left, button.bottom);
+    if (!flyout.TrackFlyout(at.x, at.y, m_pFrame))
+        return -1;
+    const int chosen = flyout.GetChosen();
+    if (chosen >= 0 && m_pFrame && m_pFrame->m_hWnd) {
+        QUIFlyoutNotify notify {};
+        notify.hdr.hwndFrom = m_hWnd;
+        notify.hdr.idFrom = found->second.first;
+        notify.hdr.code = QUI_TBN_FLYOUT;
+        notify.entry = chosen;
+        m_pFrame->SendMessage(WM_NOTIFY, found->second.first, reinterpret_cast<LPARAM>(&notify));
+    }
+    return chosen;
 }
 
 void QUIToolBar::SetButtonIds(const UINT* pButtons, int count)
@@ -187,9 +223,17 @@ LRESULT QUIToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             header.hwndFrom = m_hWnd;
             header.idFrom = id;
             header.code = QUI_TBN_FLYOUT;
-            return m_pFrame->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&header));
+            const LRESULT result = m_pFrame->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&header));
+            TrackFlyout(id);
+            return result;
         }
-        // Every other button (and control) command goes on to the frame.
+        // A control button hears its own notifications first (a toolbar
+        // button window turns them into its command); the rest go on to
+        // the frame.
+        const HWND hControl = reinterpret_cast<HWND>(lParam);
+        LRESULT reflected = 0;
+        if (hControl && hControl != m_hWnd && ::IsChild(m_hWnd, hControl) && ReflectLastMsg(hControl, &reflected))
+            return reflected;
         return m_pFrame->SendMessage(WM_COMMAND, wParam, lParam);
     }
     if (message == WM_NOTIFY && m_pFrame && m_pFrame->m_hWnd)

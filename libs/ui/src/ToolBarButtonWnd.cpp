@@ -20,3 +20,8 @@ CWnd* QUIToolBarButtonWnd::GetCommandTarget() const
         return owner;
     return m_pToolBar->GetParent();
 }
+
+BOOL QUIToolBarButtonWnd::CreateWnd(CWnd*, const QUIButtonDefinition&, const RECT&)
+{
+    return FALSE;
+}

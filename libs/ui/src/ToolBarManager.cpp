@@ -1,6 +1,8 @@
 #include <QUI/ToolBarManager.h>
 
 #include <QUI/ControlBarMgr.h>
+#include <QUI/ToolBarButtonWnd.h>
+#include <QUI/ToolBarControls.h>
 
 #include <Common/AppRegistry.h>
 
@@ -17,14 +19,23 @@ constexpr int kScreenMargin = 100;
 
 QUIToolBarManager::QUIToolBarManager() = default;
 
-QUIToolBarManager::~QUIToolBarManager() = default;
+QUIToolBarManager::~QUIToolBarManager()
+{
+    // The controls go before the bars they sit on.
+    for (auto& [id, pControl] : m_controls)
+        if (CWnd* pWnd = pControl->GetWnd(); pWnd && pWnd->m_hWnd)
+            pWnd->DestroyWindow();
+    m_controls.clear();
+}
 
-BOOL QUIToolBarManager::Create(CFrameWnd* pFrame, const QUIButtonMapEntry* pMap, int count)
+BOOL QUIToolBarManager::Create(CFrameWnd* pFrame, const QUIButtonDefinition* pDefinitions)
 {
     if (!pFrame || !pFrame->m_hWnd)
         return FALSE;
     m_pFrame = pFrame;
-    m_map.assign(pMap, pMap + (pMap && count > 0 ? count : 0));
+    m_definitions.clear();
+    for (const QUIButtonDefinition* p = pDefinitions; p && p->pClass; ++p)
+        m_definitions.push_back(*p);
     return TRUE;
 }
 
@@ -47,12 +58,74 @@ BOOL QUIToolBarManager::DefineDefaultToolBar(UINT id, LPCTSTR title, DWORD dockS
     if (flag2)
         style |= WS_VISIBLE;
     entry.bar->SetBitmapManager(m_pBitmaps);
-    if (!entry.bar->CreateBar(m_pFrame, id, title, style, pButtons, count))
+    if (!entry.bar->CreateBar(m_pFrame, id, title, style, nullptr, 0))
         return FALSE;
     entry.bar->EnableDocking(dockSides & CBRS_ALIGN_ANY);
-    entry.bar->Dock(dockedIn);
     m_bars.push_back(std::move(entry));
+    QUIToolBar* pBar = m_bars.back().bar.get();
+    if (!SetBarButtons(id, pButtons, count))
+        return FALSE;
+    pBar->Dock(dockedIn);
     return TRUE;
+}
+
+BOOL QUIToolBarManager::SetBarButtons(UINT id, const UINT* pButtons, int count)
+{
+    QUIToolBar* pBar = GetToolBar(id);
+    if (!pBar)
+        return FALSE;
+    pBar->SetButtonIds(pButtons, pButtons ? count : 0);
+    for (int i = 0; pButtons && i < count; ++i) {
+        const QUIButtonDefinition* pDefinition = GetButtonDefinition(pButtons[i]);
+        if (!pDefinition)
+            continue;
+        if (pDefinition->pClass->kind == QUIButtonClass::TwoPartFlyout) {
+            pBar->SetSendNotify(pButtons[i], TRUE);
+            pBar->SetFlyout(pButtons[i], pDefinition->FlyoutResource(), pDefinition->FlyoutEntries());
+            continue;
+        }
+        if (pDefinition->pClass->kind != QUIButtonClass::Control)
+            continue;
+        int width = 0;
+        if (QUIToolBarButtonWnd* pControl = MakeControl(pBar, *pDefinition, width))
+            pBar->SetControlButton(pButtons[i], pControl->GetWnd(), width);
+    }
+    return TRUE;
+}
+
+QUIToolBarButtonWnd* QUIToolBarManager::MakeControl(QUIToolBar* pBar, const QUIButtonDefinition& definition,
+                                                    int& width)
+{
+    width = definition.Width();
+    if (definition.pClass == &QUIToolbarButtonSpinEditSliderClass)
+        width += QUIToolbarButtonSpinEditSlider::kSliderWidth;
+    else if (width <= 0)
+        width = QUIToolBarButtonStatic::kDefaultWidth;
+    auto found = m_controls.find(definition.commandId);
+    if (found != m_controls.end()) {
+        found->second->SetButton(pBar, definition.commandId);
+        return found->second.get();
+    }
+    if (!definition.pClass->create)
+        return nullptr;
+    std::unique_ptr<QUIToolBarButtonWnd> control(definition.pClass->create());
+    // Combo boxes take the definition's height as their list's.
+    const int height = definition.Height() > 0 ? definition.Height() : 22;
+    if (!control || !control->CreateWnd(pBar, definition, CRect(0, 0, width, height)) || !control->GetWnd())
+        return nullptr;
+    return m_controls.emplace(definition.commandId, std::move(control)).first->second.get();
+}
+
+QUIToolBarButtonWnd* QUIToolBarManager::GetControl(UINT commandId) const
+{
+    const auto found = m_controls.find(commandId);
+    return found == m_controls.end() ? nullptr : found->second.get();
+}
+
+CWnd* QUIToolBarManager::GetControlWnd(UINT commandId) const
+{
+    QUIToolBarButtonWnd* pControl = GetControl(commandId);
+    return pControl ? pControl->GetWnd() : nullptr;
 }
 
 const QUIToolBarManager::Bar* QUIToolBarManager::Find(UINT id) const
@@ -89,11 +162,11 @@ UINT QUIToolBarManager::GetAfter(UINT id) const
     return entry ? entry->after : 0;
 }
 
-const QUIButtonMapEntry* QUIToolBarManager::GetButtonMapEntry(UINT commandId) const
+const QUIButtonDefinition* QUIToolBarManager::GetButtonDefinition(UINT commandId) const
 {
-    for (const QUIButtonMapEntry& entry : m_map)
-        if (entry.commandId == commandId)
-            return &entry;
+    for (const QUIButtonDefinition& definition : m_definitions)
+        if (definition.commandId == commandId)
+            return &definition;
     return nullptr;
 }
 

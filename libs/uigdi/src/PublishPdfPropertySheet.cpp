@@ -86,6 +86,9 @@ BOOL PublishPdfPropertySheet::OnInitDialog()
     m_pages.Create(edit, CRect(270, 8, 410, 28), this, IdPages);
     for (CEdit* pEdit : { &m_user, &m_master, &m_pages })
         pEdit->SetFont(font);
+    m_currentOnly.Create(L"Current page only", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                         CRect(224, 88, 410, 108), this, IdCurrentPage);
+    m_currentOnly.SetFont(font);
     m_ok.Create(L"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, CRect(240, y + 8, 320, y + 32), this, IDOK);
     m_cancel.Create(L"Cancel", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(328, y + 8, 410, y + 32), this, IDCANCEL);
     m_ok.SetFont(font);
@@ -114,6 +117,7 @@ void PublishPdfPropertySheet::ShowSettings()
     m_user.SetWindowText(m_settings.m_strUserPassword);
     m_master.SetWindowText(m_settings.m_strMasterPassword);
     m_pages.SetWindowText(m_settings.m_nRange == PublishPDFSettings::RangePages ? m_settings.m_strPages : CString());
+    m_currentOnly.SetCheck(m_settings.m_nRange == PublishPDFSettings::RangeCurrent ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void PublishPdfPropertySheet::TakeSettings()
@@ -127,6 +131,8 @@ void PublishPdfPropertySheet::TakeSettings()
     m_pages.GetWindowText(pages);
     pages.Trim();
     m_settings.m_nRange = pages.IsEmpty() ? PublishPDFSettings::RangeAll : PublishPDFSettings::RangePages;
+    if (m_currentOnly.GetCheck() == BST_CHECKED)
+        m_settings.m_nRange = PublishPDFSettings::RangeCurrent;
     m_settings.m_strPages = pages;
 }
 

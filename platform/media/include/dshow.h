@@ -8,3 +8,4 @@
 #include "vmr9.h"
 #include "readingif.h"
 #include "dvdmedia.h"
+#include "mpegtype.h"

@@ -21,3 +21,17 @@ typedef struct tagVIDEOINFOHEADER2 {
     DWORD dwReserved2;
     BITMAPINFOHEADER bmiHeader;
 } VIDEOINFOHEADER2;
+
+// The format block of MPEG-2 video (FORMAT_MPEG2Video): the second video
+// header, the first picture's GOP time code, the profile and level, and the
+// sequence header with its extensions, cbSequenceHeader bytes from
+// dwSequenceHeader on (the block is that much longer than the structure).
+typedef struct tagMPEG2VIDEOINFO {
+    VIDEOINFOHEADER2 hdr;
+    DWORD dwStartTimeCode;
+    DWORD cbSequenceHeader;
+    DWORD dwProfile;
+    DWORD dwLevel;
+    DWORD dwFlags;
+    DWORD dwSequenceHeader[1];
+} MPEG2VIDEOINFO;

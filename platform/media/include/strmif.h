@@ -344,6 +344,74 @@ VN_DEFINE_UUIDOF(ICreateDevEnum, IID_ICreateDevEnum)
 #define KSPROPERTY_SUPPORT_GET 1
 #define KSPROPERTY_SUPPORT_SET 2
 #define AMPROPERTY_PIN_CATEGORY 0
+DEFINE_GUID(IID_IVideoWindow, 0xF741030B, 0xCB59, 0x4524, 0x81, 0x24, 0x00, 0xC7, 0x31, 0xA1, 0x34, 0xEB);
+DEFINE_GUID(IID_IBasicVideo, 0xD1FC33AD, 0x6267, 0x4FE6, 0xAA, 0xD6, 0x88, 0xB1, 0x68, 0x25, 0xF7, 0x14);
+DEFINE_GUID(IID_IAMAudioInputMixer, 0x8B989FF2, 0x8C9F, 0x495B, 0xB2, 0x06, 0x78, 0x20, 0x86, 0x50, 0x88, 0x4A);
+
+// Window handles and truth values as the video interfaces pass them.
+typedef LONG_PTR OAHWND;
+#define OATRUE (-1)
+#define OAFALSE (0)
+
+// The window a video renderer shows its pictures in, as its users place,
+// own and show it: its style, its owner (the window it is a child of) and
+// message drain (where its mouse and key messages go), its place in the
+// owner's client area, whether it shows, and messages the owner passes on to
+// it. VFW_E_NOT_CONNECTED while the renderer has no input.
+struct DECLSPEC_NOVTABLE IVideoWindow : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE put_WindowStyle(LONG style) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_WindowStyle(LONG *style) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Visible(LONG visible) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Visible(LONG *visible) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Left(LONG left) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Left(LONG *left) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Width(LONG width) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Width(LONG *width) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Top(LONG top) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Top(LONG *top) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Height(LONG height) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Height(LONG *height) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Owner(OAHWND owner) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Owner(OAHWND *owner) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_MessageDrain(OAHWND drain) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_MessageDrain(OAHWND *drain) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetWindowForeground(LONG focus) = 0;
+    virtual HRESULT STDMETHODCALLTYPE NotifyOwnerMessage(OAHWND window, LONG message, LONG_PTR wParam,
+                                                         LONG_PTR lParam) = 0;
+};
+VN_DEFINE_UUIDOF(IVideoWindow, IID_IVideoWindow)
+
+// The size of the pictures a video renderer receives.
+struct DECLSPEC_NOVTABLE IBasicVideo : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_VideoWidth(LONG *width) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_VideoHeight(LONG *height) = 0;
+};
+VN_DEFINE_UUIDOF(IBasicVideo, IID_IBasicVideo)
+
+// One input of a capture card's sound mixer, on its input pin (or on the
+// filter for the mix as a whole): whether it is recorded, mono, loudness,
+// its level (0 to 1), pan (-1 to 1), and treble and bass in decibels within
+// plus or minus their ranges.
+struct DECLSPEC_NOVTABLE IAMAudioInputMixer : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE put_Enable(BOOL enable) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Enable(BOOL *enable) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Mono(BOOL mono) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Mono(BOOL *mono) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_MixLevel(double level) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_MixLevel(double *level) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Pan(double pan) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Pan(double *pan) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Loudness(BOOL loudness) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Loudness(BOOL *loudness) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Treble(double treble) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Treble(double *treble) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_TrebleRange(double *range) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Bass(double bass) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Bass(double *bass) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_BassRange(double *range) = 0;
+};
+VN_DEFINE_UUIDOF(IAMAudioInputMixer, IID_IAMAudioInputMixer)
+
 struct DECLSPEC_NOVTABLE IKsPropertySet : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Set(REFGUID guidPropSet, DWORD dwPropID, LPVOID pInstanceData, DWORD cbInstanceData,
                                           LPVOID pPropData, DWORD cbPropData) = 0;

@@ -341,7 +341,9 @@ void PDF_set_parameter(PDF* p, const char* key, const char* value)
         p->openAction = v;
     }
     // "warning", "fontwarning" and "autosubsetting" change nothing here:
-    // warnings never stop the document, and text goes as outlines.
+    // warnings never stop the document, and libHaru embeds a TrueType font
+    // with the outlines of the glyphs the document uses only (a subset,
+    // always: it has no switch for the whole font, nor a subset limit).
 }
 
 void PDF_set_value(PDF* p, const char* key, double value)

@@ -10,6 +10,7 @@ enum class VnUserFolder {
     Home,        // $HOME when absolute, else the folder of the user's passwd entry
     DataHome,    // $XDG_DATA_HOME when absolute, else <home>/.local/share
     ConfigHome,  // $XDG_CONFIG_HOME when absolute, else <home>/.config
+    CacheHome,   // $XDG_CACHE_HOME when absolute, else <home>/.cache
     RuntimeDir,  // $XDG_RUNTIME_DIR when a private folder of the user, else a private folder made under /tmp
 };
 

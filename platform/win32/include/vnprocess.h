@@ -18,5 +18,14 @@
 BOOL VnCreateProcess(LPCWSTR program, const std::vector<std::wstring> &arguments,
                      LPPROCESS_INFORMATION lpProcessInformation);
 
+// A Windows command line as the arguments its program gets: white space
+// separates arguments outside quotes; a quote starts or ends a quoted part
+// and is dropped; inside a quoted part two quotes give one; 2n backslashes
+// before a quote give n backslashes (the quote then counts as one), 2n + 1
+// give n and a literal quote; other backslashes are kept. The first argument,
+// the program's name, ends at the next white space, or at the closing quote
+// when it starts with one, and takes no escapes.
+std::vector<std::wstring> VnSplitCommandLine(LPCWSTR commandLine);
+
 // The arguments this process was started with, its own name first, verbatim.
 std::vector<std::wstring> VnGetProcessArguments();

@@ -4,7 +4,11 @@ side by side in ../toolbar.bmp (24 bits, the button-face grey 0xC0C0C0 shows
 the bar through), and the TOOLBAR resource ../Toolbar.rc2 that lists the
 commands in the strip's order. It also draws the pictures of the status
 bars' buttons, one bitmap each in ../statusbar/, listed by
-../StatusBar.rc2. Run it again after changing a picture."""
+../StatusBar.rc2, and the command pictures the toolbar manager is given by
+bitmap resource (COMMAND_PICTURES, the program's command-to-picture table),
+one bitmap each in ../toolbar/pictures/, listed by ../ToolbarPictures.rc2:
+a resource shared by several commands shows the first of them that has a
+picture. Run it again after changing a picture."""
 
 import math
 import os
@@ -589,6 +593,203 @@ def write_status(here, pics):
             f.write('%d BITMAP "statusbar/%d.bmp"  // %s\n' % (bid, bid, name))
 
 
+# The program's command-to-picture table: command, bitmap resource.
+COMMAND_PICTURES = [
+    (57600, 584), (57601, 585), (57603, 586), (57604, 588), (57607, 591), (57609, 592), (57605, 652), (1787, 654),
+    (1786, 655), (1555, 656), (57635, 590), (57634, 589), (57637, 587), (57643, 595), (57644, 594), (1199, 657),
+    (1928, 657), (33382, 719), (33383, 720), (32835, 597), (32836, 596), (32840, 598), (32794, 745), (32793, 744),
+    (32795, 600), (32796, 601), (1362, 605), (1364, 657), (1363, 606), (1749, 556), (1856, 699), (1315, 698),
+    (1365, 703), (1366, 702), (1367, 701), (1368, 700), (1369, 696), (1370, 694), (1371, 695), (1372, 758),
+    (32875, 607), (1080, 608), (1081, 609), (1485, 611), (32787, 647), (1313, 651), (1867, 718), (1866, 722),
+    (32994, 747), (32978, 610), (1620, 614), (1619, 613), (1618, 619), (1804, 667), (8063, 664), (8062, 663),
+    (8060, 660), (8059, 659), (8061, 633), (8066, 668), (8079, 661), (8067, 658), (8064, 666), (8026, 665),
+    (8024, 662), (8025, 683), (32891, 612), (32892, 616), (32890, 615), (32896, 614), (32893, 618), (32894, 613),
+    (32895, 617), (1606, 619), (1321, 618), (1322, 613), (1323, 617), (1331, 620), (1332, 615), (1330, 622),
+    (1336, 621), (32356, 648), (32349, 649), (32352, 646), (32783, 650), (32974, 653), (2010, 760), (2012, 759),
+    (1752, 721), (32902, 625), (32901, 624), (179, 623), (1580, 629), (1581, 627), (1582, 626), (1583, 628),
+    (1802, 595), (33031, 684), (33080, 689), (1837, 686), (1838, 685), (1849, 686), (1851, 685), (1517, 705),
+    (1518, 704), (1338, 695), (1341, 694), (1340, 696), (1339, 697), (32833, 714), (1753, 706), (1754, 709),
+    (1755, 712), (1756, 713), (1757, 710), (1758, 707), (1759, 711), (1760, 708), (1860, 715), (1862, 716),
+    (1864, 717), (2235, 765), (32848, 718), (1535, 722), (1549, 731), (1557, 730), (8080, 730), (33227, 751),
+    (33228, 748), (33229, 753), (1077, 750), (1076, 756), (1078, 757), (33230, 755), (1079, 749), (33208, 754),
+]
+
+
+def write_command_pictures(here, pics, taken):
+    """taken: bitmap resources written already (the status bars' share a
+    few numbers with the table, and their pictures serve both)."""
+    drawn = {cmd: (name, p) for cmd, name, p in pics}
+    chosen = {}
+    for cmd, bid in COMMAND_PICTURES:
+        if bid not in chosen and bid not in taken and cmd in drawn:
+            chosen[bid] = drawn[cmd]
+    folder = os.path.join(here, 'pictures')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(here, '..', 'ToolbarPictures.rc2'), 'w') as f:
+        f.write('// The command pictures of the toolbars by bitmap resource (toolbar/\n'
+                '// make_toolbar.py writes them). Included by the program\'s resource script.\n\n')
+        for bid in sorted(chosen):
+            name, p = chosen[bid]
+            write_one_bmp(os.path.join(folder, '%d.bmp' % bid), p)
+            f.write('%d BITMAP "toolbar/pictures/%d.bmp"  // %s\n' % (bid, bid, name))
+    return len(chosen)
+
+
+def quickshape_pictures():
+    """The QuickShape flyout's entries in its order, one picture each."""
+    def poly(pts, c=LB):
+        return lambda p: p.fill_poly(pts, c)
+
+    def donut(p):
+        p.ellipse(7, 7, 6, 6, LB)
+        p.ellipse(7, 7, 2, 2, FACE)
+
+    def chevron(p):
+        p.fill_poly([(1, 2), (9, 2), (14, 7), (9, 12), (1, 12), (6, 7)], LB)
+
+    def heart(p):
+        p.ellipse(4, 5, 3, 3, R, None).ellipse(10, 5, 3, 3, R, None)
+        p.fill_poly([(1, 6), (13, 6), (7, 13)], R, None)
+
+    def spiral(p):
+        pts = []
+        for i in range(40):
+            a = i * 0.45
+            r = 0.4 + i * 0.16
+            pts.append((round(7 + r * math.cos(a)), round(7 + r * math.sin(a))))
+        p.poly(pts, K, closed=False)
+
+    def petal(p):
+        for a in range(0, 360, 72):
+            r = math.radians(a)
+            p.ellipse(round(7 + 4 * math.cos(r)), round(7 + 4 * math.sin(r)), 2, 2, Y)
+        p.ellipse(7, 7, 1, 1, O, None)
+
+    def zigzag(p):
+        p.poly([(1, 10), (4, 3), (7, 10), (10, 3), (13, 10)], K, closed=False)
+
+    def wave(p):
+        p.poly([(x, round(7 + 3 * math.sin(x * 0.9))) for x in range(1, 15)], B, closed=False)
+
+    def clock(p):
+        p.ellipse(7, 7, 6, 6, WH)
+        p.line(7, 7, 7, 3).line(7, 7, 10, 7)
+
+    def face(p):
+        p.ellipse(7, 7, 6, 6, Y)
+        p.dot(5, 5).dot(9, 5).line(4, 9, 5, 10).line(5, 10, 9, 10).line(9, 10, 10, 9)
+
+    def grid(p):
+        p.rect(1, 1, 13, 13, WH)
+        for v in (5, 9):
+            p.line(v, 1, v, 13).line(1, v, 13, v)
+
+    def comb(p):
+        p.rect(1, 2, 13, 4, D)
+        for x in range(1, 14, 3):
+            p.line(x, 5, x, 12)
+
+    def grill(p):
+        p.rect(1, 1, 13, 13)
+        for x in range(3, 12, 2):
+            p.line(x, 2, x, 12, D)
+
+    def thermo(p):
+        p.rect(6, 1, 8, 10, WH)
+        p.ellipse(7, 11, 2, 2, R)
+        p.line(7, 5, 7, 10, R)
+
+    def cylinder(p):
+        p.rect(3, 3, 11, 11, LB, None)
+        p.line(3, 3, 3, 11).line(11, 3, 11, 11)
+        p.ellipse(7, 3, 4, 2, LB).ellipse(7, 11, 4, 2, None)
+
+    def cube(p):
+        p.fill_poly([(2, 5), (9, 5), (9, 12), (2, 12)], LB)
+        p.fill_poly([(2, 5), (5, 2), (12, 2), (9, 5)], L)
+        p.fill_poly([(9, 5), (12, 2), (12, 9), (9, 12)], B)
+
+    def speech(p):
+        p.rect(1, 1, 13, 8, WH)
+        p.fill_poly([(3, 8), (7, 8), (2, 13)], WH)
+
+    def thought(p):
+        p.ellipse(8, 5, 6, 4, WH)
+        p.ellipse(3, 11, 1, 1, WH).ellipse(1, 13, 0, 0, WH)
+
+    def cloud(p):
+        for cx, cy, r in ((4, 8, 3), (8, 6, 4), (11, 9, 3), (7, 10, 3)):
+            p.ellipse(cx, cy, r, r, WH, None)
+        p.ellipse(8, 6, 4, 4, None, K)
+
+    def moon(p):
+        p.ellipse(7, 7, 6, 6, Y, None)
+        p.ellipse(10, 6, 5, 5, FACE, None)
+
+    def tear(p):
+        p.ellipse(7, 9, 4, 4, LB)
+        p.fill_poly([(4, 7), (10, 7), (7, 1)], LB, None)
+
+    def web(p):
+        for a in range(0, 360, 60):
+            r = math.radians(a)
+            p.line(7, 7, round(7 + 6 * math.cos(r)), round(7 + 6 * math.sin(r)), D)
+        p.ellipse(7, 7, 3, 3, None, K)
+
+    shapes = [
+        ("Rectangle", lambda p: p.rect(1, 3, 13, 11, LB)),
+        ("Ellipse", lambda p: p.ellipse(7, 7, 6, 5, LB)),
+        ("Polygon", poly([(7, 1), (13, 5), (11, 13), (3, 13), (1, 5)])),
+        ("Arrow", poly([(1, 5), (8, 5), (8, 2), (13, 7), (8, 12), (8, 9), (1, 9)])),
+        ("Double Arrow", poly([(1, 7), (5, 2), (5, 5), (9, 5), (9, 2), (13, 7), (9, 12), (9, 9), (5, 9), (5, 12)])),
+        ("Star", lambda p: star(p, 7, 7, 6, Y)),
+        ("Donut", donut), ("Chevron", chevron), ("Badge", lambda p: star(p, 7, 7, 6, O, 8)),
+        ("Heart", heart), ("Spiral", spiral), ("Petal", petal), ("ZigZag", zigzag), ("Wave", wave),
+        ("Clock", clock), ("Face", face), ("Grid", grid), ("Comb", comb), ("Grill", grill), ("Thermo", thermo),
+        ("Cylinder", cylinder), ("Cube", cube), ("Speech", speech), ("Thought", thought), ("Cloud", cloud),
+        ("Corner", poly([(1, 1), (13, 1), (13, 5), (5, 5), (5, 13), (1, 13)])),
+        ("Tee", poly([(1, 1), (13, 1), (13, 5), (9, 5), (9, 13), (5, 13), (5, 5), (1, 5)])),
+        ("Cross", poly([(5, 1), (9, 1), (9, 5), (13, 5), (13, 9), (9, 9), (9, 13), (5, 13), (5, 9), (1, 9), (1, 5),
+                        (5, 5)])),
+        ("Moon", moon), ("Tear", tear), ("Web", web),
+    ]
+    out = []
+    for name, draw in shapes:
+        p = Pic()
+        draw(p)
+        out.append((name, p))
+    return out
+
+
+def line_flyout_pictures():
+    """The line flyout's entries: the straight line, the connector and the dimension line."""
+    straight = Pic().line(2, 12, 13, 2)
+    node(straight, 2, 12, WH)
+    node(straight, 13, 2, WH)
+    connector = Pic().rect(1, 1, 4, 4, LB).rect(10, 10, 13, 13, LB).poly([(4, 3), (7, 3), (7, 11), (10, 11)], K, False)
+    dimension = Pic().line(1, 3, 1, 12).line(14, 3, 14, 12).arrow(7, 7, 2, 7).arrow(8, 7, 13, 7)
+    return [("Straight Line", straight), ("Connector", connector), ("Dimension Line", dimension)]
+
+
+# The flyouts of the two-part flyout buttons by their resource: the entries'
+# pictures side by side, in the flyout's order.
+FLYOUTS = [(1376, "QuickShapes", quickshape_pictures), (477, "Line Tools", line_flyout_pictures)]
+
+
+def write_flyouts(here):
+    folder = os.path.join(here, 'flyouts')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(here, '..', 'ToolbarFlyouts.rc2'), 'w') as f:
+        f.write('// The pictures of the toolbars\' flyouts, one strip of 16 x 15 entries each\n'
+                '// (toolbar/make_toolbar.py writes them). Included by the program\'s resource\n'
+                '// script.\n\n')
+        for rid, name, make in FLYOUTS:
+            entries = make()
+            write_one_bmp(os.path.join(folder, '%d.bmp' % rid), strip([p for _, p in entries]))
+            f.write('%d BITMAP "toolbar/flyouts/%d.bmp"  // %s: %s\n' % (rid, rid, name,
+                                                                     ', '.join(n for n, _ in entries)))
+
+
 def main():
     status = status_pictures()
     assert len({bid for bid, _, _ in status}) == len(status), 'a status picture drawn twice'
@@ -599,7 +800,9 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, '..', 'toolbar.bmp'), pics)
     write_rc(os.path.join(here, '..', 'Toolbar.rc2'), pics)
-    print('%d pictures' % len(pics))
+    shared = write_command_pictures(here, pics, {bid for bid, _, _ in status})
+    write_flyouts(here)
+    print('%d pictures, %d command picture resources' % (len(pics), shared))
 
 
 if __name__ == '__main__':

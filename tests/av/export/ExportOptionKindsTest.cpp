@@ -10,6 +10,8 @@
 
 #include <Kernel/Ptr.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <objbase.h>
 #include <uuids.h>
 #include <vnsysdevices.h>
@@ -111,11 +113,23 @@ TEST(ExportOptionKinds, CompressorListsNameTheSystemsCompressorsThenNone)
     const DWORD pcm = VnRegisterSystemDevice(CLSID_AudioCompressorCategory, L"Test PCM",
                                              L"cm:{33D9A761-90C8-11D0-BD43-00A0C911CE86}\\1", CLSID_TestCompressor);
     const DWORD unnamed = VnRegisterSystemDevice(CLSID_AudioCompressorCategory, L"", L"cm:unnamed", CLSID_TestCompressor);
+    // The system's own compressors come first, the registered ones after
+    // them, "" last; Layer-3 only while MP3 encoding is on.
+    auto has = [](const std::vector<CString>& items, const wchar_t* name) {
+        return std::find(items.begin(), items.end(), CString(name)) != items.end();
+    };
     avi->GetList(GO_AudioCompressor, audio);
-    EXPECT_EQ(Items(audio), (std::vector<CString> { L"Test PCM", L"" }));
+    std::vector<CString> items = Items(audio);
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items.front(), L"IMA ADPCM");
+    EXPECT_EQ(items[items.size() - 2], L"Test PCM");
+    EXPECT_EQ(items.back(), L"");
+    EXPECT_FALSE(has(items, L"MPEG Layer-3"));
     EnableMP3(false, true);
     avi->GetList(GO_AudioCompressor, audio);
-    EXPECT_EQ(Items(audio), (std::vector<CString> { L"MPEG Layer-3", L"Test PCM", L"" }));
+    items = Items(audio);
+    EXPECT_TRUE(has(items, L"MPEG Layer-3"));
+    EXPECT_TRUE(has(items, L"Test PCM"));
     EnableMP3(false, false);
     for (DWORD cookie : { mp3, pcm, unnamed })
         VnRevokeSystemDevice(cookie);

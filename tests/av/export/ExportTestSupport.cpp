@@ -1,4 +1,12 @@
 #include "ExportTestSupport.h"
+#include "Cmd/warehouses/AudioWarehouse.h"
+#include "Cmd/warehouses/VideoWarehouse.h"
+#include "engine/bitmaps/Bitmap.h"
+#include "engine/frames/VideoFrame.h"
+#include "engine/frames/AudioFrame.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -158,6 +166,138 @@ std::string PatternFrame(int frame, int width, int height, int bits)
             if (bytes == 4) p[3] = static_cast<char>(0xFF);
         }
     return data;
+}
+
+} // namespace exporttest
+
+namespace exporttest {
+
+bool DoneObserver::WaitDone(int ms) const
+{
+    for (int i = 0; i < ms / 10 && done.load() == 0; ++i) ::Sleep(10);
+    return done.load() == 1;
+}
+
+std::string PushSines(QuarnAV::CAudioWarehouse &warehouse, LONG rate, int frames, LONG samples, int channels, int bits)
+{
+    using namespace QuarnAV;
+    std::string all;
+    for (int f = 0; f < frames; ++f) {
+        Kernel::CPtr<CAudioBuffer> buffer = new CAudioBuffer(nullptr);
+        EXPECT_TRUE(buffer->Create(DWORD(samples), channels, bits == 8 ? AudioSample_UInt8 : AudioSample_Int16,
+                                   AudioLayout_Interleaved, false));
+        auto *bytes = reinterpret_cast<char *>(buffer->GetInterleavedData(0));
+        for (LONG i = 0; i < samples; ++i) {
+            const double t = double(LONGLONG(f) * samples + i) / rate;
+            for (int c = 0; c < channels; ++c) {
+                const double v = c == 0 ? 12000 * std::sin(2 * M_PI * 440 * t) : 9000 * std::sin(2 * M_PI * 660 * t);
+                if (bits == 8)
+                    bytes[size_t(i) * channels + c] = char(BYTE(128 + std::lround(v / 256)));
+                else
+                    reinterpret_cast<short *>(bytes)[size_t(i) * channels + c] = short(std::lround(v));
+            }
+        }
+        all.append(bytes, size_t(samples) * size_t(channels) * size_t(bits / 8));
+        Kernel::CPtr<CAudioFrame> frame = new CAudioFrame;
+        frame->SetBuffer(buffer.Get());
+        frame->SetSampleRate(rate);
+        frame->SetValidRange(Kernel::CInterval<LONG>(0, samples));
+        CTDur from, to;
+        from.SetSamplesAtRate(LONGLONG(f) * samples, rate);
+        to.SetSamplesAtRate(LONGLONG(f + 1) * samples, rate);
+        EXPECT_TRUE(warehouse.Push(frame.Get(), CTRange(CTPos(0) + from, CTPos(0) + to)));
+    }
+    return all;
+}
+
+} // namespace exporttest
+
+namespace exporttest {
+
+namespace {
+
+// Ticks (8,820,000,000 a second) of one frame at the rate.
+LONGLONG FrameTicks(double rate)
+{
+    return std::fabs(rate - 29.97) < 1e-6 ? 294294000 : LONGLONG(std::llround(8820000000.0 / rate));
+}
+
+std::string NumberedPicture(int frame, LONG width, LONG height)
+{
+    const LONG stride = (width * 3 + 3) & ~3;
+    std::string bits(size_t(stride) * height, '\0');
+    for (LONG y = 0; y < height; ++y)
+        for (LONG x = 0; x < width; ++x) {
+            BYTE *p = reinterpret_cast<BYTE *>(&bits[size_t(y) * stride + size_t(x) * 3]);
+            const bool bar = (x / 16) % 25 == frame % 25;
+            p[0] = bar ? 230 : BYTE(30 + (frame * 7) % 150);
+            p[1] = bar ? 230 : BYTE(60 + (y * 100) / height);
+            p[2] = bar ? 40 : BYTE(90 + (x * 100) / width);
+        }
+    return bits;
+}
+
+} // namespace
+
+std::vector<std::string> PushPictures(QuarnAV::CVideoWarehouse &warehouse, int frames, LONG width, LONG height,
+                                      double rate, const std::vector<int> &numbers)
+{
+    using namespace QuarnAV;
+    std::vector<std::string> pictures;
+    for (int f = 0; f < frames; ++f) {
+        pictures.push_back(NumberedPicture(numbers.empty() ? f : numbers[size_t(f)], width, height));
+        Kernel::CPtr<CBitmap> bitmap(new CBitmap);
+        EXPECT_TRUE(bitmap->CreateEx(width, height, Kernel::PixelFormat_24, false, false));
+        std::copy(pictures.back().begin(), pictures.back().end(), bitmap->GetBits());
+        Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
+        frame->SetBitmap(bitmap.Get());
+        const CRect rect(0, 0, width, height);
+        frame->SetLogicalRect(rect);
+        frame->SetHighResRect(rect);
+        frame->SetValidRect(rect);
+        const LONGLONG ticks = FrameTicks(rate);
+        EXPECT_TRUE(warehouse.Push(frame.Get(), CTRange(CTPos(f * ticks), CTPos((f + 1) * ticks))));
+    }
+    EXPECT_TRUE(warehouse.Push(nullptr, CTRange()));
+    return pictures;
+}
+
+std::string TopDown(const std::string &bottomUp, LONG width, LONG height)
+{
+    const size_t row = size_t(width) * 3;
+    std::string out;
+    for (LONG y = height - 1; y >= 0; --y) out.append(bottomUp, size_t(y) * row, row);
+    return out;
+}
+
+double MeanDifference(const std::string &a, const std::string &b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(BYTE(a[i])) - int(BYTE(b[i])));
+    return sum / double(a.size());
+}
+
+double CheckFramesNearSources(const std::string &decoded, const std::vector<std::string> &pictures, LONG width,
+                              LONG height, double within)
+{
+    const size_t frameBytes = size_t(width) * height * 3;
+    EXPECT_EQ(decoded.size(), frameBytes * pictures.size());
+    std::vector<std::string> sources;
+    for (const std::string &p : pictures) sources.push_back(TopDown(p, width, height));
+    double worst = 0;
+    for (size_t f = 0; f < pictures.size() && (f + 1) * frameBytes <= decoded.size(); ++f) {
+        const std::string got = decoded.substr(f * frameBytes, frameBytes);
+        size_t nearest = 0;
+        double best = 1e9;
+        for (size_t g = 0; g < sources.size(); ++g) {
+            const double d = MeanDifference(got, sources[g]);
+            if (d < best) best = d, nearest = g;
+        }
+        EXPECT_EQ(nearest, f);
+        EXPECT_LT(best, within) << "frame " << f;
+        worst = std::max(worst, best);
+    }
+    return worst;
 }
 
 } // namespace exporttest

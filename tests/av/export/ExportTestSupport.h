@@ -3,11 +3,58 @@
 #pragma once
 #include "export/push/AVPushSource.h"
 #include "export/push/AVPushSourceCallback.h"
+#include "export/ExportObserver.h"
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
+namespace QuarnAV {
+class CAudioWarehouse;
+class CVideoWarehouse;
+}
+
 namespace exporttest {
+
+// Counts the exporter's completions and sees whether progress went back.
+struct DoneObserver : QuarnAV::CExportObserver {
+    std::atomic<int> done { 0 };
+    std::atomic<long> result { 1 };
+    std::atomic<LONGLONG> last { -1 };
+    std::atomic<bool> backwards { false };
+    void OnExportDone(long r) override
+    {
+        result = r;
+        ++done;
+    }
+    void OnExportProgress(const QuarnAV::CTPos &position) override
+    {
+        if (position.Ticks() < last.load()) backwards = true;
+        last = position.Ticks();
+    }
+    // True when the export reported done once within the time.
+    bool WaitDone(int ms = 20000) const;
+};
+
+// Interleaved 16-bit frames of a sine per channel (440 Hz left, 660 Hz
+// right; mono takes the left), `samples` per frame, pushed in timeline order; the sound's bytes.
+std::string PushSines(QuarnAV::CAudioWarehouse &warehouse, LONG rate, int frames, LONG samples, int channels = 2,
+                      int bits = 16);
+
+// Pictures of 24 bits that carry their number (a grey level that steps with
+// the frame, a bright bar that moves across), pushed in timeline order at the
+// rate, then the end; their bottom-up rows.
+// With numbers, frame f carries picture numbers[f].
+std::vector<std::string> PushPictures(QuarnAV::CVideoWarehouse &warehouse, int frames, LONG width, LONG height,
+                                      double rate, const std::vector<int> &numbers = {});
+// A picture's rows from the top, as a decoder gives them.
+std::string TopDown(const std::string &bottomUp, LONG width, LONG height);
+double MeanDifference(const std::string &a, const std::string &b);
+// Whether each decoded frame (bgr24, from the top) is nearer its own source
+// than any other and within the mean difference; the worst difference.
+double CheckFramesNearSources(const std::string &decoded, const std::vector<std::string> &pictures, LONG width,
+                              LONG height, double within);
+
 
 void EnsureCom();
 void Pump();

@@ -60,14 +60,15 @@ TEST(RegisterFilters, StartsNothingWhileEveryFilterExists)
     EXPECT_TRUE(QuarnAV::RegisterFilters(windowsFolder.c_str()));
     EXPECT_FALSE(std::filesystem::exists(marker));
 
-    // The multiplexer goes missing: the tool runs on its file, which
-    // registers nothing here, so the answer is false.
-    CoRevokeClassObject(registrations.back());
-    registrations.pop_back();
+    // The audio encoder (which the media layer does not make itself) goes
+    // missing: the tool runs on its file, which registers nothing here, so
+    // the answer is false.
+    CoRevokeClassObject(registrations[4]);
+    registrations.erase(registrations.begin() + 4);
     EXPECT_FALSE(QuarnAV::RegisterFilters(windowsFolder.c_str()));
     const std::string arguments = TestSupport::ReadFileBytes(marker);
     EXPECT_EQ(arguments.rfind("/s ", 0), 0u) << arguments;
-    EXPECT_NE(arguments.find("mcmuxmpeg.ax"), std::string::npos) << arguments;
+    EXPECT_NE(arguments.find("mceampeg.ax"), std::string::npos) << arguments;
     EXPECT_NE(arguments.find(":\\"), std::string::npos) << "the file by its full path: " << arguments;
 
     // No tool in the folder: the start fails and so does the row.

@@ -33,25 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct WavObserver : CExportObserver
-{
-    std::atomic<int> done { 0 };
-    std::atomic<long> result { 1 };
-    std::atomic<LONGLONG> last { -1 };
-    std::atomic<bool> backwards { false };
-    void OnExportDone(long r) override
-    {
-        result = r;
-        ++done;
-    }
-    void OnExportProgress(const CTPos& position) override
-    {
-        if (position.Ticks() < last.load())
-            backwards = true;
-        last = position.Ticks();
-    }
-};
-
 std::string ReadAll(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -89,31 +70,9 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    // Interleaved 16-bit frames of a sine per channel (440 Hz left, 660 Hz
-    // right), `samples` per frame, pushed in timeline order; the sound's bytes.
     std::string PushSines(LONG rate, int frames, LONG samples)
     {
-        std::string all;
-        for (int f = 0; f < frames; ++f) {
-            Kernel::CPtr<CAudioBuffer> buffer = new CAudioBuffer(nullptr);
-            EXPECT_TRUE(buffer->Create(DWORD(samples), 2, AudioSample_Int16, AudioLayout_Interleaved, false));
-            auto* data = reinterpret_cast<short*>(buffer->GetInterleavedData(0));
-            for (LONG i = 0; i < samples; ++i) {
-                const double t = double(LONGLONG(f) * samples + i) / rate;
-                data[2 * i] = short(std::lround(12000 * std::sin(2 * M_PI * 440 * t)));
-                data[2 * i + 1] = short(std::lround(9000 * std::sin(2 * M_PI * 660 * t)));
-            }
-            all.append(reinterpret_cast<const char*>(data), size_t(samples) * 4);
-            Kernel::CPtr<CAudioFrame> frame = new CAudioFrame;
-            frame->SetBuffer(buffer.Get());
-            frame->SetSampleRate(rate);
-            frame->SetValidRange(Kernel::CInterval<LONG>(0, samples));
-            CTDur from, to;
-            from.SetSamplesAtRate(LONGLONG(f) * samples, rate);
-            to.SetSamplesAtRate(LONGLONG(f + 1) * samples, rate);
-            EXPECT_TRUE(m_warehouse->Push(frame.Get(), CTRange(CTPos(0) + from, CTPos(0) + to)));
-        }
-        return all;
+        return exporttest::PushSines(*m_warehouse, rate, frames, samples);
     }
     void PushEnd() { ASSERT_TRUE(m_warehouse->Push(nullptr, CTRange())); }
 
@@ -155,7 +114,7 @@ protected:
     Kernel::CPtr<CAudioWarehouse> m_warehouse;
     Kernel::CPtr<CExportConfig> m_config;
     Kernel::CPtr<CExporter> m_exporter;
-    WavObserver m_observer;
+    exporttest::DoneObserver m_observer;
 };
 
 TEST_F(WavExport, SoundReadsBackSampleForSampleWithTheMultiplexersHeader)

@@ -64,9 +64,10 @@ public:
     void EndSelectionMode() override { calls.push_back("end select"); }
     void CombineSelection(int kind) override { calls.push_back("combine " + std::to_string(kind)); }
     void SetFillColour(COLORREF colour) override { calls.push_back("fill " + std::to_string(colour)); }
-    void AddDimension(int kind, const CPoint& a, const CPoint& b, const CPoint& line, double, double,
+    void AddDimension(int kind, const CPoint& a, const CPoint& b, const CPoint& line, double, double textHeight,
                       const CAttributes&) override
     {
+        dimensionTextHeights.push_back(textHeight);
         std::ostringstream out;
         out << "dimension " << kind << " " << a.x << "," << a.y << " " << b.x << "," << b.y << " " << line.x << ","
             << line.y;
@@ -74,6 +75,8 @@ public:
     }
 
     static std::string Narrow(LPCTSTR text) { return VnWideToUtf8(text ? text : L""); }
+
+    std::vector<double> dimensionTextHeights;
 };
 
 std::string Drawing(TempFolder& folder, const std::string& version)
@@ -220,6 +223,41 @@ TEST(CadImport, WhatABlockDrawsOnLayerZeroOrByBlockTakesTheInserts)
     EXPECT_EQ(recorder.curveAttributes[6].layerIndex, 2);
 }
 
+// Dimension text is as high as the default dimension style says: the style
+// the header names (its text height times its scale), else the header's own
+// values, else the metric or imperial default.
+TEST(CadImport, DimensionTextTakesTheDefaultStyle)
+{
+    const std::string dimension = "0\nDIMENSION\n8\n0\n70\n0\n10\n0\n20\n-10\n13\n0\n23\n0\n14\n100\n24\n0\n";
+    auto file = [&](const std::string& header, const std::string& styles) {
+        return "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n" + header + "0\nENDSEC\n"
+               "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nDIMSTYLE\n" + styles + "0\nENDTAB\n0\nENDSEC\n"
+               "0\nSECTION\n2\nENTITIES\n" + dimension + "0\nENDSEC\n0\nEOF\n";
+    };
+    const std::string iso = "0\nDIMSTYLE\n2\nISO-25\n140\n2.5\n40\n2\n";
+    const std::string standard = "0\nDIMSTYLE\n2\nStandard\n140\n3.5\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        double millimetres;
+    };
+    const Case cases[] = {
+        { "the style the header names", file("9\n$DIMSTYLE\n2\nISO-25\n9\n$DIMTXT\n40\n9\n", iso + standard), 5 },
+        { "the standard style when none is named", file("9\n$DIMTXT\n40\n9\n", iso + standard), 3.5 },
+        { "the header's own", file("9\n$DIMSTYLE\n2\nMISSING\n9\n$DIMTXT\n40\n4\n9\n$DIMSCALE\n40\n0.5\n", iso), 2 },
+        { "a metric drawing's default", file("9\n$MEASUREMENT\n70\n1\n", ""), 2.5 },
+        { "an imperial drawing's default", file("", ""), 0.18 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        ASSERT_TRUE(recorder.LoadFromMemory(c.bytes.data(), c.bytes.size())) << VnWideToUtf8(recorder.GetError().GetString());
+        recorder.Apply();
+        ASSERT_EQ(recorder.dimensionTextHeights.size(), 1u);
+        EXPECT_NEAR(recorder.dimensionTextHeights[0], c.millimetres * kMm, 1e-6 * kMm);
+    }
+}
+
 TEST(CadImport, DamagedAndHostileDrawingsAreRefused)
 {
     const std::string line = "0\nLINE\n8\n0\n10\n1\n20\n2\n11\n3\n21\n4\n";
@@ -239,6 +277,8 @@ TEST(CadImport, DamagedAndHostileDrawingsAreRefused)
     const Case cases[] = {
         { "a plain line", good, true, 1 },
         { "unknown entities are passed over", Dxf("", "0\nWIDGET\n8\n0\n1\nx\n" + line + "0\n3DSOLID\n1\nabc\n"), true, 1 },
+        { "only unknown entities", Dxf("", "0\nWIDGET\n8\n0\n1\nx\n0\n3DSOLID\n1\nabc\n"), false, 0 },
+        { "no entities at all", Dxf("", ""), true, 0 },
         { "CR LF line ends", [&] {
               std::string crlf;
               for (char c : good)

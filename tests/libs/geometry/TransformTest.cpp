@@ -335,6 +335,37 @@ TEST(Q2DTransforms, PlanarTransformDividesByItsPerspectiveWeight)
     EXPECT_NEAR(d.y, 444, 1e-9);
 }
 
+TEST(Q2DTransforms, InferTransformTakesOneQuadOntoAnother)
+{
+    // A rectangle onto a trapezium (a card seen in perspective), vertex to vertex.
+    const Q2DDblQuad from(Q2DDblRect(-2, 2, 1, -1));
+    Q2DDblQuad to;
+    const Q2DDblPoint corners[4] = { { -1.5, 0.9 }, { 1.5, 0.9 }, { 2.5, -1.2 }, { -2.5, -1.2 } };
+    for (int i = 0; i < 4; ++i)
+        to.SetVertex(i, corners[i]);
+    Q2DLtPlanar p;
+    ASSERT_TRUE(p.InferTransform(from, to));
+    EXPECT_FALSE(p.IsAffine());
+    for (int i = 0; i < 4; ++i) {
+        Q2DDblPoint v = from.GetVertex(i);
+        p.ApplyTo(v);
+        EXPECT_NEAR(v.x, corners[i].x, 1e-9) << i;
+        EXPECT_NEAR(v.y, corners[i].y, 1e-9) << i;
+    }
+    // A quad onto itself is the identity; one with three vertices on a line has none.
+    ASSERT_TRUE(p.InferTransform(from, from));
+    Q2DDblPoint inside(0.25, 0.5);
+    p.ApplyTo(inside);
+    EXPECT_NEAR(inside.x, 0.25, 1e-12);
+    EXPECT_NEAR(inside.y, 0.5, 1e-12);
+    Q2DDblQuad flat = to;
+    flat.SetVertex(1, Q2DDblPoint(0, 0.9));
+    flat.SetVertex(2, Q2DDblPoint(1.5, 0.9));
+    const Q2DLtPlanar before = p;
+    EXPECT_FALSE(p.InferTransform(from, flat));
+    EXPECT_TRUE(p == before);
+}
+
 TEST(Q2DTransforms, ArraysAndOutlinesMapInPlaceOrIntoAnother)
 {
     Q2DArrayPoint pts(CRect(0, 0, 10, 20));

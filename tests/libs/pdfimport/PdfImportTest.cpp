@@ -471,6 +471,62 @@ TEST_F(PdfImportTest, TextComesAsColumnsInItsFont) {
   EXPECT_NEAR(y, 100, 0.5);
 }
 
+// Each column carries the glyphs' outlines as the file's font draws them,
+// and whether its characters say what is drawn.
+TEST_F(PdfImportTest, TextColumnsCarryOutlinesAndWhetherTheirCharactersAreKnown) {
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                           "/Resources << /Font << /F1 5 0 R >> >> >>";
+  const std::string head[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+  const std::string show = "BT /F1 24 Tf 50 100 Td (HI) Tj ET";
+  const std::string toPrivate = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+                                "<00> <FF> endcodespacerange 1 beginbfrange <48> <49> <E001> endbfrange endcmap "
+                                "CMapName currentdict /CMap defineresource pop end end";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int known;  // -1: as the reader guesses
+    bool outlined;
+  };
+  const Case cases[] = {
+      {"a standard font", HandPdf({head[0], head[1], page, Stream(show),
+                                   "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}),
+       1, true},
+      {"characters of a private use area",
+       HandPdf({head[0], head[1], page, Stream(show),
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>", Stream(toPrivate)}),
+       0, true},
+      {"a Type 3 font of unnamed glyphs",
+       HandPdf({head[0], head[1], page, Stream(show),
+                "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                "/CharProcs << /g1 6 0 R >> /Encoding << /Type /Encoding /Differences [72 /g1 /g1] >> "
+                "/FirstChar 72 /LastChar 73 /Widths [1000 1000] /Resources << >> >>",
+                Stream("1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f")}),
+       -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("glyphs.pdf");
+    WriteFile(path, c.bytes);
+    CRecorder rec = Walk(path);
+    ASSERT_EQ(rec.texts.size(), 1u);
+    const CTextColumn& column = rec.texts[0].column;
+    if (c.known >= 0)
+      EXPECT_EQ(column.charactersKnown, c.known == 1);
+    EXPECT_EQ(!column.outline.IsEmpty(), c.outlined);
+    if (!c.outlined)
+      continue;
+    // Two glyphs standing on the baseline at (50, 100) in page space, as
+    // tall as the font's capitals (a little under its 24 points).
+    EXPECT_EQ(column.outline.subpaths.size(), 2u);
+    const CRect box = column.outline.Bounds(column.outlineTransform);
+    EXPECT_NEAR(box.left, 52, 2);
+    EXPECT_NEAR(box.bottom, 100, 0.5);
+    EXPECT_NEAR(box.top, 100 - 17.3, 0.5);
+    EXPECT_GT(box.right, 70);
+    EXPECT_LT(box.right, 80);
+  }
+}
+
 // Per-channel difference of two pictures over their common area: the share
 // of pixels off by more than 64 in some channel, and the mean difference.
 struct CDifference {

@@ -99,6 +99,9 @@ TEST_F(UserFolders, XdgVariablesAreHonouredWhenAbsolute)
         { "XDG_DATA_HOME", VnUserFolder::DataHome, "not/absolute", "/home/someone/.local/share" },
         { "XDG_CONFIG_HOME", VnUserFolder::ConfigHome, "/config/here", "/config/here" },
         { "XDG_CONFIG_HOME", VnUserFolder::ConfigHome, "", "/home/someone/.config" },
+        { "XDG_CACHE_HOME", VnUserFolder::CacheHome, "/cache/here", "/cache/here" },
+        { "XDG_CACHE_HOME", VnUserFolder::CacheHome, "/cache/here/", "/cache/here" },
+        { "XDG_CACHE_HOME", VnUserFolder::CacheHome, nullptr, "/home/someone/.cache" },
     };
     for (const Case &c : cases) {
         if (c.value)

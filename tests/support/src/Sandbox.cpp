@@ -18,6 +18,7 @@ Sandbox::Sandbox(MachineRegistry machine)
     setenv("HOME", Home().c_str(), 1);
     setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
     setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+    setenv("XDG_CACHE_HOME", CacheHome().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", RuntimeDir().c_str(), 1);
     setenv("VN_REGISTRY_DIR", RegistryFolder().c_str(), 1);
     if (machine == MachineRegistry::Private)

@@ -42,6 +42,7 @@ TEST(Sandbox, UserFoldersAndRegistryLieInsideAndGoWithIt)
         EXPECT_EQ(Env("HOME"), sandbox.Home().string());
         EXPECT_EQ(Env("XDG_DATA_HOME"), sandbox.DataHome().string());
         EXPECT_EQ(Env("XDG_CONFIG_HOME"), sandbox.ConfigHome().string());
+        EXPECT_EQ(Env("XDG_CACHE_HOME"), sandbox.CacheHome().string());
         EXPECT_EQ(Env("XDG_RUNTIME_DIR"), sandbox.RuntimeDir().string());
         EXPECT_TRUE(std::filesystem::is_directory(sandbox.Home()));
         EXPECT_TRUE(std::filesystem::is_directory(sandbox.DataHome()));

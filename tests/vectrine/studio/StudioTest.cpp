@@ -16,8 +16,11 @@
 #include "studio/palettes/TabPalette.h"
 #include "studio/palettes/TabPaletteManager.h"
 #include "studio/palettes/TabWindow.h"
+#include "studio/palettes/TPEdit.h"
+#include "model/settings/RegistryKey.h"
 
 #include <Vectrine/StatusBarRes.h>
+#include <Vectrine/StudioLayersRes.h>
 #include <Vectrine/StudioRes.h>
 
 #include <QUI/Dock/Field.h>
@@ -633,6 +636,117 @@ TEST_F(Studio, TabPalettesDockTearOffFloatAndComeBack)
     PumpMessages(theApp);
     EXPECT_FALSE(pDocked->IsWindowVisible());
     pManager->SetDockedPalette(nullptr);
+    pHost->DestroyWindow();
+}
+
+TEST_F(Studio, AFloatingPaletteComesBackWhereItsSavedStateSays)
+{
+    CTabPaletteManager* pManager = CTabPaletteManager::Find(0);
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_EQ(pManager->GetFloatingCount(), 0);
+    const RegistryKey* pKey = GetRegistryKey(REGKEY_USER_PRODUCT);
+    ASSERT_NE(pKey, nullptr);
+    const LONG cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+    const wchar_t* const names[] = { L"NumberOfWindows0", L"PositionX0", L"PositionY0", L"Rollup0",
+                                     L"RollupWindowSizeWidth0", L"RollupWindowSizeHeight0", L"LastCurrentIndex0",
+                                     L"OldResWidth0", L"OldResHeight0" };
+    auto clear = [&] {
+        if (HKEY key = pKey->OpenForWrite(L"Tab")) {
+            for (const wchar_t* name : names)
+                ::RegDeleteValueW(key, name);
+            ::RegCloseKey(key);
+        }
+    };
+    struct Case {
+        const char* what;
+        bool complete;
+        CSize oldScreen; // 0 by 0: none saved
+        CPoint saved;
+        bool rolledUp;
+        CPoint expected;
+    };
+    const Case cases[] = {
+        { "every value", true, { 0, 0 }, { 120, 80 }, false, { 120, 80 } },
+        { "rolled up", true, { 0, 0 }, { 60, 40 }, true, { 60, 40 } },
+        { "a value missing", false, { 0, 0 }, { 120, 80 }, false, { 0, 0 } },
+        { "right and lower half of a larger screen", true, { cx + 300, cy + 200 }, { cx + 200, cy + 100 }, false,
+          { cx - 100, cy - 100 } },
+        { "left and upper half of a larger screen", true, { cx + 300, cy + 200 }, { 50, 30 }, false, { 50, 30 } },
+    };
+    for (const Case& c : cases) {
+        clear();
+        const DWORD values[] = { 1, DWORD(c.saved.x), DWORD(c.saved.y), c.rolledUp ? 1u : 0u, 200, 30, 1 };
+        for (size_t i = 0; i < std::size(values); ++i)
+            if (c.complete || i != 6)
+                pKey->SetDword(L"Tab", names[i], values[i]);
+        if (c.oldScreen.cx > 0) {
+            pKey->SetDword(L"Tab", L"OldResWidth0", DWORD(c.oldScreen.cx));
+            pKey->SetDword(L"Tab", L"OldResHeight0", DWORD(c.oldScreen.cy));
+        }
+        auto* pPalette = new CTabPalette(pManager, Frame());
+        ASSERT_TRUE(pPalette->CreatePalette()) << c.what;
+        pManager->AddFloatingPalette(pPalette);
+        CTabWindow first, second;
+        ASSERT_TRUE(first.Create(L"First", &pPalette->GetTabs(), CSize(150, 120)));
+        ASSERT_TRUE(second.Create(L"Second", &pPalette->GetTabs(), CSize(150, 90)));
+        pPalette->GetTabs().AddTab(&first, true);
+        pPalette->GetTabs().AddTab(&second, false);
+        CRect window;
+        pPalette->GetWindowRect(&window);
+        EXPECT_EQ(window.TopLeft(), c.expected) << c.what;
+        EXPECT_EQ(pPalette->IsRolledUp(), c.rolledUp) << c.what;
+        // The saved selected tab once there are that many; the roll-up flag
+        // read once.
+        EXPECT_EQ(pPalette->GetTabs().GetSelectedTab(), c.complete ? &second : &first) << c.what;
+        DWORD rollup = 0;
+        EXPECT_EQ(pKey->GetDword(L"Tab", L"Rollup0", rollup) != FALSE, !c.complete) << c.what;
+        pPalette->SendMessage(WM_CLOSE);
+        PumpMessages(theApp);
+        ASSERT_EQ(pManager->GetFloatingCount(), 0) << c.what;
+    }
+    clear();
+}
+
+// Combos and edits of host kinds 2 and 5 on a palette's page are tools of
+// the palette's tooltips; other kinds are not. The palette is docked in place.
+TEST_F(Studio, PaletteControlsOfTheirKindsAreToolsOfThePalettesTooltips)
+{
+    CTabPaletteManager* pManager = CTabPaletteManager::Find(0);
+    ASSERT_NE(pManager, nullptr);
+    auto* pHost = new PaletteHost;
+    ASSERT_TRUE(pHost->Create(nullptr, L"Palette host", WS_OVERLAPPEDWINDOW, CRect(40, 40, 740, 540)));
+    // Docked in place: its own host kind, and its size before a page is in it.
+    const int before = CInPlaceDockedPalette::GetInstanceCount();
+    auto* pDocked = new CInPlaceDockedPalette(pManager);
+    EXPECT_EQ(CInPlaceDockedPalette::GetInstanceCount(), before + 1);
+    ASSERT_TRUE(pDocked->Create(pHost));
+    CTabPaletteWindow& docked = pDocked->GetTabs();
+    EXPECT_EQ(docked.GetHost(), int(CTabPaletteWindow::HostInPlace));
+    EXPECT_EQ(pDocked->CalcFixedLayout(TRUE, FALSE).cx, 170);
+    CTabWindow page;
+    ASSERT_TRUE(page.Create(L"Controls", &docked, CSize(150, 120)));
+    docked.AddTab(&page, true);
+    ASSERT_NE(docked.GetToolTips().GetSafeHwnd(), nullptr);
+    CTPComboBox registered(2), plain(0);
+    CTPEdit edit(5);
+    ASSERT_TRUE(registered.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(4, 4, 100, 100), &page,
+                                  IDS_TIP_LAYER_ADD));
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(4, 30, 100, 120), &page, 4101));
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(4, 60, 100, 80), &page, 4102));
+    ASSERT_EQ(docked.GetToolTips().GetToolCount(), 2);
+    // Each tool lies over its control, by the control's id, with the tip of its string.
+    CRect combo;
+    registered.GetWindowRect(&combo);
+    docked.ScreenToClient(&combo);
+    TOOLINFO info {};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(docked.GetToolTips().GetToolInfo(info, &docked, IDS_TIP_LAYER_ADD));
+    EXPECT_EQ(CRect(info.rect), combo);
+    CString tip;
+    docked.GetToolTips().GetText(tip, &docked, IDS_TIP_LAYER_ADD);
+    EXPECT_EQ(tip, CString(L"Add Layer"));
+    EXPECT_TRUE(docked.GetToolTips().GetToolInfo(info, &docked, 4102));
+    EXPECT_FALSE(docked.GetToolTips().GetToolInfo(info, &docked, 4101));
     pHost->DestroyWindow();
 }
 

@@ -5,6 +5,9 @@
 // reach the tool and the command targets.
 #include "../view/ViewTestSupport.h"
 
+#include "Vectrine/LineToolsRes.h"
+#include "Vectrine/MainFrameRes.h"
+#include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "commands/targets/BaseCt.h"
@@ -31,11 +34,17 @@
 #include "tools/ToolCt.h"
 #include "tools/effects/EnvelopeMt.h"
 #include "tools/ZoomMt.h"
+#include "tools/effects/ConnectorMt.h"
+#include "tools/effects/DistanceDimensionLineMt.h"
+#include "tools/line/StraightLineMt.h"
+#include "tools/quickshape/QShapeMt.h"
 #include "view/VectrineView.h"
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
+#include <QUI/FlyoutBar.h>
+#include <QUI/ToolBar.h>
 #include <afxpriv.h>
 
 #include <gtest/gtest.h>
@@ -278,6 +287,44 @@ TEST_F(ToolsTest, RevertNextAndStickyCommandsPickTheirTools)
         }
         EXPECT_TRUE(view->IsCurrentTool(c.current)) << c.what << ": " << Tool()->GetRuntimeClass()->m_lpszClassName;
     }
+}
+
+// An entry chosen on the QuickShape or line flyout picks its tool (and the
+// QuickShape's kind by the flyout's order).
+TEST_F(ToolsTest, FlyoutEntriesPickTheirTools)
+{
+    struct Case {
+        UINT flyout;
+        int entry;
+        CRuntimeClass* current;
+        int kind;  // the QuickShape kind, -1 for the line flyout
+    };
+    const Case cases[] = {
+        { ID_QUICKSHAPE_FLYOUT_NOTIFY, 5, RUNTIME_CLASS(CQShapeMt), 5 },
+        { ID_QUICKSHAPE_FLYOUT_NOTIFY, 6, RUNTIME_CLASS(CQShapeMt), 10 },
+        { ID_QUICKSHAPE_FLYOUT_NOTIFY, 30, RUNTIME_CLASS(CQShapeMt), 25 },
+        { ID_LINE_FLYOUT_NOTIFY, 1, RUNTIME_CLASS(CConnectorMt), -1 },
+        { ID_LINE_FLYOUT_NOTIFY, 2, RUNTIME_CLASS(CDistanceDimensionLineMt), -1 },
+        { ID_LINE_FLYOUT_NOTIFY, 0, RUNTIME_CLASS(CStraightLineMt), -1 },
+    };
+    for (const Case& c : cases) {
+        Command(ID_TOOL_POINTER);
+        QUIFlyoutNotify notify {};
+        notify.hdr.idFrom = c.flyout;
+        notify.hdr.code = QUI_TBN_FLYOUT;
+        notify.entry = c.entry;
+        LRESULT result = 0;
+        AFX_NOTIFY info { &result, &notify.hdr };
+        view->OnCmdMsg(c.flyout, MAKELONG(QUI_TBN_FLYOUT, WM_NOTIFY), &info, nullptr);
+        Pump();
+        EXPECT_TRUE(view->IsCurrentTool(c.current)) << c.flyout << " entry " << c.entry;
+        if (c.kind >= 0)
+            EXPECT_EQ(static_cast<CQShapeMt*>(Find(RUNTIME_CLASS(CQShapeMt)))->GetShapeKind(), c.kind);
+    }
+    // The line flyout button runs the tool chosen last.
+    Command(ID_TOOL_POINTER);
+    Command(ID_LINE_FLYOUT);
+    EXPECT_TRUE(view->IsCurrentTool(RUNTIME_CLASS(CStraightLineMt)));
 }
 
 TEST_F(ToolsTest, EscapeWithNothingSelectedReverts)

@@ -1,6 +1,8 @@
 #include "commands/targets/FileCt.h"
+#include "model/settings/SettingsNames.h"
 
 #include "Vectrine/EditToolsRes.h"
+#include "Vectrine/ExportAnimationRes.h"
 #include "Vectrine/ExportRes.h"
 #include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/PdfPublishRes.h"
@@ -17,6 +19,7 @@
 #include "importexport/FilterRegistry.h"
 #include "importexport/VectrineDataSource.h"
 #include "importexport/web/WebExport.h"
+#include "importexport/export/AnimationExport.h"
 #include "importexport/export/ExportOptionsDialog.h"
 #include "importexport/pdf/PublishPdfCommand.h"
 #include "model/base/ResourceString.h"
@@ -65,13 +68,15 @@ BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
     ON_COMMAND_RANGE(ID_FILE_CLIPART_GALLERY_FIRST, ID_FILE_CLIPART_GALLERY_LAST, &CFileCt::OnClipartGallery)
     ON_COMMAND(ID_FILE_EXPORT, &CFileCt::OnFileExport)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT, &CFileCt::OnUpdateFileExport)
+    ON_COMMAND(ID_FILE_EXPORT_ANIMATION, &CFileCt::OnFileExport)
+    ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_ANIMATION, &CFileCt::OnUpdateExportAnimation)
     ON_COMMAND(ID_FILE_PUBLISH_PDF, &CFileCt::OnFilePublishPdf)
 END_MESSAGE_MAP()
 
 namespace {
 
-constexpr LPCTSTR kDirectories = L"Directories";
-constexpr LPCTSTR kSaveDir = L"SaveDir";
+constexpr LPCTSTR kDirectories = SettingsNames::Commands::kDirectories;
+constexpr LPCTSTR kSaveDir = SettingsNames::Commands::kSaveDir;
 constexpr DWORD kMaxFolder = 260;
 
 QCRegistry& UserRegistry() { return QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User); }
@@ -404,6 +409,13 @@ void CFileCt::OnUpdateFileExport(CCmdUI* pCmdUI)
     pCmdUI->Enable(m_pDoc != nullptr && pSpread != nullptr && pSpread->GetObjectCount() > 0);
 }
 
+// Export Animation: the Export Optimizer for an animation with frames.
+void CFileCt::OnUpdateExportAnimation(CCmdUI* pCmdUI)
+{
+    CSpread* pSpread = m_pView != nullptr ? m_pView->GetCurrentSpread() : nullptr;
+    pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->IsAnimation() && pSpread != nullptr && pSpread->GetObjectCount() > 0);
+}
+
 void CFileCt::OnFileExport()
 {
     if (m_pDoc == nullptr || m_pView == nullptr)
@@ -415,7 +427,7 @@ void CFileCt::OnFileExport()
     const int count = int(filters.GetSize());
     // The filter last used for this kind of document, else its PNG filter,
     // else its first filter.
-    int start = registry.GetInt(L"Import/Export", lastValue, -1);
+    int start = registry.GetInt(SettingsNames::Commands::kImportExport, lastValue, -1);
     if (start < 0 || start >= count || filters[start]->IsAnimation() != animation) {
         const bool remembered = start >= 0 && start < count;
         int png = -1;
@@ -439,7 +451,7 @@ void CFileCt::OnFileExport()
     CExportOptionsDialog optimizer(options, m_pView, m_pDoc, true, spread);
     if (optimizer.DoModal() != CExportOptionsDialog::ResultExport)
         return;
-    registry.SetInt(L"Import/Export", lastValue, options.m_nFilterIndex);
+    registry.SetInt(SettingsNames::Commands::kImportExport, lastValue, options.m_nFilterIndex);
     if (options.m_nFilterIndex < 0 || options.m_nFilterIndex >= count)
         return;
     const CFilter& filter = *filters[options.m_nFilterIndex];
@@ -456,13 +468,11 @@ void CFileCt::OnFileExport()
     if (path.Mid(slash + 1).Find(L'.') < 0)
         path += L"." + extension;
     registry.SetString(L"Directories", L"GraphicExportDir", slash > 0 ? path.Left(slash) : CString());
+    CWaitCursor wait;
     if (filter.IsAnimation()) {
-        // Animations are written by the animation export, which comes with
-        // the animation commands.
-        options.m_nLoopCount = m_pDoc->GetAnimationInfo().GetSecondValue();
+        WriteAnimationExport(m_pDoc, spread, options, path);
         return;
     }
-    CWaitCursor wait;
     if (options.m_bHtmlPage)
         ExportWebPage(path, options);
     else

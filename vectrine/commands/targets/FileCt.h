@@ -60,6 +60,7 @@ protected:
     // Export: the Export Optimizer, then the file dialog, then the picture.
     afx_msg void OnFileExport();
     afx_msg void OnUpdateFileExport(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateExportAnimation(CCmdUI* pCmdUI);
     afx_msg void OnFilePublishPdf();
 
     DECLARE_MESSAGE_MAP()

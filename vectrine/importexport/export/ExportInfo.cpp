@@ -121,6 +121,7 @@ bool CExportInfo::RenderPage(QuarnGDI::CRenderContextStack* pStack, int page, CS
     if (first > last)
         return false;
     CResourceSwitch resources(m_hResources);
+    m_pDoc->InitPrintInfo();
 
     CPublishPdfStatusDlg status;
     if (!status.Create())

@@ -96,11 +96,32 @@ Story::CRoot* CCADImporter::GetTextRoot()
     return m_pDoc != nullptr ? &m_pDoc->GetStoryRoot() : nullptr;
 }
 
-double CCADImporter::GetCapHeight(LPCTSTR, bool, bool)
+double CCADImporter::GetCapHeight(LPCTSTR face, bool bold, bool italic)
 {
-    // No glyph-outline cache to measure a capital in: the caller takes its
-    // usual ratio.
-    return 0;
+    // The face at 100 pixels to the em: the height of its capital A, in
+    // hundredths, is the ratio of capital height to font size.
+    LOGFONTW font {};
+    font.lfHeight = -100;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfItalic = italic ? TRUE : FALSE;
+    font.lfCharSet = DEFAULT_CHARSET;
+    if (face != nullptr)
+        wcsncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+    HDC hdc = CreateCompatibleDC(nullptr);
+    if (hdc == nullptr)
+        return 0;
+    double ratio = 0;
+    if (HFONT hFont = CreateFontIndirectW(&font)) {
+        HGDIOBJ hOld = SelectObject(hdc, hFont);
+        GLYPHMETRICS metrics {};
+        const MAT2 identity { { 0, 1 }, { 0, 0 }, { 0, 0 }, { 0, 1 } };
+        if (GetGlyphOutlineW(hdc, L'A', GGO_METRICS, &metrics, 0, nullptr, &identity) != GDI_ERROR)
+            ratio = metrics.gmBlackBoxY * 0.01;
+        SelectObject(hdc, hOld);
+        DeleteObject(hFont);
+    }
+    DeleteDC(hdc);
+    return ratio;
 }
 
 void CCADImporter::MergeLayers(int layerIndex, bool visible, bool locked)
@@ -137,12 +158,28 @@ CRect CCADImporter::GetPageRect(bool insideMargins)
 }
 
 void CCADImporter::AddDimension(int kind, const CPoint& first, const CPoint& second, const CPoint& line, double,
-                                double, const QuarnCADImport::CAttributes& attributes)
+                                double textHeight, const QuarnCADImport::CAttributes& attributes)
 {
     if (m_pDoc == nullptr)
         return;
     Kernel::CPtr<CDimensionLineDo> dimension(new CDimensionLineDo);
     dimension->SetDocumentRoot(GetTextRoot());
+    // Its words as high as the drawing's default dimension style has them:
+    // the font size from that capital height, as for text.
+    if (Story::CStory* pStory = dimension->GetTextAtt() != nullptr ? dimension->GetTextAtt()->GetStory() : nullptr;
+        pStory != nullptr && std::isfinite(textHeight) && textHeight > 0) {
+        double ratio = GetCapHeight(pStory->GetDefaultGlyphAtts().GetFace(), false, false);
+        if (!(ratio > 0.05 && ratio < 2))
+            ratio = kDefaultCapRatio;
+        const double size = std::min(textHeight / ratio, kMaxTextSize);
+        if (size >= 1) {
+            Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+            delta->SetInt(Story::GlyphIntSize, static_cast<int>(std::lround(size)));
+            pStory->ApplyGlyphDelta(0, pStory->GetClientGlyphCount() + 1, *delta);
+            Kernel::CPtr<Story::CGlyphAtts> defaults(delta->Apply(pStory->GetDefaultGlyphAtts()));
+            pStory->SetDefaultGlyphAtts(defaults);
+        }
+    }
     const int routerKind = kind >= 0 && kind <= 3 ? kind + CDimensionRouter::KindHorizontal : kind;
     std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(routerKind, dimension.Get()));
     if (router == nullptr)
@@ -356,7 +393,7 @@ void CCADImporter::AddText(const QuarnCADImport::CTextItem& text, const QuarnCAD
     // The item gives the capital height; the font size follows from the
     // face's own ratio of the two.
     const CString face = text.style.IsEmpty() || text.style.CompareNoCase(L"STANDARD") == 0 ? CString() : text.style;
-    double ratio = GetCapHeight(face, false, false);
+    double ratio = GetCapHeight(face.IsEmpty() ? pStory->GetDefaultGlyphAtts().GetFace() : face, false, false);
     if (!(ratio > 0.05 && ratio < 2))
         ratio = kDefaultCapRatio;
     Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);

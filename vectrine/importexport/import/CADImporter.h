@@ -36,7 +36,7 @@ public:
     void MergeLayers(int layerIndex, bool visible, bool locked) override;
     CRect GetPageRect(bool insideMargins) override;
     void AddDimension(int kind, const CPoint& first, const CPoint& second, const CPoint& line, double measurement,
-                      double unused, const QuarnCADImport::CAttributes& attributes) override;
+                      double textHeight, const QuarnCADImport::CAttributes& attributes) override;
     void SetScaleUnits(int unitIndex) override;
     void SetScaleFactor(double factor) override;
     void BeginSelectionMode() override;

@@ -1,4 +1,5 @@
 #include "importexport/import/ImportMan.h"
+#include "model/stdobj/StartupGlobals.h"
 
 #include "Vectrine/ClipboardRes.h"
 #include "importexport/VectrineDataSource.h"
@@ -447,7 +448,7 @@ bool CImportMan::GetPasteInfo(CSize& size, CPoint& offset, CString& name, COleDa
     offset = CPoint(0, 0);
     name.Empty();
     bool found = false;
-    static const CLIPFORMAT descriptorFormat = static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"Object Descriptor"));
+    const auto descriptorFormat = static_cast<CLIPFORMAT>(StartupGlobals::GetClipboardFormats().objectDescriptor);
     if (HGLOBAL hDescriptor = pData->GetGlobalData(descriptorFormat)) {
         const SIZE_T bytes = ::GlobalSize(hDescriptor);
         if (const auto* pDescriptor = static_cast<const BYTE*>(::GlobalLock(hDescriptor));

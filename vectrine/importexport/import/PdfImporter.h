@@ -13,6 +13,9 @@
 #include <memory>
 
 class CBaseDo;
+namespace QuarnGDI {
+class BitmapResource;
+}
 class CPageSizes;
 class CSpread;
 class QCPaperSize;
@@ -55,6 +58,10 @@ public:
 
     bool OpenFile(LPCTSTR lpszPathName);
     int GetPageCount() const;
+    // The first page drawn with its longer side size pixels long (the Open
+    // dialog's preview asks for 2000), as a new resource the caller owns;
+    // null when no file is open or the page cannot be drawn.
+    QuarnGDI::BitmapResource* GetThumbnail(int size);
     // Imports every page into the document; false when the library gave up
     // part way (the pages so far stay).
     bool Import(CVectrineDoc* pDoc, QCProgress* pProgress);
@@ -73,6 +80,9 @@ public:
                    const QuarnPdfImport::CMatrix& transform) override;
     void VisitImage(int page, const QuarnPdfImport::CGraphicsState& state, const QuarnPdfImport::CBitmap& bitmap,
                     const QuarnPdfImport::CRect& rect, const QuarnPdfImport::CMatrix& transform) override;
+    // A linear or radial fill over the band or box the shading paints.
+    void VisitGradient(int page, const QuarnPdfImport::CGraphicsState& state, const QuarnPdfImport::CGradient& gradient,
+                       const QuarnPdfImport::CMatrix& transform) override;
 
 protected:
     virtual void SetupPageSize();
@@ -93,6 +103,12 @@ protected:
     // The object clipped as the state says, or null when nothing of it shows
     // (the object is then deleted).
     virtual CBaseDo* ApplyClipping(CBaseDo* pObject, const QuarnPdfImport::CGraphicsState& state);
+    // The column as artistic text in the face (empty: the story's own),
+    // styled and placed as the file shows it; false when it cannot be.
+    virtual bool AddText(const CString& face, const QuarnPdfImport::CGraphicsState& state,
+                         const QuarnPdfImport::CTextColumn& column, const QuarnPdfImport::CMatrix& transform);
+    // The column's glyph outlines as one shape.
+    virtual void AddOutlines(const QuarnPdfImport::CGraphicsState& state, const QuarnPdfImport::CTextColumn& column);
 
 private:
     // From a record's user space to document units on the current page.

@@ -144,6 +144,7 @@ bool CPublishPdf::PublishPages()
     if (!m_begun || m_failed)
         return false;
     m_errors.RemoveAll();
+    m_doc.InitPrintInfo();
     CVnDocPrintInfo info(m_doc.GetPrintInfo());
     m_settings.PreparePrintInfo(info);
     const CVnDocModel& model = m_doc.GetDocModel();
@@ -154,7 +155,8 @@ bool CPublishPdf::PublishPages()
         imposition = std::make_unique<QuarnUiGdi::CImposition>(model, info, &paper);
     else
         imposition = std::make_unique<QuarnUiGdi::CImpositionSinglePdf>(model, info, paper);
-    m_settings.SetDocumentPages(model.GetPageCount(), 1);
+    // The page count as the document has it now; the current page as told.
+    m_settings.SetDocumentPages(model.GetPageCount(), m_settings.GetCurrentPage());
     for (int number : m_settings.GetPageList())
         imposition->ImposePage(number - 1);
 

@@ -76,7 +76,7 @@ void RestorePositions(const CObjectPositions& positions)
 void RestoreTransforms(const CObjectPositions& positions)
 {
     for (const Kernel::CPtr<CObjectPosition>& position : positions) {
-        CBaseDo* pObject = position->GetObject();
+        CBaseDo* pObject = position->GetSavedObject();
         if (!pObject)
             continue;
         pObject->SetTransform(position->GetTransform());

@@ -168,6 +168,10 @@ public:
 
     CSelection& GetSelection() { return *m_pSelection; }
     CVnDocPrintInfo& GetPrintInfo() { return *m_pPrintInfo; }
+    // Readies the print settings for a job that renders the pages (a
+    // publication, an export plug-in): titled with the summary title, else
+    // the document's; the program's name; every text laid out afresh.
+    void InitPrintInfo();
     CDatabase& GetDatabase() { return *m_pDatabase; }
     CAnimationInfo& GetAnimationInfo() { return *m_pAnimationInfo; }
     CDrawingScale& GetDrawingScale() { return *m_pDrawingScale; }

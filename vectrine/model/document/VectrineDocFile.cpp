@@ -2,6 +2,7 @@
 // header with its version rules, the probe of a file's kind, the summary
 // information and the load-error messages.
 #include "model/document/VectrineDoc.h"
+#include "model/settings/SettingsNames.h"
 #include "model/document/ImportedFiles.h"
 
 #include "model/animation/AnimationInfo.h"
@@ -655,7 +656,7 @@ void CVectrineDoc::SaveToStorage(CObject* pObject)
     }
     wchar_t directory[MAX_PATH] = {};
     if (::GetCurrentDirectoryW(MAX_PATH, directory) > 0)
-        QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).SetString(L"Directories", L"SaveDir", directory);
+        QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).SetString(SettingsNames::Commands::kDirectories, SettingsNames::Commands::kSaveDir, directory);
     SerializeDocument(storage, SerializeStore);
 }
 

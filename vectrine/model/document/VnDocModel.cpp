@@ -1,4 +1,5 @@
 #include "model/document/VnDocModel.h"
+#include "model/settings/SettingsNames.h"
 
 #include "model/units/Measure.h"
 
@@ -73,7 +74,7 @@ void CVnDocModel::SetDefaults()
 
 CString CVnDocModel::GetKeyName() const
 {
-    return L"Document Preferences";
+    return SettingsNames::DocumentStyles::kPreferences;
 }
 
 CString CVnDocModel::GetValueName() const

@@ -1,11 +1,12 @@
 #include "model/file/Progress.h"
 
+#include "model/stdobj/StartupGlobals.h"
+
 IMPLEMENT_DYNAMIC(CProgress, CObject)
 
 CProgress& CProgress::Default()
 {
-    static CProgress s_default;
-    return s_default;
+    return StartupGlobals::GetDefaultProgress();
 }
 
 void CProgress::Start(int nMin, int nMax, LPCTSTR lpszText)

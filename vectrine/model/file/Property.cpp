@@ -164,7 +164,8 @@ BOOL CProperty::ReadFromStream(IStream* pStream)
             return FALSE;
         value.resize(4);
         PutDword(value, 0, nElements);
-        for (DWORD i = 0; i < nElements; ++i) {
+        // Empty elements hold no bytes: their count alone is the value.
+        for (DWORD i = 0; valueClass != ValueClass::Empty && i < nElements; ++i) {
             if (valueClass == ValueClass::Fixed) {
                 if (!ReadCounted(pStream, nFixed, value))
                     return FALSE;

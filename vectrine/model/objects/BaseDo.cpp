@@ -1,4 +1,5 @@
 #include "model/objects/BaseDo.h"
+#include "model/base/ResourceTexts.h"
 #include "model/objects/DoRect.h"
 
 #include "model/base/ResourceString.h"
@@ -40,7 +41,7 @@ CBaseDo::~CBaseDo()
 
 CString CBaseDo::GetTypeName() const
 {
-    static const CResourceString name(IDS_TYPE_UNKNOWN_OBJECT);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_UNKNOWN_OBJECT);
     return name.Get();
 }
 

@@ -1,4 +1,5 @@
 #include "model/objects/CombineDo.h"
+#include "model/base/ResourceTexts.h"
 #include "model/objects/connectors/ReconnectionVisitors.h"
 #include "model/objects/quickshapes/QsGroup1Do.h"
 #include "model/objects/DoRect.h"
@@ -113,7 +114,7 @@ void CCombineDo::SetDocumentRoot(Story::CRoot* pRoot)
 
 CString CCombineDo::GetTypeName() const
 {
-    static const CResourceString name(IDS_TYPE_COMBINATION);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_COMBINATION);
     return name.Get();
 }
 

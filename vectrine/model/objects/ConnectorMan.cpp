@@ -1,4 +1,5 @@
 #include "model/objects/ConnectorMan.h"
+#include "model/settings/SettingsNames.h"
 
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
@@ -26,10 +27,10 @@ IMPLEMENT_DYNAMIC(CConnectorMan, CObject)
 
 namespace {
 
-const wchar_t kStandoff[] = L"Connector Standoff";
-const wchar_t kBridgeRadius[] = L"Connector Bridge Radius";
-const wchar_t kBridgeGap[] = L"Connector Bridge Gap";
-const wchar_t kPreferencesKey[] = L"Preferences";
+constexpr LPCWSTR kStandoff = SettingsNames::Connectors::kStandoff;
+constexpr LPCWSTR kBridgeRadius = SettingsNames::Connectors::kBridgeRadius;
+constexpr LPCWSTR kBridgeGap = SettingsNames::Connectors::kBridgeGap;
+constexpr LPCWSTR kPreferencesKey = SettingsNames::Connectors::kSection;
 
 constexpr int kOldestConnectionSchema = 12;
 constexpr int kConnectionSchema = 13;

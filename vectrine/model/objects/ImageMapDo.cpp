@@ -1,4 +1,5 @@
 #include "model/objects/ImageMapDo.h"
+#include "model/base/ResourceTexts.h"
 
 #include "Vectrine/ObjectsRes.h"
 #include "model/base/ResourceString.h"
@@ -28,7 +29,7 @@ void CImageMapDo::Serialize(CArchive& ar)
 
 CString CImageMapDo::GetTypeName() const
 {
-    static const CResourceString name(IDS_TYPE_HOTSPOT);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_HOTSPOT);
     return name.Get();
 }
 

@@ -1,4 +1,5 @@
 #include "model/objects/ImageSliceDo.h"
+#include "model/base/ResourceTexts.h"
 
 #include "Vectrine/ObjectsRes.h"
 #include "model/base/ResourceString.h"
@@ -48,7 +49,7 @@ void CImageSliceDo::Serialize(CArchive& ar)
 
 CString CImageSliceDo::GetTypeName() const
 {
-    static const CResourceString name(IDS_TYPE_IMAGE_SLICE);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_IMAGE_SLICE);
     return name.Get();
 }
 

@@ -1,4 +1,5 @@
 #include "model/objects/WebDo.h"
+#include "model/base/ResourceTexts.h"
 
 #include "Vectrine/ObjectsRes.h"
 #include "model/base/ResourceString.h"
@@ -21,7 +22,7 @@ void CWebDo::Serialize(CArchive& ar)
 
 CString CWebDo::GetTypeName() const
 {
-    static const CResourceString name(IDS_TYPE_WEB_OBJECT);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_WEB_OBJECT);
     return name.Get();
 }
 

@@ -1,4 +1,5 @@
 #include "model/settings/Configurable.h"
+#include "model/settings/SettingsNames.h"
 
-const CString g_strKeyMisc(L"Misc");
-const CString g_strKeyDirectories(L"Directories");
+const CString g_strKeyMisc(SettingsNames::Configuration::kMisc);
+const CString g_strKeyDirectories(SettingsNames::Configuration::kDirectories);

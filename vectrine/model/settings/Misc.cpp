@@ -1,4 +1,5 @@
 #include "model/settings/Misc.h"
+#include "model/settings/SettingsNames.h"
 
 #include <Common/AppRegistry.h>
 
@@ -6,8 +7,8 @@
 
 namespace {
 
-const wchar_t kAutoUpdateEnabled[] = L"AutoUpdateEnabled";
-const wchar_t kAutoUpdateInterval[] = L"AutoUpdateInterval";
+constexpr LPCWSTR kAutoUpdateEnabled = SettingsNames::UpdateCheck::kEnabled;
+constexpr LPCWSTR kAutoUpdateInterval = SettingsNames::UpdateCheck::kInterval;
 
 } // namespace
 

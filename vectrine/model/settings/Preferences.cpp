@@ -1,4 +1,5 @@
 #include "model/settings/Preferences.h"
+#include "model/settings/SettingsNames.h"
 
 #include "model/settings/Misc.h"
 #include "model/settings/PreferenceChange.h"
@@ -17,11 +18,8 @@ QCRegistry& Registry()
     return QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
 }
 
-const wchar_t kSaveOnExit[] = L"Save On Exit";
-const wchar_t* const kSaveCategoryNames[CPreferences::CategoryCount] = {
-    L"Save Preferences", L"Save Page Size", L"Save Objects", L"Save Colours",
-    L"Save Fills", L"Save Transparency", L"Save Colour Schemes",
-};
+constexpr LPCWSTR kSaveOnExit = SettingsNames::SaveOnExit::kGroup;
+constexpr const wchar_t* const (&kSaveCategoryNames)[CPreferences::CategoryCount] = SettingsNames::SaveOnExit::kValues;
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "model/stdobj/StudioNotify.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
+#include "Vectrine/StudioImagesRes.h"
 #include "Vectrine/StudioRes.h"
 #include "view/VectrineView.h"
 
@@ -106,22 +107,22 @@ int FillPane::OnCreate(LPCREATESTRUCT pCreate)
     if (VNDockPane::OnCreate(pCreate) == -1)
         return -1;
     const CRect none(0, 0, 10, 10);
-    // Short labels: the buttons are a swatch or two wide.
     const struct {
         QuarnUiGdi::FlexiDlgButton& button;
         UINT id;
-        const wchar_t* label;
+        int image;
         const wchar_t* tip;
     } buttons[] = {
-        { m_palettes, IdPalettes, L"Pal", L"Palettes" },
-        { m_gradient, IdGradient, L"Grad", L"Gradient" },
-        { m_bitmap, IdBitmap, L"Bmp", L"Bitmap" },
-        { m_document, IdDocument, L"D", L"Document Palette" },
+        { m_palettes, IdPalettes, 0, L"Palettes" },
+        { m_gradient, IdGradient, 1, L"Gradient" },
+        { m_bitmap, IdBitmap, 2, L"Bitmap" },
+        { m_document, IdDocument, 3, L"Document Palette" },
     };
+    m_images.LoadMappedBitmap(IDB_SWATCHES_PANE_BUTTONS);
     for (const auto& b : buttons) {
         if (!b.button.Create(none, this, b.id))
             return -1;
-        b.button.SetWindowText(b.label);
+        b.button.SetImage(&m_images, b.image);
         b.button.SetTooltip(b.tip);
     }
     if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, none, this, IdGrid, 0x70000))

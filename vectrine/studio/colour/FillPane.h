@@ -95,6 +95,8 @@ private:
     UINT m_gradientKind { 1883 };
     Category m_category { CategoryDocument };
     QuarnUiGdi::CGridCtrl m_grid;
+    // The category buttons' images, a strip of 16 x 16 cells.
+    CBitmap m_images;
     QuarnUiGdi::FlexiDlgButton m_document { QuarnUiGdi::FlexiDlgButton::TypeImage };
     QuarnUiGdi::FlexiDlgButton m_palettes { QuarnUiGdi::FlexiDlgButton::TypeMenu };
     QuarnUiGdi::FlexiDlgButton m_gradient { QuarnUiGdi::FlexiDlgButton::TypeMenu };

@@ -2,6 +2,7 @@
 
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/MainFrameRes.h"
+#include "Vectrine/StudioImagesRes.h"
 #include "Vectrine/StudioLayersRes.h"
 #include "Vectrine/StudioRes.h"
 #include "model/document/DocHint.h"
@@ -19,6 +20,8 @@
 #include <QUI/MenuMgr.h>
 
 #include <crtrand.h>
+
+#include <iterator>
 
 IMPLEMENT_DYNCREATE(LayersPane, VNDockPane)
 
@@ -56,16 +59,15 @@ int LayersPane::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_list.Create(this, CLayersCtrl::ControlId))
         return -1;
     const CRect none(0, 0, 0, 0);
-    // Flat buttons; the three settings stay pressed while on.
-    const struct {
-        UINT id;
-        const wchar_t* label;
-    } buttons[] = { { IdAdd, L"+" }, { IdDelete, L"-" }, { IdUp, L"^" }, { IdDown, L"v" }, { IdMerge, L"M" },
-                    { IdPaperTexture, L"T" }, { IdOnionSkin, L"O" }, { IdEditAll, L"E" }, { IdViewAll, L"V" } };
-    for (const auto& b : buttons) {
-        if (!GetButton(b.id).Create(none, this, b.id))
+    // Flat buttons; the three settings stay pressed while on. Their pictures
+    // are the cells of the strip in this order.
+    const UINT buttons[] = { IdAdd,          IdDelete,    IdUp,      IdDown,   IdMerge,
+                             IdPaperTexture, IdOnionSkin, IdEditAll, IdViewAll };
+    m_images.LoadMappedBitmap(IDB_LAYERS_PANE_BUTTONS);
+    for (int i = 0; i < int(std::size(buttons)); ++i) {
+        if (!GetButton(buttons[i]).Create(none, this, buttons[i]))
             return -1;
-        GetButton(b.id).SetWindowText(b.label);
+        GetButton(buttons[i]).SetImage(&m_images, i);
     }
     m_onionSkin.ShowWindow(SW_HIDE);
     m_skinCount.Create(WS_CHILD | ES_NUMBER, none, this, IdSkinCount);

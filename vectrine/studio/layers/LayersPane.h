@@ -79,6 +79,8 @@ private:
     void SetTip(UINT id, UINT stringId);
 
     CLayersCtrl m_list;
+    // The buttons' images, a strip of 16 x 16 cells.
+    CBitmap m_images;
     QuarnUiGdi::FlexiDlgButton m_add;
     QuarnUiGdi::FlexiDlgButton m_delete;
     QuarnUiGdi::FlexiDlgButton m_up;

@@ -5,6 +5,9 @@
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CDockedPalette, CControlBar)
+IMPLEMENT_DYNAMIC(CInPlaceDockedPalette, CDockedPalette)
+
+int CInPlaceDockedPalette::s_instances = 0;
 
 BEGIN_MESSAGE_MAP(CDockedPalette, CControlBar)
     ON_WM_CREATE()
@@ -14,11 +17,24 @@ END_MESSAGE_MAP()
 
 CDockedPalette::CDockedPalette(CTabPaletteManager* pManager) : m_pManager(pManager) {}
 
+CDockedPalette::CDockedPalette(CTabPaletteManager* pManager, int host, CSize empty)
+    : m_pManager(pManager), m_host(host), m_empty(empty)
+{
+}
+
+CInPlaceDockedPalette::CInPlaceDockedPalette(CTabPaletteManager* pManager)
+    : CDockedPalette(pManager, CTabPaletteWindow::HostInPlace, CSize(170, 400))
+{
+    ++s_instances;
+}
+
+CInPlaceDockedPalette::~CInPlaceDockedPalette() { --s_instances; }
+
 BOOL CDockedPalette::Create(CFrameWnd* pFrame, UINT id)
 {
     AttachToFrame(pFrame, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_RIGHT);
     if (!CWnd::Create(AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)),
-                      L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 160, 300), pFrame, id))
+                      L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(CPoint(0, 0), m_empty), pFrame, id))
         return FALSE;
     EnableDocking(CBRS_ALIGN_RIGHT);
     pFrame->EnableDocking(CBRS_ALIGN_ANY);
@@ -31,19 +47,19 @@ int CDockedPalette::OnCreate(LPCREATESTRUCT pCreate)
 {
     if (CControlBar::OnCreate(pCreate) == -1)
         return -1;
-    return m_tabs.Create(this, CTabPaletteWindow::HostDocked, m_pManager) ? 0 : -1;
+    return m_tabs.Create(this, m_host, m_pManager) ? 0 : -1;
 }
 
 CSize CDockedPalette::CalcFixedLayout(BOOL, BOOL)
 {
     const int edges = 2 * ::GetSystemMetrics(SM_CXEDGE);
-    int height = 300;
+    int height = m_empty.cy;
     if (m_pDockSite && m_pDockSite->GetSafeHwnd()) {
         CRect client;
         m_pDockSite->GetClientRect(&client);
         height = client.Height();
     }
-    const int width = m_tabs.GetSelectedTab() ? m_tabs.GetWantedSize().cx : 160 - edges;
+    const int width = m_tabs.GetSelectedTab() ? m_tabs.GetWantedSize().cx : m_empty.cx - edges;
     return CSize(width + edges, height);
 }
 

@@ -8,9 +8,12 @@ END_MESSAGE_MAP()
 
 int CTPComboBox::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    // Palette hosts would register the combo with their tooltips here; the
-    // program hosts none.
-    return CComboBox::OnCreate(lpCreateStruct);
+    if (CComboBox::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    CRect rect;
+    GetWindowRect(&rect);
+    AddPaletteTool(rect, IdTipText());
+    return 0;
 }
 
 bool CTPComboBox::HasFocus() const
@@ -57,6 +60,7 @@ void CTPComboBox::Commit()
 
 BOOL CTPComboBox::PreTranslateMessage(MSG* pMsg)
 {
+    RelayToPaletteTips(pMsg);
     if (pMsg->message == WM_KEYDOWN) {
         const bool alt = ::GetKeyState(VK_MENU) < 0, ctrl = ::GetKeyState(VK_CONTROL) < 0;
         switch (pMsg->wParam) {

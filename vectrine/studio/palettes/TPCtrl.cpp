@@ -1,5 +1,8 @@
 #include "studio/palettes/TPCtrl.h"
 
+#include "studio/palettes/TabPaletteWindow.h"
+
+#include <afxcmn.h>
 #include <afxframe.h>
 
 namespace {
@@ -86,4 +89,41 @@ void CTPCtrl::ReturnFocus()
     CWnd* pWnd = (m_hostKind == 0 || m_hostKind == 3) ? ActiveViewOfMainWindow() : GetFocusReturnWindow();
     if (pWnd && pWnd->GetSafeHwnd())
         pWnd->SetFocus();
+}
+
+void CTPCtrl::AddPaletteTool(const CRect& screen, const CString& text)
+{
+    if (!RegistersTooltips() || !m_pControl || !m_pControl->GetSafeHwnd())
+        return;
+    CTabPaletteWindow* pPalette = CTabPaletteWindow::FromControl(m_pControl);
+    if (!pPalette || !pPalette->GetToolTips().GetSafeHwnd())
+        return;
+    CRect rect = screen;
+    pPalette->ScreenToClient(&rect);
+    pPalette->GetToolTips().AddTool(pPalette, text, rect, UINT_PTR(m_pControl->GetDlgCtrlID()));
+}
+
+void CTPCtrl::RelayToPaletteTips(const MSG* pMsg)
+{
+    if (!RegistersTooltips() || !pMsg || pMsg->message < WM_MOUSEMOVE || pMsg->message > WM_MBUTTONDBLCLK
+        || !m_pControl)
+        return;
+    CTabPaletteWindow* pPalette = CTabPaletteWindow::FromControl(m_pControl);
+    if (!pPalette || !pPalette->GetToolTips().GetSafeHwnd())
+        return;
+    MSG relayed = *pMsg;
+    POINT point { GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam) };
+    ::MapWindowPoints(pMsg->hwnd, pPalette->GetSafeHwnd(), &point, 1);
+    relayed.hwnd = pPalette->GetSafeHwnd();
+    relayed.lParam = MAKELPARAM(point.x, point.y);
+    pPalette->GetToolTips().RelayEvent(&relayed);
+}
+
+CString CTPCtrl::IdTipText() const
+{
+    CString text;
+    if (m_pControl && m_pControl->GetSafeHwnd())
+        text.LoadString(UINT(m_pControl->GetDlgCtrlID()));
+    const int newline = text.Find(L'\n');
+    return newline < 0 ? text : text.Mid(newline + 1);
 }

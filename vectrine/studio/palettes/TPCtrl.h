@@ -25,6 +25,16 @@ public:
     CWnd* GetFocusReturnWindow() const;
     // Whether the host kind registers the control with its palette's tooltips.
     bool RegistersTooltips() const { return m_hostKind == 2 || m_hostKind == 5; }
+    // For those kinds: a tool of the tooltips of the palette window the
+    // control lies in, over a rectangle of the screen, under the control's id.
+    void AddPaletteTool(const CRect& screen, const CString& text);
+    // For those kinds: a mouse message of the control told to the palette's
+    // tooltips, in the palette window's client coordinates (the message
+    // itself stays as it was).
+    void RelayToPaletteTips(const MSG* pMsg);
+    // The text after the first line feed of the string of the control's id
+    // (all of it without one).
+    CString IdTipText() const;
 
 private:
     CWnd* CommandWindow(CWnd* pCommandWnd) const;

@@ -25,9 +25,12 @@ int CTPCtrlWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
-    // Palette hosts (kinds 2 and 5) would add the tools to their tooltips
-    // here; the program hosts none.
     m_created = true;
+    for (int tool = 0; tool < GetToolCount(); ++tool) {
+        CRect rect;
+        if (GetToolRect(tool, rect))
+            AddPaletteTool(rect, GetToolTipText());
+    }
     return 0;
 }
 
@@ -65,4 +68,8 @@ BOOL CTPCtrlWnd::GetToolRect(int, CRect& rect) const
     return TRUE;
 }
 
-BOOL CTPCtrlWnd::PreTranslateMessage(MSG* pMsg) { return CWnd::PreTranslateMessage(pMsg); }
+BOOL CTPCtrlWnd::PreTranslateMessage(MSG* pMsg)
+{
+    RelayToPaletteTips(pMsg);
+    return CWnd::PreTranslateMessage(pMsg);
+}

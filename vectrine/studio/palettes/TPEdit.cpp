@@ -2,6 +2,12 @@
 
 IMPLEMENT_DYNAMIC(CTPEdit, CEdit)
 
+BOOL CTPEdit::PreTranslateMessage(MSG* pMsg)
+{
+    RelayToPaletteTips(pMsg);
+    return CEdit::PreTranslateMessage(pMsg);
+}
+
 BEGIN_MESSAGE_MAP(CTPEdit, CEdit)
     ON_WM_CREATE()
 END_MESSAGE_MAP()
@@ -12,5 +18,8 @@ int CTPEdit::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     // The system font: no font of its own.
     SendMessage(WM_SETFONT, 0, FALSE);
+    CRect rect;
+    GetWindowRect(&rect);
+    AddPaletteTool(rect, IdTipText());
     return 0;
 }

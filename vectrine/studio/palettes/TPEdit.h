@@ -11,6 +11,7 @@ class CTPEdit : public CEdit, public CTPCtrl
     DECLARE_DYNAMIC(CTPEdit)
 public:
     explicit CTPEdit(int hostKind) : CTPCtrl(hostKind, this) {}
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

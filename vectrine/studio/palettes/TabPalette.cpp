@@ -1,5 +1,6 @@
 #include "studio/palettes/TabPalette.h"
 
+#include "model/settings/RegistryKey.h"
 #include "studio/palettes/TabPaletteManager.h"
 #include "studio/palettes/TabWindow.h"
 
@@ -26,7 +27,55 @@ BOOL CTabPalette::CreatePalette()
     CString title;
     title.Format(L"TabPalette%d", m_number);
     const DWORD style = WS_POPUP | WS_CAPTION | WS_THICKFRAME | MFS_SYNCACTIVE;
-    return CreateEx(WS_EX_TOOLWINDOW, nullptr, title, style, CRect(0, 0, 300, 300), m_pOwner);
+    if (!CreateEx(WS_EX_TOOLWINDOW, nullptr, title, style, CRect(0, 0, 300, 300), m_pOwner))
+        return FALSE;
+    if (m_pManager)
+        RestoreState(int(m_pManager->GetFloatingCount()));
+    return TRUE;
+}
+
+void CTabPalette::RestoreState(int index)
+{
+    const RegistryKey* pKey = GetRegistryKey(REGKEY_USER_PRODUCT);
+    if (!m_pManager || !m_pManager->RemembersPositions() || !pKey || !GetSafeHwnd())
+        return;
+    auto name = [index](LPCWSTR format, LPCWSTR base) {
+        CString text;
+        text.Format(format, base, index);
+        return text;
+    };
+    const CString rollupName = name(L"%s%d", L"Rollup");
+    DWORD windows = 0, x = 0, y = 0, rollup = 0, width = 0, height = 0, last = 0;
+    if (!GetDwordWithFallback(pKey, L"Tab", name(L"%s%d", L"NumberOfWindows"), windows)
+        || !GetDwordWithFallback(pKey, L"Tab", name(L"%sX%d", L"Position"), x)
+        || !GetDwordWithFallback(pKey, L"Tab", name(L"%sY%d", L"Position"), y)
+        || !GetDwordWithFallback(pKey, L"Tab", rollupName, rollup)
+        || !GetDwordWithFallback(pKey, L"Tab", name(L"%sWidth%d", L"RollupWindowSize"), width)
+        || !GetDwordWithFallback(pKey, L"Tab", name(L"%sHeight%d", L"RollupWindowSize"), height)
+        || !GetDwordWithFallback(pKey, L"Tab", name(L"%s%d", L"LastCurrentIndex"), last))
+        return;
+    if (HKEY key = pKey->OpenForWrite(L"Tab")) {
+        ::RegDeleteValueW(key, rollupName);
+        ::RegCloseKey(key);
+    }
+    // Saved as 32-bit values: a place left of or above the screen comes back negative.
+    CPoint place { static_cast<LONG>(x), static_cast<LONG>(y) };
+    const CSize old = m_pManager->GetOldScreenSize();
+    const CSize screen(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    if (old.cx > screen.cx && place.x > old.cx / 2)
+        place.x = std::max<LONG>(0, place.x - (old.cx - screen.cx));
+    if (old.cy > screen.cy && place.y > old.cy / 2)
+        place.y = std::max<LONG>(0, place.y - (old.cy - screen.cy));
+    SetWindowPos(nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_lastCurrentIndex = int(last);
+    if (rollup != 0) {
+        CRect window;
+        GetWindowRect(&window);
+        m_unrolledSize = window.Size();
+        m_rolledUp = true;
+        if (LONG(width) > 0 && LONG(height) > 0)
+            SetWindowPos(nullptr, 0, 0, LONG(width), LONG(height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 int CTabPalette::OnCreate(LPCREATESTRUCT pCreate)
@@ -90,6 +139,11 @@ LRESULT CTabPalette::OnTabsChanged(WPARAM, LPARAM)
             PostMessage(WM_CLOSE);
         }
         return 0;
+    }
+    if (m_lastCurrentIndex >= 0 && m_lastCurrentIndex < m_tabs.GetTabCount()) {
+        const int last = m_lastCurrentIndex;
+        m_lastCurrentIndex = -1;
+        m_tabs.SelectTab(m_tabs.GetTab(last));
     }
     if (m_rolledUp)
         if (CTabWindow* pPage = m_tabs.GetSelectedTab())

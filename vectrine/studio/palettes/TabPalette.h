@@ -18,8 +18,16 @@ class CTabPalette : public CMiniFrameWnd
 public:
     CTabPalette(CTabPaletteManager* pManager, CFrameWnd* pOwner);
 
-    // The window, 300 x 300 at the screen's origin until its first page fits it.
+    // The window, 300 x 300 at the screen's origin until its first page fits
+    // it, then placed from the saved state of the manager's next palette.
     BOOL CreatePalette();
+    // Place, roll-up and selected tab of the manager's palette `index` as
+    // saved under "Tab" of the user's program key ("PositionX<index>" and
+    // the like), when the manager remembers positions and every value is
+    // there. The roll-up value is taken once: it is removed when read. A
+    // palette saved in the right or lower half of a larger screen moves left
+    // or up by what the screen lost.
+    void RestoreState(int index);
     CTabPaletteWindow& GetTabs() { return m_tabs; }
     CFrameWnd* GetOwnerFrame() const { return m_pOwner; }
     int GetNumber() const { return m_number; }
@@ -52,4 +60,6 @@ private:
     CSize m_unrolledSize { 0, 0 };
     HWND m_hLastPopup { nullptr };
     bool m_closing { false };
+    // The saved selected tab, selected once the palette has that many tabs.
+    int m_lastCurrentIndex { -1 };
 };

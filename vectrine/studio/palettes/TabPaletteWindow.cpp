@@ -1,8 +1,10 @@
 #include "studio/palettes/TabPaletteWindow.h"
+#include "model/stdobj/StartupGlobals.h"
 
 #include "studio/palettes/TabPalette.h"
 #include "studio/palettes/TabPaletteManager.h"
 #include "studio/palettes/TabWindow.h"
+#include "studio/palettes/TPMemDC.h"
 
 #include <algorithm>
 
@@ -23,10 +25,10 @@ BEGIN_MESSAGE_MAP(CTabPaletteWindow, CWnd)
     ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
-const UINT CTabPaletteWindow::s_rButtonUpMessage = ::RegisterWindowMessage(L"PALETTERBUTTONUP");
-const UINT CTabPaletteWindow::s_sizeToDockBarMessage = ::RegisterWindowMessage(L"SIZETODOCKBAR");
-const UINT CTabPaletteWindow::s_dockBarTooSmallMessage = ::RegisterWindowMessage(L"DOCKBARTOOSMALL");
-const UINT CTabPaletteWindow::s_paletteClosedMessage = ::RegisterWindowMessage(L"FLOATINGPALETTECLOSED");
+const UINT CTabPaletteWindow::s_rButtonUpMessage = StartupGlobals::GetWindowMessages().paletteRButtonUp;
+const UINT CTabPaletteWindow::s_sizeToDockBarMessage = StartupGlobals::GetWindowMessages().sizeToDockBar;
+const UINT CTabPaletteWindow::s_dockBarTooSmallMessage = StartupGlobals::GetWindowMessages().dockBarTooSmall;
+const UINT CTabPaletteWindow::s_paletteClosedMessage = StartupGlobals::GetWindowMessages().floatingPaletteClosed;
 
 CTabPaletteWindow::~CTabPaletteWindow() = default;
 
@@ -59,7 +61,16 @@ int CTabPaletteWindow::OnCreate(LPCREATESTRUCT pCreate)
     dc.SelectObject(pOld);
     m_tabHeight = metrics.tmHeight + 4;
     m_stripHeight = m_tabHeight;
+    m_tips.Create(this, TTS_ALWAYSTIP);
     return 0;
+}
+
+CTabPaletteWindow* CTabPaletteWindow::FromControl(CWnd* pControl)
+{
+    for (CWnd* pWnd = pControl ? pControl->GetParent() : nullptr; pWnd; pWnd = pWnd->GetParent())
+        if (auto* pPalette = DYNAMIC_DOWNCAST(CTabPaletteWindow, pWnd))
+            return pPalette;
+    return nullptr;
 }
 
 void CTabPaletteWindow::OnDestroy()
@@ -247,9 +258,11 @@ BOOL CTabPaletteWindow::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CTabPaletteWindow::OnPaint()
 {
-    CPaintDC dc(this);
+    CPaintDC paint(this);
     CRect client;
     GetClientRect(&client);
+    // Drawn whole aside and shown at once: the tabs overlap.
+    CTPMemDC dc(&paint, client);
     dc.FillSolidRect(client, ::GetSysColor(COLOR_BTNFACE));
     const int lineY = 2 + m_stripHeight;
     if (m_outlines.empty()) {

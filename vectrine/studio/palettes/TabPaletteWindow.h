@@ -8,6 +8,7 @@
 // is left.
 #pragma once
 
+#include <afxcmn.h>
 #include <afxwin.h>
 
 #include <vector>
@@ -75,6 +76,12 @@ public:
     // The outline of the dragged tab and its page at the pointer, in screen pixels.
     const POINT* GetDragOutline() const { return m_outline; }
 
+    // The palette's tooltips: the controls of its pages that register with
+    // it (host kinds 2 and 5) are its tools.
+    CToolTipCtrl& GetToolTips() { return m_tips; }
+    // The palette window a control lies in, or null.
+    static CTabPaletteWindow* FromControl(CWnd* pControl);
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT pCreate);
     afx_msg void OnDestroy();
@@ -103,6 +110,7 @@ private:
     CTabWindow* m_pSelected { nullptr };
     CTabPaletteManager* m_pManager { nullptr };
     CFont m_bold;
+    CToolTipCtrl m_tips;
     POINT m_outline[8] {};
     CPoint m_pressPoint;
     int m_pressed { -1 };

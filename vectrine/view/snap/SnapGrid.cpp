@@ -1,4 +1,5 @@
 #include "view/snap/SnapGrid.h"
+#include "model/settings/SettingsNames.h"
 
 #include "model/stdobj/StdObjects.h"
 
@@ -54,12 +55,12 @@ CSnapGrid& CSnapGrid::operator=(const CSnapGrid& other)
 
 CString CSnapGrid::GetKeyName() const
 {
-    return L"Preferences";
+    return SettingsNames::SnapGrid::kSection;
 }
 
 CString CSnapGrid::GetValueName() const
 {
-    return L"Snap Grid";
+    return SettingsNames::SnapGrid::kValue;
 }
 
 void CSnapGrid::SetDefaults()

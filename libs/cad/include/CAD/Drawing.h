@@ -81,6 +81,11 @@ struct CBlock {
 struct CDrawing {
     std::string version;  // $ACADVER
     int units { 0 };      // $INSUNITS
+    // The height of dimension text in the default dimension style, in
+    // drawing units: the style $DIMSTYLE names (its DIMTXT times DIMSCALE),
+    // else the header's $DIMTXT times $DIMSCALE, else 2.5 for a metric
+    // drawing ($MEASUREMENT 1) and 0.18 for an imperial one.
+    double dimensionTextHeight { 0.18 };
     std::vector<CLayerRecord> layers;
     std::vector<CLinetype> linetypes;
     std::map<std::string, CBlock> blocks;

@@ -63,8 +63,10 @@ public:
     virtual void Reserved(int value);
     virtual void MergeLayers(int layerIndex, bool visible, bool locked);
     virtual CRect GetPageRect(bool insideMargins);
+    // textHeight: the default dimension style's text height (capitals), in
+    // document units.
     virtual void AddDimension(int kind, const CPoint& first, const CPoint& second, const CPoint& line, double measurement,
-                              double unused, const CAttributes& attributes);
+                              double textHeight, const CAttributes& attributes);
     virtual void SetScaleUnits(int unitIndex);
     virtual void SetScaleFactor(double factor);
     virtual void BeginSelectionMode();

@@ -23,6 +23,11 @@ public:
                              const void* bits) = 0;
     // Sets the device context's stretch mode and returns the previous one.
     virtual int SetStretchMode(CDC* dc, int mode) = 0;
+    // Draws lines with a solid pen one pixel wide in the colour: each of the
+    // `lines` runs of `counts[i]` points is a move to its first point and a
+    // line to each further one (a line leaves out its end point). The device
+    // context's pen is put back; only its current position changes.
+    virtual void DrawLines(CDC* dc, COLORREF colour, const POINT* points, const DWORD* counts, DWORD lines) = 0;
 
 protected:
     ~CDevicePainter() = default;

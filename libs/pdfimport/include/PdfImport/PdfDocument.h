@@ -28,6 +28,11 @@ public:
   // page space by transform.
   virtual void VisitImage(int page, const CGraphicsState& state, const CBitmap& bitmap, const CRect& rect,
                           const CMatrix& transform) = 0;
+  // A smooth shading painted over everything the clips let through; its
+  // points are in the user space the transform maps to page space. A
+  // visitor that takes no gradients gets them as nothing.
+  virtual void VisitGradient(int page, const CGraphicsState& state, const CGradient& gradient,
+                             const CMatrix& transform);
 };
 
 struct CPageInfo {

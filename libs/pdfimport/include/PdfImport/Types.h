@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QuarnPdfImport {
@@ -71,9 +72,27 @@ struct CBitmap {
   std::uint32_t Pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// A colour as shown on screen; one the file gives as process inks (device
+// CMYK) keeps its inks too, 0..255 each.
 struct CColour {
   std::uint8_t red = 0, green = 0, blue = 0;
+  bool cmyk = false;
+  std::uint8_t cyan = 0, magenta = 0, yellow = 0, black = 0;
   bool operator==(const CColour&) const = default;
+};
+
+// A smooth shading: colours along the line from `from` to `to` (axial), or
+// over circles about `from` out to radius `radius` at the last stop (radial,
+// the first stop at radius `inner`). Stop positions run 0..1 from the first
+// to the last; before and after them the end colours go on.
+struct CGradient {
+  bool radial = false;
+  CPoint from, to;
+  double inner = 0, radius = 0;
+  std::vector<std::pair<double, CColour>> stops;
+  // The painted part along the axis when the shading does not go on past
+  // an end: from the stops' first to their last (axial only).
+  bool extendStart = true, extendEnd = true;
 };
 
 enum class LineCap { Butt, Round, Square };
@@ -105,6 +124,13 @@ struct CTextColumn {
   std::string fontName;         // as the file names it, subset prefix removed
   bool bold = false, italic = false;
   double size = 0;              // font size in text space
+  // False when a glyph gave no character, or one of the private use areas
+  // (a symbol font's own codes): the text does not say what is drawn.
+  bool charactersKnown = true;
+  // The glyphs as the file's font draws them, in user space; the outline
+  // transform maps them to page space. Empty when the font gave no outlines.
+  CPath outline;
+  CMatrix outlineTransform;
 };
 
 // Text render modes of PDF: 0 fill, 1 stroke, 2 both, 3 invisible, 4-7 the

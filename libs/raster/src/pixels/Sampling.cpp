@@ -51,7 +51,10 @@ Px CSampler::Resolve(const double sum[4]) const
 
 Px CSampler::At(double x, double y) const
 {
-    if (!m_layout.Usable())
+    // No filter reaches more than two pixels past the rectangle; anything
+    // further (or not a number) is clear before it is made an int.
+    if (!m_layout.Usable() || !(x > m_rect.left - 3.0 && x < m_rect.right + 3.0) ||
+        !(y > m_rect.top - 3.0 && y < m_rect.bottom + 3.0))
         return kClear;
     if (m_kind == Nearest) {
         const int ix = int(std::floor(x)), iy = int(std::floor(y));

@@ -3,6 +3,7 @@
 #include <Kernel/DevicePainter.h>
 
 #include <afxdc.h>
+#include <afxgdiobj.h>
 #include <vngdi.h>
 
 namespace QuarnGDI {
@@ -24,6 +25,24 @@ public:
     }
 
     int SetStretchMode(CDC* dc, int mode) override { return ::SetStretchBltMode(dc->m_hDC, mode); }
+
+    void DrawLines(CDC* dc, COLORREF colour, const POINT* points, const DWORD* counts, DWORD lines) override
+    {
+        CPen pen;
+        if (!pen.CreatePen(PS_SOLID, 1, colour))
+            return;
+        CPen* old = dc->SelectObject(&pen);
+        for (DWORD line = 0; line < lines; ++line) {
+            const DWORD count = counts[line];
+            if (count > 0)
+                dc->MoveTo(points[0]);
+            for (DWORD i = 1; i < count; ++i)
+                dc->LineTo(points[i].x, points[i].y);
+            points += count;
+        }
+        if (old)
+            dc->SelectObject(old);
+    }
 };
 
 struct CInstallAtLoad

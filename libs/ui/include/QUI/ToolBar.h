@@ -27,6 +27,15 @@ public:
     // Flyout buttons send QUI_TBN_FLYOUT to the frame instead of a command.
     void SetSendNotify(UINT commandId, BOOL bNotify);
     bool IsSendNotify(UINT commandId) const { return m_notify.count(commandId) != 0; }
+    // A flyout button's flyout: the bitmap strip of its entries, shown in
+    // rows of columns beside the button after its notification. An entry
+    // chosen there reaches the frame as QUI_TBN_FLYOUT from the resource's
+    // id, with the entry (QUIFlyoutNotify). Nothing opens when the bitmap
+    // is missing.
+    void SetFlyout(UINT commandId, UINT resourceId, int columns);
+    // Opens the command's flyout and waits until it closes; the entry
+    // chosen, -1 for none (or no flyout).
+    int TrackFlyout(UINT commandId);
 
     // Where the buttons take their pictures; given before the buttons.
     void SetBitmapManager(const QUIBitmapManager* pBitmaps) { m_pBitmaps = pBitmaps; }
@@ -64,5 +73,6 @@ private:
     CWnd* m_pFloatWnd { nullptr };
     DWORD m_dockedSide { CBRS_ALIGN_TOP };
     std::set<UINT> m_notify;
+    std::map<UINT, std::pair<UINT, int>> m_flyouts;
     std::map<UINT, CWnd*> m_controls;
 };

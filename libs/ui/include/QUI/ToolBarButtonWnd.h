@@ -6,6 +6,8 @@
 
 #include <afxwin.h>
 
+struct QUIButtonDefinition;
+
 // Notification codes of a toolbar button window.
 enum : UINT {
     QUI_TBBN_ENTER = 513,
@@ -30,6 +32,13 @@ public:
 
     // Keeps the code, then sends the button's command.
     void Notify(UINT code);
+
+    // Made by the toolbar manager from a button definition: the window on
+    // the bar with the command as its id, within the rectangle, in the
+    // definition's window style. False when it could not be made.
+    virtual BOOL CreateWnd(CWnd* pToolBar, const QUIButtonDefinition& definition, const RECT& rect);
+    // The button's window (the object itself for window classes).
+    virtual CWnd* GetWnd() { return dynamic_cast<CWnd*>(this); }
 
 protected:
     virtual void SendCommand();

@@ -1,22 +1,19 @@
 // The toolbar manager of a frame: the default toolbars the program defines
-// (title, sides they dock on, where they start, their buttons), the flyout
-// buttons, the control buttons, floating bars, and the layout kept in the
-// registry below the control-bar manager's key.
+// (title, sides they dock on, where they start, their buttons), the buttons
+// its button definitions describe (flyout buttons, and the controls it makes
+// over gaps of the bars: combo boxes, sliders, statics, the program's own),
+// floating bars, and the layout kept in the registry below the control-bar
+// manager's key.
 #pragma once
 
+#include <QUI/ButtonDefinition.h>
 #include <QUI/ToolBar.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
-// One entry of the button map: a command with its three values.
-struct QUIButtonMapEntry
-{
-    UINT commandId;
-    UINT value1;
-    UINT value2;
-    UINT value3;
-};
+class QUIToolBarButtonWnd;
 
 class QUIToolBarManager
 {
@@ -32,7 +29,8 @@ public:
     QUIToolBarManager();
     ~QUIToolBarManager();
 
-    BOOL Create(CFrameWnd* pFrame, const QUIButtonMapEntry* pMap, int count);
+    // The definitions up to the one whose class is null are copied.
+    BOOL Create(CFrameWnd* pFrame, const QUIButtonDefinition* pDefinitions);
     // The pictures of the bars defined from now on.
     void SetBitmapManager(const QUIBitmapManager* pBitmaps) { m_pBitmaps = pBitmaps; }
     CFrameWnd* GetFrame() const { return m_pFrame; }
@@ -47,9 +45,17 @@ public:
     bool GetFlag(UINT id, int flag) const;
     UINT GetAfter(UINT id) const;
 
-    // The button map's entry of a command, null when it has none; such
-    // commands are flyout buttons.
-    const QUIButtonMapEntry* GetButtonMapEntry(UINT commandId) const;
+    // The definition of a command's button, null for a plain button.
+    const QUIButtonDefinition* GetButtonDefinition(UINT commandId) const;
+    // Replaces a bar's buttons (0 a separator). Commands whose definition
+    // is a control get it over their gap: made the first time a bar shows
+    // the command and kept until the manager goes; the controls the bar no
+    // longer shows are hidden.
+    BOOL SetBarButtons(UINT id, const UINT* pButtons, int count);
+    // The control made for a command, null before it was made or for other
+    // buttons.
+    QUIToolBarButtonWnd* GetControl(UINT commandId) const;
+    CWnd* GetControlWnd(UINT commandId) const;
     // The bar holding a flyout button of the command; null when the command
     // is no flyout button of a bar.
     QUIToolBar* GetFlyoutBar(UINT commandId) const;
@@ -76,10 +82,14 @@ private:
         int flags[4] {};
     };
     const Bar* Find(UINT id) const;
+    // The control of a definition, made on the bar when missing; the gap's width.
+    QUIToolBarButtonWnd* MakeControl(QUIToolBar* pBar, const QUIButtonDefinition& definition, int& width);
+
     static CString LayoutSection(LPCTSTR section, LPCTSTR entry);
 
     CFrameWnd* m_pFrame { nullptr };
     const QUIBitmapManager* m_pBitmaps { nullptr };
-    std::vector<QUIButtonMapEntry> m_map;
+    std::vector<QUIButtonDefinition> m_definitions;
     std::vector<Bar> m_bars;
+    std::map<UINT, std::unique_ptr<QUIToolBarButtonWnd>> m_controls;
 };

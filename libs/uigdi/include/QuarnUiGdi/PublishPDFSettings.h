@@ -43,6 +43,7 @@ public:
     std::vector<int> GetPageList() const;
     void SetDocumentPages(int pageCount, int currentPage);
     int GetPageCount() const { return m_nPageCount; }
+    int GetCurrentPage() const { return m_nCurrentPage; }
 
     // The print settings of a publication: page marks as these settings ask,
     // no separations (the publication is composite), every page.

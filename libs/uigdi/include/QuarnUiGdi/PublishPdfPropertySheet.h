@@ -31,7 +31,7 @@ public:
     PublishPDFSettings& GetSettings() { return m_settings; }
     // The controls by role, for people and answers.
     enum ControlId : int {
-        IdCompatibility = 1001, IdUserPassword, IdMasterPassword, IdPages, IdFirstCheck = 1100
+        IdCompatibility = 1001, IdUserPassword, IdMasterPassword, IdPages, IdCurrentPage, IdFirstCheck = 1100
     };
     // Writes the settings into the controls, and back.
     void ShowSettings();
@@ -47,8 +47,9 @@ private:
     PublishPDFSettings& m_settings;
     CComboBox m_compatibility;
     CEdit m_user, m_master, m_pages;
-    // Empty pages: every page.
+    // Empty pages: every page; the current page alone when that is checked.
     CStatic m_pagesLabel;
+    CButton m_currentOnly;
     std::vector<std::unique_ptr<CButton>> m_checks;
     CButton m_ok, m_cancel;
     bool m_bAccepted { false };

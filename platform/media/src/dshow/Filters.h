@@ -10,5 +10,7 @@ HRESULT CreateSystemClock(REFIID riid, void **ppv);
 HRESULT CreateColourConverter(REFIID riid, void **ppv);
 HRESULT CreateDeviceEnumerator(REFIID riid, void **ppv);
 HRESULT CreateFileWriter(REFIID riid, void **ppv);
+HRESULT CreateAviMux(REFIID riid, void **ppv);
+HRESULT CreateDVMux(REFIID riid, void **ppv);
 
 } // namespace vn::dshow

@@ -209,6 +209,8 @@ Movie FlattenMovieData(Movie theMovie, SInt32 movieFlattenFlags, const FSSpec *t
         return nullptr;
     }
     OSErr err = WriteMovieFile(*theMovie, path, (movieFlattenFlags & flattenForceMovieResourceBeforeMovieData) != 0, false);
+    if (err == noErr && (movieFlattenFlags & flattenCompressMovieResource))
+        err = CompressMovieAtom(path);
     if (err != noErr) {
         SetMoviesError(err);
         return nullptr;

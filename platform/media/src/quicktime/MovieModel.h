@@ -120,6 +120,9 @@ OSErr ReadMovieFile(const std::string &path, MovieType &movie);
 // Writes the movie with every track's data, or only one track's (faststart:
 // the movie header first; hint: with streaming hint tracks).
 OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, bool hint, const TrackRecord *only = nullptr);
+// Puts the file's movie atom in its zlib-compressed form ('cmov') in the
+// same room, so that nothing after it moves.
+OSErr CompressMovieAtom(const std::string &path);
 // The track's rectangle (its size from the origin) through its matrix.
 Rect TrackBox(const TrackRecord &track);
 // The union of the visual tracks' boxes, moved so that it starts at (0, 0);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <vector>
+#include <zlib.h>
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -162,6 +165,90 @@ OSErr WriteMovieFile(MovieType &movie, const std::string &path, bool faststart, 
         return ioErr;
     g.done = true;
     return noErr;
+}
+
+} // namespace qt
+
+namespace qt {
+
+namespace {
+
+UInt32 BigLong(const unsigned char *p) { return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3]; }
+
+void PutBigLong(std::vector<unsigned char> &out, UInt32 v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back((unsigned char)(v >> shift));
+}
+
+} // namespace
+
+OSErr CompressMovieAtom(const std::string &path)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (!file)
+        return fnfErr;
+    file.seekg(0, std::ios::end);
+    const long long length = (long long)file.tellg();
+    // The top-level atoms in turn, up to the movie atom.
+    long long at = 0;
+    while (at + 8 <= length) {
+        unsigned char head[16];
+        file.seekg(at);
+        if (!file.read(reinterpret_cast<char *>(head), 8))
+            return ioErr;
+        long long size = BigLong(head);
+        long long body = 8;
+        if (size == 1) {
+            if (!file.read(reinterpret_cast<char *>(head + 8), 8))
+                return ioErr;
+            size = (long long)BigLong(head + 8) << 32 | BigLong(head + 12);
+            body = 16;
+        } else if (size == 0) {
+            size = length - at;
+        }
+        if (size < body || at + size > length)
+            return invalidMovie;
+        if (std::memcmp(head + 4, "moov", 4) != 0) {
+            at += size;
+            continue;
+        }
+        // The movie atom whole, compressed; it keeps its room (a free atom
+        // fills the rest), so the data after it stays where its offsets say.
+        constexpr long long kLargest = 64 << 20;
+        if (size > kLargest)
+            return noErr;
+        std::vector<unsigned char> movie(static_cast<size_t>(size));
+        file.seekg(at);
+        if (!file.read(reinterpret_cast<char *>(movie.data()), std::streamsize(size)))
+            return ioErr;
+        uLongf packedSize = compressBound(uLong(size));
+        std::vector<unsigned char> packed(packedSize);
+        if (compress2(packed.data(), &packedSize, movie.data(), uLong(size), 9) != Z_OK)
+            return memFullErr;
+        const UInt32 cmvd = UInt32(12 + packedSize), cmov = 8 + 12 + cmvd, moov = 8 + cmov;
+        if (moov + 8 > size)
+            return noErr;
+        std::vector<unsigned char> out;
+        PutBigLong(out, moov);
+        out.insert(out.end(), { 'm', 'o', 'o', 'v' });
+        PutBigLong(out, cmov);
+        out.insert(out.end(), { 'c', 'm', 'o', 'v' });
+        PutBigLong(out, 12);
+        out.insert(out.end(), { 'd', 'c', 'o', 'm', 'z', 'l', 'i', 'b' });
+        PutBigLong(out, cmvd);
+        out.insert(out.end(), { 'c', 'm', 'v', 'd' });
+        PutBigLong(out, UInt32(size));
+        out.insert(out.end(), packed.begin(), packed.begin() + std::ptrdiff_t(packedSize));
+        PutBigLong(out, UInt32(size - moov));
+        out.insert(out.end(), { 'f', 'r', 'e', 'e' });
+        out.resize(size_t(size), 0);
+        file.seekp(at);
+        if (!file.write(reinterpret_cast<const char *>(out.data()), std::streamsize(out.size())) || !file.flush())
+            return ioErr;
+        return noErr;
+    }
+    return invalidMovie;
 }
 
 } // namespace qt

@@ -119,6 +119,82 @@ BOOL VnCreateProcess(LPCWSTR program, const std::vector<std::wstring> &arguments
     return TRUE;
 }
 
+std::vector<std::wstring> VnSplitCommandLine(LPCWSTR commandLine)
+{
+    std::vector<std::wstring> arguments;
+    if (!commandLine)
+        return arguments;
+    const std::wstring line(commandLine);
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    size_t i = 0;
+    // The program's name: quoted or up to white space, backslashes as they are.
+    std::wstring name;
+    if (i < line.size() && line[i] == L'"') {
+        const size_t end = line.find(L'"', i + 1);
+        name = line.substr(i + 1, end == std::wstring::npos ? std::wstring::npos : end - i - 1);
+        i = end == std::wstring::npos ? line.size() : end + 1;
+    } else {
+        while (i < line.size() && !blank(line[i]))
+            name += line[i++];
+    }
+    if (name.empty() && line.empty())
+        return arguments;
+    arguments.push_back(name);
+    for (;;) {
+        while (i < line.size() && blank(line[i]))
+            ++i;
+        if (i >= line.size())
+            break;
+        std::wstring argument;
+        bool quoted = false;
+        while (i < line.size() && (quoted || !blank(line[i]))) {
+            if (line[i] == L'\\') {
+                size_t slashes = 0;
+                while (i < line.size() && line[i] == L'\\')
+                    ++slashes, ++i;
+                if (i < line.size() && line[i] == L'"') {
+                    argument.append(slashes / 2, L'\\');
+                    if (slashes % 2) {
+                        argument += L'"';
+                        ++i;
+                    }
+                } else {
+                    argument.append(slashes, L'\\');
+                }
+            } else if (line[i] == L'"') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == L'"') {
+                    argument += L'"';
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+            } else {
+                argument += line[i++];
+            }
+        }
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                    BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW,
+                    LPPROCESS_INFORMATION lpProcessInformation)
+{
+    if (lpEnvironment || lpCurrentDirectory || (dwCreationFlags & CREATE_SUSPENDED)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    std::vector<std::wstring> arguments = VnSplitCommandLine(lpCommandLine);
+    const std::wstring program = lpApplicationName && *lpApplicationName ? std::wstring(lpApplicationName)
+                                 : arguments.empty()                      ? std::wstring()
+                                                                          : arguments.front();
+    if (arguments.empty())
+        arguments.push_back(program);
+    return VnCreateProcess(program.c_str(), arguments, lpProcessInformation);
+}
+
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode)
 {
     auto process = ResolveAs<Process>(hProcess, Kind::Process);

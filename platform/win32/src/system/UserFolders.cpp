@@ -110,6 +110,7 @@ std::string VnGetUserFolder(VnUserFolder folder)
     case VnUserFolder::Home: path = HomeFolder(); break;
     case VnUserFolder::DataHome: path = UnderHome("XDG_DATA_HOME", "/.local/share"); break;
     case VnUserFolder::ConfigHome: path = UnderHome("XDG_CONFIG_HOME", "/.config"); break;
+    case VnUserFolder::CacheHome: path = UnderHome("XDG_CACHE_HOME", "/.cache"); break;
     case VnUserFolder::RuntimeDir: path = RuntimeFolder(); break;
     }
     if (path.empty())

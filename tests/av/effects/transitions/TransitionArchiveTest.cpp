@@ -1,5 +1,7 @@
 // The transitions' archive forms: the compositor part and its older schema, each
 // class through the pointer operators and both factory names, and damaged bytes.
+#include "effects/transitions/3DBlindsParams.h"
+#include "effects/transitions/3DSwapParams.h"
 #include "effects/transitions/BandsParams.h"
 #include "effects/transitions/BlindsParams.h"
 #include "effects/transitions/BlurFadeParams.h"
@@ -14,6 +16,8 @@
 #include "effects/transitions/SqueezeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
 #include "effects/transitions/ColourFadeParams.h"
+#include "effects/transitions/FlipParams.h"
+#include "effects/transitions/FlyInOutParams.h"
 #include "effects/transitions/RandomBlocksParams.h"
 #include "effects/transitions/SpiralBlocksParams.h"
 #include "effects/transitions/XFadeParams.h"
@@ -169,6 +173,29 @@ const Named kClasses[] = {
           set->SetDirection(0);
           return set;
       } },
+    { "class QuarnAV::Compositors::C3DBlindsParams", "C3DBlindsParams",
+      [] {
+          auto* set = new C3DBlindsParams;
+          set->SetBlindCount(6);
+          set->SetSpins(2);
+          set->SetStagger(0.75);
+          set->SetDirection(1);
+          return set;
+      } },
+    { "class QuarnAV::Compositors::C3DSwapParams", "C3DSwapParams", [] { return new C3DSwapParams; } },
+    { "class QuarnAV::Compositors::CFlipParams", "CFlipParams", [] { return new CFlipParams; } },
+    { "class QuarnAV::Compositors::CFlyInOutParams", "CFlyInOutParams",
+      [] {
+          auto* set = new CFlyInOutParams;
+          set->SetPositionX(-0.5);
+          set->SetPositionY(0.25);
+          set->SetPositionZ(0.3);
+          set->SetRotationsX(1);
+          set->SetRotationsY(0);
+          set->SetRotationsZ(3);
+          set->SetDirection(1);
+          return set;
+      } },
     { "class QuarnAV::Compositors::CZigZagBlocksParams", "CZigZagBlocksParams",
       [] {
           auto* set = new CZigZagBlocksParams;
@@ -278,4 +305,63 @@ TEST(TransitionArchive, EveryClassRoundTripsByPointerAndIsMadeByBothNames)
             EXPECT_EQ(typeid(*made), typeid(*set)) << name;
         }
     }
+}
+
+TEST(TransitionArchive, ThreeDSetsStoreNoLightingAndRefuseNewerSchemas)
+{
+    // 3-D blinds: its schema, the 3-D part (its schema and the compositor part),
+    // the count, the spins, the stagger and the direction; no lighting.
+    const auto blinds = [](LONG schema, LONG rectSchema, LONG count) {
+        return Concat({ Bytes().Dword(DWORD(schema)).Dword(DWORD(rectSchema)), CompositorPart(11, 0.25),
+                        Bytes().Dword(DWORD(count)).Dword(2).Double(0.5).Dword(3) });
+    };
+    C3DBlindsParams set;
+    set.SetProgress(0.25);
+    set.SetBlindCount(7);
+    set.SetSpins(2);
+    set.SetStagger(0.5);
+    set.SetDirection(3);
+    set.SetAmbient(0.6);
+    set.SetSpecular(0);
+    set.SetSpecularExponent(12);
+    EXPECT_EQ(Hex(StoreArchive([&](CArchive& ar) { set.Serialize(ar); })), Hex(blinds(10, 10, 7)));
+
+    C3DBlindsParams loaded;
+    ASSERT_EQ(LoadCause(blinds(10, 10, 7), [&](CArchive& ar) { loaded.Serialize(ar); }), -1);
+    EXPECT_EQ(loaded.GetBlindCount(), 7);
+    EXPECT_EQ(loaded.GetSpins(), 2);
+    EXPECT_EQ(loaded.GetStagger(), 0.5);
+    EXPECT_EQ(loaded.GetDirection(), 3);
+    EXPECT_EQ(loaded.GetProgress(), 0.25);
+    EXPECT_EQ(loaded.GetAmbient(), 0.1);
+    EXPECT_EQ(loaded.GetSpecular(), 1.0);
+    EXPECT_EQ(loaded.GetSpecularExponent(), 5.0);
+    EXPECT_FALSE(loaded == set);
+
+    Bytes cut = blinds(10, 10, 7);
+    cut.resize(44);
+    struct Case { const char* name; Bytes bytes; int cause; };
+    const Case cases[] = {
+        { "blinds schema newer", blinds(11, 10, 7), 7 },
+        { "3-D part newer", blinds(10, 11, 7), 7 },
+        { "cut in the stagger", cut, 3 },
+        // A damaged count loads as stored; the set then makes no cards.
+        { "huge count", blinds(10, 10, 0x7FFFFFFF), -1 },
+    };
+    for (const Case& c : cases) {
+        C3DBlindsParams damaged;
+        EXPECT_EQ(LoadCause(c.bytes, [&](CArchive& ar) { damaged.Serialize(ar); }), c.cause) << c.name;
+    }
+
+    // Fly-in/out: the 3-D part, then its six reals and its direction.
+    CFlyInOutParams fly;
+    fly.SetPositionZ(0.5);
+    fly.SetDirection(1);
+    const Bytes flown = Concat({ Bytes().Dword(10).Dword(10), CompositorPart(11, -1),
+                                 Bytes().Double(0).Double(0).Double(0.5).Double(2).Double(-2).Double(0).Dword(1) });
+    EXPECT_EQ(Hex(StoreArchive([&](CArchive& ar) { fly.Serialize(ar); })), Hex(flown));
+    CFlipParams flip;
+    EXPECT_EQ(LoadCause(Concat({ Bytes().Dword(11).Dword(10), CompositorPart(11, 0) }),
+                        [&](CArchive& ar) { flip.Serialize(ar); }),
+              7);
 }

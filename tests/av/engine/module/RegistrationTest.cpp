@@ -114,8 +114,6 @@ const Listed kClasses[] = {
 // it lands, and leaves this list.
 const std::set<std::string> kStillMissing = {
     "CTextColumn", "CTextManager", "Sources::CQuickShapeParams", "Sources::CTextParams",
-    "Compositors::C3DBlindsParams", "Compositors::C3DSwapParams", "Compositors::CFlipParams",
-    "Compositors::CFlyInOutParams",
 };
 
 std::string Short(const char* qualified)

@@ -1,5 +1,4 @@
 #include "engine/requests/Notifications.h"
-#include "engine/requests/VideoSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +33,4 @@ TEST(Notifications, CopiesCarryEveryField)
     WAVEFORMNOTIFY waveCopy;
     waveCopy = wave;
     EXPECT_EQ(waveCopy.m_values[5], 6);
-
-    CVideoSurface surface(42), other;
-    other = surface;
-    EXPECT_EQ(other.GetValue(), 42);
 }

@@ -11,7 +11,10 @@
 #include "pipeline/VideoManufactureThread.h"
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
+#include "engine/bitmaps/Bitmap.h"
 #include "engine/clock/Clock.h"
+#include "engine/frames/AudioFrame.h"
+#include "engine/frames/VideoFrame.h"
 #include "engine/preview/AVPreview.h"
 #include "export/AVExport.h"
 #include "export/ExportConfig.h"
@@ -269,7 +272,7 @@ TEST_F(ExportMode, AnOptionSetNoExporterWritesChangesNothing)
 {
     m_engine->EnterExportMode();
     Kernel::CPtr<CExportConfig> config(new CExportConfig);
-    config->CreateExportOptions(CExportOptions::FileType_QuickTime);
+    config->CreateExportOptions(CExportOptions::FileType_WindowsMedia);
     EXPECT_FALSE(config->Start());
     EXPECT_FALSE(m_engine->ConfigureExport(config.Get(), config->GetExportOptions()));
     EXPECT_NE(m_engine->GetVideoThread(), nullptr);
@@ -391,6 +394,78 @@ TEST_F(ExportMode, TheTimelinesSoundExportsToAWavFileSampleForSample)
     EXPECT_NE(probe.find("channels=2"), std::string::npos) << probe;
     EXPECT_NE(probe.find("duration_ts=176400"), std::string::npos) << probe;
     EXPECT_TRUE(Output("ffmpeg -v error -i '" + file.string() + "' -f s16le -") == expected);
+    std::filesystem::remove(file);
+}
+
+// The cross-fade timeline with its sound exported to an uncompressed AVI file
+// through the engine's export mode: ffprobe describes it, and its pictures
+// and sound decode to what the same export hands to an exporter in memory.
+TEST_F(ExportMode, TheTimelineExportsToAnAviFileFrameForFrame)
+{
+    m_engine->SetEndTime(Frames(100));
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> memory = MakeConfig(true, true);
+    ASSERT_TRUE(m_engine->ConfigureExport(memory.Get(), memory->GetExportOptions()));
+    RunExport();
+    const LONG width = kWidth / 2, height = kHeight / 2;
+    std::string pictures, sound;
+    for (const auto& item : Exporter()->Video()) {
+        const CBitmap* bitmap = static_cast<const CVideoFrame&>(*item.frame).GetBitmap();
+        ASSERT_EQ(bitmap->GetBitsPerPixel(), 24);
+        ASSERT_EQ(bitmap->Width(), width);
+        // The decoder gives the rows from the top.
+        const size_t row = size_t(width) * 3;
+        for (LONG y = 0; y < height; ++y) {
+            const LONG from = bitmap->IsBottomUp() ? height - 1 - y : y;
+            pictures.append(reinterpret_cast<const char*>(bitmap->GetBits()) + size_t(from) * row, row);
+        }
+    }
+    for (const auto& item : Exporter()->Audio()) {
+        const auto& frame = static_cast<const CAudioFrame&>(*item.frame);
+        const auto valid = frame.GetValidRange();
+        sound.append(reinterpret_cast<const char*>(frame.GetBuffer()->GetInterleavedData(DWORD(valid.GetLeft()))),
+                     size_t(valid.GetRight() - valid.GetLeft()) * 4);
+    }
+    m_engine->LeaveExportMode();
+    ASSERT_EQ(pictures.size(), size_t(width) * height * 3 * 100);
+    // From here AVI is the AVI exporter's again.
+    MemoryExporter::Uninstall();
+
+    const std::filesystem::path file
+        = std::filesystem::temp_directory_path() / ("vn-export-mode-" + std::to_string(::getpid()) + ".avi");
+    std::filesystem::remove(file);
+    {
+        std::lock_guard lock(m_lock);
+        m_notes.clear();
+        m_stopped = false;
+    }
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> config(new CExportConfig);
+    config->CreateExportOptions(CExportOptions::FileType_Avi);
+    CExportOptions* options = config->GetExportOptions();
+    options->Set(GO_IncludeVideo, true);
+    options->Set(GO_IncludeAudio, true);
+    options->Set(GO_VideoSize, SIZE { width, height });
+    options->Set(GO_FrameRate, 25.0);
+    options->Set(GO_AudioSamplingRate, 44100L);
+    options->Set(GO_AudioChannels, 2L);
+    options->Set(GO_AudioBitdepth, 16L);
+    options->Set(GO_FileName, CString(file.wstring().c_str()));
+    ASSERT_TRUE(m_engine->ConfigureExport(config.Get(), options));
+    RunExport();
+    EXPECT_EQ(Parameters(Notify_ExportDone), std::vector<LONGLONG> { 0 });
+    EXPECT_EQ(Count(Notify_StreamsEnded), 1u);
+    m_engine->LeaveExportMode();
+
+    const std::string probe = Output("ffprobe -v error -show_entries format=format_name:stream=codec_name,width,height,"
+                                     "nb_frames,r_frame_rate,sample_rate,channels -of default=nw=1 '"
+                                     + file.string() + "'");
+    for (const std::string want : { "format_name=avi", "codec_name=rawvideo", "width=360", "height=288",
+                                    "nb_frames=100", "r_frame_rate=25/1", "codec_name=pcm_s16le",
+                                    "sample_rate=44100", "channels=2" })
+        EXPECT_NE(probe.find(want), std::string::npos) << want << "\n" << probe;
+    EXPECT_TRUE(Output("ffmpeg -v error -i '" + file.string() + "' -map 0:v -f rawvideo -pix_fmt bgr24 -") == pictures);
+    EXPECT_TRUE(Output("ffmpeg -v error -i '" + file.string() + "' -map 0:a -f s16le -") == sound);
     std::filesystem::remove(file);
 }
 

@@ -156,13 +156,13 @@ TEST(EngineFaults, AFailedStateChangeLetsTheSameRequestTryAgain)
     Kernel::CPtr<CRenderEngine> engine(new CRenderEngine);
     engine->AddObserver(observe, reinterpret_cast<DWORD_PTR>(&cookie));
     ASSERT_TRUE(engine->Init(true));
-    RegisterExporter(ExportTest::MemoryExporter::kType, &StuckExporter::Make);
+    const ExporterMaker previous = RegisterExporter(ExportTest::MemoryExporter::kType, &StuckExporter::Make);
     CExportConfig config;
     config.CreateExportOptions(ExportTest::MemoryExporter::kType);
     config.GetExportOptions()->Set(GO_IncludeVideo, true);
     engine->EnterExportMode();
     ASSERT_TRUE(engine->ConfigureExport(&config, config.GetExportOptions()));
-    RegisterExporter(ExportTest::MemoryExporter::kType, nullptr);
+    RegisterExporter(ExportTest::MemoryExporter::kType, previous);
     auto* exporter = dynamic_cast<StuckExporter*>(engine->GetExport()->GetExporter());
     ASSERT_NE(exporter, nullptr);
 

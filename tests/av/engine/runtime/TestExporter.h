@@ -29,8 +29,19 @@ public:
     static QuarnAV::CExporter* Make() { return new MemoryExporter; }
     // The type the tests export to; the memory exporter stands in for its writer.
     static constexpr auto kType = QuarnAV::CExportOptions::FileType_Avi;
-    static void Install() { QuarnAV::RegisterExporter(kType, &MemoryExporter::Make); }
-    static void Uninstall() { QuarnAV::RegisterExporter(kType, nullptr); }
+    // Stands in for the file type's own exporter until uninstalled.
+    static void Install()
+    {
+        const QuarnAV::ExporterMaker previous = QuarnAV::RegisterExporter(kType, &MemoryExporter::Make);
+        if (previous != &MemoryExporter::Make)
+            Replaced() = previous;
+    }
+    static void Uninstall() { QuarnAV::RegisterExporter(kType, Replaced()); }
+    static QuarnAV::ExporterMaker& Replaced()
+    {
+        static QuarnAV::ExporterMaker maker = nullptr;
+        return maker;
+    }
 
     std::vector<Item> Video()
     {

@@ -201,6 +201,8 @@ TEST(MpegReader, TheIndexerIsStartedOnceAndItsIndexIsUsed)
     CMpegCache& cache = CMpegCache::Instance();
     cache.Initialise(CString(indexer.c_str()), CString(folder.Native("cache").c_str()), 0);
     ASSERT_TRUE(cache.IsInitialised());
+    // Other tests of this process may have started it for their files.
+    const size_t launches = cache.GetLaunchCount();
     ReaderMine mine;
     CMineOptions options;
     options.useMpegIndexCache = true;
@@ -213,7 +215,7 @@ TEST(MpegReader, TheIndexerIsStartedOnceAndItsIndexIsUsed)
     VideoAnswer answer = mine.Video(path, *s.video, 3, s.videoStream);
     ASSERT_EQ(S_OK, answer.status);
     EXPECT_TRUE(FramePixels(*answer.frame.Get()) == theirs(3));
-    EXPECT_EQ(1u, cache.GetLaunchCount());
+    EXPECT_EQ(launches + 1, cache.GetLaunchCount());
     CString index;
     for (int i = 0; i < 500 && !cache.GetIndex(CString(path.c_str()), true, index, false); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -223,7 +225,7 @@ TEST(MpegReader, TheIndexerIsStartedOnceAndItsIndexIsUsed)
         ASSERT_EQ(S_OK, answer.status);
         EXPECT_TRUE(FramePixels(*answer.frame.Get()) == theirs(n)) << n;
     }
-    EXPECT_EQ(1u, cache.GetLaunchCount());
+    EXPECT_EQ(launches + 1, cache.GetLaunchCount());
     cache.ShutDown();
 }
 

@@ -41,9 +41,15 @@ ReaderMine::ReaderMine() : m_mine(new CMine)
     m_mine->StartUp();
 }
 
+ReaderMine::ReaderMine(CMine* mine) : m_mine(mine), m_own(false)
+{
+    m_mine->AddRef();
+}
+
 ReaderMine::~ReaderMine()
 {
-    m_mine->Shutdown();
+    if (m_own)
+        m_mine->Shutdown();
     m_mine->Release();
 }
 

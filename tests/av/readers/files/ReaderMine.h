@@ -26,6 +26,8 @@ class ReaderMine
 {
 public:
     ReaderMine();
+    // Asks a mine that another owner made, started and shuts down.
+    explicit ReaderMine(QuarnAV::CMine* mine);
     ~ReaderMine();
     ReaderMine(const ReaderMine&) = delete;
     ReaderMine& operator=(const ReaderMine&) = delete;
@@ -45,6 +47,7 @@ public:
 private:
     QuarnAV::CBitmapAllocator m_allocator;
     QuarnAV::CMine* m_mine;
+    bool m_own { true };
 };
 
 // The rows of a frame's valid rectangle as blue, green, red, alpha, top row first.

@@ -1,5 +1,5 @@
 // A private world for one test or one suite: its own home, per-user data,
-// configuration and runtime folders and its own registry files, in a fresh
+// configuration, cache and runtime folders and its own registry files, in a fresh
 // temporary folder. Tests that run side by side each have their own.
 #pragma once
 
@@ -34,6 +34,7 @@ public:
     std::filesystem::path Home() const { return Root() / "home"; }
     std::filesystem::path DataHome() const { return Root() / "data"; }
     std::filesystem::path ConfigHome() const { return Root() / "config"; }
+    std::filesystem::path CacheHome() const { return Root() / "cache"; }
     std::filesystem::path RuntimeDir() const { return Root() / "runtime"; }
     // The user's registry files; the registry makes the folder when it first
     // writes.

@@ -1,6 +1,11 @@
 #include "../../model/CoreTestSupport.h"
 
 #include "app/MainFrame.h"
+#include "app/ToolBarTables.h"
+#include "dialogs/controls/FontSizeToolbarCombo.h"
+#include "dialogs/controls/ZoomToolbarCombo.h"
+#include "studio/BrushPreviewWnd.h"
+#include "studio/lines/LineStyleComboBox.h"
 #include "tools/PenTablet.h"
 #include "view/WebAddress.h"
 
@@ -10,11 +15,14 @@
 #include <Vectrine/CommandsRes.h>
 #include <Vectrine/MainFrameRes.h>
 #include <Vectrine/PrintRes.h>
+#include <Vectrine/ShapeToolsRes.h>
 #include <Vectrine/StatusBarRes.h>
 #include <Vectrine/resource.h>
 
 #include <QUI/MenuMgr.h>
 #include <QUI/SpinEditSlider.h>
+#include <QUI/FlyoutBar.h>
+#include <QUI/ToolBarControls.h>
 
 #include <afxpriv.h>
 #include <afxwin.h>
@@ -40,8 +48,11 @@ public:
     {
         if (message == WM_NOTIFY) {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (header && header->code == QUI_TBN_FLYOUT)
+            if (header && header->code == QUI_TBN_FLYOUT) {
                 m_flyouts.push_back(static_cast<UINT>(header->idFrom));
+                if (header->idFrom == ID_QUICKSHAPE_FLYOUT_NOTIFY)
+                    m_entries.push_back(reinterpret_cast<const QUIFlyoutNotify*>(header)->entry);
+            }
         }
         if (message == WM_COMMAND && lParam) {
             m_commands.push_back(LOWORD(wParam));
@@ -50,6 +61,7 @@ public:
         return CMainFrame::WindowProc(message, wParam, lParam);
     }
     std::vector<UINT> m_flyouts, m_commands, m_codes;
+    std::vector<int> m_entries;
 };
 
 class MainFrameTest : public CoreTest
@@ -542,6 +554,190 @@ TEST_F(MainFrameTest, ContextSlidersAreMadeOnceAndReportTheirChanges)
     EXPECT_EQ(m_frame->GetContextSlider(1487), slider) << "sliders are made once";
 }
 
+// The six default toolbars hold the tables' commands in order, with their
+// names, sides and flags; the button definitions give the bars their
+// controls and flyout buttons.
+TEST_F(MainFrameTest, DefaultToolbarsAreBuiltFromTheTables)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    QUIToolBarManager& bars = m_frame->GetToolBarManager();
+    EXPECT_EQ(bars.GetToolBarIds(), (std::vector<UINT> { 59392, 59396, 59398, 59401, 59402, 59397 }));
+    const wchar_t* const names[] = { L"Standard Toolbar", L"Drawing Toolbar", L"Animation Toolbar", L"View Toolbar",
+                                     L"Context Toolbar", L"Web Toolbar" };
+    for (size_t b = 0; b < std::size(g_defaultToolBars); ++b) {
+        const CDefaultToolBar& table = g_defaultToolBars[b];
+        SCOPED_TRACE(table.id);
+        QUIToolBar* pBar = bars.GetToolBar(table.id);
+        ASSERT_NE(pBar, nullptr);
+        CString title;
+        pBar->GetWindowText(title);
+        EXPECT_EQ(title, CString(names[b]));
+        ASSERT_EQ(static_cast<int>(pBar->SendMessage(TB_BUTTONCOUNT)), table.count);
+        for (int i = 0; i < table.count; ++i) {
+            // A control's gap keeps its command.
+            UINT id = 0, style = 0;
+            int image = 0;
+            pBar->GetButtonInfo(i, id, style, image);
+            EXPECT_EQ(id, table.commands[i] ? table.commands[i] : ID_SEPARATOR) << "button " << i;
+        }
+        for (int flag = 0; flag < 4; ++flag)
+            EXPECT_EQ(bars.GetFlag(table.id, flag), table.flags[flag] != 0) << "flag " << flag;
+        EXPECT_EQ(bars.GetAfter(table.id), table.rightOf);
+        EXPECT_EQ(pBar->m_dwDockStyle & CBRS_ALIGN_ANY, table.dockStyle);
+    }
+    EXPECT_EQ(GetButtonDefinitionCount(), 86);
+    EXPECT_EQ(GetCommandPictureCount(), 136);
+    // The zoom box over its gap of the view bar; the flyout buttons notify.
+    QUIToolBar* pView = bars.GetToolBar(kViewBar);
+    EXPECT_NE(dynamic_cast<ZoomToolbarCombo*>(pView->GetControlButton(32784)), nullptr);
+    EXPECT_EQ(bars.GetControlWnd(32784), pView->GetControlButton(32784));
+    for (const UINT flyout : { 32977u, 32801u })
+        EXPECT_TRUE(bars.GetToolBar(59396)->IsSendNotify(flyout)) << flyout;
+    const QUIButtonDefinition* pEnvelopes = bars.GetButtonDefinition(1176);
+    ASSERT_NE(pEnvelopes, nullptr);
+    EXPECT_EQ(pEnvelopes->pClass, &QUITwoPartFlyoutButtonClass);
+    EXPECT_EQ(pEnvelopes->FlyoutResource(), 494u);
+    EXPECT_EQ(pEnvelopes->FlyoutEntries(), 7);
+    EXPECT_EQ(pEnvelopes->FlyoutDefault(), 1867u);
+    EXPECT_EQ(bars.GetButtonDefinition(32786), nullptr) << "a plain button has no definition";
+}
+
+// Each control kind of the definitions, shown on the context toolbar: its
+// class, its width over the gap, its window style and its range.
+TEST_F(MainFrameTest, ButtonDefinitionsMakeTheirControls)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    struct Case
+    {
+        UINT id;
+        std::function<bool(CWnd*)> isKind;
+        int width;
+        DWORD style;  // bits the window has
+    };
+    const auto is = [](auto* typed) { return [](CWnd* p) { return dynamic_cast<decltype(typed)>(p) != nullptr; }; };
+    const Case cases[] = {
+        { 183, is(static_cast<QUIToolBarUnitComboBox*>(nullptr)), 60, CBS_DROPDOWN },
+        { 184, is(static_cast<CLineStyleComboBox*>(nullptr)), 60, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE },
+        { 1748, is(static_cast<CLineStyleComboBox*>(nullptr)), 60, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE },
+        { 1747, is(static_cast<CLineStyleComboBox*>(nullptr)), 60, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE },
+        { 1576, is(static_cast<CComboBox*>(nullptr)), 175, CBS_DROPDOWN },
+        { 1577, is(static_cast<CFontSizeToolbarCombo*>(nullptr)), 60, CBS_DROPDOWN },
+        { 1993, is(static_cast<QUIToolBarComboBox*>(nullptr)), 150, CBS_DROPDOWNLIST | CBS_SORT },
+        { 1487, is(static_cast<QUIToolbarButtonSpinEditSlider*>(nullptr)),
+          66 + QUIToolbarButtonSpinEditSlider::kSliderWidth, 0 },
+        { 1879, is(static_cast<QUIToolbarButtonSpinEditSlider*>(nullptr)),
+          85 + QUIToolbarButtonSpinEditSlider::kSliderWidth, 0 },
+        { 1872, is(static_cast<CBrushPreviewWnd*>(nullptr)), 100, 0 },
+        { 1617, is(static_cast<QUIToolBarComboBox*>(nullptr)), 175, CBS_DROPDOWNLIST },
+        { 2032, is(static_cast<QUIToolBarComboBox*>(nullptr)), 100, CBS_DROPDOWNLIST },
+        { 2035, is(static_cast<QUIToolBarComboBox*>(nullptr)), 100, CBS_DROPDOWNLIST },
+        { 2036, is(static_cast<QUIToolBarComboBox*>(nullptr)), 100, CBS_DROPDOWNLIST },
+        { 187, is(static_cast<QUIToolBarComboBox*>(nullptr)), 105, CBS_DROPDOWNLIST },
+        { 1794, is(static_cast<QUIToolBarButtonStatic*>(nullptr)), QUIToolBarButtonStatic::kDefaultWidth, SS_CENTER },
+    };
+    std::vector<UINT> ids;
+    for (const Case& c : cases)
+        ids.insert(ids.end(), { c.id, 0u });
+    ASSERT_TRUE(m_frame->SetContextToolBarIds(ids));
+    QUIToolBar* pBar = m_frame->GetContextToolBar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        CWnd* pControl = pBar->GetControlButton(c.id);
+        ASSERT_NE(pControl, nullptr);
+        EXPECT_EQ(m_frame->GetToolBarManager().GetControlWnd(c.id), pControl);
+        EXPECT_TRUE(c.isKind(pControl));
+        EXPECT_EQ(pControl->GetDlgCtrlID(), static_cast<int>(c.id));
+        EXPECT_EQ(pControl->GetStyle() & c.style, c.style);
+        CRect box;
+        pControl->GetWindowRect(&box);
+        EXPECT_EQ(box.Width(), c.width);
+        EXPECT_TRUE(pControl->GetStyle() & WS_VISIBLE);
+    }
+    const QUISpinEditSlider* pWidth = m_frame->GetContextSlider(1879);
+    ASSERT_NE(pWidth, nullptr);
+    EXPECT_EQ(pWidth->GetMaximum(), 1024000.0);
+    EXPECT_EQ(dynamic_cast<const QUIToolbarButtonSpinEditSlider*>(pWidth)->GetValueKind(), 3);
+    ASSERT_TRUE(m_frame->SetContextToolBarIds({ 1881, 0, 1752 }));
+    const QUISpinEditSlider* pSmooth = m_frame->GetContextSlider(1881);
+    ASSERT_NE(pSmooth, nullptr);
+    EXPECT_EQ(pSmooth->GetMaximum(), 100.0) << "a range of 0 to 0 is set while the program runs";
+    EXPECT_FALSE(m_frame->GetContextCombo(184)->GetStyle() & WS_VISIBLE);
+
+    // The line-style box tells its button what the user did, through the bar.
+    ASSERT_TRUE(m_frame->SetContextToolBarIds({ 184 }));
+    auto* pStyles = dynamic_cast<CLineStyleComboBox*>(m_frame->GetContextCombo(184));
+    ASSERT_NE(pStyles, nullptr);
+    pStyles->AddStyles();
+    pStyles->SetCurSel(1);
+    pBar->SendMessage(WM_COMMAND, MAKEWPARAM(184, CBN_SELCHANGE), reinterpret_cast<LPARAM>(pStyles->m_hWnd));
+    EXPECT_EQ(pStyles->GetLastNotification(), static_cast<UINT>(QUI_TBBN_SELCHANGE));
+    pBar->SendMessage(WM_COMMAND, MAKEWPARAM(184, CBN_CLOSEUP), reinterpret_cast<LPARAM>(pStyles->m_hWnd));
+    EXPECT_EQ(pStyles->GetLastNotification(), static_cast<UINT>(QUI_TBBN_CLOSEUP));
+}
+
+// The buttons' tooltips are the commands' strings after their line feed.
+TEST_F(MainFrameTest, ButtonTooltipsAreTheCommandsTexts)
+{
+    struct Tip
+    {
+        UINT id;
+        const wchar_t* text;
+    };
+    const Tip tips[] = {
+        { 33382, L"Synchronize Defaults" }, { 57643, L"Undo" }, { 57644, L"Redo" }, { 1540, L"Crop/Uncrop" },
+        { 57605, L"Page Setup" }, { 1555, L"Add/Delete Pages" }, { 2010, L"Snapping" }, { 2012, L"Drawing Scale" },
+        { 32974, L"Options" }, { 1993, L"Page Size" }, { 183, L"Width of the line on the current object." },
+        { 184, L"Line style." }, { 1747, L"Line End" }, { 1748, L"Line Start" }, { 1576, L"Font" },
+        { 1577, L"Point Size" }, { 1487, L"Smoothness" }, { 1752, L"Select-on-Create" }, { 1872, L"Brush:" },
+        { 1879, L"Width:" }, { 1877, L"Opacity:" }, { 1881, L"Smoothness:" }, { 1928, L"Colour..." },
+        { 1617, L"Fill Types" }, { 33031, L"Fill style" }, { 1837, L"Fit to Shape" }, { 1838, L"Max Fit to Shape" },
+        { 1839, L"Fill Start" }, { 1845, L"Fill End" }, { 1841, L"Fill Colour" }, { 1842, L"Grain" },
+        { 1743, L"Seed" }, { 1744, L"Size" }, { 1325, L"Quality" }, { 1326, L"Interpolation" },
+        { 1517, L"Apply to fill" }, { 1518, L"Apply to Line" }, { 33080, L"Edit..." }, { 1849, L"Fit to Shape" },
+        { 1851, L"Max Fit to Shape" }, { 1846, L"From" }, { 1847, L"To" }, { 1848, L"Opacity" },
+        { 1614, L"Blend Mode" }, { 1584, L"Opacity:" }, { 1612, L"Blur:" }, { 1613, L"Shear X:" },
+        { 1615, L"Shear Y:" }, { 1804, L"Replace Picture" }, { 8061, L"Image Adjustments" }, { 8064, L"Properties" },
+        { 1199, L"Colour..." }, { 1802, L"Reset" }, { 2032, L"Align:" }, { 2035, L"Units:" }, { 2036, L"Precision:" },
+        { 32833, L"Align Objects" }, { 1753, L"Align Top" }, { 1754, L"Align Bottom" }, { 1755, L"Align Left" },
+        { 1756, L"Align Right" }, { 1757, L"Horizontal Centre" }, { 1758, L"Vertical Centre" },
+        { 1759, L"Horizontal Distribute" }, { 1760, L"Vertical Distribute" }, { 1176, L"Preset Envelopes" },
+        { 32848, L"Remove Envelope" }, { 1868, L"Perspective Presets" }, { 1535, L"Remove Perspective" },
+        { 8080, L"Remove 3D Effects" }, { 2047, L"Reset Rotation Centre" }, { 187, L"Quickshape Type" },
+        { 1794, L"QuickShape Parameter 1 Description" }, { 1795, L"QuickShape Parameter 2 Description" },
+        { 1796, L"QuickShape Parameter 3 Description" }, { 1797, L"QuickShape Parameter 4 Description" },
+        { 1798, L"QuickShape Parameter 1" }, { 1799, L"QuickShape Parameter 2" }, { 1800, L"QuickShape Parameter 3" },
+        { 1801, L"QuickShape Parameter 4" },
+    };
+    for (const Tip& tip : tips) {
+        CString text;
+        EXPECT_TRUE(text.LoadString(tip.id)) << tip.id;
+        const int feed = text.Find(L'\n');
+        EXPECT_EQ(feed < 0 ? text : text.Mid(feed + 1), CString(tip.text)) << tip.id;
+    }
+}
+
+// Commands take the bitmaps the picture table names; a bitmap shared by
+// commands shows the same picture for each.
+TEST_F(MainFrameTest, CommandPicturesComeFromThePictureTable)
+{
+    ASSERT_NE(OpenFrame(), nullptr);
+    const QUIBitmapManager& bitmaps = m_frame->GetBitmapManager();
+    for (int i = 0; i < GetCommandPictureCount(); ++i)
+        EXPECT_EQ(bitmaps.GetCommandBitmap(g_commandPictures[i].commandId), g_commandPictures[i].bitmapId)
+            << g_commandPictures[i].commandId;
+    const auto picture = [&](UINT command) {
+        HBITMAP hStrip = bitmaps.CreateStrip(&command, 1, CSize(16, 15));
+        int width = 0, height = 0;
+        std::vector<DWORD> pixels = Pixels(hStrip, width, height);
+        ::DeleteObject(hStrip);
+        return pixels;
+    };
+    EXPECT_EQ(picture(1364), picture(1928)) << "both show bitmap 657";
+    EXPECT_EQ(picture(1802), picture(57643)) << "both show bitmap 595";
+    EXPECT_NE(picture(1364), picture(1362));
+    EXPECT_NE(picture(1364), std::vector<DWORD>(16 * 15, 0xC0C0C0));
+}
+
 TEST_F(MainFrameTest, FlyoutButtonsSendNotificationsInsteadOfCommands)
 {
     ASSERT_NE(OpenFrame(), nullptr);
@@ -549,11 +745,26 @@ TEST_F(MainFrameTest, FlyoutButtonsSendNotificationsInsteadOfCommands)
     ASSERT_NE(flyout, nullptr);
     EXPECT_EQ(m_frame->GetFlyoutButton(ID_LINE_FLYOUT), flyout);
     EXPECT_EQ(m_frame->GetFlyoutButton(32786), nullptr);
-    EXPECT_NE(m_frame->GetToolBarManager().GetButtonMapEntry(ID_LINE_FLYOUT), nullptr);
-    // A click as the bar's control reports it.
+    EXPECT_NE(m_frame->GetToolBarManager().GetButtonDefinition(ID_LINE_FLYOUT), nullptr);
+    // A click as the bar's control reports it, then its flyout opens: the
+    // 31 QuickShapes in rows of 7; the entry chosen is told from the
+    // flyout's id.
+    int entries = 0, columns = 0;
+    QUIFlyout::SetAnswer([&](QUIFlyout& shown) {
+        auto* pBar = dynamic_cast<QUIFlyoutBar*>(&shown);
+        ASSERT_NE(pBar, nullptr);
+        entries = pBar->GetEntryCount();
+        columns = pBar->GetColumns();
+        EXPECT_EQ(pBar->EntryAt(CPoint(2 + QUIFlyoutBar::kCellWidth * 6 + 3, 2 + QUIFlyoutBar::kCellHeight + 3)), 13);
+        pBar->Choose(5);
+    });
     flyout->SendMessage(WM_COMMAND, MAKEWPARAM(ID_QUICKSHAPE_FLYOUT, BN_CLICKED), reinterpret_cast<LPARAM>(flyout->m_hWnd));
     flyout->SendMessage(WM_COMMAND, MAKEWPARAM(32786, BN_CLICKED), reinterpret_cast<LPARAM>(flyout->m_hWnd));
-    EXPECT_EQ(m_frame->m_flyouts, std::vector<UINT> { ID_QUICKSHAPE_FLYOUT });
+    QUIFlyout::SetAnswer(nullptr);
+    EXPECT_EQ(entries, 31);
+    EXPECT_EQ(columns, 7);
+    EXPECT_EQ(m_frame->m_flyouts, (std::vector<UINT> { ID_QUICKSHAPE_FLYOUT, ID_QUICKSHAPE_FLYOUT_NOTIFY }));
+    EXPECT_EQ(m_frame->m_entries, std::vector<int> { 5 });
     EXPECT_EQ(m_frame->m_commands, std::vector<UINT> { 32786u });
 }
 

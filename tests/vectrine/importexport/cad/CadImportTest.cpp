@@ -268,6 +268,14 @@ TEST_F(CadImport, EzdxfDrawingsOpenAsNewUntitledDrawingsAtEzdxfsCoordinates)
                 // a paragraph hangs from it.
                 const CRect box = pText->GetBoundsRect(0);
                 EXPECT_NEAR(box.left, e.x0 * kMm, 1 * kMm);
+                // Its capitals stand as high as the drawing says: the
+                // size is the height over the face's own capital ratio.
+                const Story::CGlyphAtts& atts = pText->GetTextAtt()->GetStory()->GetGlyphAtts(0);
+                CCADImporter probe;
+                const double ratio = probe.GetCapHeight(atts.GetFace(), false, false);
+                EXPECT_GT(ratio, 0.5);
+                EXPECT_LT(ratio, 0.9);
+                EXPECT_NEAR(atts.GetInt(Story::GlyphIntSize) * ratio, (e.kind == "TEXT" ? 2.5 : 3) * kMm, 0.02 * kMm);
                 if (e.kind == "TEXT") {
                     EXPECT_LT(box.top, -e.y0 * kMm);
                     EXPECT_NEAR(box.bottom, -e.y0 * kMm, 1 * kMm);
@@ -290,6 +298,11 @@ TEST_F(CadImport, EzdxfDrawingsOpenAsNewUntitledDrawingsAtEzdxfsCoordinates)
                 const Story::CStory* pStory = pDimension->GetTextAtt()->GetStory();
                 ASSERT_NE(pStory, nullptr);
                 EXPECT_FALSE(pStory->GetText(0, pStory->GetClientGlyphCount()).IsEmpty());
+                // Its words as high as ezdxf's default dimension text (2.5 mm).
+                const Story::CGlyphAtts& glyphs = pStory->GetGlyphAtts(0);
+                CCADImporter probe;
+                EXPECT_NEAR(glyphs.GetInt(Story::GlyphIntSize) * probe.GetCapHeight(glyphs.GetFace(), false, false),
+                            2.5 * kMm, 0.02 * kMm);
                 EXPECT_FALSE(pDimension->GetTextBox().IsRectEmpty());
                 const QuarnGDI::CFill& words = pDimension->GetFill(true, false);
                 EXPECT_NE(dynamic_cast<const QuarnGDI::CFillSolid*>(&words), nullptr);
@@ -449,6 +462,7 @@ TEST_F(CadImport, DrawingsThatCannotBeReadGiveAMessageAndNoDocument)
         { "a huge hatch path count", dxf("", "0\nHATCH\n91\n999999999\n92\n2\n") },
         { "blocks nested 200 deep", dxf(deep, insert("N0")) },
         { "a block inserting itself", dxf(block("S", insert("S")), insert("S")) },
+        { "only entities of kinds not read", dxf("", "0\nWIDGET\n8\n0\n1\nx\n0\n3DSOLID\n1\nabc\n") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "commands/targets/FileCt.h"
 #include "importexport/ExportOptions.h"
 #include "importexport/FilterRegistry.h"
+#include "importexport/export/AnimationExport.h"
 #include "importexport/export/DLTimeDlg.h"
 #include "importexport/export/ExportAnimationPage.h"
 #include "importexport/export/ExportOptionsDialog.h"
@@ -31,6 +32,7 @@
 #include "view/VectrineView.h"
 
 #include <Vectrine/AppRes.h>
+#include <Vectrine/ExportAnimationRes.h>
 #include <Vectrine/ExportRes.h>
 
 #include <Common/AppRegistry.h>
@@ -709,6 +711,99 @@ TEST_F(ExportOptimizer, FileExportWritesThePictureAnotherProgramReads)
     EXPECT_EQ(Registry().GetInt(L"Import/Export", L"LastGraphicExport", -1), FilterOf(L"gif"));
     EXPECT_EQ(Narrow(Registry().GetString(L"Directories", L"GraphicExportDir", L"")),
               Narrow(CString(VnFromNativePath(out.parent_path().string()).c_str())));
+}
+
+// Export Animation: offered for an animation with something in it, not for
+// a drawing; the animated GIF holds every frame with its duration, repeats
+// as the animation says, and has its web page beside it when asked.
+TEST_F(ExportOptimizer, ExportAnimationWritesEveryFrameWithItsDelay)
+{
+    CFileCt drawingTarget;
+    drawingTarget.Bind(doc, view);
+    Place(CRect(0, 0, 36000, 36000));
+    bool enabled = true;
+    struct CRecordUI : CCmdUI {
+        bool* pEnabled;
+        void Enable(BOOL on) override { *pEnabled = on != FALSE; m_bEnableChanged = TRUE; }
+    } probe;
+    probe.pEnabled = &enabled;
+    probe.m_nID = ID_FILE_EXPORT_ANIMATION;
+    drawingTarget.OnCmdMsg(ID_FILE_EXPORT_ANIMATION, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    EXPECT_FALSE(enabled);
+
+    theApp.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_NEW_ANIMATION);
+    PumpMessages(theApp);
+    CVectrineDoc* animation = nullptr;
+    CVNTemplate* pTemplate = theApp.GetDocTemplate();
+    for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
+        if (auto* pDoc = dynamic_cast<CVectrineDoc*>(pTemplate->GetNextDoc(pos)); pDoc->IsAnimation())
+            animation = pDoc;
+    ASSERT_NE(animation, nullptr);
+    POSITION at = animation->GetFirstViewPosition();
+    auto* animationView = at ? dynamic_cast<CVectrineView*>(animation->GetNextView(at)) : nullptr;
+    ASSERT_NE(animationView, nullptr);
+    CSpread* spread = animation->GetSpread(0);
+    while (spread->GetFrameCount() < 3)
+        spread->AddLayer(new CLayer(L"Frame"));
+    const COLORREF colours[] = { RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255) };
+    for (int i = 0; i < 3; ++i) {
+        CLayer* pFrame = spread->GetLayer(spread->GetLayerIndexOfFrame(i));
+        pFrame->SetFrameDuration(10 * (i + 1));
+        Kernel::CPtr<CPolyCurveDo> object = ObjectsTest::MakeRect(CRect(i * 36000, 0, i * 36000 + 36000, 36000));
+        object->SetFill(QuarnGDI::CFillSolid(colours[i]), false, false);
+        spread->AddObject(object.Get(), pFrame);
+    }
+    animation->GetAnimationInfo().SetValues(animation->GetAnimationInfo().GetFirstValue(), 3);
+    CFileCt target;
+    target.Bind(animation, animationView);
+    enabled = false;
+    target.OnCmdMsg(ID_FILE_EXPORT_ANIMATION, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    EXPECT_TRUE(enabled);
+
+    const fs::path out = g_world.root / "files" / "frames.gif";
+    fs::create_directories(out.parent_path());
+    fs::remove(out);
+    g_choose = VnFromNativePath(out.string());
+    CExportOptionsDialog::SetTestAnswer([&](CExportOptionsDialog& dialog) {
+        HWND format = Page(dialog, 0);
+        const std::vector<int>& formats = dialog.GetFormatPage().GetFormats();
+        const auto found = std::find(formats.begin(), formats.end(), FilterOf(L"gif", true));
+        EXPECT_NE(found, formats.end());
+        ChooseInCombo(format, IDC_EXPORT_FORMAT, int(found - formats.begin()));
+        Click(dialog.GetSafeHwnd(), IDC_EXPORT_EXPORT);
+        return INT_PTR(CExportOptionsDialog::ResultExport);
+    });
+    target.OnCmdMsg(ID_FILE_EXPORT_ANIMATION, CN_COMMAND, nullptr, nullptr);
+    PumpMessages(theApp);
+    ASSERT_TRUE(fs::exists(out)) << "no animation written";
+    auto delaysAndRepeats = [](const fs::path& file) {
+        std::string delays, verbose;
+        TestSupport::RunProgram({ "identify", "-format", "%T,", file.string() }, &delays);
+        TestSupport::RunProgram({ "identify", "-verbose", file.string() + "[0]" }, &verbose);
+        const size_t at = verbose.find("Iterations: ");
+        return delays + (at == std::string::npos ? std::string("none") : std::to_string(std::atoi(verbose.c_str() + at + 12)));
+    };
+    EXPECT_EQ(delaysAndRepeats(out), "10,20,30,3");
+    EXPECT_FALSE(fs::exists(fs::path(out).replace_extension(".html")));
+
+    // The export itself: the page beside the picture when asked; nothing
+    // for a drawing or a filter of still pictures.
+    CExportOptions options;
+    options.m_nFilterIndex = FilterOf(L"gif", true);
+    options.m_nFormat = CFilterRegistry::TypeGif;
+    options.m_bHtmlPage = 1;
+    const fs::path paged = g_world.root / "files" / "paged.gif";
+    EXPECT_TRUE(WriteAnimationExport(animation, 0, options, CString(VnFromNativePath(paged.string()).c_str())));
+    EXPECT_EQ(delaysAndRepeats(paged), "10,20,30,3");
+    EXPECT_TRUE(fs::exists(fs::path(paged).replace_extension(".html")));
+    const fs::path refused = g_world.root / "files" / "refused.gif";
+    EXPECT_FALSE(WriteAnimationExport(doc, 0, options, CString(VnFromNativePath(refused.string()).c_str())));
+    CExportOptions still = options;
+    still.m_nFilterIndex = FilterOf(L"png");
+    still.m_nFormat = CFilterRegistry::TypePng;
+    EXPECT_FALSE(WriteAnimationExport(animation, 0, still, CString(VnFromNativePath(refused.string()).c_str())));
+    EXPECT_FALSE(fs::exists(refused));
+    EXPECT_EQ(Registry().GetInt(L"Import/Export", L"LastAnimationExport", -1), FilterOf(L"gif", true));
 }
 
 TEST_F(ExportOptimizer, AnimationTimingReachesTheDocumentOnlyOnOkAsOneStep)

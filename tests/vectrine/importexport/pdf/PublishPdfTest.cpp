@@ -7,6 +7,7 @@
 #include "importexport/export/PublishPdfStatusDlg.h"
 #include "model/document/PageHint.h"
 #include "model/document/VnDocModel.h"
+#include "model/document/VnDocPrintInfo.h"
 #include "model/file/SummaryInfo.h"
 #include "model/settings/Preferences.h"
 
@@ -267,6 +268,41 @@ TEST_F(PublishPdfTest, VersionsPagesSheetAndDocumentInformation)
     ASSERT_TRUE(std::regex_search(boxes, m, std::regex("BleedBox: +([0-9.]+) +([0-9.]+) +([0-9.]+) +([0-9.]+)")));
     EXPECT_NEAR(std::stod(m[1]), 0, 0.05);
     EXPECT_NEAR(std::stod(m[4]), (297 + 6) / 25.4 * 72, 0.05);
+}
+
+// "Current page only" in the sheet publishes the page the view shows: the
+// third page's blue rectangle alone. The publication readies the print
+// settings first, titled as the document is.
+TEST_F(PublishPdfTest, TheCurrentPageOnly)
+{
+    MakeThreePages(false);
+    const int spread = doc->GetDocModel().GetSpreadIdForPageId(2);
+    view->SetCurrentSpread(spread);
+    const fs::path file = m_folder / "current.pdf";
+    g_fileChoice = file.wstring();
+    doc->GetPrintInfo().SetTitle(L"");
+    QuarnUiGdi::PublishPdfPropertySheet::SetAnswer([](QuarnUiGdi::PublishPdfPropertySheet& sheet) {
+        // The defaults, with the pages as the command told the settings.
+        PublishPDFSettings& s = sheet.GetSettings();
+        const int count = s.GetPageCount(), current = s.GetCurrentPage();
+        s = PublishPDFSettings();
+        s.SetDocumentPages(count, current);
+        sheet.ShowSettings();
+        sheet.CheckDlgButton(QuarnUiGdi::PublishPdfPropertySheet::IdCurrentPage, BST_CHECKED);
+        return IDOK;
+    });
+    Command(ID_FILE_PUBLISH_PDF);
+    view->SetCurrentSpread(doc->GetDocModel().GetSpreadIdForPageId(0));
+    const std::string info = Output({ "pdfinfo", file.string() });
+    EXPECT_EQ(InfoLine(info, "Pages"), "1") << info;
+    RunProgram({ "pdftoppm", "-r", "10", "-png", file.string(), (m_folder / "c").string() });
+    const QImage page(QString::fromStdString((m_folder / "c-1.png").string()));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(qBlue(page.pixel(30, 25)), 150);
+    EXPECT_LT(qRed(page.pixel(30, 25)), 100);
+    fs::remove(m_folder / "c-1.png");
+    EXPECT_EQ(doc->GetPrintInfo().GetTitle(), CString(L"Spring Brochure"));
+    EXPECT_EQ(doc->GetPrintInfo().GetAppName(), CString(L"Vectrine"));
 }
 
 TEST_F(PublishPdfTest, PageMarksGrowTheSheetAndStandOffThePage)

@@ -1,6 +1,7 @@
 // CGroupCt's envelope, perspective, curve-text and blend commands, and the
 // user's own envelope kept with the preferences.
 #include "commands/targets/objects/GroupCt.h"
+#include "model/settings/SettingsNames.h"
 
 #include "Vectrine/ShapeEditRes.h"
 #include "Vectrine/ToolsRes.h"
@@ -32,8 +33,8 @@
 
 namespace {
 
-const wchar_t* const kObjectDefaults = L"Object Defaults";
-const wchar_t* const kEnvelopes = L"Envelopes";
+const wchar_t* const kObjectDefaults = SettingsNames::Commands::kObjectDefaults;
+const wchar_t* const kEnvelopes = SettingsNames::Commands::kEnvelopes;
 
 // The preset paths behind the curve-text flyout's items 1 to 15.
 constexpr int kCurveTextPaths[] = { 0, 1, 2, 3, 4, 5, 6, 8, 7, 13, 12, 10, 11, 9, 14 };

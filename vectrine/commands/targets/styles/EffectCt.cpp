@@ -1,4 +1,5 @@
 #include "commands/targets/styles/EffectCt.h"
+#include "model/settings/SettingsNames.h"
 
 #include "Vectrine/AttributesRes.h"
 #include "Vectrine/MainFrameRes.h"
@@ -92,7 +93,7 @@ constexpr int kDefaultLineError = 250;
 int CurveSetting(LPCWSTR name, int fallback)
 {
     CWinApp* pApp = AfxGetApp();
-    return pApp != nullptr ? static_cast<int>(pApp->GetProfileInt(L"Curve Settings", name, fallback)) : fallback;
+    return pApp != nullptr ? static_cast<int>(pApp->GetProfileInt(SettingsNames::Commands::kCurveSettings, name, fallback)) : fallback;
 }
 
 bool IsPolyCurve(const CBaseDo* pObject)
@@ -340,8 +341,8 @@ void CEffectCt::OnJoinCurves()
     if (pSpread == nullptr)
         return;
     const Kernel::CPtr<CPolyCurveDo> a(pA), b(pB);
-    const int joinError = CurveSetting(L"Join Error", kDefaultJoinError);
-    const int lineError = CurveSetting(L"Line Error", kDefaultLineError);
+    const int joinError = CurveSetting(SettingsNames::Commands::kJoinError, kDefaultJoinError);
+    const int lineError = CurveSetting(SettingsNames::Commands::kLineError, kDefaultLineError);
 
     m_pDoc->OpenCmdGroup();
     m_pDoc->BroadcastHint(DocHint::BeginEdit);

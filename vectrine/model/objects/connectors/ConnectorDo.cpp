@@ -1,4 +1,5 @@
 #include "model/objects/connectors/ConnectorDo.h"
+#include "model/base/ResourceTexts.h"
 
 #include "model/objects/connectors/ConnectorRouter.h"
 #include "model/objects/connectors/ConnectorRouterManual.h"
@@ -94,7 +95,7 @@ void CConnectorDo::Unobserve(CBaseDo* pObject)
 
 CString CConnectorDo::GetTypeName() const
 {
-    static const CResourceString name(IDS_TYPE_CONNECTOR);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_CONNECTOR);
     return name.Get();
 }
 

@@ -1,4 +1,5 @@
 #include "model/objects/containers/BorderDo.h"
+#include "model/base/ResourceTexts.h"
 
 #include "model/objects/containers/ContainerLoading.h"
 
@@ -234,7 +235,7 @@ void CBorderDo::Relayout()
 
 CString CBorderDo::GetTypeName() const
 {
-    static const CResourceString name(IDS_TYPE_BORDER);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_BORDER);
     return name.Get();
 }
 

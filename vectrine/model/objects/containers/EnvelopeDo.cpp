@@ -1,4 +1,5 @@
 #include "model/objects/containers/EnvelopeDo.h"
+#include "model/base/ResourceTexts.h"
 
 #include "model/objects/FilledDo.h"
 #include "model/objects/PolyCurveDo.h"
@@ -149,7 +150,7 @@ void CEnvelopeDo::Relayout()
 
 CString CEnvelopeDo::GetTypeName() const
 {
-    static const CResourceString name(IDS_TYPE_ENVELOPE);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_ENVELOPE);
     return name.Get();
 }
 

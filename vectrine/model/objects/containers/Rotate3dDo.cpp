@@ -1,4 +1,5 @@
 #include "model/objects/containers/Rotate3dDo.h"
+#include "model/base/ResourceTexts.h"
 
 #include "model/objects/CurveEditInterface.h"
 #include "model/objects/PolyCurveDo.h"
@@ -224,7 +225,7 @@ void CRotate3dDo::OnChildrenChanged()
 
 CString CRotate3dDo::GetTypeName() const
 {
-    static const CResourceString name(IDS_TYPE_PERSPECTIVE);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_PERSPECTIVE);
     return name.Get();
 }
 

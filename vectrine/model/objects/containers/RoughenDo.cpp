@@ -1,4 +1,5 @@
 #include "model/objects/containers/RoughenDo.h"
+#include "model/base/ResourceTexts.h"
 
 #include "model/objects/containers/FirstChildPicture.h"
 #include "model/objects/containers/ContainerLoading.h"
@@ -257,7 +258,7 @@ void CRoughenDo::Relayout()
 
 CString CRoughenDo::GetTypeName() const
 {
-    static const CResourceString name(IDS_TYPE_ROUGHENED_OBJECT);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_ROUGHENED_OBJECT);
     return name.Get();
 }
 

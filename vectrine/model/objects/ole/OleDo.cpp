@@ -1,4 +1,5 @@
 #include "model/objects/ole/OleDo.h"
+#include "model/base/ResourceTexts.h"
 
 #include "Vectrine/PicturesRes.h"
 #include "model/objects/metafile/ImportGdiFile.h"
@@ -134,7 +135,7 @@ CString COleDo::GetTypeName() const
     }
     if (!m_name.IsEmpty())
         return m_name;
-    static const CResourceString name(IDS_TYPE_OLE_OBJECT);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_OLE_OBJECT);
     return name;
 }
 

@@ -1,4 +1,5 @@
 #include "model/objects/pictures/BitmapDo.h"
+#include "model/base/ResourceTexts.h"
 
 #include "Vectrine/DocFileRes.h"
 #include "Vectrine/PicturesRes.h"
@@ -24,7 +25,7 @@ CBitmapDo::~CBitmapDo() = default;
 
 CString CBitmapDo::GetTypeName() const
 {
-    static const CResourceString name(IDS_TYPE_OLD_BITMAP);
+    const CResourceString& name = ResourceTexts::Get(IDS_TYPE_OLD_BITMAP);
     return name;
 }
 

@@ -1,4 +1,5 @@
 #include "model/tables/gallery/GalleryTables.h"
+#include "model/settings/SettingsNames.h"
 
 #include "model/base/ParseStringList.h"
 #include "model/settings/Preferences.h"
@@ -79,47 +80,47 @@ void Destroy(CFillTable*& table)
 
 CFillTable* GetLinearFillTable()
 {
-    return MakeTable(g_linear, L"LinearFills", [] { return new QuarnGDI::CFillLinear; });
+    return MakeTable(g_linear, SettingsNames::FillGalleries::kLinear, [] { return new QuarnGDI::CFillLinear; });
 }
 
 CFillTable* GetRadialFillTable()
 {
-    return MakeTable(g_radial, L"RadialFills", [] { return new QuarnGDI::CFillRadial; });
+    return MakeTable(g_radial, SettingsNames::FillGalleries::kRadial, [] { return new QuarnGDI::CFillRadial; });
 }
 
 CFillTable* GetEllipseFillTable()
 {
-    return MakeTable(g_ellipse, L"EllipseFills", [] { return new QuarnGDI::CFillEllipse; });
+    return MakeTable(g_ellipse, SettingsNames::FillGalleries::kEllipse, [] { return new QuarnGDI::CFillEllipse; });
 }
 
 CFillTable* GetConicalFillTable()
 {
-    return MakeTable(g_conical, L"ConicalFills", [] { return new QuarnGDI::CFillConical; });
+    return MakeTable(g_conical, SettingsNames::FillGalleries::kConical, [] { return new QuarnGDI::CFillConical; });
 }
 
 CFillTable* GetFractalFillTable()
 {
-    return MakeTable(g_fractal, L"FractalFills", [] { return new QuarnGDI::CFillFractal; });
+    return MakeTable(g_fractal, SettingsNames::FillGalleries::kFractal, [] { return new QuarnGDI::CFillFractal; });
 }
 
 CFillTable* GetSquareFillTable()
 {
-    return MakeTable(g_square, L"SquareFills", [] { return new QuarnGDI::CFillSquare; });
+    return MakeTable(g_square, SettingsNames::FillGalleries::kSquare, [] { return new QuarnGDI::CFillSquare; });
 }
 
 CFillTable* GetFourColourFillTable()
 {
-    return MakeTable(g_fourColour, L"FourColourFills", [] { return new QuarnGDI::CFillFourColour; });
+    return MakeTable(g_fourColour, SettingsNames::FillGalleries::kFourColour, [] { return new QuarnGDI::CFillFourColour; });
 }
 
 CFillTable* GetThreeColourFillTable()
 {
-    return MakeTable(g_threeColour, L"ThreeColourFills", [] { return new QuarnGDI::CFillThreeColour; });
+    return MakeTable(g_threeColour, SettingsNames::FillGalleries::kThreeColour, [] { return new QuarnGDI::CFillThreeColour; });
 }
 
 CFillTable* GetMeshFillTable()
 {
-    return MakeTable(g_mesh, L"MeshFills", DefaultMeshFill);
+    return MakeTable(g_mesh, SettingsNames::FillGalleries::kMesh, DefaultMeshFill);
 }
 
 void DestroyFillTables()
@@ -160,7 +161,7 @@ void DestroyTransTables()
 CFillTable* GetWizardFillTable()
 {
     if (g_wizard == nullptr) {
-        g_wizard = new CFillTable(L"WizardFills");
+        g_wizard = new CFillTable(SettingsNames::FillGalleries::kWizard);
         g_wizard->AddBuiltIn(new QuarnGDI::CFillSolid, L"");
         g_wizardOwned = true;
     }

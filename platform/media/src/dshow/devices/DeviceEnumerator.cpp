@@ -4,6 +4,7 @@
 // without it), and the synthetic one when the settings enable it.
 #include "dshow/ClassRegistration.h"
 #include "dshow/devices/DVDevice.h"
+#include "dshow/filters/Encoders.h"
 #include "dshow/Filters.h"
 #include "dshow/ListEnumerator.h"
 #include "settings/MediaSettings.h"
@@ -181,6 +182,13 @@ public:
         *ppEnumMoniker = nullptr;
         std::vector<DeviceEntry> devices;
         if (category == CLSID_VideoInputDeviceCategory) devices = VideoInputDevices();
+        if (category == CLSID_AudioCompressorCategory)
+            for (const EncoderDevice &encoder : AudioCompressorDevices()) {
+                const CLSID clsid = encoder.clsid;
+                devices.push_back({ encoder.friendlyName, encoder.devicePath, clsid, [clsid](REFIID riid, void **ppv) {
+                                       return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, riid, ppv);
+                                   } });
+            }
         for (DeviceEntry &entry : RegisteredDevices(category)) devices.push_back(std::move(entry));
         if (devices.empty()) return S_FALSE;
         *ppEnumMoniker = ListEnumerator<IEnumMoniker, IMoniker, DeviceEntry>::New(

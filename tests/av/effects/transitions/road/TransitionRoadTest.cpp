@@ -6,12 +6,16 @@
 #include "Timelines.h"
 
 #include "Cmd/warehouses/VideoWarehouse.h"
+#include "effects/transitions/3DBlindsParams.h"
+#include "effects/transitions/3DSwapParams.h"
 #include "effects/transitions/BandsParams.h"
 #include "effects/transitions/BlindsParams.h"
 #include "effects/transitions/BlurFadeParams.h"
 #include "effects/transitions/CheckerBoardParams.h"
 #include "effects/transitions/ClockWipeParams.h"
 #include "effects/transitions/ColourFadeParams.h"
+#include "effects/transitions/FlipParams.h"
+#include "effects/transitions/FlyInOutParams.h"
 #include "effects/transitions/IrisParams.h"
 #include "effects/transitions/LinearWipeParams.h"
 #include "effects/transitions/CrossZoomParams.h"
@@ -404,4 +408,41 @@ TEST_F(TransitionRoad, ClockLinearAndIrisWipes)
     boxes->SetRepeatY(2);
     boxes->SetFeather(4);
     RunEnds(boxes, "iris_3x2_feather4.png");
+}
+
+TEST_F(TransitionRoad, ThreeDCardsTurnSwapAndFly)
+{
+    // The flip at half time is edge-on to the camera: nothing of either card,
+    // the cleared output shows black.
+    Kernel::CPtr<CFlipParams> flip(new CFlipParams);
+    const auto flipped = RunEnds(flip, "flip.png");
+    ASSERT_EQ(flipped.size(), size_t(kSteps));
+    for (LONG x : { 10L, 360L, 700L })
+        EXPECT_EQ(FramePixel(*flipped.at(2), x, 100), qRgb(0, 0, 0)) << x;
+
+    Kernel::CPtr<C3DBlindsParams> blinds(new C3DBlindsParams);
+    blinds->SetBlindCount(6);
+    RunEnds(blinds, "3d_blinds.png");
+    Kernel::CPtr<C3DBlindsParams> rows(new C3DBlindsParams);
+    rows->SetDirection(1);
+    rows->SetBlindCount(4);
+    rows->SetStagger(0.5);
+    rows->SetSpins(1);
+    RunEnds(rows, "3d_blinds_rows_staggered_spins1.png");
+
+    Kernel::CPtr<C3DSwapParams> swap(new C3DSwapParams);
+    RunEnds(swap, "3d_swap.png");
+
+    Kernel::CPtr<CFlyInOutParams> flyIn(new CFlyInOutParams);
+    const auto flown = RunEnds(flyIn, "fly_in.png");
+    ASSERT_EQ(flown.size(), size_t(kSteps));
+    // At a quarter the card is still far off and small: A shows at the frame's edges.
+    for (const auto& [x, y] : { std::pair { 20L, 20L }, std::pair { 700L, 560L } })
+        EXPECT_EQ(FramePixel(*flown.at(1), x, y), CardPixel(m_cardA, x, y));
+    Kernel::CPtr<CFlyInOutParams> flyOut(new CFlyInOutParams);
+    flyOut->SetDirection(1);
+    flyOut->SetPositionX(1);
+    flyOut->SetPositionY(-0.5);
+    flyOut->SetRotationsZ(1);
+    RunEnds(flyOut, "fly_out.png");
 }

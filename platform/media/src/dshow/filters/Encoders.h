@@ -1,0 +1,116 @@
+// The compressors of writing graphs, over libavcodec: one stream in, the
+// same stream compressed out.
+// - "MJPEG Compressor": uncompressed 24- or 32-bit RGB in, motion JPEG out
+//   (each picture a JPEG image, 4:2:2), at the quality its interface sets.
+// - The audio compressors of the audio compressor category, by format tag:
+//   16-bit PCM in, the tag's format out at the same rate and channels.
+// The samples keep their times; the end of the stream flushes the codec
+// (a last audio block is made up with silence).
+#pragma once
+#include <streams.h>
+#include <writingif.h>
+
+#include <memory>
+#include <vector>
+
+namespace vn::dshow {
+
+class Encoder;
+
+class EncoderInput : public CBaseInputPin {
+public:
+    EncoderInput(Encoder *pFilter, CCritSec *pLock, HRESULT *phr);
+    HRESULT CheckMediaType(const CMediaType *pmt) override;
+    HRESULT STDMETHODCALLTYPE Receive(IMediaSample *pSample) override;
+    HRESULT STDMETHODCALLTYPE EndOfStream() override;
+    HRESULT STDMETHODCALLTYPE BeginFlush() override;
+    HRESULT STDMETHODCALLTYPE EndFlush() override;
+
+private:
+    Encoder *m_pEncoder;
+};
+
+class EncoderOutput : public CBaseOutputPin, public IAMVideoCompression, public IAMStreamConfig {
+public:
+    EncoderOutput(Encoder *pFilter, CCritSec *pLock, HRESULT *phr);
+    // A pin's references are its filter's.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return CBaseOutputPin::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return CBaseOutputPin::Release(); }
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override;
+    HRESULT CheckMediaType(const CMediaType *pmt) override;
+    HRESULT GetMediaType(int iPosition, CMediaType *pMediaType) override;
+    HRESULT DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PROPERTIES *pProps) override;
+
+    HRESULT STDMETHODCALLTYPE put_Quality(double Quality) override;
+    HRESULT STDMETHODCALLTYPE get_Quality(double *pQuality) override;
+    HRESULT STDMETHODCALLTYPE GetInfo(LPWSTR pszVersion, int *pcbVersion, LPWSTR pszDescription,
+                                      int *pcbDescription, long *pDefaultKeyFrameRate, long *pDefaultPFramesPerKey,
+                                      double *pDefaultQuality, long *pCapabilities) override;
+
+    // Audio: the formats of the codec by rate and channels. The format set
+    // is the one the output gives when its input has that rate and channels.
+    HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE *pmt) override;
+    HRESULT STDMETHODCALLTYPE GetFormat(AM_MEDIA_TYPE **ppmt) override;
+    HRESULT STDMETHODCALLTYPE GetNumberOfCapabilities(int *piCount, int *piSize) override;
+    HRESULT STDMETHODCALLTYPE GetStreamCaps(int iIndex, AM_MEDIA_TYPE **ppmt, BYTE *pSCC) override;
+
+private:
+    const std::vector<CMediaType> &Capabilities();
+
+    Encoder *m_pEncoder;
+    std::vector<CMediaType> m_caps;
+    CMediaType m_chosen;
+};
+
+class Encoder : public CBaseFilter {
+public:
+    enum class Codec { Mjpeg, ImaAdpcm, MsAdpcm, ALaw, MuLaw, Gsm, Mp3 };
+    Encoder(Codec codec, const CLSID &clsid, LPCWSTR name, HRESULT *phr);
+    ~Encoder() override;
+
+    int GetPinCount() override { return 2; }
+    CBasePin *GetPin(int n) override;
+    HRESULT STDMETHODCALLTYPE Pause() override;
+    HRESULT STDMETHODCALLTYPE Stop() override;
+
+    bool IsVideo() const { return m_codec == Codec::Mjpeg; }
+    // The wave format tag of an audio codec.
+    static WORD FormatTag(Codec codec);
+
+private:
+    friend class EncoderInput;
+    friend class EncoderOutput;
+    struct State;
+
+    // The output type for the connected input; false when there is none.
+    bool MakeOutputType(CMediaType &type);
+    // The codec's format at that rate and channels; false when it has none.
+    static bool MakeAudioType(Codec codec, LONG rate, WORD channels, CMediaType &type);
+    HRESULT Open();
+    HRESULT Encode(IMediaSample *sample);
+    HRESULT Drain(bool end);
+    // Delivers every packet the codec has ready.
+    HRESULT SendPackets();
+    HRESULT Fail(HRESULT hr);
+
+    CCritSec m_filterLock;
+    CCritSec m_streamLock;
+    Codec m_codec;
+    EncoderInput m_input;
+    EncoderOutput m_output;
+    double m_quality { 0.75 };
+    std::unique_ptr<State> m_state;
+    HRESULT m_failure { S_OK };
+};
+
+// The audio compressors the category lists: friendly name, device path and
+// class, for the system device enumerator.
+struct EncoderDevice {
+    LPCWSTR friendlyName;
+    std::wstring devicePath;
+    CLSID clsid;
+};
+std::vector<EncoderDevice> AudioCompressorDevices();
+
+} // namespace vn::dshow

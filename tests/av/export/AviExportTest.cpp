@@ -1,0 +1,270 @@
+// The AVI exporter end to end: numbered pictures and sines from the
+// warehouses through the push sources, the AVI multiplexer and the File
+// Writer into files that ffprobe describes and ffmpeg decodes back to the
+// source: uncompressed pictures byte for byte, DV pictures each nearest its
+// own source, the sound sample for sample.
+#include "ExportTestSupport.h"
+
+#include "Cmd/warehouses/AudioWarehouse.h"
+#include "Cmd/warehouses/VideoWarehouse.h"
+#include "engine/bitmaps/Bitmap.h"
+#include "engine/frames/VideoFrame.h"
+#include "export/CreateExporter.h"
+#include "export/ExportConfig.h"
+#include "export/Exporter.h"
+#include "export/options/GraphOptionIds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace QuarnAV;
+namespace fs = std::filesystem;
+
+namespace {
+
+class AviExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        exporttest::EnsureCom();
+        m_dir = fs::temp_directory_path() / ("vn-avi-export-" + std::to_string(::GetCurrentProcessId()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_target = m_dir / "movie.avi";
+        m_video = new CVideoWarehouse;
+        m_video->SetCapacity(1000);
+        m_video->Pause();
+        m_audio = new CAudioWarehouse;
+        m_audio->SetCapacity(1000);
+        m_audio->Pause();
+    }
+    void TearDown() override
+    {
+        if (m_exporter)
+            m_exporter->Stop();
+        m_exporter = nullptr;
+        m_video->Stop();
+        m_audio->Stop();
+        fs::remove_all(m_dir);
+    }
+
+    std::vector<std::string> PushPictures(int frames, LONG width, LONG height, double rate)
+    {
+        return exporttest::PushPictures(*m_video, frames, width, height, rate);
+    }
+
+    void Start(CExportOptions* options)
+    {
+        CExporter* made = nullptr;
+        ASSERT_TRUE(CreateExporter(options, &m_observer, made));
+        m_exporter = made;
+        ASSERT_TRUE(m_exporter->SetOptions(options));
+        if (m_exporter->HasVideo())
+            m_exporter->SetVideoWarehouse(m_video.Get());
+        if (m_exporter->HasAudio())
+            m_exporter->SetAudioWarehouse(m_audio.Get());
+        ASSERT_TRUE(m_exporter->Pause());
+    }
+
+    Kernel::CPtr<CExportOptions> Options(LONG width, LONG height, double rate, double aspect, const wchar_t* compressor,
+                                         bool type1, bool audio)
+    {
+        m_config = new CExportConfig;
+        m_config->CreateExportOptions(CExportOptions::FileType_Avi);
+        CExportOptions* options = m_config->GetExportOptions();
+        EXPECT_NE(options, nullptr);
+        options->Set(GO_FileName, CString(m_target.wstring().c_str()));
+        options->Set(GO_IncludeVideo, true);
+        options->Set(GO_VideoSize, SIZE { width, height });
+        options->Set(GO_FrameRate, rate);
+        options->Set(GO_PixelAspectRatio, aspect);
+        options->Set(GO_VideoCompressor, CString(compressor));
+        options->Set(GO_Type1DV, type1);
+        options->Set(GO_IncludeAudio, audio);
+        options->Set(GO_AudioSamplingRate, 48000L);
+        options->Set(GO_AudioChannels, 2L);
+        options->Set(GO_AudioBitdepth, 16L);
+        return options;
+    }
+
+    std::vector<std::string> Leftovers()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            if (entry.path() != m_target)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path m_dir, m_target;
+    Kernel::CPtr<CVideoWarehouse> m_video;
+    Kernel::CPtr<CAudioWarehouse> m_audio;
+    Kernel::CPtr<CExportConfig> m_config;
+    Kernel::CPtr<CExporter> m_exporter;
+    exporttest::DoneObserver m_observer;
+};
+
+TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
+{
+    struct Case
+    {
+        const char* name;
+        LONG width, height;
+        double rate, aspect;
+        const wchar_t* compressor;
+        const char* codec;
+        const char* rate_text;
+        const char* display_aspect;
+        bool audio;
+        bool type1;
+        const wchar_t* audioCompressor = L"";
+        const char* audioCodec = "pcm_s16le";
+    };
+    const Case cases[] = {
+        { "RGB24 with PCM", 320, 240, 25.0, 1.0, L"", "rawvideo", "25/1", "4:3", true, false },
+        { "RGB24 alone", 160, 120, 29.97, 1.0, L"", "rawvideo", "30000/1001", "4:3", false, false },
+        { "DV type 2, PAL 4:3", 720, 576, 25.0, 59.0 / 54.0, L"DV Video Encoder", "dvvideo", "25/1", "4:3", true,
+          false },
+        { "DV type 2, NTSC 16:9", 720, 480, 29.97, 40.0 / 33.0, L"DV Video Encoder", "dvvideo", "30000/1001", "16:9",
+          true, false },
+        { "DV type 1, PAL 16:9", 720, 576, 25.0, 118.0 / 81.0, L"DV Video Encoder", "dvvideo", "25/1", "16:9", true,
+          true },
+        { "DV type 1, NTSC 4:3", 720, 480, 29.97, 10.0 / 11.0, L"DV Video Encoder", "dvvideo", "30000/1001", "4:3",
+          true, true },
+        { "MJPEG with IMA ADPCM", 320, 240, 25.0, 1.0, L"MJPEG Compressor", "mjpeg", "25/1", "4:3", true, false,
+          L"IMA ADPCM", "adpcm_ima_wav" },
+    };
+    constexpr int kFrames = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(m_target) << "old"; }
+        m_observer.done = 0;
+        m_observer.last = -1;
+        const std::vector<std::string> pictures = PushPictures(kFrames, c.width, c.height, c.rate);
+        std::string sound;
+        if (c.audio) {
+            sound = exporttest::PushSines(*m_audio, 48000, 10, 48000 * kFrames / 25 / 10);
+            ASSERT_TRUE(m_audio->Push(nullptr, CTRange()));
+        }
+        Kernel::CPtr<CExportOptions> options = Options(c.width, c.height, c.rate, c.aspect, c.compressor, c.type1, c.audio);
+        options->Set(GO_AudioCompressor, CString(c.audioCompressor));
+        Start(options.Get());
+        ASSERT_TRUE(m_observer.WaitDone(60000));
+        EXPECT_EQ(m_observer.result.load(), S_OK);
+        // Both streams report; the last report is the end of a stream.
+        EXPECT_GT(m_observer.last.load(), 0);
+        m_exporter->Stop();
+        m_exporter = nullptr;
+        EXPECT_TRUE(Leftovers().empty());
+
+        const std::string file = m_target.string();
+        const std::string video = exporttest::RunProgram(
+            { "ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+              "format=format_name:stream=codec_name,width,height,nb_frames,r_frame_rate,display_aspect_ratio", "-of",
+              "default=nw=1", file });
+        EXPECT_NE(video.find("format_name=avi"), std::string::npos) << video;
+        EXPECT_NE(video.find(std::string("codec_name=") + c.codec), std::string::npos) << video;
+        EXPECT_NE(video.find("width=" + std::to_string(c.width)), std::string::npos) << video;
+        EXPECT_NE(video.find("height=" + std::to_string(c.height)), std::string::npos) << video;
+        // One interleaved DV stream has no frame count of its own.
+        if (!c.type1)
+            EXPECT_NE(video.find("nb_frames=" + std::to_string(kFrames)), std::string::npos) << video;
+        EXPECT_NE(video.find(std::string("r_frame_rate=") + c.rate_text), std::string::npos) << video;
+        if (std::string(c.codec) == "dvvideo")
+            EXPECT_NE(video.find(std::string("display_aspect_ratio=") + c.display_aspect), std::string::npos) << video;
+
+        const std::string decoded = exporttest::RunProgram(
+            { "ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "bgr24", "-" });
+        if (std::string(c.codec) == "rawvideo") {
+            std::string all;
+            for (const std::string& picture : pictures)
+                all += exporttest::TopDown(picture, c.width, c.height);
+            EXPECT_TRUE(decoded == all);
+        } else {
+            // Compressed: each frame nearer its own source than any other.
+            exporttest::CheckFramesNearSources(decoded, pictures, c.width, c.height, 8.0);
+        }
+        if (c.audio) {
+            const std::string audio = exporttest::RunProgram(
+                { "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                  "stream=codec_name,sample_rate,channels,bits_per_sample", "-of", "default=nw=1", file });
+            EXPECT_NE(audio.find(std::string("codec_name=") + c.audioCodec), std::string::npos) << audio;
+            EXPECT_NE(audio.find("sample_rate=48000"), std::string::npos) << audio;
+            EXPECT_NE(audio.find("channels=2"), std::string::npos) << audio;
+            const std::string samples = exporttest::RunProgram(
+                { "ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "s16le", "-c:a", "pcm_s16le", "-" });
+            if (std::string(c.audioCodec) != "pcm_s16le") {
+                // Compressed: the whole sound, near its source (the last block
+                // is made up with silence).
+                ASSERT_GE(samples.size(), sound.size());
+                double signal = 0, noise = 0;
+                for (size_t i = 0; i + 1 < sound.size(); i += 2) {
+                    const double want = short(BYTE(sound[i]) | BYTE(sound[i + 1]) << 8);
+                    const double got = short(BYTE(samples[i]) | BYTE(samples[i + 1]) << 8);
+                    signal += want * want;
+                    noise += (got - want) * (got - want);
+                }
+                EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 25.0);
+            } else {
+                // DV frames carry the sound of their own time: what is past
+                // the last frame is dropped.
+                const size_t frameSamples = c.rate == 25.0 ? 1920 * kFrames : 1600 * 3 + 1602 * (kFrames - 3);
+                EXPECT_EQ(samples.size(), c.type1 ? std::min(sound.size(), frameSamples * 4) : sound.size());
+                EXPECT_TRUE(sound.compare(0, samples.size(), samples) == 0);
+            }
+        }
+        m_video->Stop();
+        m_video->Pause();
+        m_audio->Stop();
+        m_audio->Pause();
+    }
+}
+
+TEST_F(AviExport, AFailureToBuildOrACancelLeavesTheTargetAndNoWorkingFile)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* compressor;
+        long result;
+    };
+    for (const Case c : { Case { "an unknown compressor", L"No Such Compressor", long(0x80040002) },
+                          Case { "cancel in the middle", L"", long(E_ABORT) } }) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(m_target) << "keep me"; }
+        m_observer.done = 0;
+        // Pictures stop coming half-way; no end arrives.
+        for (int f = 0; f < 3; ++f) {
+            Kernel::CPtr<CBitmap> bitmap(new CBitmap);
+            ASSERT_TRUE(bitmap->CreateEx(64, 48, Kernel::PixelFormat_24, true, false));
+            Kernel::CPtr<CVideoFrame> frame(new CVideoFrame);
+            frame->SetBitmap(bitmap.Get());
+            ASSERT_TRUE(m_video->Push(frame.Get(), CTRange(CTPos(f * 352800000LL), CTPos((f + 1) * 352800000LL))));
+        }
+        Start(Options(64, 48, 25.0, 1.0, c.compressor, false, false).Get());
+        if (c.result == long(E_ABORT)) {
+            ::Sleep(200);
+            m_exporter->Stop();
+        }
+        ASSERT_TRUE(m_observer.WaitDone());
+        EXPECT_EQ(m_observer.result.load(), c.result);
+        m_exporter->Stop();
+        m_exporter = nullptr;
+        std::ifstream in(m_target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+        EXPECT_TRUE(Leftovers().empty());
+        m_video->Stop();
+        m_video->Pause();
+    }
+}
+
+} // namespace
