@@ -3,6 +3,7 @@
 #include "dialogs/controls/FontSizeToolbarCombo.h"
 #include "dialogs/controls/ZoomToolbarCombo.h"
 #include "studio/BrushPreviewWnd.h"
+#include "studio/colour/ColourToolbarFlyout.h"
 #include "studio/lines/LineStyleComboBox.h"
 
 #include <QUI/ToolBarControls.h>
@@ -34,6 +35,16 @@ public:
     }
 };
 
+class CTableColourFlyout : public CColourToolbarFlyout, public QUIToolBarButtonWnd
+{
+public:
+    BOOL CreateWnd(CWnd* pToolBar, const QUIButtonDefinition& definition, const RECT& rect) override
+    {
+        SetButton(pToolBar, definition.commandId);
+        return Create(definition.WindowStyle() | WS_VISIBLE, rect, pToolBar, definition.commandId);
+    }
+};
+
 template <class T>
 QUIToolBarButtonWnd* Make()
 {
@@ -45,13 +56,13 @@ const QUIButtonClass kZoomComboClass { "ZoomToolbarCombo", QUIButtonClass::Contr
 const QUIButtonClass kFontSizeComboClass { "CFontSizeToolbarCombo", QUIButtonClass::Control,
                                            &Make<CTableCombo<CFontSizeToolbarCombo>> };
 const QUIButtonClass kBrushPreviewClass { "CBrushPreviewWnd", QUIButtonClass::Control, &Make<CTableBrushPreview> };
-// Until the font face box with its previews, the page size box with the
-// printer's papers and the colour flyout button are built, these stand in:
-// a library combo box for each box, and a plain button for the flyout.
+// Until the font face box with its previews and the page size box with the
+// printer's papers are built, a library combo box stands in for each.
 const QUIButtonClass kFontFaceComboClass { "CFontFaceToolbarCombo", QUIButtonClass::Control,
                                            &Make<QUIToolBarComboBox> };
 const QUIButtonClass kPageSizeComboClass { "CPageSizeComboBox", QUIButtonClass::Control, &Make<QUIToolBarComboBox> };
-const QUIButtonClass kColourFlyoutClass { "CColourToolbarFlyout", QUIButtonClass::Button, nullptr };
+const QUIButtonClass kColourFlyoutClass { "CColourToolbarFlyout", QUIButtonClass::Control,
+                                          &Make<CTableColourFlyout> };
 
 const UINT kStandardButtons[] = { 57600, 57601, 57603, 0, 57607, 57609, 0, 57635, 57634, 57637, 0, 33148, 33382,
                                   33383, 0, 57643, 57644, 0, 32835, 32836, 32840, 0, 32793, 32794, 0, 32802, 32819,

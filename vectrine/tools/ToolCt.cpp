@@ -30,6 +30,9 @@
 #include "tools/text/TextNodeMt.h"
 #include "tools/effects/BlendMt.h"
 #include "tools/effects/ConnectorMt.h"
+#include "tools/effects/ConnectorNodeMt.h"
+#include "tools/place/PlaceMt.h"
+#include "Vectrine/EditToolsRes.h"
 #include "tools/effects/ConnectorPointMt.h"
 #include "tools/effects/DistanceDimensionLineMt.h"
 #include "tools/effects/EnvelopeMt.h"
@@ -124,6 +127,8 @@ BEGIN_MESSAGE_MAP(CToolCt, CBaseCt)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_DIRECT_CONNECTOR, ID_TOOL_AUTO_CONNECTOR, &CToolCt::OnUpdateConnectorKind)
     ON_UPDATE_COMMAND_UI(ID_TOOL_BLEND, &CToolCt::OnUpdateBlendTool)
     ON_COMMAND(ID_PERSPECTIVE_TOOL, &CToolCt::OnPerspectiveTool)
+    ON_COMMAND(ID_TOOL_OLE, &CToolCt::OnPlaceTool)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_OLE, &CToolCt::OnUpdatePlaceTool)
     ON_UPDATE_COMMAND_UI(ID_PERSPECTIVE_TOOL, &CToolCt::OnUpdatePerspectiveTool)
 END_MESSAGE_MAP()
 
@@ -146,7 +151,7 @@ const struct {
     { "CPaintbrushMt", [] { return static_cast<CBaseMt*>(new CPaintbrushMt); } },
     { "CStraightLineMt", [] { return static_cast<CBaseMt*>(new CStraightLineMt); } },
     { "CCurveMt", [] { return static_cast<CBaseMt*>(new CCurveMt); } },
-    { "CPlaceMt", nullptr },
+    { "CPlaceMt", [] { return static_cast<CBaseMt*>(new CPlaceMt); } },
     { "CQShapeMt", [] { return static_cast<CBaseMt*>(new CQShapeMt); } },
     { "CTextMt", [] { return static_cast<CBaseMt*>(new CTextMt); } },
     { "CBlendMt", [] { return static_cast<CBaseMt*>(new CBlendMt); } },
@@ -178,7 +183,7 @@ const struct {
 } kNodeTools[] = {
     { "CQsNodeMt", [] { return static_cast<CNodeMt*>(new CQsNodeMt); } },
     { "CTextNodeMt", [] { return static_cast<CNodeMt*>(new CTextNodeMt); } },
-    { "CConnectorNodeMt", nullptr },
+    { "CConnectorNodeMt", [] { return static_cast<CNodeMt*>(new CConnectorNodeMt); } },
     { "CEnvelopeMt", [] { return static_cast<CNodeMt*>(new CEnvelopeMt); } },
     { "CPerspectiveMt", [] { return static_cast<CNodeMt*>(new CPerspectiveMt); } },
     { "CRotate3dMt", [] { return static_cast<CNodeMt*>(new CRotate3dMt); } },
@@ -516,6 +521,14 @@ void CToolCt::OnUpdatePointerPosition(CCmdUI* pCmdUI)
 }
 
 // --- the effect tools -------------------------------------------------------------------
+
+void CToolCt::OnPlaceTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CPlaceMt)), true, Pointer(), Pointer(), false); }
+
+void CToolCt::OnUpdatePlaceTool(CCmdUI* pCmdUI)
+{
+    const auto* pPlace = m_pView != nullptr ? dynamic_cast<const CPlaceMt*>(m_pView->GetTool()) : nullptr;
+    pCmdUI->SetCheck(pPlace != nullptr && pPlace->GetCommandId() == 0);
+}
 
 void CToolCt::OnShadowTool() { Switch(m_tools.FindTool(RUNTIME_CLASS(CShadowMt)), true, Pointer(), Pointer(), true); }
 

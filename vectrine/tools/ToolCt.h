@@ -72,6 +72,8 @@ protected:
     afx_msg void OnUpdatePenTool(CCmdUI* pCmdUI);
     afx_msg void OnUpdateLineFlyoutTool(CCmdUI* pCmdUI);
     // The effect tools.
+    afx_msg void OnPlaceTool();
+    afx_msg void OnUpdatePlaceTool(CCmdUI* pCmdUI);
     afx_msg void OnShadowTool();
     afx_msg void OnUpdateShadowTool(CCmdUI* pCmdUI);
     afx_msg void OnRoughenTool();

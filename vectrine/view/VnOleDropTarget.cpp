@@ -8,9 +8,16 @@
 #include "tools/text/TextMt.h"
 #include "view/RulerMan.h"
 #include "view/VectrineView.h"
+#include "view/snap/ViewSnapper.h"
 
+#include <Q2DCurve.h>
 #include <Q2DLtGeneral.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DPolyPolygon.h>
 #include <QuiStory/StoryDropTarget.h>
+
+#include <algorithm>
+#include <cmath>
 
 QuiStory::CStoryDropTarget* CVnOleDropTarget::GetStoryTarget() const
 {
@@ -49,15 +56,41 @@ DROPEFFECT CVnOleDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject
         pTool->SuspendFeedback();
     CSelection* pSelection = m_pView->GetSelection();
     m_bCopyMoveAllowed = m_nOwnDrag != DragNone && pSelection != nullptr && pSelection->GetCount() > 0;
+    m_outline.DeleteAll();
+    m_dataSize = CSize(0, 0);
+    m_grab = CPoint(0, 0);
+    m_description.Empty();
+    CViewSnapper* pSnapper = m_pView->GetSnapper();
+    if (pSnapper != nullptr)
+        pSnapper->ClearAxis();
     if (m_bCopyMoveAllowed) {
         pSelection->RecalcBounds();
-        m_start = pSelection->GetOutlineBounds();
-        m_pView->GetSpreadToLayoutTransform(pSelection->GetSpreadIndex()).ApplyToMaxRect(m_start);
+        const CRect bounds = pSelection->GetOutlineBounds();
+        m_dataSize = bounds.Size();
+        const Q2DLtGeneral toLayout = m_pView->GetSpreadToLayoutTransform(pSelection->GetSpreadIndex());
+        m_start = bounds;
+        toLayout.ApplyToMaxRect(m_start);
         m_start.NormalizeRect();
         m_feedback = m_start;
+        // Shift keeps the move to one axis from where the drag was taken.
+        if (pSnapper != nullptr)
+            pSnapper->SetAnchor(m_anchor);
+        pSelection->GetOutline(m_outline);
+        m_outline.Transform(toLayout);
+        m_description = pSelection->GetDescription();
     }
     m_bImportable = !m_bCopyMoveAllowed && pDataObject != nullptr &&
                     m_pView->GetImportMan().CanPaste(pDataObject, CImportMan::PasteCopy);
+    if (m_bImportable) {
+        CSize size(0, 0);
+        CPoint grab(0, 0);
+        CString name;
+        if (m_pView->GetImportMan().GetPasteInfo(size, grab, name, pDataObject)) {
+            m_dataSize = CSize(std::max<LONG>(0, size.cx), std::max<LONG>(0, size.cy));
+            m_grab = grab;
+            m_description = name;
+        }
+    }
     return OnDragOver(pWnd, pDataObject, dwKeyState, point);
 }
 
@@ -71,19 +104,36 @@ DROPEFFECT CVnOleDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject,
     if (m_bImportable) {
         // Data from elsewhere is always copied in.
         m_effect = DROPEFFECT_COPY;
-        m_pView->UpdateMouseFeedback(2);
-        return m_effect;
+    } else {
+        m_effect = m_bCopyMoveAllowed ? ((dwKeyState & MK_CONTROL) != 0 ? DROPEFFECT_COPY : DROPEFFECT_MOVE)
+                                      : DROPEFFECT_NONE;
+        if (m_effect == DROPEFFECT_NONE)
+            return m_effect;
     }
-    m_effect = m_bCopyMoveAllowed ? ((dwKeyState & MK_CONTROL) != 0 ? DROPEFFECT_COPY : DROPEFFECT_MOVE) : DROPEFFECT_NONE;
-    if (m_effect == DROPEFFECT_NONE)
-        return m_effect;
-    const CPoint layout = ToLayout(point);
-    CRect moved = m_start;
-    moved.OffsetRect(layout - m_anchor);
-    CSelection* pSelection = m_pView->GetSelection();
-    const int spread = pSelection != nullptr ? pSelection->GetSpreadIndex() : -1;
+    // Where the data's box lands: the selection keeps its place against the
+    // pointer (on one axis with Shift), other data is held at its grab
+    // point; either is fitted into the visible page and snapped.
+    CPoint layout = ToLayout(point);
+    int fitFlags = 0;
+    CPoint topLeft;
+    if (m_bCopyMoveAllowed) {
+        m_pView->ConstrainImportDrop(layout, (dwKeyState & MK_SHIFT) != 0, fitFlags);
+        topLeft = CPoint(m_start.left + layout.x - m_anchor.x, m_start.top + layout.y - m_anchor.y);
+    } else {
+        topLeft = CPoint(layout.x - m_grab.x, layout.y - m_grab.y);
+    }
+    CRect rect;
+    int spread = -1;
+    m_pView->FitImportRect(topLeft, m_dataSize, fitFlags, rect, spread);
+    // Data of no size shows as a point.
+    if (m_dataSize.cx <= 0 && m_dataSize.cy <= 0)
+        rect = CRect(rect.TopLeft(), rect.TopLeft());
+    CRect moved = rect;
+    m_pView->GetSpreadToLayoutTransform(spread).ApplyToMaxRect(moved);
+    moved.NormalizeRect();
     if (spread != m_nSpread || moved.TopLeft() != m_feedback.TopLeft() || !m_bShown) {
-        DrawDragFeedback();
+        if (m_bShown)
+            DrawDragFeedback();
         m_nSpread = spread;
         m_feedback = moved;
         DrawDragFeedback();
@@ -117,9 +167,7 @@ bool CVnOleDropTarget::GetStatusText(CString& text, CSelectionBox& box)
         verb = IDS_TOOL_LINKING;
     CString prefix, description;
     prefix.LoadString(verb);
-    CSelection* pSelection = m_pView->GetSelection();
-    if (m_bCopyMoveAllowed && pSelection != nullptr)
-        description = pSelection->GetDescription();
+    description = m_description;
     if (description.IsEmpty())
         description.LoadString(IDS_TOOL_DROP_OBJECT);
     prefix += L" " + description;
@@ -151,11 +199,40 @@ void CVnOleDropTarget::DrawDragFeedback()
 {
     if (!m_bInside || m_nSpread < 0 || m_pView->GetSafeHwnd() == nullptr)
         return;
-    // Drawing the same box again takes it off.
-    CRect window(m_pView->LayoutToWindow(m_feedback.TopLeft()), m_pView->LayoutToWindow(m_feedback.BottomRight()));
-    window.NormalizeRect();
+    // Drawn again at the same place, the feedback takes itself off.
     CClientDC dc(m_pView);
-    dc.DrawFocusRect(&window);
+    CPen pen(PS_DOT, 1, RGB(0, 0, 255));
+    CPen* pOldPen = dc.SelectObject(&pen);
+    CGdiObject* pOldBrush = dc.SelectStockObject(NULL_BRUSH);
+    const int oldRop = dc.SetROP2(R2_NOTXORPEN);
+    if (m_outline.IsEmpty()) {
+        CRect window(m_pView->LayoutToWindow(m_feedback.TopLeft()), m_pView->LayoutToWindow(m_feedback.BottomRight()));
+        window.NormalizeRect();
+        dc.Rectangle(window.left, window.top, window.right + 1, window.bottom + 1);
+    } else {
+        // The outline taken from its start to where the box is now.
+        Q2DLtGeneral toWindow(1, 0, m_feedback.left - m_start.left, 0, 1, m_feedback.top - m_start.top);
+        toWindow += m_pView->m_ltLayoutToWindow;
+        const double scale = std::max(std::hypot(toWindow.GetM11(), toWindow.GetM21()), 1e-9);
+        for (INT_PTR c = 0; c < m_outline.GetSize(); ++c) {
+            const Q2DPolyCurve* pCurves = m_outline.GetAt(c);
+            for (INT_PTR k = 0; pCurves != nullptr && k < pCurves->GetSize(); ++k) {
+                const Q2DCurve* pCurve = pCurves->GetAt(k);
+                if (pCurve == nullptr || pCurve->GetPointCount() == 0)
+                    continue;
+                Q2DPolyPolygon rings;
+                pCurve->ExpandAdaptive(rings, 0.5 / scale);
+                toWindow.ApplyTo(rings);
+                Q2DArrayPoint& points = rings.GetPoints();
+                for (INT_PTR r = 0; r < rings.GetPolygonCount(); ++r)
+                    if (rings.GetPolygonSize(r) > 1)
+                        dc.Polyline(&points[rings.GetPolygonStart(r)], rings.GetPolygonSize(r));
+            }
+        }
+    }
+    dc.SetROP2(oldRop);
+    dc.SelectObject(pOldBrush);
+    dc.SelectObject(pOldPen);
     m_bShown = !m_bShown;
 }
 
@@ -167,6 +244,7 @@ void CVnOleDropTarget::EndDragFeedback()
         DrawDragFeedback();
     m_bShown = false;
     m_bInside = false;
+    m_outline.DeleteAll();
     if (CBaseMt* pTool = m_pView->GetTool())
         pTool->ResumeFeedback();
 }
@@ -197,16 +275,22 @@ BOOL CVnOleDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFEC
     CBaseMt* pTool = m_pView->GetTool();
     if (!m_bInside && pTool != nullptr)
         pTool->SuspendFeedback();
+    const int spreadShown = m_bInside ? m_nSpread : -1;
     m_bInside = true;
     EndDragFeedback();
     BOOL taken = FALSE;
     CSelection* pSelection = m_pView->GetSelection();
     if (m_nOwnDrag != DragNone && pTool != nullptr && pSelection != nullptr && pSelection->GetCount() > 0 &&
         (dropEffect & (DROPEFFECT_COPY | DROPEFFECT_MOVE)) != 0) {
-        // The drag's move in the spread's coordinates.
-        CSize offset = ToLayout(point) - m_anchor;
-        m_pView->GetLayoutToSpreadTransform(pSelection->GetSpreadIndex()).ApplyTo(offset);
-        pTool->DropSelection(Q2DLtGeneral(1, 0, offset.cx, 0, 1, offset.cy), (dropEffect & DROPEFFECT_MOVE) == 0);
+        // Where the feedback showed it (kept to an axis with Shift, fitted
+        // and snapped); without feedback, the pointer's move.
+        Q2DLtGeneral move = GetDragTransform();
+        if (spreadShown < 0) {
+            CSize offset = ToLayout(point) - m_anchor;
+            m_pView->GetLayoutToSpreadTransform(pSelection->GetSpreadIndex()).ApplyTo(offset);
+            move = Q2DLtGeneral(1, 0, offset.cx, 0, 1, offset.cy);
+        }
+        pTool->DropSelection(move, (dropEffect & DROPEFFECT_MOVE) == 0);
         ClearOwnDrag();
         taken = TRUE;
     } else if (m_nOwnDrag == DragNone && pDataObject != nullptr && (dropEffect & DROPEFFECT_COPY) != 0 &&
@@ -215,7 +299,7 @@ BOOL CVnOleDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFEC
         // places nothing and says so.
         // Files come in as files only: a list naming what is no picture
         // places nothing, never its names as text.
-        const CPoint layout = ToLayout(point);
+        const CPoint layout = ToLayout(point) - CSize(m_grab);
         const CLIPFORMAT format = pDataObject->IsDataAvailable(CF_HDROP) ? static_cast<CLIPFORMAT>(CF_HDROP) : 0;
         taken = m_pView->GetImportMan().PasteData(pDataObject, CImportMan::PasteCopy, layout.x, layout.y, format) ? TRUE
                                                                                                                    : FALSE;
@@ -225,10 +309,77 @@ BOOL CVnOleDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFEC
     return taken;
 }
 
+bool CVnOleDropTarget::CanScroll(BYTE horizontal, BYTE vertical) const
+{
+    const CRect& paper = m_pView->GetPaperRect();
+    const CRect& visible = m_pView->m_rcVisible;
+    auto can = [](BYTE code, LONG low, LONG high, LONG shownLow, LONG shownHigh) {
+        if (code == SB_LINEUP)
+            return shownLow > low;
+        if (code == SB_LINEDOWN)
+            return shownHigh < high;
+        return false;
+    };
+    return can(horizontal, paper.left, paper.right, visible.left, visible.right) ||
+           can(vertical, paper.top, paper.bottom, visible.top, visible.bottom);
+}
+
 DROPEFFECT CVnOleDropTarget::OnDragScroll(CWnd* pWnd, DWORD dwKeyState, CPoint point)
 {
     if (m_bStoryOwnsDrag)
         if (QuiStory::CStoryDropTarget* pStory = GetStoryTarget())
             return pStory->OnDragScroll(pWnd, dwKeyState, point);
-    return COleDropTarget::OnDragScroll(pWnd, dwKeyState, point);
+    if (m_pView == nullptr || m_pView->GetSafeHwnd() == nullptr)
+        return DROPEFFECT_NONE;
+    constexpr WORD kNoScroll = 0xFFFF;
+    // The band along the view area's edges where the view scrolls.
+    const CRect area = m_pView->GetViewArea();
+    CRect inner = area;
+    inner.DeflateRect(nScrollInset, nScrollInset);
+    WORD code = kNoScroll;
+    BYTE horizontal = 0xFF, vertical = 0xFF;
+    if (area.PtInRect(point) && !inner.PtInRect(point)) {
+        if (point.x < inner.left)
+            horizontal = SB_LINEUP;
+        else if (point.x >= inner.right)
+            horizontal = SB_LINEDOWN;
+        if (point.y < inner.top)
+            vertical = SB_LINEUP;
+        else if (point.y >= inner.bottom)
+            vertical = SB_LINEDOWN;
+        if (CanScroll(horizontal, vertical))
+            code = MAKEWORD(horizontal, vertical);
+    }
+    if (code == kNoScroll) {
+        if (m_nScrollCode != kNoScroll) {
+            // Back from the edge: the drag enters again and shows its feedback.
+            m_nScrollCode = kNoScroll;
+            if (m_lpDataObject != nullptr) {
+                COleDataObject data;
+                data.Attach(m_lpDataObject, FALSE);
+                OnDragEnter(pWnd, &data, dwKeyState, point);
+            }
+        }
+        return DROPEFFECT_NONE;
+    }
+    const DWORD tick = ::GetTickCount();
+    if (code != m_nScrollCode) {
+        m_dwLastTick = tick;
+        m_nWait = nScrollDelay;
+    }
+    // The feedback goes while the view scrolls under it.
+    if (m_bInside)
+        OnDragLeave(pWnd);
+    if (tick - m_dwLastTick >= m_nWait) {
+        if (horizontal != 0xFF)
+            m_pView->SendMessage(WM_HSCROLL, MAKEWPARAM(horizontal, 0), 0);
+        if (vertical != 0xFF)
+            m_pView->SendMessage(WM_VSCROLL, MAKEWPARAM(vertical, 0), 0);
+        m_dwLastTick = tick;
+        m_nWait = nScrollInterval;
+    }
+    m_nScrollCode = code;
+    if ((dwKeyState & MK_CONTROL) != 0)
+        return DROPEFFECT_SCROLL | ((dwKeyState & MK_SHIFT) != 0 ? DROPEFFECT_LINK : DROPEFFECT_COPY);
+    return DROPEFFECT_SCROLL | (m_bImportable ? DROPEFFECT_COPY : DROPEFFECT_MOVE);
 }

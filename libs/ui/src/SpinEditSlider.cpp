@@ -57,7 +57,14 @@ double QUISpinEditSlider::Clamp(double value) const
 
 void QUISpinEditSlider::SetValue(double value)
 {
+    m_indeterminate = false;
     m_value = Clamp(value);
+    ShowValue();
+}
+
+void QUISpinEditSlider::SetIndeterminate()
+{
+    m_indeterminate = true;
     ShowValue();
 }
 
@@ -72,7 +79,8 @@ void QUISpinEditSlider::ShowValue()
         return;
     m_showing = true;
     CString text;
-    text.Format(L"%.*f", m_decimals, m_value);
+    if (!m_indeterminate)
+        text.Format(L"%.*f", m_decimals, m_value);
     m_edit.SetWindowText(text);
     const double span = m_max - m_min;
     m_slider.SetPos(span > 0 ? static_cast<int>(std::lround((m_value - m_min) / span * kSliderSteps)) : 0);
@@ -88,6 +96,7 @@ void QUISpinEditSlider::Notify(UINT code)
 void QUISpinEditSlider::OnSliderMoved(int position)
 {
     position = std::clamp(position, 0, kSliderSteps);
+    m_indeterminate = false;
     m_value = Clamp(m_min + (m_max - m_min) * position / kSliderSteps);
     ShowValue();
     Notify(QUI_SES_SLIDER);
@@ -97,6 +106,7 @@ void QUISpinEditSlider::OnSpin(int steps)
 {
     if (steps == 0)
         return;
+    m_indeterminate = false;
     m_value = Clamp(m_value + steps * m_step);
     ShowValue();
     Notify(QUI_SES_SPIN);
@@ -112,9 +122,11 @@ BOOL QUISpinEditSlider::CommitEdit()
     while (end && std::iswspace(*end))
         ++end;
     if (end == start || !end || *end || !std::isfinite(value)) {
+        // An empty box that showed no value still shows none.
         ShowValue();
         return FALSE;
     }
+    m_indeterminate = false;
     m_value = Clamp(value);
     ShowValue();
     Notify(QUI_SES_EDIT);

@@ -13,6 +13,7 @@
 #include <afxwin.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <windows.h>
@@ -183,6 +184,23 @@ TEST(SpinEditSlider, EachPartChangesTheValueWithinTheRangeAndTellsTheParent)
                                                   QUI_SES_EDIT, QUI_SES_EDIT }));
     slider.SetRange(10, 5);  // refused
     EXPECT_DOUBLE_EQ(slider.GetMinimum(), 0);
+
+    // No value shown until one is set or chosen; leaving the empty box keeps it so.
+    CWnd* pEdit = slider.GetDlgItem(1);
+    CString shown;
+    for (const auto& choose : std::vector<std::function<void()>> { [&] { slider.SetValue(30); }, [&] { slider.OnSpin(1); },
+                                                                     [&] { slider.OnSliderMoved(500); } }) {
+        slider.SetIndeterminate();
+        EXPECT_TRUE(slider.IsIndeterminate());
+        pEdit->GetWindowText(shown);
+        EXPECT_TRUE(shown.IsEmpty());
+        EXPECT_FALSE(slider.CommitEdit());
+        EXPECT_TRUE(slider.IsIndeterminate());
+        choose();
+        EXPECT_FALSE(slider.IsIndeterminate());
+        pEdit->GetWindowText(shown);
+        EXPECT_FALSE(shown.IsEmpty());
+    }
     slider.DestroyWindow();
     parent.DestroyWindow();
 }

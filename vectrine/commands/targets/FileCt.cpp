@@ -1,6 +1,7 @@
 #include "commands/targets/FileCt.h"
 #include "model/settings/SettingsNames.h"
 
+#include "Vectrine/EditToolsRes.h"
 #include "Vectrine/ExportAnimationRes.h"
 #include "Vectrine/ExportRes.h"
 #include "Vectrine/FileCmdsRes.h"
@@ -47,6 +48,9 @@
 IMPLEMENT_DYNAMIC(CFileCt, CBaseCt)
 
 BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
+    ON_COMMAND(ID_INSERT_PICTURE, &CFileCt::OnInsertPicture)
+    ON_COMMAND(ID_INSERT_PICTURE_FILE, &CFileCt::OnInsertPicture)
+    ON_COMMAND(ID_OLE_INSERT_NEW, &CFileCt::OnInsertObject)
     ON_COMMAND(ID_FILE_OPEN, &CFileCt::OnFileOpen)
     ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CFileCt::OnUpdateFileOpen)
     ON_COMMAND(ID_FILE_SAVE, &CFileCt::OnFileSave)

@@ -11,6 +11,7 @@
 
 class CExportOptions;
 class CGalleryNames;
+class CGdiFile;
 
 class CFileCt : public CBaseCt
 {
@@ -33,7 +34,14 @@ public:
     // drawing had no file.
     static CString AnimationFileName(const CString& drawingPath);
 
+    // The picture of a file (a raster picture or a metafile), null when none
+    // is read; the caller owns it.
+    static CGdiFile* LoadInsertedPicture(LPCTSTR path);
+
 protected:
+    // Insertion: the thing goes to the place tool (FileCtInsert.cpp).
+    afx_msg void OnInsertPicture();
+    afx_msg void OnInsertObject();
     afx_msg void OnFileOpen();
     afx_msg void OnUpdateFileOpen(CCmdUI* pCmdUI);
     afx_msg void OnFileSave();

@@ -5,6 +5,7 @@
 #include "model/units/Measure.h"
 #include "Vectrine/DialogControlsRes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 

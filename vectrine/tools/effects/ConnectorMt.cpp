@@ -95,6 +95,8 @@ void CConnectorMt::HitTest(UINT, const CPoint& layout)
 {
     if (m_pView == nullptr)
         return;
+    // The marks follow the pointer: they are taken off and drawn again.
+    SuspendFeedback();
     const int spread = m_pView->GetSpreadAtPoint(layout);
     if (spread >= 0 && spread != m_nSpread && m_pDoc != nullptr) {
         m_nSpread = spread;
@@ -103,6 +105,7 @@ void CConnectorMt::HitTest(UINT, const CPoint& layout)
     m_startPoint = layout;
     GetLayoutToSpread(m_nSpread).ApplyTo(m_startPoint);
     FindConPoint(m_startPoint, m_start, m_nStartIndex, m_startPoint);
+    ResumeFeedback();
     m_nHitCode = HitNothing;
     m_pView->UpdateMouseFeedback(2);
 }
@@ -213,20 +216,65 @@ void CConnectorMt::FillContextToolbarIds()
 void CConnectorMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScreen, int)
 {
     HDC hdc = pScreen != nullptr ? pScreen->GetDeviceDC() : nullptr;
-    if (hdc == nullptr || pView == nullptr || !m_bDragging || !m_connector)
+    if (hdc == nullptr || pView == nullptr)
         return;
-    m_connector->UpdateEndPoints();
-    m_connector->Reroute(true);
-    Q2DPolyPolyCurve outline;
-    m_connector->AddOutline(outline);
     Q2DLtGeneral toWindow = GetSpreadToLayout(m_nSpread);
     toWindow += pView->m_ltLayoutToWindow;
     CDC& dc = *CDC::FromHandle(hdc);
-    CPen blue(PS_SOLID, 1, RGB(0, 0, 255));
-    CPen* pOldPen = dc.SelectObject(&blue);
     CGdiObject* pOldBrush = dc.SelectStockObject(NULL_BRUSH);
     const int oldRop = dc.SetROP2(R2_XORPEN);
-    ForEachRing(outline, toWindow, [&](POINT* points, int count) { dc.Polyline(points, count); });
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0)), black(PS_SOLID, 1, RGB(0, 0, 0)), blue(PS_SOLID, 1, RGB(0, 0, 255));
+    CPen* pOldPen = dc.SelectObject(&red);
+    // The connection points of the objects under the ends, marked by crosses.
+    for (const CBaseDo* pObject : { m_start.Get(), m_end.Get() != m_start.Get() ? m_end.Get() : nullptr }) {
+        if (pObject == nullptr)
+            continue;
+        Q2DArrayPoint points;
+        pObject->GetSnapPoints(points, false);
+        for (INT_PTR i = 0; i < points.GetSize(); ++i) {
+            CPoint at = points[i];
+            toWindow.ApplyTo(at);
+            CConnectorMan::DrawConnectionPointMark(hdc, at, kConPointMarkSize);
+        }
+    }
+    // An end on an outline, away from the points: a square where the press
+    // or release adds a point.
+    const struct {
+        const CBaseDo* object;
+        int index;
+        CPoint point;
+    } ends[] = { { m_start.Get(), m_nStartIndex, m_startPoint },
+                 { m_bDragging ? m_end.Get() : nullptr, m_nEndIndex, m_endPoint } };
+    for (const auto& end : ends) {
+        if (end.object == nullptr || end.index != -1)
+            continue;
+        CPoint at = end.point;
+        toWindow.ApplyTo(at);
+        dc.Rectangle(at.x - kOutlineMarkSize / 2, at.y - kOutlineMarkSize / 2, at.x + kOutlineMarkSize / 2,
+                     at.y + kOutlineMarkSize / 2);
+    }
+    // The connection points the ends are glued to, in two squares.
+    dc.SelectObject(&black);
+    for (const auto& end : ends) {
+        if (end.object == nullptr || end.index < 0)
+            continue;
+        Q2DArrayPoint points;
+        end.object->GetSnapPoints(points, false);
+        if (end.index >= points.GetSize())
+            continue;
+        CPoint at = points[end.index];
+        toWindow.ApplyTo(at);
+        dc.Rectangle(at.x - 3, at.y - 3, at.x + 4, at.y + 4);
+        dc.Rectangle(at.x - 5, at.y - 5, at.x + 6, at.y + 6);
+    }
+    if (m_bDragging && m_connector) {
+        m_connector->UpdateEndPoints();
+        m_connector->Reroute(true);
+        Q2DPolyPolyCurve outline;
+        m_connector->AddOutline(outline);
+        dc.SelectObject(&blue);
+        ForEachRing(outline, toWindow, [&](POINT* points, int count) { dc.Polyline(points, count); });
+    }
     dc.SetROP2(oldRop);
     dc.SelectObject(pOldBrush);
     dc.SelectObject(pOldPen);

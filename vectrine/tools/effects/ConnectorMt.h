@@ -21,6 +21,10 @@ class CConnectorMt : public CBaseMt
     DECLARE_DYNCREATE(CConnectorMt)
 public:
     enum Kind { Direct = 0, RightAngle = 1, Auto = 2 };
+    // The crosses on connection points and the square on an outline end,
+    // in pixels.
+    static constexpr int kConPointMarkSize = 6;
+    static constexpr int kOutlineMarkSize = 12;
 
     CConnectorMt();
     ~CConnectorMt() override;

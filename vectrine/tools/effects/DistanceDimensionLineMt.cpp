@@ -1,6 +1,8 @@
 #include "tools/effects/DistanceDimensionLineMt.h"
 
+#include "Vectrine/EditToolsRes.h"
 #include "Vectrine/EffectToolsRes.h"
+#include "Vectrine/AttributesRes.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/document/DocHint.h"
 #include "model/document/VectrineDoc.h"
@@ -8,6 +10,11 @@
 #include "model/objects/connectors/ConnectorRouter.h"
 #include "model/objects/dimensions/DimensionLineDo.h"
 #include "model/objects/dimensions/DimensionRouter.h"
+#include "model/objects/dimensions/DsBase.h"
+#include "model/selection/Selection.h"
+#include "model/selection/SelectionQueries.h"
+#include "model/undo/UndoDoc.h"
+#include "model/undo/UndoEdit.h"
 #include "model/undo/ObjectPlacing.h"
 #include "model/units/Measure.h"
 #include "tools/ToolText.h"
@@ -19,6 +26,15 @@
 #include <memory>
 
 IMPLEMENT_DYNCREATE(CDistanceDimensionLineMt, CBaseMt)
+
+BEGIN_MESSAGE_MAP(CDistanceDimensionLineMt, CConnectorNodeMt)
+    ON_UPDATE_COMMAND_UI(ID_DIMENSION_ALIGN, &CDistanceDimensionLineMt::OnUpdateStyleBox)
+    ON_UPDATE_COMMAND_UI(ID_DIMENSION_UNITS, &CDistanceDimensionLineMt::OnUpdateStyleBox)
+    ON_UPDATE_COMMAND_UI(ID_DIMENSION_PRECISION, &CDistanceDimensionLineMt::OnUpdateStyleBox)
+    ON_CBN_SELENDOK(ID_DIMENSION_ALIGN, &CDistanceDimensionLineMt::OnAlignChanged)
+    ON_CBN_SELENDOK(ID_DIMENSION_UNITS, &CDistanceDimensionLineMt::OnUnitsChanged)
+    ON_CBN_SELENDOK(ID_DIMENSION_PRECISION, &CDistanceDimensionLineMt::OnPrecisionChanged)
+END_MESSAGE_MAP()
 
 CDistanceDimensionLineMt::CDistanceDimensionLineMt() = default;
 
@@ -48,8 +64,8 @@ void CDistanceDimensionLineMt::OnDocumentUpdate(CVectrineView* pView, CObject* p
 {
     if ((hint == 0 || (hint & (DocHint::CurrentLayer | DocHint::LayersChanged | DocHint::EndChange)) != 0) &&
         m_pDoc != nullptr && m_pView != nullptr && !m_bDragging) {
-        m_nSpread = m_pView->GetCurrentSpreadIndex();
-        m_pDoc->GetConnectorMan().CollectConPoints(m_nSpread, true);
+        m_nSpreadIndex = m_pView->GetCurrentSpreadIndex();
+        m_pDoc->GetConnectorMan().CollectConPoints(m_nSpreadIndex, true);
     }
     CBaseMt::OnDocumentUpdate(pView, pSender, hint, pHint);
 }
@@ -57,7 +73,9 @@ void CDistanceDimensionLineMt::OnDocumentUpdate(CVectrineView* pView, CObject* p
 void CDistanceDimensionLineMt::Activate(CVectrineView* pView)
 {
     Prepare();
-    CBaseMt::Activate(pView);
+    CConnectorNodeMt::Activate(pView);
+    if (pView != nullptr)
+        m_nSpreadIndex = pView->GetCurrentSpreadIndex();
 }
 
 // --- ends and text ----------------------------------------------------------------------
@@ -67,7 +85,7 @@ void CDistanceDimensionLineMt::SetDimensionEnd(int end, const CPoint& layout)
     if (!m_line || m_pDoc == nullptr || m_pView == nullptr)
         return;
     CPoint point = layout;
-    GetLayoutToSpread(m_nSpread).ApplyTo(point);
+    GetLayoutToSpread(m_nSpreadIndex).ApplyTo(point);
     CConnectorMan::conPointInfo found;
     CBaseDo* pObject = nullptr;
     int index = -1;
@@ -78,10 +96,20 @@ void CDistanceDimensionLineMt::SetDimensionEnd(int end, const CPoint& layout)
         index = found.index;
         point = found.point;
     }
+    // End 0 shows in the second highlight, the others in the first.
+    CBaseDo*& pShown = end == 0 ? m_pSecondObject : m_pFirstObject;
+    int& shownIndex = end == 0 ? m_nSecondIndex : m_nFirstIndex;
+    const bool same = end == 0 && m_line->GetConnectedObject(0) == pObject && m_line->GetConnectionPoint(0) == index;
+    if (!same)
+        SuspendFeedback();
+    pShown = pObject;
+    shownIndex = index;
     m_line->Connect(end, pObject, index);
     m_line->SetEndPoint(end, point);
     m_line->UpdateEndPoints();
     m_line->Reroute(true);
+    if (!same)
+        ResumeFeedback();
 }
 
 void CDistanceDimensionLineMt::PlaceText(const CPoint& layout)
@@ -89,7 +117,7 @@ void CDistanceDimensionLineMt::PlaceText(const CPoint& layout)
     if (!m_line || m_line->GetRouter() == nullptr)
         return;
     CPoint point = layout;
-    GetLayoutToSpread(m_nSpread).ApplyTo(point);
+    GetLayoutToSpread(m_nSpreadIndex).ApplyTo(point);
     m_line->GetRouter()->SetNode(m_nKind == CDimensionRouter::KindAngular ? 3 : 1, point);
     m_line->UpdateEndPoints();
     m_line->Reroute(true);
@@ -97,9 +125,17 @@ void CDistanceDimensionLineMt::PlaceText(const CPoint& layout)
 
 // --- the gesture ------------------------------------------------------------------------
 
-void CDistanceDimensionLineMt::HitTest(UINT, const CPoint& layout)
+void CDistanceDimensionLineMt::HitTest(UINT flags, const CPoint& layout)
 {
     if (m_bDragging)
+        return;
+    // The nodes of a selected dimension line are edited here as by the node
+    // tool; anywhere else a press starts a new dimension.
+    const int remembered = m_nHitCode;
+    CConnectorNodeMt::HitTest(flags, layout);
+    if (m_nHitCode == HitOtherObject)
+        m_nHitCode = remembered;
+    if (m_nHitCode == HitNode)
         return;
     Prepare();
     // End 0 of the prepared line waits under the pointer.
@@ -111,6 +147,11 @@ void CDistanceDimensionLineMt::HitTest(UINT, const CPoint& layout)
 
 void CDistanceDimensionLineMt::OnPress(UINT flags, const CPoint& layout)
 {
+    if (m_nHitCode == HitNode) {
+        CConnectorNodeMt::OnPress(flags, layout);
+        if (m_nHitCode == HitDragNode || m_nHitCode == HitDragEnd)
+            return;
+    }
     Prepare();
     SetDimensionEnd(0, layout);
     BeginDrag(HitFirstArm, flags, layout);
@@ -121,7 +162,7 @@ void CDistanceDimensionLineMt::OnDragStart()
     if (IsOwnCode() && m_line && m_pDoc != nullptr)
         m_pDoc->GetObjectDefaults().ApplyTo(m_line.Get(), false);
     else if (!IsOwnCode())
-        CBaseMt::OnDragStart();
+        CConnectorNodeMt::OnDragStart();
 }
 
 void CDistanceDimensionLineMt::OnDragUpdate(UINT flags)
@@ -139,7 +180,7 @@ void CDistanceDimensionLineMt::OnDragUpdate(UINT flags)
     case HitPlaced:
         return;
     default:
-        CBaseMt::OnDragUpdate(flags);
+        CConnectorNodeMt::OnDragUpdate(flags);
         return;
     }
 }
@@ -171,20 +212,22 @@ void CDistanceDimensionLineMt::OnDragClick(UINT)
     }
 }
 
-bool CDistanceDimensionLineMt::HidesFeedbackOnMove() const { return !IsOwnCode() && CBaseMt::HidesFeedbackOnMove(); }
+bool CDistanceDimensionLineMt::HidesFeedbackOnMove() const { return !IsOwnCode() && CConnectorNodeMt::HidesFeedbackOnMove(); }
 
 void CDistanceDimensionLineMt::OnDragEnd(UINT flags)
 {
     if (!IsOwnCode()) {
-        CBaseMt::OnDragEnd(flags);
+        CConnectorNodeMt::OnDragEnd(flags);
         return;
     }
     if (!m_line || m_pDoc == nullptr)
         return;
     m_line->UpdateEndPoints();
     m_line->Reroute(false);
-    AddNewObject(m_pDoc, m_line.Get(), m_nSpread, LoadToolText(IDS_CONNECTOR_CREATE));
+    AddNewObject(m_pDoc, m_line.Get(), m_nSpreadIndex, LoadToolText(IDS_CONNECTOR_CREATE));
     m_line = nullptr;
+    m_pFirstObject = m_pSecondObject = nullptr;
+    m_nFirstIndex = m_nSecondIndex = -1;
 }
 
 bool CDistanceDimensionLineMt::OnDragFinished()
@@ -194,12 +237,13 @@ bool CDistanceDimensionLineMt::OnDragFinished()
         Prepare();
         m_nHitCode = HitNothing;
     }
-    return CBaseMt::OnDragFinished();
+    return CConnectorNodeMt::OnDragFinished();
 }
 
 void CDistanceDimensionLineMt::FillContextToolbarIds()
 {
-    for (UINT id : std::initializer_list<UINT> { 1199u, 183u, 0u, 1748u, 0u, 184u, 0u, 1747u, 0u,
+    for (UINT id : std::initializer_list<UINT> { 1199u, 183u, 0u, 1748u, 0u, 184u, 0u, 1747u, 0u, ID_DIMENSION_ALIGN, 0u,
+                                                 ID_DIMENSION_UNITS, 0u, ID_DIMENSION_PRECISION, 0u,
                                                  ID_TOOL_VERTICAL_DIMENSION, ID_TOOL_HORIZONTAL_DIMENSION,
                                                  ID_TOOL_SLANTED_DIMENSION, ID_TOOL_ANGULAR_DIMENSION })
         AddContextToolbarId(id);
@@ -209,16 +253,28 @@ void CDistanceDimensionLineMt::FillContextToolbarIds()
 
 void CDistanceDimensionLineMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScreenRC* pScreen, int erasing)
 {
-    if (m_bDragging && !IsOwnCode()) {
-        CBaseMt::DrawFeedback(pView, pScreen, erasing);
+    if (m_bDragging && !IsOwnCode() && (m_nHitCode < HitDragSegment || m_nHitCode > HitPressText)) {
+        CConnectorNodeMt::DrawFeedback(pView, pScreen, erasing);
         return;
     }
     HDC hdc = pScreen != nullptr ? pScreen->GetDeviceDC() : nullptr;
-    if (hdc == nullptr || pView == nullptr || !m_bDragging || !m_line)
+    if (hdc == nullptr || pView == nullptr)
         return;
-    Q2DLtGeneral toWindow = GetSpreadToLayout(m_nSpread);
+    Q2DLtGeneral toWindow = GetSpreadToLayout(m_nSpreadIndex);
     toWindow += pView->m_ltLayoutToWindow;
     CDC& dc = *CDC::FromHandle(hdc);
+    DrawConnectionPoints(dc, toWindow, m_pFirstObject, true);
+    if (m_pSecondObject != m_pFirstObject)
+        DrawConnectionPoints(dc, toWindow, m_pSecondObject, true);
+    DrawConnectionHighlights(dc, toWindow);
+    if (!(m_bDragging && IsOwnCode())) {
+        // The selected dimension line's route and handles.
+        if (GetSelectedConnector() != nullptr)
+            DrawNodeFeedback(pView, dc);
+        return;
+    }
+    if (!m_line)
+        return;
     CPen pen(PS_SOLID, 1, m_handleColour);
     CPen* pOldPen = dc.SelectObject(&pen);
     CGdiObject* pOldBrush = dc.SelectStockObject(NULL_BRUSH);
@@ -241,6 +297,8 @@ void CDistanceDimensionLineMt::DrawFeedback(CVectrineView* pView, QuarnGDI::CScr
 
 bool CDistanceDimensionLineMt::GetCursor(HCURSOR& cursor)
 {
+    if (m_nHitCode == HitNode)
+        return CConnectorNodeMt::GetCursor(cursor);
     if (m_nKind < CDimensionRouter::KindHorizontal || m_nKind > CDimensionRouter::KindAngular)
         return CBaseMt::GetCursor(cursor);
     cursor = AfxGetApp() != nullptr ? AfxGetApp()->LoadCursor(441 + m_nKind - CDimensionRouter::KindHorizontal) : nullptr;
@@ -263,7 +321,7 @@ CString CDistanceDimensionLineMt::DescribeEnd(int end) const
     return text;
 }
 
-bool CDistanceDimensionLineMt::GetStatusText(CString& text, CSelectionBox&)
+bool CDistanceDimensionLineMt::GetStatusText(CString& text, CSelectionBox& box)
 {
     if (!m_line)
         return false;
@@ -299,7 +357,152 @@ bool CDistanceDimensionLineMt::GetStatusText(CString& text, CSelectionBox&)
     case HitText:
         text = LoadToolText(IDS_DIMENSION_TEXT);
         return true;
+    case HitDragSegment:
+    case HitDragNode:
+    case HitDragEnd:
+        return CConnectorNodeMt::GetStatusText(text, box);
     default:
         return false;
     }
+}
+
+// --- the dimension-style boxes ----------------------------------------------------------
+
+const CDsBase& CDistanceDimensionLineMt::ShownStyle() const
+{
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (CDimensionLineDo* pLine = pSelection != nullptr ? GetSingleDimensionLineDo(pSelection) : nullptr)
+        return pLine->GetStyle();
+    return m_pDoc->GetObjectDefaults().GetDimensionStyle(1);
+}
+
+CComboBox* CDistanceDimensionLineMt::FindStyleBox(UINT id) const
+{
+    CWnd* pMain = AfxGetMainWnd();
+    if (pMain == nullptr || pMain->GetSafeHwnd() == nullptr)
+        return nullptr;
+    return dynamic_cast<CComboBox*>(pMain->GetDescendantWindow(static_cast<int>(id), FALSE));
+}
+
+void CDistanceDimensionLineMt::UpdateStyleBox(UINT id, CComboBox& box, CCmdUI* pCmdUI)
+{
+    // A change of kind dropped the line the units come from.
+    Prepare();
+    if (pCmdUI != nullptr)
+        pCmdUI->Enable(id == ID_DIMENSION_ALIGN ? m_nKind != CDimensionRouter::KindAngular
+                       : id == ID_DIMENSION_UNITS ? m_line.Get() != nullptr
+                                                  : TRUE);
+    if (m_pDoc == nullptr || box.GetSafeHwnd() == nullptr)
+        return;
+    if (id == ID_DIMENSION_UNITS && m_nUnitsKind != m_nKind) {
+        // The units the kind measures in: distances or angles.
+        box.ResetContent();
+        m_nUnitsKind = -1;
+    }
+    if (box.GetCount() == 0) {
+        if (id == ID_DIMENSION_ALIGN) {
+            const UINT names[] = { IDS_DIMENSION_ABOVE, IDS_DIMENSION_ON_LINE, IDS_DIMENSION_BELOW };
+            for (int i = 0; i < 3; ++i)
+                box.SetItemData(box.AddString(LoadToolText(names[i])), static_cast<DWORD_PTR>(i));
+        } else if (id == ID_DIMENSION_UNITS) {
+            CDimensionRouter* pRouter = m_line ? m_line->GetDimensionRouter() : nullptr;
+            if (pRouter == nullptr)
+                return;
+            CArray<int> units;
+            pRouter->GetUnitChoices(units);
+            for (INT_PTR i = 0; i < units.GetSize(); ++i) {
+                const CString name = units[i] == kUnitHorizontal ? LoadToolText(IDS_DIMENSION_RULER_UNITS) : GetUnitName(units[i]);
+                box.SetItemData(box.AddString(name), static_cast<DWORD_PTR>(static_cast<INT_PTR>(units[i])));
+            }
+            m_nUnitsKind = m_nKind;
+        } else {
+            box.AddString(L"0");
+            for (int n = 1; n <= 8; ++n) {
+                CString item;
+                item.Format(L"%d - 0.%s", n, CString(L'0', n).GetString());
+                box.AddString(item);
+            }
+        }
+    }
+    if (box.GetDroppedState())
+        return;
+    const CDsBase& style = ShownStyle();
+    int shown = -1;
+    if (id == ID_DIMENSION_PRECISION) {
+        shown = style.GetPrecision() >= 0 && style.GetPrecision() < box.GetCount() ? style.GetPrecision() : -1;
+    } else {
+        const int value = id == ID_DIMENSION_ALIGN ? style.GetTextPosition() : style.GetUnits();
+        for (int i = 0; i < box.GetCount(); ++i)
+            if (static_cast<int>(static_cast<INT_PTR>(box.GetItemData(i))) == value)
+                shown = i;
+    }
+    if (box.GetCurSel() != shown)
+        box.SetCurSel(shown);
+}
+
+int CDistanceDimensionLineMt::OnStyleBoxChanged(UINT id, CComboBox& box)
+{
+    const int chosen = box.GetCurSel();
+    if (chosen < 0 || m_pDoc == nullptr)
+        return -1;
+    CDsBase style;
+    int mask = 0;
+    if (id == ID_DIMENSION_ALIGN) {
+        style.SetTextPosition(static_cast<int>(box.GetItemData(chosen)));
+        mask = CDsBase::MaskTextPosition;
+    } else if (id == ID_DIMENSION_UNITS) {
+        style.SetUnits(static_cast<int>(static_cast<INT_PTR>(box.GetItemData(chosen))));
+        mask = CDsBase::MaskUnits;
+    } else {
+        style.SetPrecision(chosen);
+        mask = CDsBase::MaskPrecision;
+    }
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    CDimensionLineDo* pLine = pSelection != nullptr ? GetSingleDimensionLineDo(pSelection) : nullptr;
+    if (pLine == nullptr) {
+        // No single line selected: the next lines' style.
+        std::unique_ptr<CDsBase> merged(static_cast<CDsBase*>(m_pDoc->GetObjectDefaults().GetDimensionStyle(1).Clone()));
+        merged->CopyFrom(style, mask);
+        m_pDoc->GetObjectDefaults().SetDimensionStyle(1, *merged);
+        return chosen;
+    }
+    if (pLine->GetStyle().Equals(style, mask))
+        return chosen;
+    SuspendFeedback();
+    m_pDoc->OpenCmdGroup();
+    const CString description = LoadToolText(IDS_CMD_DIMENSION_STYLE);
+    UndoDoc::AddUndoEvent(m_pDoc, new CUndoEdit(*pSelection), &description);
+    m_pDoc->BroadcastHint(DocHint::BeginEdit);
+    pLine->SetStyle(style, mask);
+    m_pDoc->BroadcastHint(DocHint::EndEdit);
+    m_pDoc->CloseCmdGroup();
+    ResumeFeedback();
+    return chosen;
+}
+
+void CDistanceDimensionLineMt::OnUpdateStyleBox(CCmdUI* pCmdUI)
+{
+    CComboBox* pBox = FindStyleBox(pCmdUI->m_nID);
+    if (pBox != nullptr)
+        UpdateStyleBox(pCmdUI->m_nID, *pBox, pCmdUI);
+    else
+        pCmdUI->Enable(FALSE);
+}
+
+void CDistanceDimensionLineMt::OnAlignChanged()
+{
+    if (CComboBox* pBox = FindStyleBox(ID_DIMENSION_ALIGN))
+        OnStyleBoxChanged(ID_DIMENSION_ALIGN, *pBox);
+}
+
+void CDistanceDimensionLineMt::OnUnitsChanged()
+{
+    if (CComboBox* pBox = FindStyleBox(ID_DIMENSION_UNITS))
+        OnStyleBoxChanged(ID_DIMENSION_UNITS, *pBox);
+}
+
+void CDistanceDimensionLineMt::OnPrecisionChanged()
+{
+    if (CComboBox* pBox = FindStyleBox(ID_DIMENSION_PRECISION))
+        OnStyleBoxChanged(ID_DIMENSION_PRECISION, *pBox);
 }

@@ -7,6 +7,7 @@
 #include "model/effects/Do3dBaseEffects.h"
 #include "model/effects/DoFX.h"
 #include "model/objects/FilledDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionQueries.h"
 #include "model/settings/Preferences.h"
@@ -17,6 +18,9 @@
 #include <QuarnGDI/contexts/ScreenRC.h>
 #include <QuarnGDI/fills/Fill.h>
 #include <QuarnGDI/lines/LineStyle.h>
+#include <Story/Story.h>
+
+#include <algorithm>
 
 IMPLEMENT_DYNCREATE(CFormatMt, CBaseMt)
 
@@ -32,6 +36,7 @@ void CFormatMt::Free()
     m_pTransparency.reset();
     m_3d.reset();
     m_pEffects.reset();
+    m_text = nullptr;
 }
 
 void CFormatMt::Activate(CVectrineView* pView)
@@ -56,6 +61,52 @@ void CFormatMt::Activate(CVectrineView* pView)
     m_sourceBounds = pSource->GetBoundsRect(0);
     if (const CDo3dBaseEffects* p3d = pSource->Get3dEffects(); p3d != nullptr && p3d->IsEnabled())
         m_3d = p3d->GetParameters();
+    if (const CTextAtt* pText = pSource->GetTextAtt(); pText != nullptr && pText->GetStory() != nullptr)
+        m_text = pText->GetStory();
+}
+
+void CFormatMt::CopyTextFormatting(const Story::CStory& source, Story::CStory& target)
+{
+    using Story::CGlyphAtts;
+    const int sourceLast = source.GetParagraphCount() - 1, targetLast = target.GetParagraphCount() - 1;
+    const int sourceEnd = source.GetClientGlyphCount(), targetEnd = target.GetClientGlyphCount();
+    if (sourceLast < 0 || targetLast < 0)
+        return;
+    // Glyph and paragraph sets are shared and never changed, so the target
+    // may hold the source's.
+    auto atts = [&](int glyph) { return const_cast<CGlyphAtts*>(&source.GetGlyphAtts(std::clamp(glyph, 0, sourceEnd))); };
+    auto paraOf = [&](int glyph) {
+        return const_cast<Story::CParaAtts*>(&source.GetParaAtts(source.GetLogPos(std::clamp(glyph, 0, sourceEnd)).para));
+    };
+    // Character by character in step, a run of the source at a time, while
+    // neither story is in its last paragraph.
+    int s = 0, t = 0;
+    CGlyphAtts* pRun = atts(0);
+    while (source.GetLogPos(s).para < sourceLast && target.GetLogPos(t).para < targetLast) {
+        int n = 0;
+        while (s + n < sourceEnd && &source.GetGlyphAtts(s + n) == pRun)
+            ++n;
+        // What is left of the target's paragraph, its end mark included.
+        const Story::CLogPos at = target.GetLogPos(t);
+        const int m = static_cast<int>(target.GetParagraph(at.para).text.size()) - at.offset + 1;
+        const int k = std::min(n, m);
+        for (int i = 0; i < k; ++i)
+            target.SetGlyphAtts(t + i, pRun);
+        if (k == m)
+            target.SetParaAtts(at.para, paraOf(s + k - 1));
+        s += k;
+        t += k;
+        if (k == n)
+            pRun = atts(s);
+    }
+    // The rest of the target takes the formatting where the source stopped:
+    // the start of its last paragraph, or its only one.
+    CGlyphAtts* pLast = atts(s);
+    Story::CParaAtts* pPara = paraOf(s);
+    for (int g = t; g <= targetEnd; ++g)
+        target.SetGlyphAtts(g, pLast);
+    for (int p = target.GetLogPos(std::min(t, targetEnd)).para; p <= targetLast; ++p)
+        target.SetParaAtts(p, pPara);
 }
 
 // --- the gesture ------------------------------------------------------------------------
@@ -138,6 +189,11 @@ void CFormatMt::OnDragEnd(UINT flags)
                 pObject->Set3dEffectsEnabled(true);
                 if (CDo3dBaseEffects* p3d = pObject->Get3dEffects())
                     p3d->SetParameters(*m_3d);
+            }
+            if (CTextAtt* pText = pObject->GetTextAtt(); m_text && pText != nullptr && pText->GetStory() != nullptr &&
+                                                         pText->GetStory() != m_text.Get()) {
+                CopyTextFormatting(*m_text, *pText->GetStory());
+                pObject->InvalidateAll();
             }
         }
     }

@@ -314,9 +314,18 @@ void CShadowMt::OnUpdateShadowControl(CCmdUI* pCmdUI)
     if (pSlider == nullptr || pSlider->HasEditFocus() || pSelection == nullptr || pSelection->GetCount() == 0)
         return;
     double value = 0.0;
-    // Shadows that disagree leave the control as it is.
-    if (SharedControlValue(*pSelection, pCmdUI->m_nID, value) && pSlider->GetValue() != value)
-        pSlider->SetValue(value);
+    if (SharedControlValue(*pSelection, pCmdUI->m_nID, value)) {
+        if (pSlider->IsIndeterminate() || pSlider->GetValue() != value)
+            pSlider->SetValue(value);
+        return;
+    }
+    // Shadows that disagree show no value.
+    for (int i = 0; i < pSelection->GetCount(); ++i)
+        if (ShadowOf(pSelection->GetItem(i)) != nullptr) {
+            if (!pSlider->IsIndeterminate())
+                pSlider->SetIndeterminate();
+            return;
+        }
 }
 
 void CShadowMt::ApplyFromControl(UINT controlId)

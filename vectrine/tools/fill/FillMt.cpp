@@ -21,6 +21,10 @@
 #include <QuarnGDI/fills/FillEllipse.h>
 #include <QuarnGDI/fills/FillFourColour.h>
 #include <QuarnGDI/fills/FillFractal.h>
+#include "model/bitmaps/BitmapCategoryTable.h"
+#include "tools/fill/ColourChoice.h"
+#include "model/bitmaps/FillSharedBitmap.h"
+
 #include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillNone.h>
@@ -41,6 +45,8 @@ BEGIN_MESSAGE_MAP(CFillMt, CFillTransMt)
     ON_UPDATE_COMMAND_UI(ID_FILL_APPLY_TO_LINE, &CFillMt::OnUpdateApplyToLine)
     ON_COMMAND(ID_FORMAT_FILL, &CFillMt::OnEditFill)
     ON_COMMAND(ID_FILL_COLOUR, &CFillMt::OnEditFill)
+    ON_UPDATE_COMMAND_UI(ID_FILL_COLOUR, &CFillMt::OnUpdateFillColour)
+    ON_CONTROL(IColourFlyout::kPicked, ID_FILL_COLOUR, &CFillMt::OnFillColourPicked)
     ON_UPDATE_COMMAND_UI(ID_FORMAT_FILL, &CFillMt::OnUpdateFormatFill)
 END_MESSAGE_MAP()
 
@@ -206,7 +212,21 @@ void CFillMt::PickKind(int kind)
         SendToView(StudioApplyFillChecked, &record);
         return;
     }
-    default: return; // pictures come from the bitmap categories
+    case KindBitmap: {
+        // The first picture of the current category.
+        const CBitmapCategoryTable& table = CBitmapCategoryTable::Instance();
+        const int category = table.GetCurrentFillCategory();
+        if (category < 0 || category >= table.GetCount() || table.GetBitmapCount(category) < 1)
+            return;
+        std::unique_ptr<CFill> bitmap(table.CreateFill(category, 0));
+        if (!bitmap)
+            return;
+        bitmap->SetDefaultControls(pObject->GetBoundsRect(0));
+        const FillApplyRecord record { 0, static_cast<DWORD>(GetColourTarget()), bitmap.get() };
+        SendToView(StudioApplyFillChecked, &record);
+        return;
+    }
+    default: return;
     }
     if (kind != KindNone) {
         CopySettings(*pPresent, *fill);
@@ -260,6 +280,33 @@ void CFillMt::OnEditFill()
     const FillApplyRecord record { 0, static_cast<DWORD>(GetColourTarget()),
                                    pObject != nullptr ? GetObjectFill(*pObject) : nullptr };
     SendToView(StudioEditFill, &record);
+}
+
+void CFillMt::OnUpdateFillColour(CCmdUI* pCmdUI)
+{
+    auto* pFlyout = dynamic_cast<IColourFlyout*>(pCmdUI->m_pOther);
+    if (pFlyout == nullptr) {
+        pCmdUI->Enable(TRUE);
+        return;
+    }
+    pFlyout->SetColourContext(m_pDoc);
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    CFilledDo* pObject = pSelection != nullptr ? FindFirstFilledDo(*pSelection) : nullptr;
+    const auto* pSolid = pObject != nullptr ? dynamic_cast<const QuarnGDI::CFillSolid*>(GetObjectFill(*pObject)) : nullptr;
+    if (pSolid != nullptr && pSolid->GetColour() != nullptr)
+        pFlyout->SetColour(pSolid->GetColour());
+    pCmdUI->Enable(pSolid != nullptr);
+}
+
+void CFillMt::OnFillColourPicked()
+{
+    const IColourFlyout* pFlyout = FindColourFlyout(ID_FILL_COLOUR);
+    if (pFlyout == nullptr || pFlyout->GetPickedColour() == nullptr)
+        return;
+    QuarnGDI::CFillSolid solid;
+    solid.SetColour(*pFlyout->GetPickedColour());
+    const FillApplyRecord record { 0, static_cast<DWORD>(GetColourTarget()), &solid };
+    SendToView(StudioApplyFillTo, &record);
 }
 
 void CFillMt::OnUpdateFormatFill(CCmdUI* pCmdUI)

@@ -32,6 +32,10 @@ protected:
     afx_msg void OnApplyToLine();
     afx_msg void OnUpdateApplyToLine(CCmdUI* pCmdUI);
     afx_msg void OnEditFill();
+    // The Fill Colour button: the first filled object's solid colour, and a
+    // colour picked there given to the selection.
+    afx_msg void OnUpdateFillColour(CCmdUI* pCmdUI);
+    afx_msg void OnFillColourPicked();
     afx_msg void OnUpdateFormatFill(CCmdUI* pCmdUI);
     afx_msg void OnUpdateKinds(CCmdUI* pCmdUI);
     afx_msg void OnKindPicked();

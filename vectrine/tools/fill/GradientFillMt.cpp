@@ -7,6 +7,7 @@
 #include "model/selection/Selection.h"
 #include "model/stdobj/StudioNotify.h"
 #include "model/undo/DocEditScope.h"
+#include "tools/fill/ColourChoice.h"
 #include "tools/fill/FillGeometry.h"
 #include "tools/fill/FillTransMt.h"
 #include "model/base/Angles.h"
@@ -398,6 +399,38 @@ BOOL CGradientFillMt::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
         if (OnStudioNotify(LOWORD(nCode), pNotify->pNMHDR, pNotify->pResult))
             return TRUE;
     }
+    if (pHandlerInfo == nullptr && (nID == ID_FILL_START || nID == ID_FILL_END || nID == ID_FILL_COLOUR) &&
+        !IsTransparency()) {
+        // Start, end and selected key: the colour selector on the key's colour.
+        const int key = nID == ID_FILL_START ? 0 : nID == ID_FILL_END ? GetKeyCount() - 1 : HandleToKey(GetSelectedHandle());
+        const bool valid = key >= 0 && key < GetKeyCount();
+        if (nCode == CN_UPDATE_COMMAND_UI) {
+            auto* pCmdUI = static_cast<CCmdUI*>(pExtra);
+            // A colour button shows the key's colour.
+            if (auto* pFlyout = dynamic_cast<IColourFlyout*>(pCmdUI->m_pOther)) {
+                pFlyout->SetColourContext(m_pDoc);
+                if (valid)
+                    pFlyout->SetColour(Gradient()->GetColourIntPairs()[key].GetColour());
+            }
+            pCmdUI->Enable(valid);
+            return TRUE;
+        }
+        if (nCode == CN_COMMAND) {
+            if (valid)
+                PickKeyColour(key);
+            return TRUE;
+        }
+        if (nCode == static_cast<int>(IColourFlyout::kPicked)) {
+            // A colour picked in the button's flyout.
+            const IColourFlyout* pFlyout = FindColourFlyout(nID);
+            if (valid && pFlyout != nullptr && pFlyout->GetPickedColour() != nullptr) {
+                SaveCopy();
+                SetKeyColour(key, *pFlyout->GetPickedColour());
+                CommitNamedEdit();
+            }
+            return TRUE;
+        }
+    }
     if (pHandlerInfo == nullptr && nCode == CN_COMMAND) {
         switch (nID) {
         case ID_FILL_FIT_TO_SHAPE:
@@ -413,6 +446,20 @@ BOOL CGradientFillMt::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
         }
     }
     return CFillSubMt::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CGradientFillMt::PickKeyColour(int key)
+{
+    const QuarnGDI::CFillGradient* pGradient = Gradient();
+    if (pGradient == nullptr || key < 0 || key >= GetKeyCount())
+        return;
+    std::unique_ptr<QuarnGDI::CColour> chosen;
+    // A cancelled selector changes nothing.
+    if (!ChooseColour(m_pDoc, pGradient->GetColourIntPairs()[key].GetColour(), m_pView, chosen))
+        return;
+    SaveCopy();
+    SetKeyColour(key, *chosen);
+    CommitNamedEdit();
 }
 
 // --- the drag scheme of every kind ----------------------------------------------------

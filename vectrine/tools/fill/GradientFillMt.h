@@ -39,6 +39,8 @@ public:
     // Sets the key's position and sorts the keys; answers its new index.
     int MoveKey(int key, int position);
     void SetKeyColour(int key, const QuarnGDI::CColour& colour);
+    // The colour selector on the key's colour; the choice is one step.
+    void PickKeyColour(int key);
     void AddKey(const QuarnGDI::CColour& colour, int position);
     // A key with the colour the gradient already has at the position.
     void InsertKeyAt(int position);

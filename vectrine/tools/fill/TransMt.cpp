@@ -13,6 +13,9 @@
 #include <Common/ResString.h>
 #include <QUI/SpinEditSlider.h>
 #include <QuarnGDI/colour/MonoColour.h>
+#include "model/bitmaps/BitmapCategoryTable.h"
+#include "model/bitmaps/TransparencySharedBitmap.h"
+
 #include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/transparency/TransparencyConical.h>
 #include <QuarnGDI/transparency/TransparencyEllipse.h>
@@ -115,7 +118,7 @@ void CTransMt::PickKind(int kind)
     using namespace QuarnGDI;
     CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
     CFilledDo* pObject = pSelection != nullptr ? FindFirstFilledDo(*pSelection) : nullptr;
-    if (pObject == nullptr || kind < 0 || kind >= KindBitmap)
+    if (pObject == nullptr || kind < 0 || kind >= KindCount)
         return;
     const CFill& present = pObject->GetTransparency();
     std::unique_ptr<CFill> fill;
@@ -129,6 +132,18 @@ void CTransMt::PickKind(int kind)
     case KindThreePoint: made = MakeUnlessAlready<CTransparencyThreePoint>(present, fill); break;
     case KindFourPoint: made = MakeUnlessAlready<CTransparencyFourPoint>(present, fill); break;
     case KindPlasma: made = MakeUnlessAlready<CTransparencyFractal>(present, fill); break;
+    case KindBitmap: {
+        if (dynamic_cast<const CTransparencyBitmap*>(&present) != nullptr)
+            break;
+        // The first picture of the current category that makes one.
+        const CBitmapCategoryTable& table = CBitmapCategoryTable::Instance();
+        const int category = table.GetCurrentTransparencyCategory();
+        for (int n = 0; category >= 0 && category < table.GetCount() && n < table.GetBitmapCount(category) && !made; ++n) {
+            fill.reset(table.CreateTransparency(category, n));
+            made = fill != nullptr;
+        }
+        break;
+    }
     default:
         break;
     }

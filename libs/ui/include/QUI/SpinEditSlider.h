@@ -27,6 +27,10 @@ public:
     // Sets the value without telling the parent.
     void SetValue(double value);
     double GetValue() const { return m_value; }
+    // Shows no value (the things it stands for disagree) until a value is
+    // set or chosen; the value kept meanwhile is the last one.
+    void SetIndeterminate();
+    bool IsIndeterminate() const { return m_indeterminate; }
     // Decimals shown in the edit box.
     void SetDecimals(int decimals) { m_decimals = decimals < 0 ? 0 : decimals; }
     // Whether the edit box has the keyboard focus (updates then leave it alone).
@@ -58,4 +62,5 @@ private:
     double m_value { 0 };
     int m_decimals { 0 };
     bool m_showing { false };
+    bool m_indeterminate { false };
 };

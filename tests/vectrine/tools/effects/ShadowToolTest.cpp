@@ -12,6 +12,7 @@
 #include "tools/SelectMt.h"
 #include "tools/effects/ShadowMt.h"
 
+#include <QUI/SpinEditSlider.h>
 #include <Raster/DropShadowEffect.h>
 #include <TestSupport/ArchiveBytes.h>
 
@@ -79,6 +80,7 @@ TEST_F(ShadowToolTest, ADragGivesANewShadowAtTheDraggedOffsetAndUndoGivesTheDraw
     EXPECT_EQ(m[1], 0.0);
     EXPECT_EQ(m[3], 1.0);
     EXPECT_EQ(UndoText(), L"Shadow");
+    EXPECT_EQ(UndoCount(), 1) << "the new shadow is one step";
 
     // Grabbing the shadow again moves it by the mouse's movement.
     const CPoint shadowed = Window(CPoint(216000, 216000)) + CSize(20, 10);
@@ -87,6 +89,7 @@ TEST_F(ShadowToolTest, ADragGivesANewShadowAtTheDraggedOffsetAndUndoGivesTheDraw
     EXPECT_NEAR(Shadow(object.Get())->GetOffsetX(), 15 * unit, unit);
     EXPECT_NEAR(Shadow(object.Get())->GetOffsetY(), 25 * unit, unit);
 
+    EXPECT_EQ(UndoCount(), 2);
     doc->GetCmdStack().Undo();
     doc->GetCmdStack().Undo();
     EXPECT_EQ(Shadow(object.Get()), nullptr);
@@ -211,6 +214,23 @@ TEST_F(ShadowToolTest, ContextControlsShowSharedValuesAndApplyOneStep)
     Selection().SetObjects({ CBaseDoPtr(first.Get()), CBaseDoPtr(second.Get()) }, 0);
     EXPECT_FALSE(CShadowMt::SharedControlValue(Selection(), ID_CONTEXT_SHADOW_OPACITY, value));
     EXPECT_TRUE(CShadowMt::SharedControlValue(Selection(), ID_CONTEXT_SHADOW_BLUR, value));
+
+    // The opacity slider then shows no value; shared again, it shows it.
+    QUISpinEditSlider slider;
+    ASSERT_TRUE(slider.Create(WS_CHILD, CRect(0, 0, 200, 22), frame, ID_CONTEXT_SHADOW_OPACITY));
+    slider.SetValue(60.0);
+    CCmdUI state;
+    state.m_nID = ID_CONTEXT_SHADOW_OPACITY;
+    state.m_pOther = &slider;
+    state.DoUpdate(pTool, FALSE);
+    EXPECT_TRUE(slider.IsIndeterminate());
+    CString shown = L"?";
+    slider.GetWindow(GW_CHILD)->GetWindowText(shown);
+    EXPECT_TRUE(shown.IsEmpty()) << CStringA(shown).GetString();
+    Selection().SetObjects({ CBaseDoPtr(second.Get()) }, 0);
+    state.DoUpdate(pTool, FALSE);
+    EXPECT_FALSE(slider.IsIndeterminate());
+    EXPECT_EQ(slider.GetValue(), 80.0);
 }
 
 TEST_F(ShadowToolTest, AnEmptySelectionHandsOverToThePointer)

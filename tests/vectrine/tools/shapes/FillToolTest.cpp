@@ -6,7 +6,11 @@
 #include "ShapeToolsFixture.h"
 
 #include "Vectrine/FillToolsRes.h"
+#include "model/bitmaps/BitmapCategoryTable.h"
+#include "studio/colour/ColourToolbarFlyout.h"
+#include "model/bitmaps/BitmapTableVn.h"
 #include "model/document/Spread.h"
+#include "model/settings/Configurable.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/stdobj/CommandFunctions.h"
 #include "model/stdobj/StudioNotify.h"
@@ -44,7 +48,11 @@
 #include <QuarnGDI/transparency/TransparencyLinear.h>
 #include <QuarnGDI/transparency/TransparencyNone.h>
 #include <QuarnGDI/transparency/TransparencyRadial.h>
+#include <QuarnGDI/fills/FillBitmap.h>
+#include <QuarnUiGdi/ColourDlg.h>
+#include <QuarnGDI/transparency/TransparencyBitmap.h>
 #include <TestSupport/ArchiveBytes.h>
+#include <TestSupport/TempFolder.h>
 
 #include <user/Window.h>
 
@@ -556,4 +564,192 @@ TEST_F(FillToolTest, ThePlasmaSlidersSetGrainSeedAndSizeAsOneStepEach)
     for (int i = 0; i < 3; ++i)
         Command(ID_EDIT_UNDO);
     EXPECT_EQ(ArchiveForm(), before);
+}
+
+// "Bitmap" on the kind boxes: the fill tool takes the first picture of the
+// current fill category, the transparency tool the first of its category
+// that makes a transparency; each is one step, and nothing happens while
+// the category has no picture.
+TEST_F(FillToolTest, TheBitmapKindTakesTheCurrentCategorysFirstPicture)
+{
+    TestSupport::TempFolder preset;
+    std::filesystem::create_directories(preset.Native("Woods"));
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    registry.Set(g_strKeyDirectories, L"PresetBitmapThumbnailDir", Win(preset.Native("")).TrimRight(L"\\/"));
+    CString root;
+    ASSERT_TRUE(QCAppUserFile::Instance().GetUserRegFolder(g_strKeyDirectories, L"UserBitmapThumbnailDir", root, TRUE));
+    std::filesystem::create_directories(std::filesystem::path(VnToNativePath(root.GetString())) / "Mine");
+    CBitmapCategoryTable& table = CBitmapCategoryTable::Instance();
+    table.Load();
+    ASSERT_EQ(table.GetCount(), 2);
+    table.SetCurrentFillCategory(1);
+    table.SetCurrentTransparencyCategory(1);
+
+    CPolyCurveDo* pRect = PlaceRect();
+    SelectOnly(pRect);
+    view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+    const std::string before = ArchiveForm();
+    const int steps = UndoCount();
+    auto pick = [&](int fillKind, int transKind) {
+        if (auto* pFill = dynamic_cast<CFillMt*>(view->GetTool()); pFill != nullptr && fillKind >= 0)
+            pFill->PickKind(fillKind);
+        if (transKind >= 0) {
+            view->SetToolByClass(RUNTIME_CLASS(CTransMt));
+            if (auto* pTrans = dynamic_cast<CTransMt*>(view->GetTool()))
+                pTrans->PickKind(transKind);
+            view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+        }
+    };
+    pick(CFillMt::KindBitmap, CTransMt::KindBitmap);
+    EXPECT_EQ(UndoCount(), steps) << "an empty category gives nothing";
+    EXPECT_EQ(ArchiveForm(), before);
+
+    Kernel::CPtr<QuarnGDI::CLtBitmap> picture = new QuarnGDI::CLtBitmap(8, 8, 24);
+    std::vector<DWORD> pixels(64, 0xFF336699u);
+    picture->SetARGB(8, 8, pixels.data(), false);
+    TestSupport::TempFolder sources;
+    ASSERT_TRUE(table.AddBitmap(Win(sources.Native("wood.png")), 1, *picture));
+    table.Rescan(1);
+    ASSERT_EQ(table.GetBitmapCount(1), 1);
+
+    pick(CFillMt::KindBitmap, -1);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CFillBitmap*>(&pRect->GetFill(false, false)), nullptr);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    pick(CFillMt::KindBitmap, -1);
+    EXPECT_EQ(UndoCount(), steps + 1) << "the present kind records nothing";
+    pick(-1, CTransMt::KindBitmap);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CTransparencyBitmap*>(&pRect->GetTransparency()), nullptr);
+    EXPECT_EQ(UndoCount(), steps + 2);
+
+    doc->GetCmdStack().Undo();
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(ArchiveForm(), before);
+    table.Clear();
+    CBitmapTableVn::Instance().RemoveAll();
+}
+
+// The context toolbar's colour buttons open the colour selector on the start
+// key, the end key or the selected key; OK recolours that key as one step,
+// Cancel changes nothing.
+TEST_F(FillToolTest, TheColourButtonsRecolourTheirKeyThroughTheSelector)
+{
+    CPolyCurveDo* pRect = PlaceRect();
+    auto linear = Laid<QuarnGDI::CFillLinear>({ CPoint(150000, 200000), CPoint(280000, 200000) });
+    linear->Clear();
+    linear->Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(255, 0, 0)), 0));
+    linear->Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(0, 255, 0)), 5000));
+    linear->Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(0, 0, 255)), 10000));
+    pRect->SetFill(*linear, false, true);
+    SelectOnly(pRect);
+    view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+    ASSERT_NE(dynamic_cast<CLinearFillMt*>(Editor()), nullptr);
+    const std::string before = ArchiveForm();
+    const int steps = UndoCount();
+    auto keyColour = [&](int key) {
+        const auto& gradient = dynamic_cast<const QuarnGDI::CFillGradient&>(pRect->GetFill(false, false));
+        return gradient.GetColourIntPairs()[key].GetColour()->GetRGB();
+    };
+
+    COLORREF shown = 0;
+    QuarnUiGdi::CColourDlg::SetAnswer([&](QuarnUiGdi::CColourDlg& dialog) {
+        shown = dialog.GetColour() != nullptr ? dialog.GetColour()->GetRGB() : 0;
+        dialog.SetColour(QuarnGDI::CRGBColour(RGB(10, 20, 30)));
+        return IDCANCEL;
+    });
+    Command(ID_FILL_END);
+    EXPECT_EQ(shown, RGB(0, 0, 255)) << "opened on the end key's colour";
+    EXPECT_EQ(ArchiveForm(), before) << "Cancel changes nothing";
+    EXPECT_EQ(UndoCount(), steps);
+
+    struct Case {
+        UINT command;
+        int key;
+    };
+    for (const Case& c : { Case { ID_FILL_START, 0 }, Case { ID_FILL_END, 2 } }) {
+        QuarnUiGdi::CColourDlg::SetAnswer([&](QuarnUiGdi::CColourDlg& dialog) {
+            dialog.SetColour(QuarnGDI::CRGBColour(RGB(10, 20, 30 + c.key)));
+            return IDOK;
+        });
+        Command(c.command);
+        EXPECT_EQ(keyColour(c.key), RGB(10, 20, 30 + c.key)) << c.command;
+    }
+    EXPECT_EQ(UndoCount(), steps + 2);
+    QuarnUiGdi::CColourDlg::SetAnswer({});
+    doc->GetCmdStack().Undo();
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(ArchiveForm(), before);
+}
+
+// The context toolbar's colour buttons: Fill Colour shows a solid fill's
+// colour and gives a picked colour to the selection; Fill Start shows the
+// gradient's first key and a pick recolours it. Each pick is one step.
+TEST_F(FillToolTest, TheColourButtonsShowTheirColourAndTakeAPickedOne)
+{
+    // The tools find the buttons on the main window.
+    std::unique_ptr<CWinApp> pApp;
+    if (AfxGetThread() == nullptr)
+        pApp = std::make_unique<CWinApp>(L"FillToolTest");
+    CWinThread* pThread = AfxGetThread();
+    ASSERT_NE(pThread, nullptr);
+    CWnd* pMainBefore = pThread->m_pMainWnd;
+    pThread->m_pMainWnd = frame;
+    CWnd bar;
+    ASSERT_TRUE(bar.Create(nullptr, L"", WS_CHILD, CRect(0, 0, 200, 30), frame, 4711));
+    struct Button {
+        UINT id;
+        CColourToolbarFlyout flyout;
+    } buttons[] = { { ID_FILL_COLOUR, {} }, { ID_FILL_START, {} } };
+    for (Button& b : buttons)
+        ASSERT_TRUE(b.flyout.Create(0, CRect(0, 0, 36, 22), &bar, b.id));
+    auto update = [&](Button& b) {
+        CCmdUI state;
+        state.m_nID = b.id;
+        state.m_pOther = &b.flyout;
+        state.DoUpdate(view->GetTool(), FALSE);
+        view->OnCmdMsg(b.id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        return b.flyout.IsWindowEnabled() != FALSE;
+    };
+    auto pick = [&](Button& b, COLORREF colour) {
+        b.flyout.Pick(QuarnGDI::CRGBColour(colour));
+        view->OnCmdMsg(b.id, IColourFlyout::kPicked, nullptr, nullptr);
+        Pump();
+    };
+
+    CPolyCurveDo* pRect = PlaceRect();
+    SelectOnly(pRect);
+    view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+    const std::string before = ArchiveForm();
+    EXPECT_TRUE(update(buttons[0]));
+    ASSERT_NE(buttons[0].flyout.GetColour(), nullptr);
+    EXPECT_EQ(buttons[0].flyout.GetColour()->GetRGB(), RGB(200, 30, 30));
+    pick(buttons[0], RGB(0, 120, 0));
+    const auto* pSolid = dynamic_cast<const QuarnGDI::CFillSolid*>(&pRect->GetFill(false, false));
+    ASSERT_NE(pSolid, nullptr);
+    ASSERT_NE(pSolid->GetColour(), nullptr);
+    EXPECT_EQ(pSolid->GetColour()->GetRGB(), RGB(0, 120, 0));
+    EXPECT_EQ(UndoCount(), 1);
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(ArchiveForm(), before);
+
+    // A gradient: Fill Start shows and takes its first key.
+    pRect->SetFill(*Laid<QuarnGDI::CFillLinear>({ CPoint(150000, 200000), CPoint(280000, 200000) }), false, true);
+    SelectOnly(pRect);
+    view->SetToolByClass(RUNTIME_CLASS(CFillMt));
+    ASSERT_NE(dynamic_cast<CLinearFillMt*>(Editor()), nullptr);
+    const auto& gradient = [&]() -> const QuarnGDI::CFillGradient& {
+        return dynamic_cast<const QuarnGDI::CFillGradient&>(pRect->GetFill(false, false));
+    };
+    const COLORREF first = gradient().GetColourIntPairs()[0].GetColour()->GetRGB();
+    EXPECT_TRUE(update(buttons[1]));
+    ASSERT_NE(buttons[1].flyout.GetColour(), nullptr);
+    EXPECT_EQ(buttons[1].flyout.GetColour()->GetRGB(), first);
+    const int steps = UndoCount();
+    pick(buttons[1], RGB(5, 6, 7));
+    EXPECT_EQ(gradient().GetColourIntPairs()[0].GetColour()->GetRGB(), RGB(5, 6, 7));
+    EXPECT_EQ(UndoCount(), steps + 1);
+
+    for (Button& b : buttons)
+        b.flyout.DestroyWindow();
+    bar.DestroyWindow();
+    pThread->m_pMainWnd = pMainBefore;
 }

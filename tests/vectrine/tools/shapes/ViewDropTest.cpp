@@ -446,3 +446,68 @@ TEST_F(ViewDropTest, PicturesFromOtherProgramsArePlacedWhereDroppedAndDamagedOne
     }
     VnSetMessageBoxHook(previous);
 }
+
+// Data from elsewhere shows a box of its own size held at the pointer; the
+// view's own selection keeps to one axis while Shift is held and lands where
+// its outline showed it; near the view's edge the view scrolls, and back
+// inside the drag shows its feedback again.
+TEST_F(ViewDropTest, TheFeedbackFollowsTheDataKeepsToAnAxisAndTheEdgeScrolls)
+{
+    // A DIB of 4 x 3 pixels: 3000 x 2250 units at 96 pixels an inch.
+    const Bytes dib = PackedDib(3);
+    QMimeData picture;
+    picture.setData(MimeOf(CF_DIB), QByteArray(reinterpret_cast<const char*>(dib.data()), static_cast<qsizetype>(dib.size())));
+    DragEvents outside { Widget(), &picture };
+    const CPoint at(216000, 288000);
+    ASSERT_TRUE(outside.Enter(Q(Window(at))));
+    ASSERT_TRUE(outside.Move(Q(Window(at))));
+    EXPECT_EQ(Target()->GetDataSize(), CSize(3000, 2250));
+    CPoint layout = at;
+    view->GetSpreadToLayoutTransform(0).ApplyTo(layout);
+    EXPECT_NEAR(Target()->GetFeedbackRect().left, layout.x, 1500);
+    EXPECT_NEAR(Target()->GetFeedbackRect().top, layout.y, 1500);
+    EXPECT_NEAR(Target()->GetFeedbackRect().Width(), 3000, 1500);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(Widget(), &leave);
+    EXPECT_FALSE(Target()->IsInside());
+
+    // The own selection with Shift: the larger move stands alone.
+    auto square = ViewTest::Place(*doc, 0, CRect(72000, 72000, 144000, 144000));
+    Selection().SetSingle(square.Get(), 0);
+    CVectrineSrvrItem item(&Selection(), 1);
+    COleDataSource* pSource = item.OnGetClipboardData(FALSE, nullptr, nullptr);
+    pSource->SetClipboard();
+    DragEvents own { Widget(), QGuiApplication::clipboard()->mimeData() };
+    const CPoint anchor(108000, 108000);
+    CPoint anchorLayout = anchor;
+    view->GetSpreadToLayoutTransform(0).ApplyTo(anchorLayout);
+    Target()->SetOwnDrag(CVnOleDropTarget::DragOutline, anchorLayout);
+    const CPoint to = Window(anchor + CSize(72000, 20000));
+    ASSERT_TRUE(own.Enter(Q(Window(anchor)), Qt::ShiftModifier));
+    ASSERT_TRUE(own.Move(Q(to), Qt::ShiftModifier));
+    EXPECT_TRUE(own.Drop(Q(to), Qt::ShiftModifier));
+    Selection().RecalcBounds();
+    EXPECT_NEAR(Selection().GetOutlineBounds().left, 144000, 1500);
+    EXPECT_EQ(Selection().GetOutlineBounds().top, 72000) << "the smaller move is dropped";
+
+    // At the right edge the view scrolls; back inside the feedback returns.
+    view->SetZoom(4.0);
+    Pump();
+    const UINT delay = COleDropTarget::nScrollDelay, interval = COleDropTarget::nScrollInterval;
+    COleDropTarget::nScrollDelay = COleDropTarget::nScrollInterval = 0;
+    const CRect area = view->GetViewArea();
+    const CRect shown = view->m_rcVisible;
+    ASSERT_TRUE(outside.Enter(Q(area.CenterPoint())));
+    outside.Move(QPoint(area.right - 3, area.CenterPoint().y));
+    outside.Move(QPoint(area.right - 3, area.CenterPoint().y));
+    Pump();
+    EXPECT_NE(Target()->GetScrollCode(), 0xFFFF);
+    EXPECT_GT(view->m_rcVisible.left, shown.left) << "scrolled towards the right";
+    EXPECT_FALSE(Target()->IsInside()) << "no feedback while scrolling";
+    outside.Move(Q(area.CenterPoint()));
+    EXPECT_EQ(Target()->GetScrollCode(), 0xFFFF);
+    EXPECT_TRUE(Target()->IsInside());
+    QCoreApplication::sendEvent(Widget(), &leave);
+    COleDropTarget::nScrollDelay = delay;
+    COleDropTarget::nScrollInterval = interval;
+}
