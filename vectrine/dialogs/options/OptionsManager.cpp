@@ -348,7 +348,7 @@ void OptionsManager::OnOK()
 {
     // A value the page on show refuses keeps the dialog open, with the focus
     // on the field.
-    if (m_pCurrent != nullptr && m_pCurrent->IsWindowVisible() && !m_pCurrent->OnKillActive())
+    if (m_pCurrent != nullptr && (m_pCurrent->GetStyle() & WS_VISIBLE) && !m_pCurrent->OnKillActive())
         return;
     for (const auto& pPage : m_pages)
         pPage->OnOK();
