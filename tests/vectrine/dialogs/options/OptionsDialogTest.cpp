@@ -4,6 +4,7 @@
 #include "../../commands/RunningProgram.h"
 
 #include "dialogs/TipMan.h"
+#include "dialogs/files/SaveSettingsDlg.h"
 #include "dialogs/options/DrawingScalePg.h"
 #include "dialogs/options/EaseOfUsePg.h"
 #include "dialogs/options/GeneralPg.h"
@@ -14,8 +15,11 @@
 #include "model/settings/Misc.h"
 #include "model/settings/Preferences.h"
 #include "model/units/Measure.h"
+#include "studio/frame/StudioManager.h"
 #include "view/snap/SnapGrid.h"
 
+#include <Vectrine/FileCmdsRes.h>
+#include <Vectrine/StudioRes.h>
 #include <Vectrine/OptionsRes.h>
 
 #include <filesystem>
@@ -243,6 +247,49 @@ TEST_F(OptionsDialog, LayoutUnitChangesBothUnitsOnlyAtOneToOne)
     EXPECT_FALSE(doc->GetDrawingScale().IsScaled());
     EXPECT_EQ(doc->GetDrawingScale().GetPageUnit(), kUnitMillimetres);
     EXPECT_EQ(doc->GetDrawingScale().GetWorldUnit(), kUnitMillimetres);
+}
+
+TEST_F(OptionsDialog, MovingTheLastPaneUpGivesItTheNextToLastPriority)
+{
+    CStudioManager* pStudio = GetStudioManager();
+    ASSERT_NE(pStudio, nullptr);
+    std::vector<VNDockPane*> panes;
+    for (int i = 0; i < pStudio->GetPaneCount(); ++i)
+        if (VNDockPane* pPane = pStudio->GetPane(i))
+            panes.push_back(pPane);
+    ASSERT_EQ(panes.size(), 13u);
+    for (size_t i = 0; i < panes.size(); ++i)
+        panes[i]->SetCollapseOrder(static_cast<int>(i));
+    bool upEnabled = false, downEnabled = true;
+    Open(ID_STUDIO_OPTIONS, [&](OptionsManager& dialog) {
+        CWnd& studio = *dialog.GetCurrentPage();
+        auto* pList = static_cast<CListBox*>(studio.GetDlgItem(IDC_STUDIO_ORDER));
+        EXPECT_FALSE(studio.GetDlgItem(IDC_STUDIO_MOVE_UP)->IsWindowEnabled());
+        pList->SetCurSel(12);
+        studio.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STUDIO_ORDER, LBN_SELCHANGE), reinterpret_cast<LPARAM>(pList->m_hWnd));
+        upEnabled = studio.GetDlgItem(IDC_STUDIO_MOVE_UP)->IsWindowEnabled();
+        downEnabled = studio.GetDlgItem(IDC_STUDIO_MOVE_DOWN)->IsWindowEnabled();
+        studio.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STUDIO_MOVE_UP, BN_CLICKED));
+        return IDOK;
+    });
+    EXPECT_TRUE(upEnabled);
+    EXPECT_FALSE(downEnabled);
+    EXPECT_EQ(panes[12]->GetCollapseOrder(), 11);
+    EXPECT_EQ(panes[11]->GetCollapseOrder(), 12);
+    for (size_t i = 0; i < 11; ++i)
+        EXPECT_EQ(panes[i]->GetCollapseOrder(), static_cast<int>(i));
+}
+
+TEST_F(OptionsDialog, SaveSettingsPicture)
+{
+    CSaveSettingsDialog dialog(view);
+    ASSERT_TRUE(dialog.Create(IDD_SAVE_SETTINGS, Frame()));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.UpdateWindow();
+    EXPECT_FALSE(dialog.GetDlgItem(IDC_SAVE_HELP)->IsWindowVisible());
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    EXPECT_TRUE(::VnSaveWindowImage(dialog.m_hWnd, CString(VN_TEST_OUTPUT "/save-settings.png")));
+    dialog.DestroyWindow();
 }
 
 TEST(OptionsTitleStrip, StepsFromShadowToFaceWithoutPassingIt)
