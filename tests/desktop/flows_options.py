@@ -1,4 +1,4 @@
-"""The Options dialog and the rulers as a user meets them. The dialog: opened from the Tools menu over a new drawing, a value
+"""The Options dialog and the rulers as a user meets them. The dialog: opened from the Edit menu over a new drawing, a value
 changed on each of its eight pages (a number typed, a spin clicked, a box ticked), an out-of-range
 number refused with its range message while the page stays, OK; the program quit and started
 again, and the dialog shows the values as set (the preferences file holds them too). Pictures of
@@ -43,11 +43,7 @@ def edit(d, dialog, x, y, text):
 
 
 def open_options(d):
-    before = d.visible()
-    d.keys("alt+t")
-    popup = d.wait_new_window(before, timeout=5)
-    d.settle(popup)
-    d.keys("Up", "Return")  # "&Options..." is the menu's last item
+    d.menu("&Edit", "&Options...")
     dialog = d.wait_window("^Options$")
     d.settle(dialog)
     return dialog
