@@ -80,7 +80,7 @@ def flow_options_pages_keep_their_values_over_a_restart(d):
     at(d, dialog, 110 + 10, 24 + 12)                  # Studio: Auto optimise tab size off
     d.picture("options-02-studio")
     page(d, dialog, 7)
-    edit(d, dialog, 110 + 140, 24 + 7, "400")         # Auto Update: out of range
+    edit(d, dialog, 110 + 160, 24 + 7, "400")         # Auto Update: out of range
     d.picture("options-02b-auto-update-typed")
     # Enter presses OK before the box reformats its text: the page refuses the number and stays.
     before = set(d.visible())

@@ -409,9 +409,12 @@ void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
             dc.LineTo(thickness, pixel);
         }
     };
-    CFont font;
-    font.CreateFont(-10, 0, horizontal ? 0 : 900, horizontal ? 0 : 900, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_DONTCARE, L"Arial");
+    // The label fonts are made once: a ruler repaints on every scroll step.
+    CFont& font = m_labelFonts[horizontal ? 0 : 1];
+    if (font.GetSafeHandle() == nullptr)
+        font.CreateFont(-10, 0, horizontal ? 0 : 900, horizontal ? 0 : 900, FW_NORMAL, FALSE, FALSE, FALSE,
+                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        FIXED_PITCH | FF_DONTCARE, L"Arial");
     CFont* pOldFont = dc.SelectObject(&font);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(ink);

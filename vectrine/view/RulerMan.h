@@ -96,4 +96,5 @@ private:
     CPoint m_cursor { -1, -1 };
     CPoint m_origin { 0, 0 };
     CPoint m_cornerOffset { 0, 0 };
+    mutable CFont m_labelFonts[2];
 };
