@@ -19,6 +19,7 @@
 #include "view/snap/SnapGrid.h"
 
 #include <Vectrine/FileCmdsRes.h>
+#include <Vectrine/ViewRes.h>
 #include <Vectrine/StudioRes.h>
 #include <Vectrine/OptionsRes.h>
 
@@ -278,6 +279,27 @@ TEST_F(OptionsDialog, MovingTheLastPaneUpGivesItTheNextToLastPriority)
     EXPECT_EQ(panes[11]->GetCollapseOrder(), 12);
     for (size_t i = 0; i < 11; ++i)
         EXPECT_EQ(panes[i]->GetCollapseOrder(), static_cast<int>(i));
+}
+
+TEST_F(OptionsDialog, ResetOnEaseOfUseShowsFiredTipsAgain)
+{
+    constexpr UINT kTip = 61001;
+    int shown = 0;
+    CAnsweredDialog::SetAnswer(IDD_TIP, [&](CDialog&) {
+        ++shown;
+        return IDOK;
+    });
+    // An event tip shows once: its "don't show this tip again" starts ticked.
+    EXPECT_TRUE(GetTipMan()->ShowTip(kTip, false, true, Frame()));
+    EXPECT_FALSE(GetTipMan()->ShowTip(kTip, false, true, Frame()));
+    Open(ID_OPTIONS_GENERAL, [&](OptionsManager& dialog) {
+        dialog.SelectPage(IDD_OPTIONS_EASE_OF_USE);
+        dialog.GetCurrentPage()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASE_RESET_TIPS, BN_CLICKED));
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(GetTipMan()->ShowTip(kTip, false, true, Frame()));
+    CAnsweredDialog::SetAnswer(IDD_TIP, {});
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_F(OptionsDialog, SaveSettingsPicture)
