@@ -38,6 +38,7 @@
 #define IDC_SAVE_OBJECT_DEFAULTS 3772
 #define IDC_SAVE_ON_EXIT 3773
 #define IDC_SAVE_NOW 6
+#define IDC_SAVE_HELP 3020
 
 // The document's Properties pages.
 #define IDD_SUMMARY_PAGE 3780

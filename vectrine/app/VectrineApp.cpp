@@ -23,6 +23,7 @@
 #include "model/document/VectrineDoc.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/BitmapPane.h"
+#include "dialogs/controls/HintPane.h"
 #include "dialogs/files/OpenDlg.h"
 #include "dialogs/files/SaveDlg.h"
 #include "dialogs/SplashWnd.h"
@@ -235,8 +236,10 @@ BOOL CVectrineApp::InitInstance()
     // The drawing objects' context menus.
     RegisterContextIds();
 
-    // The preview panes that dialog templates place by class name.
+    // The preview panes and hint boxes that dialog templates place by class
+    // name.
     RegisterBitmapPaneClass();
+    RegisterHintPaneClass();
 
     // The web sites of the Help menu.
     ReadWebSites();

@@ -1,6 +1,10 @@
 #include "view/RulerMan.h"
 
 #include "view/RulerOwner.h"
+#include "model/units/Measure.h"
+
+#include <afxdc.h>
+#include <iterator>
 
 #include <algorithm>
 #include <cmath>
@@ -26,26 +30,56 @@ protected:
         CRect client;
         GetClientRect(&client);
         if (m_kind == Corner)
-            dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+            m_owner.PaintCorner(dc, client);
         else
             m_owner.PaintRuler(dc, client, m_kind == Horizontal);
     }
     // The corner box is dragged with the left button and dropped on the
     // measured window.
-    afx_msg void OnLButtonDown(UINT, CPoint)
+    // A press on the corner's handle drags the origin out instead.
+    afx_msg void OnLButtonDown(UINT, CPoint point)
     {
-        if (m_kind == Corner)
-            SetCapture();
+        if (m_kind != Corner)
+            return;
+        CRect client;
+        GetClientRect(&client);
+        m_bOrigin = CornerHandle(client).PtInRect(point) != FALSE;
+        m_press = point;
+        SetCapture();
     }
     afx_msg void OnLButtonUp(UINT flags, CPoint point)
     {
         if (m_kind != Corner || GetCapture() != this)
             return;
         ReleaseCapture();
-        if (m_owner.m_pOwner == nullptr || m_owner.m_pParent == nullptr)
+        if (m_owner.m_pParent == nullptr)
             return;
+        const bool moved = point != m_press;
         MapWindowPoints(m_owner.m_pParent, &point, 1);
-        m_owner.m_pOwner->OnRulerCornerDropped(flags, point);
+        if (m_bOrigin) {
+            if (moved)
+                m_owner.DropOrigin(point);
+        } else if (m_owner.m_pOwner != nullptr) {
+            m_owner.m_pOwner->OnRulerCornerDropped(flags, point);
+        }
+        m_bOrigin = false;
+    }
+    afx_msg void OnLButtonDblClk(UINT, CPoint)
+    {
+        if (m_kind == Corner)
+            m_owner.ResetOrigin();
+    }
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message)
+    {
+        if (m_kind != Corner)
+            return CWnd::OnSetCursor(pWnd, hitTest, message);
+        CPoint point;
+        ::GetCursorPos(&point);
+        ScreenToClient(&point);
+        CRect client;
+        GetClientRect(&client);
+        ::SetCursor(::LoadCursor(nullptr, CornerHandle(client).PtInRect(point) ? IDC_CROSS : IDC_ARROW));
+        return TRUE;
     }
     afx_msg void OnRButtonUp(UINT, CPoint point)
     {
@@ -59,12 +93,16 @@ protected:
 private:
     RulerMan& m_owner;
     Kind m_kind;
+    bool m_bOrigin { false };
+    CPoint m_press { 0, 0 };
 };
 
 BEGIN_MESSAGE_MAP(RulerMan::RulerWnd, CWnd)
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_SETCURSOR()
     ON_WM_RBUTTONUP()
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
@@ -87,7 +125,7 @@ BOOL RulerMan::Create(CWnd* pParent, UINT nId, RulerOwner* pOwner)
     m_pCorner = std::make_unique<RulerWnd>(*this, RulerWnd::Corner);
     m_pHorizontal = std::make_unique<RulerWnd>(*this, RulerWnd::Horizontal);
     m_pVertical = std::make_unique<RulerWnd>(*this, RulerWnd::Vertical);
-    const LPCTSTR windowClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+    const LPCTSTR windowClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
     const DWORD style = WS_CHILD | (m_bShown ? WS_VISIBLE : 0);
     const CRect none(0, 0, 0, 0);
     if (!m_pCorner->Create(windowClass, L"", style, none, pParent, nId) ||
@@ -181,81 +219,296 @@ void RulerMan::Layout()
     m_bUpdating = false;
 }
 
+namespace {
+
+// The first four (major step, divisions) pairs of each unit, by unit id.
+struct TickRow {
+    int unit;
+    double major[4];
+    int divisions[4];
+};
+constexpr TickRow kTickRows[] = {
+    { 1, { 1, 2, 5, 20 }, { 2, 2, 5, 2 } },           // inches
+    { 14, { 1, 2, 5, 20 }, { 10, 10, 5, 4 } },        // tenths of an inch
+    { 0, { 1, 2, 5, 50 }, { 5, 2, 5, 5 } },           // centimetres
+    { 2, { 10, 20, 100, 500 }, { 5, 5, 5, 5 } },      // millimetres
+    { 4, { 1, 6, 30, 120 }, { 5, 6, 5, 4 } },         // picas
+    { 3, { 6, 72, 360, 1440 }, { 6, 12, 3, 3 } },     // points
+    { 6, { 1, 6, 30, 120 }, { 6, 6, 5, 5 } },         // ciceros
+    { 5, { 6, 72, 360, 1440 }, { 6, 12, 3, 3 } },     // didots
+    { 7, { 10, 20, 100, 500 }, { 10, 5, 5, 5 } },     // pixels
+    { 15, { 1, 2, 10, 50 }, { 12, 2, 5, 5 } },        // feet
+    { 16, { 1, 2, 10, 50 }, { 3, 1, 5, 5 } },         // yards
+    { 17, { 1, 2, 10, 50 }, { 10, 1, 5, 5 } },        // metres
+    { 18, { 1, 2, 10, 50 }, { 10, 1, 5, 5 } },        // kilometres
+    { 19, { 1, 2, 10, 50 }, { 10, 1, 5, 5 } },        // miles
+};
+// Units without a row of their own count like pixels.
+constexpr TickRow kOtherUnits = { -1, { 10, 20, 100, 500 }, { 10, 5, 5, 5 } };
+constexpr double kLargestMajor = 536870911.0;
+constexpr int kTickLengths[] = { 9, 9, 8, 7, 5, 3, 2, 0 };
+constexpr int kLabelRoomPerDigit = 15;
+
+const TickRow& RowOf(int unitId)
+{
+    for (const TickRow& row : kTickRows)
+        if (row.unit == unitId)
+            return row;
+    return kOtherUnits;
+}
+
+int TickLength(int index)
+{
+    return index >= 0 && index < static_cast<int>(std::size(kTickLengths)) ? kTickLengths[index] : 0;
+}
+
+int Digits(double value)
+{
+    long long whole = std::llround(std::fabs(value));
+    int digits = 1;
+    while (whole >= 10) {
+        whole /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+COLORREF Average(COLORREF a, COLORREF b)
+{
+    return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+} // namespace
+
+RulerMan::Ticks RulerMan::ComputeTicks(int unitId, double pixelsPerUnit, int labelDigits)
+{
+    const TickRow& row = RowOf(unitId);
+    const double room = kLabelRoomPerDigit * std::max(1, labelDigits);
+    const auto fits = [&](double major, int divisions) {
+        const double pixels = major * pixelsPerUnit;
+        return pixels >= room && pixels / divisions >= 5.0;
+    };
+    Ticks ticks;
+    bool found = false;
+    for (int i = 0; i < 4 && !found; ++i) {
+        ticks.major = row.major[i];
+        ticks.divisions = row.divisions[i];
+        found = fits(ticks.major, ticks.divisions);
+    }
+    for (int i = 0; !found; ++i) {
+        const double next = ticks.major * (i % 2 == 0 ? 2 : 5);
+        if (next >= kLargestMajor)
+            break;
+        ticks.major = next;
+        found = fits(ticks.major, ticks.divisions);
+    }
+    double spacing = std::round(ticks.major * pixelsPerUnit / ticks.divisions);
+    ticks.levels = 0;
+    while (spacing > 7.0 && ticks.levels < 30) {
+        spacing /= 2.0;
+        ++ticks.levels;
+    }
+    return ticks;
+}
+
+std::vector<int> RulerMan::StepTicks(const Ticks& ticks)
+{
+    const int levels = std::min(ticks.levels, 20);
+    const int finest = (1 << levels) * ticks.divisions;
+    // Levels coarser than the first one drawn take its length.
+    const int firstDrawn = levels <= 4 ? 0 : std::max(levels - 3, 1);
+    std::vector<int> lengths(static_cast<size_t>(finest), 0);
+    lengths[0] = kTickLengths[0];
+    for (int k = 1; k < finest; ++k) {
+        // The coarsest level whose ticks include k: level 0 holds the
+        // divisions, level i their 2^i-th parts.
+        int level = levels;
+        while (level > 0 && k % (1 << (levels - level + 1)) == 0)
+            --level;
+        lengths[static_cast<size_t>(k)] = TickLength(5 - levels + std::max(level, firstDrawn));
+    }
+    return lengths;
+}
+
 void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
 {
+    const int thickness = horizontal ? client.Height() : client.Width();
     dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
     const COLORREF ink = ::GetSysColor(COLOR_BTNTEXT);
-    // The page's extent shows white.
+    const int offset = kThickness;
+    // The page's extent: a band in the average of the window and face
+    // colours, outlined in the shadow colour.
     CRect page = m_page;
     m_layoutToWindow.ApplyToMaxRect(page);
     page.NormalizeRect();
-    if (horizontal)
-        dc.FillSolidRect(page.left - kThickness, client.top + 2, page.Width(), client.Height() - 4, RGB(255, 255, 255));
-    else
-        dc.FillSolidRect(client.left + 2, page.top - kThickness, client.Width() - 4, page.Height(), RGB(255, 255, 255));
+    CBrush band(Average(::GetSysColor(COLOR_WINDOW), ::GetSysColor(COLOR_BTNFACE)));
+    CBrush shadow(::GetSysColor(COLOR_BTNSHADOW));
+    const int bandDepth = std::max(2, thickness - 6);
+    const CRect pageBand = horizontal ? CRect(page.left - offset, 0, page.right - offset, bandDepth)
+                                      : CRect(0, page.top - offset, bandDepth, page.bottom - offset);
+    dc.FillRect(&pageBand, &band);
+    dc.FrameRect(&pageBand, &shadow);
     if (m_bSelection) {
         CRect selection = m_selection;
         m_layoutToWindow.ApplyToMaxRect(selection);
         selection.NormalizeRect();
-        const COLORREF mark = ::GetSysColor(COLOR_HIGHLIGHT);
-        if (horizontal)
-            dc.FillSolidRect(selection.left - kThickness, client.bottom - 3, selection.Width(), 3, mark);
-        else
-            dc.FillSolidRect(client.right - 3, selection.top - kThickness, 3, selection.Height(), mark);
+        const CRect selectionBand = horizontal ? CRect(selection.left - offset, 0, selection.right - offset, bandDepth)
+                                               : CRect(0, selection.top - offset, bandDepth, selection.bottom - offset);
+        dc.FillSolidRect(&selectionBand, ::GetSysColor(COLOR_WINDOW));
+        dc.FrameRect(&selectionBand, &shadow);
     }
-    // Whole units from the origin, with tenths (or halves) where they fit.
-    const double pixelsPerUnit = std::fabs(horizontal ? m_layoutToWindow.GetM11() : m_layoutToWindow.GetM22()) * m_dUnit;
+    // The edge towards the drawing.
+    CPen edgeShadow(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+    CPen* pOld = dc.SelectObject(&edgeShadow);
+    if (horizontal) {
+        dc.MoveTo(client.left + 1, client.bottom - 1);
+        dc.LineTo(client.right, client.bottom - 1);
+    } else {
+        dc.MoveTo(client.right - 1, client.top + 1);
+        dc.LineTo(client.right - 1, client.bottom);
+    }
+    dc.SelectObject(pOld);
+
+    const double scale = std::fabs(horizontal ? m_layoutToWindow.GetM11() : m_layoutToWindow.GetM22());
+    const double pixelsPerUnit = scale * m_dUnit;
     if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit))
         return;
-    // Labels every 1, 2 or 5 times a power of ten units, 40 pixels apart at least.
-    static constexpr int kSteps[] = { 1, 2, 5 };
-    int step = 1, decade = 1, k = 0;
-    while (pixelsPerUnit * step < 40 && decade < 1000000) {
-        if (++k == 3) {
-            k = 0;
-            decade *= 10;
-        }
-        step = kSteps[k] * decade;
-    }
-    const int subdivisions = pixelsPerUnit * step >= 100 ? 10 : pixelsPerUnit * step >= 30 ? 2 : 1;
-    const double origin = horizontal ? m_layoutToWindow.GetM13() + m_layoutToWindow.GetM11() * m_origin.x
-                                     : m_layoutToWindow.GetM23() + m_layoutToWindow.GetM22() * m_origin.y;
-    const double pitch = pixelsPerUnit * step / subdivisions;
+    // Window pixel of layout position p along the axis, and back.
+    const double shift = horizontal ? m_layoutToWindow.GetM13() : m_layoutToWindow.GetM23();
+    const double signedScale = horizontal ? m_layoutToWindow.GetM11() : m_layoutToWindow.GetM22();
+    const int originLayout = horizontal ? m_origin.x : m_origin.y;
+    const auto valueAt = [&](double windowPixel) {
+        return ((windowPixel - shift) / signedScale - originLayout) / m_dUnit;
+    };
+    const double farValue = valueAt(offset + 1000.0);
+    const Ticks ticks = ComputeTicks(m_nUnitId, pixelsPerUnit, Digits(farValue));
+    const std::vector<int> lengths = StepTicks(ticks);
+    const int finest = static_cast<int>(lengths.size());
+
+    // The visible range, widened by 7 pixels towards the end.
     const int length = horizontal ? client.Width() : client.Height();
-    const int offset = kThickness;
-    const long long first = static_cast<long long>(std::floor((offset - origin) / pitch));
-    const long long last = static_cast<long long>(std::ceil((offset + length - origin) / pitch));
-    CPen pen(PS_SOLID, 1, ink);
-    CPen* pOld = dc.SelectObject(&pen);
+    double from = valueAt(offset - 1.0), to = valueAt(offset + length + 7.0);
+    if (from > to)
+        std::swap(from, to);
+    const double first = std::floor(from / ticks.major) * ticks.major;
+    const double last = std::round(to + 1.0);
+    const double pitch = pixelsPerUnit * ticks.major / finest * (signedScale < 0 ? -1.0 : 1.0);
+
+    CPen tickPen(PS_SOLID, 1, ink);
+    CPen zeroPen(PS_SOLID, 1, ::GetSysColor(COLOR_ACTIVECAPTION));
+    pOld = dc.SelectObject(&tickPen);
+    const auto tick = [&](double at, int tickLength) {
+        const int pixel = static_cast<int>(std::lround(at)) - offset;
+        if (tickLength <= 0 || pixel < -1 || pixel > length + 1)
+            return;
+        if (horizontal) {
+            dc.MoveTo(pixel, thickness - tickLength);
+            dc.LineTo(pixel, thickness);
+        } else {
+            dc.MoveTo(thickness - tickLength, pixel);
+            dc.LineTo(thickness, pixel);
+        }
+    };
+    // The label fonts are made once: a ruler repaints on every scroll step.
+    CFont& font = m_labelFonts[horizontal ? 0 : 1];
+    if (font.GetSafeHandle() == nullptr)
+        font.CreateFont(-10, 0, horizontal ? 0 : 900, horizontal ? 0 : 900, FW_NORMAL, FALSE, FALSE, FALSE,
+                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        FIXED_PITCH | FF_DONTCARE, L"Arial");
+    CFont* pOldFont = dc.SelectObject(&font);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(ink);
-    for (long long i = first; i <= last && last - first < 100000; ++i) {
-        const int at = static_cast<int>(std::lround(origin + i * pitch)) - offset;
-        const bool major = i % subdivisions == 0;
-        const int tick = major ? kThickness - 2 : (subdivisions == 10 && i % 5 == 0 ? 7 : 4);
-        if (horizontal) {
-            dc.MoveTo(at, client.bottom - tick);
-            dc.LineTo(at, client.bottom);
-        } else {
-            dc.MoveTo(client.right - tick, at);
-            dc.LineTo(client.right, at);
-        }
-        if (major) {
-            CString label;
-            label.Format(L"%lld", i / subdivisions * step);
+    int count = 0;
+    for (double v = first; v < last && count < 10000; v += ticks.major, ++count) {
+        const double major = shift + signedScale * (originLayout + v * m_dUnit);
+        const bool zero = std::fabs(v) < ticks.major / 2;
+        dc.SelectObject(zero ? &zeroPen : &tickPen);
+        tick(major, lengths[0]);
+        dc.SelectObject(&tickPen);
+        for (int k = 1; k < finest; ++k)
+            tick(major + k * pitch, lengths[static_cast<size_t>(k)]);
+        // Labels read as distances from the origin: no sign.
+        CString label;
+        label.Format(L"%lld", std::llabs(std::llround(v)));
+        const CSize extent = dc.GetTextExtent(label);
+        const int pixel = static_cast<int>(std::lround(major)) - offset;
+        for (int bold = 0; bold < (zero ? 2 : 1); ++bold) {
             if (horizontal)
-                dc.TextOut(at + 2, client.top + 1, label);
+                dc.TextOut(pixel - extent.cx / 2 + bold, 0, label);
+            else
+                dc.TextOut(0, pixel + extent.cx / 2 + bold, label);
         }
     }
+    dc.SelectObject(pOldFont);
     if (m_cursor.x >= 0) {
         const int at = horizontal ? m_cursor.x - offset : m_cursor.y - offset;
+        dc.SelectObject(&tickPen);
         if (horizontal) {
-            dc.MoveTo(at, client.top);
-            dc.LineTo(at, client.bottom);
+            dc.MoveTo(at, client.top + 2);
+            dc.LineTo(at, client.top + 2 + bandDepth);
         } else {
-            dc.MoveTo(client.left, at);
-            dc.LineTo(client.right, at);
+            dc.MoveTo(client.left + 2, at);
+            dc.LineTo(client.left + 2 + bandDepth, at);
         }
     }
     dc.SelectObject(pOld);
+}
+
+CRect RulerMan::CornerHandle(const CRect& client)
+{
+    return CRect(client.right - 9, client.bottom - 9, client.right - 1, client.bottom - 1);
+}
+
+void RulerMan::PaintCorner(CDC& dc, const CRect& client) const
+{
+    dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+    CRect frame = client;
+    frame.DeflateRect(1, 1);
+    dc.Draw3dRect(&frame, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+    CFont font;
+    font.CreateFont(-9, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE, L"Arial");
+    CFont* pOldFont = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    const CString unit = GetUnitAbbreviation(m_nUnitId);
+    const CSize extent = dc.GetTextExtent(unit);
+    dc.TextOut(client.CenterPoint().x - extent.cx / 2 - 2, client.CenterPoint().y - extent.cy / 2 - 2, unit);
+    dc.SelectObject(pOldFont);
+    // The origin handle.
+    frame.InflateRect(1, 1);
+    const POINT triangle[] = { { frame.right, frame.bottom - 8 }, { frame.right - 8, frame.bottom }, { frame.right, frame.bottom } };
+    CBrush fill(::GetSysColor(COLOR_WINDOW));
+    CPen outline(PS_SOLID, 1, RGB(66, 0, 0));
+    CBrush* pOldBrush = dc.SelectObject(&fill);
+    CPen* pOldPen = dc.SelectObject(&outline);
+    dc.Polygon(triangle, 3);
+    dc.SelectObject(pOldPen);
+    dc.SelectObject(pOldBrush);
+}
+
+void RulerMan::DropOrigin(const CPoint& window)
+{
+    Q2DLtGeneral windowToLayout = m_layoutToWindow;
+    if (!windowToLayout.Invert())
+        return;
+    CPoint layout = window;
+    windowToLayout.ApplyTo(layout);
+    InvalidateRulers(layout.x, layout.y);
+    if (m_pOwner != nullptr)
+        m_pOwner->OnRulersChanged();
+}
+
+void RulerMan::ResetOrigin()
+{
+    InvalidateRulers(0, 0);
+    m_cornerOffset = CPoint(0, 0);
+    Layout();
+    if (m_pOwner != nullptr)
+        m_pOwner->OnRulersChanged();
+}
+
+CWnd* RulerMan::GetRulerWindow(bool horizontal) const
+{
+    return horizontal ? m_pHorizontal.get() : m_pVertical.get();
 }

@@ -1,14 +1,17 @@
 // RulerMan: the rulers along the top and left edges of a drawing view and
 // the corner box where they meet. Each ruler is a child window of the view
-// that marks whole display units (and their tenths or halves as space
-// allows) of the layout measured from the rulers' origin, the page's
-// extent, the selection's extent and the cursor.
+// that marks the display unit's steps (a labelled major step, its divisions
+// and binary subdivisions as far as they stay apart) counted from the
+// rulers' origin, the page's extent, the selection's extent and the cursor.
+// The corner box shows the unit; dragging from its handle (bottom right)
+// puts the origin where the button is let go, a double-click puts it back.
 #pragma once
 
 #include <Q2DLtGeneral.h>
 #include <afxwin.h>
 
 #include <memory>
+#include <vector>
 
 class RulerOwner;
 
@@ -18,6 +21,22 @@ public:
     // Pixels across each ruler.
     static constexpr int kThickness = 18;
     static constexpr int kCornerHalf = 6;
+
+    // The ticks of a ruler: the labelled major step in ruler units, its
+    // divisions, and how many times those are halved again.
+    struct Ticks {
+        double major { 1.0 };
+        int divisions { 1 };
+        int levels { 0 };
+        bool operator==(const Ticks&) const = default;
+    };
+    // The first step of the unit's table (then its last step times 2, 5, 2,
+    // ...) whose major step leaves room for labels of so many digits and
+    // whose divisions lie 5 pixels apart at least.
+    static Ticks ComputeTicks(int unitId, double pixelsPerUnit, int labelDigits);
+    // The tick lengths across one major step, at each finest subdivision
+    // (index 0 is the major tick); 0 where no tick is drawn.
+    static std::vector<int> StepTicks(const Ticks& ticks);
 
     explicit RulerMan(UINT nBitmapId);
     ~RulerMan();
@@ -48,6 +67,14 @@ public:
 
     // What a ruler shows, for its painting (horizontal: along x).
     void PaintRuler(CDC& dc, const CRect& client, bool horizontal) const;
+    void PaintCorner(CDC& dc, const CRect& client) const;
+    // The origin handle of the corner box, in its client pixels.
+    static CRect CornerHandle(const CRect& client);
+    // The origin from a point of the parent's client area; back to the
+    // layout's origin with the corner box at the top left.
+    void DropOrigin(const CPoint& window);
+    void ResetOrigin();
+    CWnd* GetRulerWindow(bool horizontal) const;
 
 private:
     class RulerWnd;
@@ -69,4 +96,5 @@ private:
     CPoint m_cursor { -1, -1 };
     CPoint m_origin { 0, 0 };
     CPoint m_cornerOffset { 0, 0 };
+    mutable CFont m_labelFonts[2];
 };

@@ -1,8 +1,10 @@
 #include "commands/targets/DockTabCt.h"
 
 #include "Vectrine/ColourPanesRes.h"
+#include "Vectrine/OptionsRes.h"
 #include "Vectrine/StudioRes.h"
 #include "commands/colour/PaletteEdits.h"
+#include "dialogs/options/OptionsManager.h"
 #include "model/colour/AppPalettes.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/colour/LinkedColour.h"
@@ -29,6 +31,8 @@ BEGIN_MESSAGE_MAP(CDockTabCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_STUDIO_LOAD_WORKSPACE, &CDockTabCt::EnableAlways)
     ON_COMMAND(ID_STUDIO_RESET_WORKSPACE, &CDockTabCt::OnResetWorkspace)
     ON_UPDATE_COMMAND_UI(ID_STUDIO_RESET_WORKSPACE, &CDockTabCt::EnableAlways)
+    ON_COMMAND(ID_STUDIO_OPTIONS, &CDockTabCt::OnStudioOptions)
+    ON_UPDATE_COMMAND_UI(ID_STUDIO_OPTIONS, &CDockTabCt::EnableAlways)
     // The tab commands lie around Expand and Collapse.
     ON_COMMAND_RANGE(ID_TAB_COLOUR, ID_TAB_SWATCHES, &CDockTabCt::OnTab)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TAB_COLOUR, ID_TAB_SWATCHES, &CDockTabCt::OnUpdateTab)
@@ -100,6 +104,8 @@ void CDockTabCt::OnResetWorkspace()
     if (CStudioManager* pStudio = GetStudioManager())
         pStudio->ResetLayout();
 }
+
+void CDockTabCt::OnStudioOptions() { RunOptionsDialog(m_pView, IDD_OPTIONS_STUDIO, true); }
 
 void CDockTabCt::OnTab(UINT nID)
 {

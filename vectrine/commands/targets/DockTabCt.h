@@ -18,6 +18,8 @@ protected:
     afx_msg void OnSaveWorkspace();
     afx_msg void OnLoadWorkspace();
     afx_msg void OnResetWorkspace();
+    // The Options dialog at its Studio page.
+    afx_msg void OnStudioOptions();
     afx_msg void OnTab(UINT nID);
     afx_msg void OnUpdateTab(CCmdUI* pCmdUI);
     afx_msg void OnExpand();

@@ -2,9 +2,11 @@
 
 #include "model/document/VectrineDoc.h"
 #include "dialogs/document/PageManager.h"
+#include "dialogs/options/OptionsManager.h"
 #include "view/VectrineView.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
+#include "Vectrine/OptionsRes.h"
 
 IMPLEMENT_DYNAMIC(CViewCt, CBaseCt)
 
@@ -19,7 +21,21 @@ BEGIN_MESSAGE_MAP(CViewCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_VIEW_FIT_PAGE, &CViewCt::OnUpdateZoom)
     ON_COMMAND(ID_VIEW_GOTO_PAGE, &CViewCt::OnGoToPage)
     ON_UPDATE_COMMAND_UI(ID_VIEW_GOTO_PAGE, &CViewCt::OnUpdateGoToPage)
+    ON_COMMAND(ID_OPTIONS_GENERAL, &CViewCt::OnOptions)
+    ON_COMMAND(ID_OPTIONS_SNAPPING, &CViewCt::OnSnappingOptions)
+    ON_COMMAND(ID_OPTIONS_DRAWING_SCALE, &CViewCt::OnDrawingScaleOptions)
+    ON_COMMAND(ID_OPTIONS_SNAPPING_BAR, &CViewCt::OnSnappingBar)
+    ON_UPDATE_COMMAND_UI(ID_OPTIONS_GENERAL, &CViewCt::OnUpdateOptions)
+    ON_UPDATE_COMMAND_UI(ID_OPTIONS_SNAPPING, &CViewCt::OnUpdateOptions)
+    ON_UPDATE_COMMAND_UI(ID_OPTIONS_DRAWING_SCALE, &CViewCt::OnUpdateOptions)
+    ON_UPDATE_COMMAND_UI(ID_OPTIONS_SNAPPING_BAR, &CViewCt::OnUpdateOptions)
 END_MESSAGE_MAP()
+
+void CViewCt::OnOptions() { RunOptionsDialog(m_pView, IDD_OPTIONS_GENERAL, true); }
+void CViewCt::OnSnappingOptions() { RunOptionsDialog(m_pView, IDD_OPTIONS_SNAPPING, true); }
+void CViewCt::OnDrawingScaleOptions() { RunOptionsDialog(m_pView, IDD_OPTIONS_DRAWING_SCALE, true); }
+void CViewCt::OnSnappingBar() { RunOptionsDialog(m_pView, IDD_OPTIONS_SNAPPING, false); }
+void CViewCt::OnUpdateOptions(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pView != nullptr); }
 
 void CViewCt::OnSinglePageView()
 {

@@ -1,5 +1,6 @@
 // CViewCt: the view's own commands: how spreads are laid out and the
-// zoom steps (half again in, a third out), and going to a page.
+// zoom steps (half again in, a third out), going to a page, and the
+// Options dialog.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
@@ -19,6 +20,13 @@ protected:
     afx_msg void OnUpdateZoom(CCmdUI* pCmdUI);
     afx_msg void OnGoToPage();
     afx_msg void OnUpdateGoToPage(CCmdUI* pCmdUI);
+    // The Options dialog at its General, Snapping or Drawing Scale page; the
+    // Snapping button of the bar saves no defaults after OK.
+    afx_msg void OnOptions();
+    afx_msg void OnSnappingOptions();
+    afx_msg void OnDrawingScaleOptions();
+    afx_msg void OnSnappingBar();
+    afx_msg void OnUpdateOptions(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 };

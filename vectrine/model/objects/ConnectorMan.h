@@ -42,6 +42,13 @@ public:
     void SetStandoff(int value) { m_nStandoff = value; }
     void SetBridgeRadius(int value) { m_nBridgeRadius = value; }
     void SetBridgeGap(int value) { m_nBridgeGap = value; }
+    // The document's distances and the defaults kept beside them.
+    void SetDistances(int standoff, int bridgeRadius, int bridgeGap)
+    {
+        m_nStandoff = m_nDefaultStandoff = standoff;
+        m_nBridgeRadius = m_nDefaultBridgeRadius = bridgeRadius;
+        m_nBridgeGap = m_nDefaultBridgeGap = bridgeGap;
+    }
 
     // A connection point collected for the connector tools.
     struct conPointInfo {

@@ -512,7 +512,8 @@ bool ParseMeasurement(double& value, LPCWSTR text, int unit)
     } else {
         const int resolved = Resolve(unit);
         const bool same = typed->m_nUnit == resolved || (resolved == kUnitRadians && typed->m_nUnit == kUnitDegrees) ||
-                          (resolved == kUnitFraction && typed->m_nUnit == kUnitPercent);
+                          (resolved == kUnitFraction && typed->m_nUnit == kUnitPercent) ||
+                          (resolved == kUnitRelative && typed->m_nUnit == kUnitPercent);
         if (!same || wanted.m_dFactor == 0.0)
             return false;
         result = magnitude / wanted.m_dFactor;

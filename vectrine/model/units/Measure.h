@@ -32,6 +32,8 @@ enum : int {
     kUnitRadians = 9,
     kUnitPercent = 10,
     kUnitFraction = 11,  // 50% is 0.5
+    kUnitPlainInteger = 12,  // a whole number without a unit
+    kUnitPlainNumber = 13,   // a number of three decimals without a unit
     kUnitInchTenths = 14,
     kUnitFeet = 15,
     kUnitMetres = 17,

@@ -220,6 +220,9 @@ QWidget *MakeButtonWidget(Window &window, QWidget *parent)
     if (type == BS_GROUPBOX) {
         auto *group = new QGroupBox(text, parent);
         group->setFocusPolicy(Qt::NoFocus);
+        // A group box is transparent to the pointer: clicks go to the
+        // controls it frames, whatever their order.
+        group->setAttribute(Qt::WA_TransparentForMouseEvents);
         return group;
     }
     QAbstractButton *button = nullptr;

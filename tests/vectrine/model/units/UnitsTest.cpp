@@ -135,6 +135,8 @@ TEST_F(UnitsTest, ParsesAnglesAndPercentagesIntoTheirInternalForms)
         { L"50%", kUnitPercent, 50 },
         { L"50", kUnitFraction, 0.5 },
         { L"100 grads", kUnitGradians, 9000 },
+        { L"1.00%", kUnitRelative, 1 },  // as a relative value shows itself
+        { L"50", kUnitRelative, 50 },
     };
     for (const Case& c : cases) {
         const std::optional<double> value = Parse(c.text, c.unit);

@@ -37,6 +37,9 @@ public:
     BOOL IsLockRulers() const { return m_bLockRulers; }
     BOOL IsLockGuides() const { return m_bLockGuides; }
     BOOL IsToolTips() const { return m_bToolTips; }
+    void SetHelpfulCursors(BOOL on) { m_bHelpfulCursors = on; }
+    void SetLockRulers(BOOL on) { m_bLockRulers = on; }
+    void SetLockGuides(BOOL on) { m_bLockGuides = on; }
 
     int GetViewResolution() const { return m_nViewResolution; }
     void SetViewResolution(int dpi) { m_nViewResolution = dpi; }

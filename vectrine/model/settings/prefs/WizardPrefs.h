@@ -14,11 +14,13 @@ public:
     BOOL IsCurveTextWizard() const { return m_bCurveTextWizard; }
     BOOL IsReplicateWizard() const { return m_bReplicateWizard; }
     BOOL IsTransformWizard() const { return m_bTransformWizard; }
+    void SetStartupWizard(BOOL on) { m_bStartupWizard = on; }
     void SetImportWizard(BOOL on) { m_bImportWizard = on; }
     void SetAutoAddPalette(BOOL on) { m_bAutoAddPalette = on; }
     void SetEnvelopeWizard(BOOL on) { m_bEnvelopeWizard = on; }
     void SetCurveTextWizard(BOOL on) { m_bCurveTextWizard = on; }
     void SetReplicateWizard(BOOL on) { m_bReplicateWizard = on; }
+    void SetTransformWizard(BOOL on) { m_bTransformWizard = on; }
 
 private:
     friend class CPreferences;

@@ -1,0 +1,109 @@
+// The horizontal ruler of a view 1600 pixels wide repainted on each scroll
+// step of 7 pixels, in inches at 12, 96 and 768 pixels to the inch (12.5 %,
+// 100 % and 800 %): the program's ruler painting into a memory device, and
+// QPainter drawing the same ticks (the ruler's own choice of steps) and
+// labels into an image of the same size.
+#include "view/RulerMan.h"
+
+#include <Q2DLtGeneral.h>
+#include <afxdc.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "BenchPairs.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kWidth = 1600, kHeight = RulerMan::kThickness, kInches = 1;
+constexpr double kLayoutPerInch = 72000.0;
+
+std::string Work(double pixelsPerInch)
+{
+    return "repaint a 1600-pixel ruler on a scroll step at " + std::to_string(static_cast<int>(pixelsPerInch)) +
+           " pixels per inch";
+}
+
+void Ours(benchmark::State& state)
+{
+    const double perInch = static_cast<double>(state.range(0));
+    RulerMan rulers(0);
+    rulers.SetUnit(kLayoutPerInch, kInches);
+    rulers.SetPageExtent(0, 0, 612000, 792000);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+    CBitmap* pOld = dc.SelectObject(&bitmap);
+    const double scale = perInch / kLayoutPerInch;
+    int step = 0;
+    for (auto _ : state) {
+        // Scrolling to the right over ten screens of the drawing, again and again.
+        const double scroll = -7.0 * (step++ % 2000);
+        rulers.SetTransforms(Q2DLtGeneral(scale, 0, 100 + scroll, 0, scale, 100));
+        rulers.PaintRuler(dc, CRect(0, 0, kWidth, kHeight), true);
+    }
+    dc.SelectObject(pOld);
+    vn::bench::Ours(state, Work(perInch));
+}
+
+void Anchor(benchmark::State& state)
+{
+    const double perInch = static_cast<double>(state.range(0));
+    const RulerMan::Ticks ticks = RulerMan::ComputeTicks(kInches, perInch, 2);
+    const std::vector<int> lengths = RulerMan::StepTicks(ticks);
+    const int finest = static_cast<int>(lengths.size());
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QFont font("Arial");
+    font.setPixelSize(10);
+    int scrollStep = 0;
+    for (auto _ : state) {
+        const double scroll = -7.0 * (scrollStep++ % 2000);
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(212, 208, 200));
+        const double origin = 100 + scroll - RulerMan::kThickness;
+        painter.fillRect(QRectF(origin, 0, 8.5 * perInch, kHeight - 6), QColor(233, 231, 227));
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const double step = ticks.major * perInch;
+        const double first = std::floor(-origin / step) * step;
+        for (double at = first; origin + at < kWidth + step; at += step) {
+            const double x = origin + at;
+            for (int k = 0; k < finest; ++k) {
+                const int px = static_cast<int>(std::lround(x + k * step / finest));
+                if (lengths[static_cast<size_t>(k)] > 0 && px >= 0 && px < kWidth)
+                    painter.drawLine(px, kHeight - lengths[static_cast<size_t>(k)], px, kHeight);
+            }
+            const QString label = QString::number(std::llabs(std::llround(at / perInch)));
+            painter.drawText(QPointF(x - 3, 10), label);
+        }
+    }
+    vn::bench::Anchor(state, Work(perInch), "QPainter");
+}
+
+} // namespace
+
+BENCHMARK(Ours)->Arg(12)->Arg(96)->Arg(768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Anchor)->Arg(12)->Arg(96)->Arg(768)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    {
+        // The window layer's application object, before any painting.
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        dc.GetTextExtent(CString(L"0"));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
