@@ -205,16 +205,30 @@ void CMpegCache::Unregister(CMpegCacheObserver* observer)
 
 void CMpegCache::Go()
 {
+    // The event is the user's: when several processes wait on it, one signal
+    // wakes only one of them. So the map's time is looked at too, now and
+    // then, and a map written since the last reading is read as if signalled.
+    const auto mapTime = [this] {
+        WIN32_FILE_ATTRIBUTE_DATA data {};
+        if (!::GetFileAttributesExW(GetMapFilePath(), GetFileExInfoStandard, &data))
+            return ULONGLONG(0);
+        return ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    };
+    ULONGLONG readAt = mapTime();
     for (;;) {
         const HANDLE handles[2] = { GetAbortEvent(), m_notifyEvent };
-        const DWORD which = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        const DWORD which = ::WaitForMultipleObjects(2, handles, FALSE, kMapCheckMs);
         if (which == WAIT_OBJECT_0 || which == WAIT_FAILED)
             return;
-        if (which != WAIT_OBJECT_0 + 1)
+        const ULONGLONG now = mapTime();
+        if (which == WAIT_TIMEOUT && now == readAt)
             continue;
+        readAt = now;
         CLockNow lock(&m_lock);
         Load();
-        for (CMpegCacheObserver* observer : m_observers)
+        // Observers called over a copy: one may unregister itself.
+        const auto observers = m_observers;
+        for (CMpegCacheObserver* observer : observers)
             observer->OnIndexChanged();
     }
 }

@@ -26,6 +26,10 @@ extern const wchar_t s_MpegCacheEventName[];
 class CMpegCache : public QCWorkerThread
 {
 public:
+    // How often the thread looks at the map's time besides waiting for the
+    // user's event.
+    static constexpr DWORD kMapCheckMs = 1000;
+
     static constexpr const wchar_t* MapFileName = L"MpegIndex.map";
 
     CMpegCache();

@@ -7,6 +7,7 @@
 #include "caches/MpegCache.h"
 #include "caches/MpegCacheObserver.h"
 
+#include <TestSupport/CrossProcessLock.h>
 #include <TestSupport/ArchiveBytes.h>
 #include <TestSupport/TempFolder.h>
 
@@ -101,6 +102,7 @@ void WriteMap(const CString& path, CIndexMap& map)
 // One test for the process's one cache: initialised, it stays so.
 TEST(MpegCache, TheIndexerIsStartedOnceAndItsSignalReloadsTheMap)
 {
+    const TestSupport::CrossProcessLock only(TestSupport::kMpegCacheEventLock);
     TestSupport::TempFolder temp;
     const std::string folder = temp.Native("cache");
     const std::string log = temp.Native("indexer.log");

@@ -6,6 +6,7 @@
 #include "caches/IndexMap.h"
 #include "caches/MpegCache.h"
 
+#include <TestSupport/CrossProcessLock.h>
 #include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>
 
@@ -49,6 +50,7 @@ void LoadMap(const std::string& path, CIndexMap& map)
 
 TEST(MpegIndexer, IndexesEnterTheMapAndOpenTheFile)
 {
+    const TestSupport::CrossProcessLock only(TestSupport::kMpegCacheEventLock);
     if (!TestSupport::HasProgram("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
     TestSupport::TempFolder temp;

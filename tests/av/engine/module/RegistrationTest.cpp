@@ -22,6 +22,7 @@
 #include "records/Rec/AV/Video/Compose.h"
 
 #include <Kernel/FactoryMap.h>
+#include <TestSupport/CrossProcessLock.h>
 #include <TestSupport/ArchiveBytes.h>
 #include <vntext.h>
 
@@ -267,6 +268,7 @@ int RunPeer(const std::string& first, const std::string& second)
 
 TEST(Registration, TheMpegCacheEventExistsAtLoadForThisUsersProcesses)
 {
+    const TestSupport::CrossProcessLock only(TestSupport::kMpegCacheEventLock);
     CMpegCache& cache = CMpegCache::s_Instance;
     EXPECT_FALSE(cache.IsInitialised());
     ASSERT_NE(cache.GetNotifyEvent(), nullptr);

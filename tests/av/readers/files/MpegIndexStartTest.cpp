@@ -11,6 +11,7 @@
 
 #include "engine/formats/VideoStreamInfoArray.h"
 
+#include <TestSupport/CrossProcessLock.h>
 #include <TestSupport/Programs.h>
 #include <TestSupport/Sandbox.h>
 
@@ -36,6 +37,7 @@ constexpr size_t FrameBytes = 64 * 48 * 4;
 
 TEST(MpegIndexStart, TheEngineIndexesMpegFilesInTheUsersCacheFolder)
 {
+    const TestSupport::CrossProcessLock only(TestSupport::kMpegCacheEventLock);
     if (!TestSupport::HasProgram("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
     TestSupport::Sandbox sandbox;

@@ -15,6 +15,7 @@
 
 #include <mvp5mi.h>
 
+#include <TestSupport/CrossProcessLock.h>
 #include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>
 
@@ -190,6 +191,7 @@ namespace {
 // the file with it and still deliver ffmpeg's pictures.
 TEST(MpegReader, TheIndexerIsStartedOnceAndItsIndexIsUsed)
 {
+    const TestSupport::CrossProcessLock only(TestSupport::kMpegCacheEventLock);
     if (!TestSupport::HasProgram("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
     TestSupport::TempFolder folder;
