@@ -1,7 +1,10 @@
 // Waveform tiles drawn into a memory device context: rows and columns of the
 // peak and sample kinds, bands per channel, frames skipped, and the pen given
 // back.
+#include "caches/MediaFileKey.h"
 #include "caches/waveforms/Waveform.h"
+#include "caches/waveforms/WaveformFile.h"
+#include "engine/formats/AudioStreamInfo.h"
 
 #include <QuarnGDI/bitmaps/DevicePainter.h>
 
@@ -11,7 +14,17 @@
 
 #include "GdiTestUtil.h"
 
+#include <TestSupport/TempFolder.h>
+
+#include <vnpath.h>
+
 #include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
 
 #include <vector>
 
@@ -50,6 +63,18 @@ public:
         for (int x = 0; x < m_surface.width(); ++x)
             count += int(GreyRows(x, height).size());
         return count;
+    }
+
+    // The surface as a picture for people to look at.
+    void Save(const std::string& name)
+    {
+        ::GdiFlush();
+        QImage image(m_surface.width(), m_surface.height(), QImage::Format_RGB32);
+        for (int y = 0; y < m_surface.height(); ++y)
+            for (int x = 0; x < m_surface.width(); ++x)
+                image.setPixel(x, y, m_surface.at(x, y) | 0xFF000000u);
+        std::filesystem::create_directories(VN_TEST_OUTPUT);
+        image.save(QString::fromStdString(std::string(VN_TEST_OUTPUT) + "/" + name), "PNG");
     }
 
 private:
@@ -190,4 +215,51 @@ TEST(SampleWaveform, FramesOfAnotherFormOrOutOfSightAreSkipped)
     EXPECT_EQ(memory.GreyCount(100), 6);
     tile->SetFrames({});
     EXPECT_EQ(stereo->GetContextCount(), 1);
+}
+
+TEST(PeakWaveform, AStripOfTilesFromAWaveformFile)
+{
+    // Four seconds of a swelling tone and a decaying one, written to a
+    // waveform file, read back as four tiles of 128 columns at 1500 samples a
+    // column and drawn side by side into 512 x 160.
+    TestSupport::TempFolder folder;
+    const std::wstring path = VnFromNativePath(folder.Native("strip.mwf"));
+    {
+        CWaveformFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), true));
+        CPCMFormat format;
+        format.SetChannelCount(2);
+        format.SetSampleRate(48000);
+        format.SetBitsPerSample(16);
+        ASSERT_TRUE(file.WriteHeader(CAudioStreamInfo(format), CMediaFileKey()));
+        Kernel::CPtr<CAudioBuffer> buffer(new CAudioBuffer);
+        constexpr DWORD kFrames = 4 * 48000 * 4;
+        ASSERT_TRUE(buffer->Create(kFrames, 2, AudioSample_Int16, AudioLayout_Interleaved, false));
+        for (DWORD k = 0; k < kFrames; ++k) {
+            const double t = double(k) / 48000.0;
+            auto* frame = reinterpret_cast<short*>(buffer->GetInterleavedData(k));
+            frame[0] = short(30000.0 * (t / 16.0) * std::sin(2 * 3.14159265 * 220 * t));
+            frame[1] = short(30000.0 * std::exp(-t / 4.0) * std::sin(2 * 3.14159265 * 110 * t));
+        }
+        ASSERT_TRUE(file.AddSamples(*buffer));
+        ASSERT_TRUE(file.Finish());
+    }
+    CWaveformFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), false));
+    CMemoryDC memory(512, 160);
+    for (int tile = 0; tile < 4; ++tile) {
+        Kernel::CPtr<CWaveform> waveform;
+        ASSERT_TRUE(file.CreatePeakWaveform(0, 1500.0, tile * 128, 128, waveform));
+        waveform->Draw(memory.DC(), CRect(tile * 128, 0, tile * 128 + 128, 160), tile * 128);
+    }
+    // Every column shows both channels (bands of 80 rows); the swelling one
+    // grows from left to right.
+    for (int x = 0; x < 512; x += 37) {
+        const std::vector<int> rows = memory.GreyRows(x, 160);
+        ASSERT_FALSE(rows.empty()) << x;
+        EXPECT_LT(rows.front(), 80) << x;
+        EXPECT_GE(rows.back(), 80) << x;
+    }
+    EXPECT_LT(memory.GreyRows(20, 80).size(), memory.GreyRows(500, 80).size());
+    memory.Save("waveform_strip.png");
 }
