@@ -1,5 +1,6 @@
 #include "caches/waveforms/WaveformFile.h"
 
+#include "caches/CacheFileBytes.h"
 #include "caches/waveforms/Waveform.h"
 #include "engine/formats/AudioStreamInfo.h"
 #include "engine/frames/AudioBuffer.h"
@@ -21,6 +22,8 @@
 #endif
 
 namespace QuarnAV {
+
+using namespace CacheFileBytes;
 
 namespace {
 
@@ -45,31 +48,6 @@ enum : size_t {
     kAtKeyVersion = 77,
     kAtKey = 81,
 };
-
-void Put32(BYTE* at, DWORD value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = BYTE(value >> (8 * i));
-}
-
-DWORD Get32(const BYTE* at)
-{
-    return DWORD(at[0]) | DWORD(at[1]) << 8 | DWORD(at[2]) << 16 | DWORD(at[3]) << 24;
-}
-
-void Put64(BYTE* at, LONGLONG value)
-{
-    for (int i = 0; i < 8; ++i)
-        at[i] = BYTE(ULONGLONG(value) >> (8 * i));
-}
-
-LONGLONG Get64(const BYTE* at)
-{
-    ULONGLONG value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = value << 8 | at[i];
-    return LONGLONG(value);
-}
 
 void Fold(short* mins, short* maxs, DWORD entry, int value)
 {
