@@ -348,9 +348,7 @@ bool CWaveformServer::ReadTileFromAudio(const CWaveformRequest& request, LONGLON
         return true;
     }
     Kernel::CPtr<CPeakWaveform> peaks(new CPeakWaveform(f, channels));
-    const auto pixelRange = [&](int w) {
-        return std::make_pair(LONGLONG(std::floor(double(f + w) * r)), LONGLONG(std::ceil(double(f + w + 1) * r)));
-    };
+    const auto pixelRange = [&](int w) { return GetPixelSamples(f + w, r); };
     for (int c = 0; c < channels; ++c) {
         std::vector<short> mins(size_t(width), 0), maxs(size_t(width), 0);
         int w = 0;

@@ -1,12 +1,7 @@
 // Writes one seed per effect class: the set stored by reference, twice, so the
 // second reference is a back reference.
 #include "EffectSets.h"
-
-#include "engine/archive/PersistRef.h"
-
-#include <Kernel/PtrMapsSession.h>
-
-#include <afx.h>
+#include "SeedFile.h"
 
 #include <cstdio>
 #include <string>
@@ -19,23 +14,9 @@ int main(int argc, char** argv)
     }
     int index = 0;
     for (const auto& set : EffectSets()) {
-        CMemFile memory;
-        {
-            CArchive ar(&memory, CArchive::store);
-            Persist::CPtrMapsSession session(ar);
-            const QuarnAV::CEffectParams* p = set.get();
-            ar << p << p;
-            ar.Close();
-        }
-        const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(index++);
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
+        const QuarnAV::CEffectParams* p = set.get();
+        if (!WriteSeed(std::string(argv[1]) + "/seed-" + std::to_string(index++), [&](CArchive& ar) { ar << p << p; }))
             return 1;
-        const ULONGLONG length = memory.GetLength();
-        BYTE* bytes = memory.Detach();
-        std::fwrite(bytes, 1, size_t(length), f);
-        std::fclose(f);
-        free(bytes);
     }
     return 0;
 }

@@ -3,41 +3,10 @@
 // archive's object form, and a title column by reference; the first byte says
 // which (as the fuzz target reads it).
 #include "SourceSets.h"
-
-#include "engine/archive/PersistRef.h"
-
-#include <Kernel/PtrMapsSession.h>
-
-#include <afx.h>
+#include "SeedFile.h"
 
 #include <cstdio>
-#include <functional>
 #include <string>
-
-namespace {
-
-bool WriteSeed(const std::string& path, BYTE kind, const std::function<void(CArchive&)>& write)
-{
-    CMemFile memory;
-    {
-        CArchive ar(&memory, CArchive::store);
-        Persist::CPtrMapsSession session(ar);
-        write(ar);
-        ar.Close();
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const ULONGLONG length = memory.GetLength();
-    BYTE* bytes = memory.Detach();
-    std::fputc(kind, f);
-    std::fwrite(bytes, 1, size_t(length), f);
-    std::fclose(f);
-    free(bytes);
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,18 +18,17 @@ int main(int argc, char** argv)
     int index = 0;
     for (const auto& set : SourceSets()) {
         const QuarnAV::CSourceParams* p = set.Get();
-        if (!WriteSeed(folder + "/source-seed-" + std::to_string(index++), 0, [&](CArchive& ar) { ar << p << p; }))
+        if (!WriteSeed(folder + "/source-seed-" + std::to_string(index++), [&](CArchive& ar) { ar << p << p; }, 0))
             return 1;
         if (const auto* text = dynamic_cast<const QuarnAV::Sources::CTextParams*>(p)) {
             const QuarnAV::CTextColumn* column = text->GetColumn();
-            if (!WriteSeed(folder + "/source-seed-" + std::to_string(index++), 2,
-                           [&](CArchive& ar) { ar << column; }))
+            if (!WriteSeed(folder + "/source-seed-" + std::to_string(index++), [&](CArchive& ar) { ar << column; }, 2))
                 return 1;
         }
     }
     for (const auto& object : SourceObjects()) {
         CObject* o = object.get();
-        if (!WriteSeed(folder + "/source-seed-" + std::to_string(index++), 1, [&](CArchive& ar) { ar << o; }))
+        if (!WriteSeed(folder + "/source-seed-" + std::to_string(index++), [&](CArchive& ar) { ar << o; }, 1))
             return 1;
     }
     return 0;

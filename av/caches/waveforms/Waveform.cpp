@@ -77,6 +77,12 @@ std::pair<LONGLONG, LONGLONG> SamplesOf(const CAudioFrame& frame)
 
 } // namespace
 
+std::pair<LONGLONG, LONGLONG> GetPixelSamples(LONGLONG pixel, double samplesPerPixel)
+{
+    return { LONGLONG(std::floor(double(pixel) * samplesPerPixel)),
+             LONGLONG(std::ceil(double(pixel + 1) * samplesPerPixel)) };
+}
+
 CPeakWaveform::CPeakWaveform(LONGLONG firstPixel, int channelCount)
     : m_firstPixel(firstPixel), m_channels(size_t(std::max(channelCount, 0)))
 {

@@ -19,6 +19,10 @@ class CDC;
 
 namespace QuarnAV {
 
+// The samples a pixel column covers at a scale: from floor(pixel × scale) to
+// ceil((pixel + 1) × scale), end excluded.
+std::pair<LONGLONG, LONGLONG> GetPixelSamples(LONGLONG pixel, double samplesPerPixel);
+
 class CWaveform : public Kernel::CRefCount
 {
 public:

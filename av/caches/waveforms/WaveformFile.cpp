@@ -456,10 +456,7 @@ bool CWaveformFile::CreatePeakWaveform(int, double samplesPerPixel, LONGLONG fir
         return false;
     const LONGLONG coveredFirst = LONGLONG(std::floor(double(firstPixel) * r));
     const LONGLONG coveredEnd = LONGLONG(std::floor(double(firstPixel + pixelCount) * r));
-    const auto pixelRange = [&](int w) {
-        return std::make_pair(LONGLONG(std::floor(double(firstPixel + w) * r)),
-                              LONGLONG(std::ceil(double(firstPixel + w + 1) * r)));
-    };
+    const auto pixelRange = [&](int w) { return GetPixelSamples(firstPixel + w, r); };
     Kernel::CPtr<CPeakWaveform> tile(new CPeakWaveform(firstPixel, int(m_channels)));
     // A tile past the end of the sound is silence, not a failure: a timeline
     // asks for whole tiles.

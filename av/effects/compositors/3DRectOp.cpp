@@ -177,7 +177,7 @@ void C3DRectOp::Shade(const C3DRectFragment& f, const CBitmap& source, const CRe
             const float reach2 = tx * tx + ty * ty + tz * tz;
             const float reach = 0.1f * std::sqrt(reach2);
             const float fade = 1 - reach * reach;
-            double spec = 0;
+            double shine = 0;
             if (fade > 0 && reach2 > 0) {
                 const float inv = 1 / std::sqrt(reach2);
                 tx *= inv, ty *= inv, tz *= inv;
@@ -189,12 +189,12 @@ void C3DRectOp::Shade(const C3DRectFragment& f, const CBitmap& source, const CRe
                 const float ln = tx * nx + ty * ny + tz * nz;
                 const float c = 2 * ln * (nx * ex + ny * ey + nz * ez) - (tx * ex + ty * ey + tz * ez);
                 if (c > 0)
-                    spec = Power(c) * fade * m_specular;
+                    shine = Power(c) * fade * m_specular;
             }
             for (int b = 0; b < 3; ++b) {
                 const int v = from[b];
                 const int half = v + ((255 - v) >> 1);
-                to[b] = Lit(half * spec + v * intensity);
+                to[b] = Lit(half * shine + v * intensity);
             }
             to[3] = from[3];
         }

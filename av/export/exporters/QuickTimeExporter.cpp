@@ -59,15 +59,30 @@ double RealOption(CExportOptions* options, const GUID& id, double fallback)
     return value;
 }
 
-// QuickTime's specification of a file to be made (by its program path, as
-// the file system names it): a file that is not there yet is no failure.
-bool SpecOfNewFile(LPCWSTR path, FSSpec& spec)
+// Waits for the warehouse's next item (null at the end of its stream) and
+// takes it out; false when the export is aborted first.
+bool TakeNextItem(CWarehouse& warehouse, HANDLE abort, Kernel::CPtr<CMediaFrame>& item, CTRange& range)
 {
-    spec = FSSpec {};
+    const HANDLE wait[] = { abort, warehouse.GetDataEvent() };
+    for (;;) {
+        if (::WaitForMultipleObjects(2, wait, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
+            return false;
+        if (!warehouse.GetItem(item, &range))
+            continue;
+        warehouse.Remove(item.Get());
+        return true;
+    }
+}
+
+// QuickTime's record of a file to be made (by its program path, as
+// the file system names it): a file that is not there yet is no failure.
+bool RecordOfNewFile(LPCWSTR path, FSSpec& record)
+{
+    record = FSSpec {};
     const std::string native = path ? VnToNativePath(path) : std::string();
     if (native.empty())
         return false;
-    const OSErr made = QQT_NativePathNameToFSSpec(native.c_str(), &spec, 0);
+    const OSErr made = QQT_NativePathNameToFSSpec(native.c_str(), &record, 0);
     return made == noErr || made == fnfErr;
 }
 
@@ -469,24 +484,17 @@ bool CQuickTimeExporter::Movie::NextVideo()
         return true;
     if (videoFinished || !owner.GetVideoWarehouse())
         return false;
-    CVideoWarehouse* warehouse = owner.GetVideoWarehouse();
-    const HANDLE wait[] = { owner.GetAbortEvent(), warehouse->GetDataEvent() };
-    for (;;) {
-        if (::WaitForMultipleObjects(2, wait, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
-            return false;
-        Kernel::CPtr<CMediaFrame> item;
-        CTRange range;
-        if (!warehouse->GetItem(item, &range))
-            continue;
-        warehouse->Remove(item.Get());
-        if (CVideoWarehouse* preview = owner.GetPreviewWarehouse())
-            preview->PushWait(item.Get(), range, INFINITE);
-        video = dynamic_cast<CVideoFrame*>(item.Get());
-        videoRange = range;
-        if (!item)
-            videoFinished = true;
-        return bool(video);
-    }
+    Kernel::CPtr<CMediaFrame> item;
+    CTRange range;
+    if (!TakeNextItem(*owner.GetVideoWarehouse(), owner.GetAbortEvent(), item, range))
+        return false;
+    if (CVideoWarehouse* preview = owner.GetPreviewWarehouse())
+        preview->PushWait(item.Get(), range, INFINITE);
+    video = dynamic_cast<CVideoFrame*>(item.Get());
+    videoRange = range;
+    if (!item)
+        videoFinished = true;
+    return bool(video);
 }
 
 bool CQuickTimeExporter::Movie::NextAudio()
@@ -495,22 +503,15 @@ bool CQuickTimeExporter::Movie::NextAudio()
         return true;
     if (audioFinished || !owner.GetAudioWarehouse())
         return false;
-    CAudioWarehouse* warehouse = owner.GetAudioWarehouse();
-    const HANDLE wait[] = { owner.GetAbortEvent(), warehouse->GetDataEvent() };
-    for (;;) {
-        if (::WaitForMultipleObjects(2, wait, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
-            return false;
-        Kernel::CPtr<CMediaFrame> item;
-        CTRange range;
-        if (!warehouse->GetItem(item, &range))
-            continue;
-        warehouse->Remove(item.Get());
-        audio = dynamic_cast<CAudioFrame*>(item.Get());
-        audioRange = range;
-        if (!item)
-            audioFinished = true;
-        return bool(audio);
-    }
+    Kernel::CPtr<CMediaFrame> item;
+    CTRange range;
+    if (!TakeNextItem(*owner.GetAudioWarehouse(), owner.GetAbortEvent(), item, range))
+        return false;
+    audio = dynamic_cast<CAudioFrame*>(item.Get());
+    audioRange = range;
+    if (!item)
+        audioFinished = true;
+    return bool(audio);
 }
 
 long CQuickTimeExporter::Movie::AddVideo()
@@ -794,7 +795,7 @@ long CQuickTimeExporter::Export()
     long result = S_OK;
     FSSpec spec {};
     SInt16 fileRef = 0;
-    if (!SpecOfNewFile(movieFile, spec))
+    if (!RecordOfNewFile(movieFile, spec))
         result = E_FAIL;
     else if (QQT_CreateMovieFile(&spec, FOUR_CHAR_CODE("TVOD"), -2,
                                  SInt32(createMovieFileDeleteCurFile | createMovieFileDontCreateResFile), &fileRef,
@@ -823,7 +824,7 @@ long CQuickTimeExporter::Export()
     if (result == S_OK && (kind == 1 || kind == 2)) {
         FSSpec out {};
         const SInt32 flags = kind == 1 ? 0x41 : 0x61;
-        ::Movie flat = SpecOfNewFile(working, out)
+        ::Movie flat = RecordOfNewFile(working, out)
             ? QQT_FlattenMovieData(m.movie, flags, &out, FOUR_CHAR_CODE("TVOD"), -2, SInt32(0x80000000))
             : nullptr;
         if (!flat)
@@ -836,7 +837,7 @@ long CQuickTimeExporter::Export()
         const Component found = QQT_FindNextComponent(nullptr, &looking);
         ComponentInstance hinter = found ? QQT_OpenComponent(found) : nullptr;
         FSSpec out {};
-        if (!hinter || !SpecOfNewFile(working, out)
+        if (!hinter || !RecordOfNewFile(working, out)
             || QQT_ConvertMovieToFile(m.movie, nullptr, &out, MovieFileType, FOUR_CHAR_CODE("TVOD"), -2, nullptr,
                                       SInt32(0x80000008), hinter)
                 != noErr)
