@@ -1,0 +1,222 @@
+// The poster service on the cross-fade timeline and on a clip file: an order
+// answered from the cache or queued, a draft and then the full quality each
+// announced to every listener with its own id, the poster fetched by ordering
+// again, cancelling, and a poster made on the caller's thread.
+#include "ClipReaders.h"
+#include "Timelines.h"
+
+#include "caches/posters/PosterServer.h"
+#include "engine/RenderEngine.h"
+#include "engine/module/NotifyWnd.h"
+#include "engine/requests/Notifications.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+using namespace QuarnAV;
+using namespace ClipTest;
+
+namespace {
+
+struct Notice
+{
+    UINT message;
+    HWND window;
+    LPARAM value;
+    FILEPOSTERNOTIFY record;
+};
+std::mutex g_lock;
+std::vector<Notice> g_notices;
+
+BOOL Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT)
+{
+    Notice notice { message, window, lParam, {} };
+    if (message == WM_FILEPOSTER_NOTIFY)
+        notice.record = *reinterpret_cast<const FILEPOSTERNOTIFY*>(wParam);
+    else if (message == WM_POSTER_NOTIFY)
+        static_cast<POSTERNOTIFY&>(notice.record) = *reinterpret_cast<const POSTERNOTIFY*>(wParam);
+    else
+        return FALSE;
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_notices.push_back(notice);
+    return TRUE;
+}
+
+std::vector<Notice> Notices()
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_notices;
+}
+
+bool WaitForNotices(size_t count)
+{
+    for (int i = 0; i < 3000 && Notices().size() < count; ++i)
+        ::Sleep(10);
+    return Notices().size() >= count;
+}
+
+HWND Window(int n)
+{
+    return reinterpret_cast<HWND>(intptr_t(0x2000 + n));
+}
+
+class PosterServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            g_notices.clear();
+        }
+        CNotifyWindowServices services;
+        services.sendMessageTimeout = &Record;
+        SetNotifyWindowServices(services);
+        m_a = m_clips.Add("A.clip", 40, 75);
+        m_b = m_clips.Add("B.clip", 220, 100);
+        m_server = m_engine.Get().GetPosterServer();
+        ASSERT_TRUE(m_server && m_server->Start());
+        m_user = m_server->GetVideoRenderUser();
+        RecordCrossFade(*m_user, m_a, m_b);
+    }
+    void TearDown() override
+    {
+        if (m_server) {
+            m_server->ReleaseVideoRenderUser(m_user);
+            m_server->Exit();
+            EXPECT_TRUE(m_server->GetThread().WaitUntilFinished(20000));
+        }
+        SetNotifyWindowServices(CNotifyWindowServices());
+    }
+
+    ClipLibrary m_clips;
+    TestEngine m_engine;
+    std::wstring m_a, m_b;
+    CPosterServer* m_server { nullptr };
+    CVideoRenderUser* m_user { nullptr };
+};
+
+} // namespace
+
+TEST_F(PosterServerTest, DraftThenFullQualityToEveryListenerOfOneOrder)
+{
+    const CVideoStreamInfo stream = ClipFormat(0);
+    CVideoFrame* frame = nullptr;
+    LONG first = -2, second = -2;
+    ASSERT_EQ(m_server->Order(&frame, m_user, stream, CSize(100, 100), CTPos(10), true, Window(1), 11, &first),
+              CPosterServer::Order_None);
+    EXPECT_EQ(frame, nullptr);
+    ASSERT_EQ(m_server->Order(&frame, m_user, stream, CSize(100, 100), CTPos(10), true, Window(2), 22, &second),
+              CPosterServer::Order_None);
+    EXPECT_NE(first, second);
+    EXPECT_LE(m_server->GetOrderCount(), 1) << "the second listener joins the first order";
+
+    // Two passes, each told to both windows with their own ids and values.
+    ASSERT_TRUE(WaitForNotices(4));
+    const std::vector<Notice> notices = Notices();
+    ASSERT_EQ(notices.size(), 4u);
+    for (size_t i = 0; i < notices.size(); ++i) {
+        const Notice& n = notices[i];
+        EXPECT_EQ(n.message, WM_POSTER_NOTIFY);
+        EXPECT_TRUE(n.record.m_hasFrame);
+        EXPECT_EQ(n.record.m_position.Ticks(), 10);
+        EXPECT_EQ(n.record.m_size, CSize(100, 100));
+        EXPECT_EQ(n.record.m_hash, notices[0].record.m_hash);
+        EXPECT_EQ(n.record.m_id, i % 2 == 0 ? first : second);
+        EXPECT_EQ(n.value, i % 2 == 0 ? 11 : 22);
+    }
+
+    // Ordering again gives the full-quality poster and queues nothing.
+    LONG id = -2;
+    ASSERT_EQ(m_server->Order(&frame, m_user, stream, CSize(100, 100), CTPos(10), true, Window(1), 11, &id),
+              CPosterServer::Order_Exact);
+    EXPECT_EQ(id, -1);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetValidRect().Size(), CSize(100, 80));
+    // Frame 10 shows clip A only.
+    const Pixel middle = PixelAt(*frame, 50, 40);
+    EXPECT_NEAR(middle.g, ClipPixel(40, 10, 360).g, 3);
+    WritePicture(*frame, "poster-frame-10.png");
+    frame->Release();
+    EXPECT_EQ(m_server->GetOrderCount(), 0);
+
+    // Without queueing, a poster elsewhere is answered with the nearest one.
+    ASSERT_EQ(m_server->Order(&frame, m_user, stream, CSize(100, 100), CTPos(60), false, Window(1), 11, &id),
+              CPosterServer::Order_Nearest);
+    EXPECT_EQ(id, -1);
+    if (frame)
+        frame->Release();
+    EXPECT_EQ(m_server->GetOrderCount(), 0);
+}
+
+TEST_F(PosterServerTest, CancellingTheOnlyListenerDropsTheOrder)
+{
+    m_server->Exit();  // nothing is made while the orders are looked at
+    ASSERT_TRUE(m_server->GetThread().WaitUntilFinished(20000));
+    CVideoFrame* frame = reinterpret_cast<CVideoFrame*>(1);
+    LONG id = 5;
+    EXPECT_EQ(m_server->Order(&frame, m_user, ClipFormat(0), CSize(100, 100), CTPos(3), true, Window(1), 1, &id),
+              CPosterServer::Order_None);
+    EXPECT_EQ(frame, reinterpret_cast<CVideoFrame*>(1)) << "an ending service writes nothing";
+    EXPECT_EQ(id, 5);
+    EXPECT_FALSE(m_server->Cancel(12345));
+}
+
+TEST_F(PosterServerTest, AnOrderCancelledBeforeItRunsTellsNobody)
+{
+    const CVideoStreamInfo stream = ClipFormat(0);
+    CVideoFrame* frame = nullptr;
+    LONG id = -2;
+    // Stall the readers so the order cannot finish before it is cancelled.
+    ClipLibrary::s_stuck = true;
+    m_server->Order(&frame, m_user, stream, CSize(100, 100), CTPos(20), true, Window(3), 3, &id);
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(m_server->Cancel(id));
+    EXPECT_EQ(m_server->GetOrderCount(), 0);
+    EXPECT_FALSE(m_server->Cancel(id));
+    ClipLibrary::s_stuck = false;
+    ::Sleep(300);
+    EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(PosterServerTest, OrderNowMakesTheFullPosterOnTheCallersThread)
+{
+    CVideoFrame* frame = nullptr;
+    ASSERT_EQ(m_server->OrderNow(&frame, m_user, ClipFormat(0), CSize(200, 100), CTPos(60), true),
+              CPosterServer::Order_Exact);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetValidRect().Size(), CSize(125, 100));
+    WritePicture(*frame, "poster-frame-60-in-the-fade.png");
+    frame->Release();
+    // Now cached at full quality: answered without work.
+    LONG id = -2;
+    EXPECT_EQ(m_server->Order(&frame, m_user, ClipFormat(0), CSize(200, 100), CTPos(60), true, Window(1), 1, &id),
+              CPosterServer::Order_Exact);
+    EXPECT_EQ(id, -1);
+    if (frame)
+        frame->Release();
+    EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(PosterServerTest, AFilePosterIsDrawnWithSquarePixels)
+{
+    CVideoFrame* frame = nullptr;
+    LONG id = -2;
+    ASSERT_EQ(m_server->Order(&frame, m_a.c_str(), CSize(100, 100), CTPos(10), true, Window(4), 44, &id),
+              CPosterServer::Order_None);
+    ASSERT_TRUE(WaitForNotices(2));
+    const std::vector<Notice> notices = Notices();
+    for (const Notice& n : notices) {
+        EXPECT_EQ(n.message, WM_FILEPOSTER_NOTIFY);
+        EXPECT_TRUE(n.record.m_hasFrame);
+        EXPECT_EQ(n.record.m_id, id);
+        EXPECT_EQ(n.record.m_path, CString(m_a.c_str()));
+    }
+    ASSERT_EQ(m_server->Order(&frame, m_a.c_str(), CSize(100, 100), CTPos(10), true, Window(4), 44, &id),
+              CPosterServer::Order_Exact);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetValidRect().Size(), CSize(100, 80));
+    frame->Release();
+}
