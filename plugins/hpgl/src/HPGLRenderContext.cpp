@@ -34,8 +34,9 @@ int Distance(COLORREF a, COLORREF b)
 
 } // namespace
 
+// What the page shows is what the host draws: its rectangle is the device's.
 CHPGLRenderContext::CHPGLRenderContext(CHPGLSettings* pSettings, const CSize& pageSize)
-    : m_pageWidth(pageSize.cx), m_pageHeight(pageSize.cy), m_pSettings(pSettings)
+    : QuarnGDI::CVectorRC(CRect(CPoint(0, 0), pageSize)), m_pageWidth(pageSize.cx), m_pageHeight(pageSize.cy), m_pSettings(pSettings)
 {
 }
 
@@ -76,11 +77,14 @@ int CHPGLRenderContext::FindBestPen(COLORREF colour, double lineWidth) const
 void CHPGLRenderContext::SelectBestPen()
 {
     const QuarnGDI::CGDIPen& pen = CurrentPen();
-    // Text outlines and shapes without a line draw in their brush's colour.
+    const QuarnGDI::CLineStyle* pStyle = pen.GetLineStyle();
+    const bool hasLine = pStyle != nullptr && !pStyle->IsNone();
+    // Text outlines and shapes without a line are plotted in the colour of
+    // their fill, which is what shows of them.
     COLORREF colour = 0;
-    if (!SolidColour(pen.GetFill(), colour))
+    if (!(hasLine && SolidColour(pen.GetFill(), colour)))
         SolidColour(CurrentBrush().GetFill(), colour);
-    const double width = pen.GetLineStyle() != nullptr ? pen.GetLineStyle()->GetWidth() : 0.0;
+    const double width = hasLine ? pStyle->GetWidth() : 0.0;
     m_pFile->SelectPen(FindBestPen(colour, width));
 }
 

@@ -16,6 +16,7 @@
 #include <QuarnGDI/contexts/PenSession.h>
 #include <QuarnGDI/contexts/RenderContextStack.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
 
 #include <Q2DArrayPoint.h>
 
@@ -63,7 +64,8 @@ public:
         if (onRender)
             onRender();
         const QuarnGDI::CFillSolid red(RGB(255, 0, 0));
-        QuarnGDI::CPenSession pen(pStack, &red, nullptr, nullptr);
+        const QuarnGDI::CLineStyleSolid line(720);
+        QuarnGDI::CPenSession pen(pStack, &red, nullptr, &line);
         for (int i = 0; i < lines; ++i) {
             Q2DArrayPoint points;
             points.Add(CPoint(0, (page + 1) * kInch / 4));

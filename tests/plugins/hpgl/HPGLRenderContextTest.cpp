@@ -167,6 +167,13 @@ TEST_F(HPGLRenderContextTest, ShapesBecomeMovesWithTheirPen)
           },
           { "SP3;", "PU0,2032;", "PD1016,2032;", "SP2;", "PU0,2032;", "PD1016,2032;", "PU0,1016;",
             "PD1016,1016;" } },
+        { "a shape without a line is plotted in its fill's colour",
+          [&](CRenderContextStack& s) {
+              CBrushSession brush(&s, &blue, nullptr);
+              CPenSession pen(&s, &red, nullptr, nullptr);
+              s.DrawPolygon(Points({ { 0, 2 * kInch }, { kInch, 2 * kInch }, { 0, kInch } }));
+          },
+          { "SP2;", "PU0,0;", "PD1016,0;", "PD0,1016;", "PD0,0;" } },
         { "a bitmap leaves no trace",
           [&](CRenderContextStack& s) {
               CPenSession pen(&s, &red, nullptr, &line);
@@ -182,12 +189,13 @@ TEST_F(HPGLRenderContextTest, ShapesBecomeMovesWithTheirPen)
 TEST_F(HPGLRenderContextTest, APrimitiveWithoutAPenPutsThePenAwayOnlyAfterOneWasCurrent)
 {
     const CFillSolid red(RGB(255, 0, 0));
+    const CLineStyleSolid line(720);
     for (CHPGLPen& pen : m_settings.pens)
         if (pen.colourName != L"Red")
             pen.colourName = L"(Unused)";
     m_settings.colours.erase(L"Red");
     const Lines_ lines = Plot([&](CRenderContextStack& s) {
-        CPenSession pen(&s, &red, nullptr, nullptr);
+        CPenSession pen(&s, &red, nullptr, &line);
         s.DrawPolyline(Points({ { 0, 0 }, { kInch, 0 } }));
     });
     EXPECT_EQ(lines, (Lines_ { "PU0,2032;", "PD1016,2032;" }));
@@ -199,12 +207,12 @@ TEST_F(HPGLRenderContextTest, APrimitiveWithoutAPenPutsThePenAwayOnlyAfterOneWas
     context.SetFile(&file);
     CRenderContextStack stack(&context);
     {
-        CPenSession pen(&stack, &red, nullptr, nullptr);
+        CPenSession pen(&stack, &red, nullptr, &line);
         stack.DrawPolyline(Points({ { 0, 0 }, { kInch, 0 } }));
     }
     m_settings.pens[2].colourName = L"(Unused)";
     m_settings.colours.clear();
-    CPenSession pen(&stack, &red, nullptr, nullptr);
+    CPenSession pen(&stack, &red, nullptr, &line);
     stack.DrawPolyline(Points({ { 0, 0 }, { kInch, 0 } }));
     file.Close();
     const Lines_ all = Lines(ReadText(m_plots / "two.plt"));
