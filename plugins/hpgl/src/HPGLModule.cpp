@@ -1,4 +1,5 @@
-// The plug-in's start-up, run when the library is loaded: its resource
+// The plug-in's start-up, run when the library is loaded (by the program at
+// the first export, or with a program that links it): its resource
 // module is the localised library when that can be loaded, else the plug-in
 // itself. The localised library stays loaded as long as the process runs.
 #include <QuarnHPGL/HPGLModule.h>
@@ -23,8 +24,7 @@ struct CModuleStartup {
     CModuleStartup()
     {
         own = OwnModule();
-        HINSTANCE localised = ::LoadLibraryW(L"QuarnHPGLImportExportLoc.dll");
-        resources = localised != nullptr ? localised : own;
+        resources = LoadResourceModule(own, L"QuarnHPGLImportExportLoc.dll");
     }
     HINSTANCE own { nullptr };
     HINSTANCE resources { nullptr };
@@ -40,6 +40,12 @@ const CModuleStartup& Startup()
 [[maybe_unused]] const CModuleStartup& g_startup = Startup();
 
 } // namespace
+
+HINSTANCE LoadResourceModule(HINSTANCE own, LPCWSTR localisedName)
+{
+    HINSTANCE localised = ::LoadLibraryW(localisedName);
+    return localised != nullptr ? localised : own;
+}
 
 HINSTANCE GetResourceModule()
 {

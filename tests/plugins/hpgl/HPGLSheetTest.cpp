@@ -15,6 +15,8 @@
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnUiGdi/ColourDlg.h>
 
+#include <Common/ResString.h>
+
 #include <afxwin.h>
 #include <commctrl.h>
 
@@ -213,6 +215,20 @@ TEST_F(HPGLSheetTest, OneDocumentPageIsTheOnlyChoice)
     EXPECT_EQ(ComboItems(page, IDC_HPGL_PAGE_LIST), (std::vector<CString> { L"1" }));
     EXPECT_FALSE(Enabled(page, IDC_HPGL_PAGE_LIST));
     EXPECT_EQ(SendDlgItemMessageW(page, IDC_HPGL_PAGE_LIST, CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(HPGLSheetTest, WithoutItsLocalisedLibraryThePlugInShowsItsOwnResources)
+{
+    const HINSTANCE own = GetPluginModule();
+    EXPECT_EQ(LoadResourceModule(own, L"QuarnHPGLNoSuchLoc.dll"), own);
+    EXPECT_NE(GetResourceModule(), own) << "the localised library lies beside the program";
+    EXPECT_EQ(QCLoadString(own, IDS_HPGL_PROGRESS), CString(L"Export HPGL"));
+    EXPECT_EQ(QCLoadString(own, IDS_HPGL_UNUSED), CString(L"(Unused)"));
+    // The sheet's pages from the plug-in's own dialogs.
+    AfxSetResourceHandle(own);
+    Open();
+    EXPECT_EQ(SendDlgItemMessageW(m_pens, IDC_HPGL_PEN_LIST, LB_GETCOUNT, 0, 0), 256);
+    EXPECT_NE(PagePage(), nullptr);
 }
 
 TEST_F(HPGLSheetTest, OnFirstUseThePensAreTheDefaultLibrary)

@@ -11,5 +11,8 @@ HINSTANCE GetResourceModule();
 // The plug-in library's own module.
 HINSTANCE GetPluginModule();
 CString LoadHPGLString(UINT id);
+// The start-up's choice: the localised library of that name when it loads,
+// else the plug-in's own module.
+HINSTANCE LoadResourceModule(HINSTANCE own, LPCWSTR localisedName);
 
 } // namespace QuarnHPGL
