@@ -147,9 +147,8 @@ void CExportHPGLPenDlg::OnWidthChanged()
     const int index = SelectedPen();
     if (!m_ready || index < 0)
         return;
-    m_ready = false;
-    UpdateData(TRUE);
-    m_ready = true;
+    // Only the width is read: the velocity may be half typed.
+    GetDlgItemText(IDC_HPGL_PEN_WIDTH, m_widthText);
     const double width = std::trunc(ReadLeadingNumber(m_widthText) * 100.0);
     m_pSettings->pens[index].width = width < 0 ? 0 : width > kMaxPenWidth ? kMaxPenWidth : static_cast<int>(width);
     RefreshRow(index);

@@ -206,6 +206,15 @@ TEST_F(HPGLExporterTest, ACancelDuringTheRenderStillEndsTheFile)
     EXPECT_EQ(lines.back(), "SP0;");
 }
 
+TEST_F(HPGLExporterTest, AFileThatCannotBeCreatedIsReportedOnce)
+{
+    m_host.path = Win(m_plots / "missing" / "out.plt");
+    EXPECT_FALSE(Save());
+    EXPECT_EQ(g_reports.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(m_plots / "missing"));
+    EXPECT_EQ(m_host.renderedPage, -1);
+}
+
 TEST_F(HPGLExporterTest, FailuresAreReportedOnceAndLeaveTheFolderAsItWas)
 {
     struct Case {
