@@ -75,7 +75,7 @@ BOOL CExportHPGLPenDlg::OnInitDialog()
         m_libraries.push_back(m_store.LoadLibrary(name));
 
     // The columns under their headings (dialog units from the list's left edge).
-    const int tabs[] = { 20, 70, 104 };
+    const int tabs[] = { 15, 58, 93 };
     m_pens.SetTabStops(3, const_cast<int*>(tabs));
     m_pens.ResetContent();
     for (int i = 0; i < kPenCount; ++i)
