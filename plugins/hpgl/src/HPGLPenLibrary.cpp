@@ -6,6 +6,7 @@
 #include <Common/AppRegistry.h>
 
 #include <algorithm>
+#include <climits>
 #include <cwchar>
 
 namespace QuarnHPGL {
