@@ -33,6 +33,9 @@
 #include <functional>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +88,31 @@ public:
     CString caption;
     HINSTANCE resourcesWhileRendering { nullptr };
 };
+
+bool SetImmutable(const std::filesystem::path& folder, bool on)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
+}
+
+// Whether a file can be made in the folder.
+bool Locked(const std::filesystem::path& folder)
+{
+    const auto probe = folder / "probe";
+    const int fd = open(probe.c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd < 0)
+        return true;
+    close(fd);
+    unlink(probe.c_str());
+    return false;
+}
 
 std::vector<CString> g_reports;
 
@@ -228,7 +256,17 @@ TEST_F(HPGLExporterTest, FailuresAreReportedOnceAndLeaveTheFolderAsItWas)
     struct rlimit saved {};
     getrlimit(RLIMIT_FSIZE, &saved);
     const Case cases[] = {
-        { "a folder that cannot be written", [&] { chmod(folder.c_str(), 0555); }, [&] { chmod(folder.c_str(), 0755); } },
+        { "a folder that cannot be written",
+          [&] {
+              chmod(folder.c_str(), 0555);
+              // The superuser writes into read-only folders, but not into immutable ones.
+              if (access(folder.c_str(), W_OK) == 0)
+                  SetImmutable(folder, true);
+          },
+          [&] {
+              SetImmutable(folder, false);
+              chmod(folder.c_str(), 0755);
+          } },
         { "a write failing midway",
           [&] {
               m_host.lines = 2000;
@@ -252,9 +290,10 @@ TEST_F(HPGLExporterTest, FailuresAreReportedOnceAndLeaveTheFolderAsItWas)
     for (const Case& c : cases) {
         g_reports.clear();
         c.prepare();
-        if (folderLocked(c.what) && access(folder.c_str(), W_OK) == 0) {
-            // The superuser writes into read-only folders.
+        if (folderLocked(c.what) && !Locked(folder)) {
+            // A file system where the superuser cannot lock a folder.
             c.undo();
+            RecordProperty("unlocked", "the read-only folder could not be made here");
             continue;
         }
         const bool written = Save();
