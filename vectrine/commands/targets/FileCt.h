@@ -38,6 +38,12 @@ public:
     // is read; the caller owns it.
     static CGdiFile* LoadInsertedPicture(LPCTSTR path);
 
+    // Export for CAD/CAM with the "HPGL Files" type: the plotter plug-in,
+    // loaded the first time, exports a page of the document to the path
+    // (its own sheet chooses which). False when nothing was written; a
+    // plug-in that cannot be loaded is reported.
+    static bool ExportPlotterFile(CVectrineDoc* pDoc, HWND hOwner, const CString& path);
+
 protected:
     // Insertion: the thing goes to the place tool (FileCtInsert.cpp).
     afx_msg void OnInsertPicture();
