@@ -5,6 +5,7 @@
 #include "ClipReaders.h"
 #include "Timelines.h"
 
+#include "caches/posters/PosterRequest.h"
 #include "caches/posters/PosterServer.h"
 #include "engine/RenderEngine.h"
 #include "engine/module/NotifyWnd.h"
@@ -219,4 +220,34 @@ TEST_F(PosterServerTest, AFilePosterIsDrawnWithSquarePixels)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetValidRect().Size(), CSize(100, 80));
     frame->Release();
+}
+
+TEST_F(PosterServerTest, ARequestKeepsItsPosterAndFollowsTheNotices)
+{
+    CVRUPosterRequest request(m_server, m_user, ClipFormat(0), CTPos(30));
+    bool unavailable = true;
+    // 100 x 80 is the poster's own size in this box: once received it is kept.
+    EXPECT_EQ(request.Order(CSize(100, 80), 5, Window(5), unavailable), nullptr);
+    EXPECT_FALSE(unavailable);
+    ASSERT_TRUE(request.IsWaiting());
+    ASSERT_TRUE(WaitForNotices(2));
+    request.OnReceived();
+    EXPECT_TRUE(request.IsWaiting()) << "the full quality is still due after the draft";
+    request.OnReceived();
+    EXPECT_FALSE(request.IsWaiting());
+    Kernel::CPtr<CVideoFrame> poster = request.Order(CSize(100, 80), 5, Window(5), unavailable);
+    ASSERT_TRUE(poster);
+    EXPECT_EQ(request.Order(CSize(100, 80), 5, Window(5), unavailable).Get(), poster.Get()) << "kept";
+
+    // Another size queues afresh; a copy that goes cancels the id both carry.
+    ClipLibrary::s_stuck = true;
+    EXPECT_TRUE(request.Order(CSize(50, 50), 5, Window(5), unavailable));  // the nearest meanwhile
+    ASSERT_TRUE(request.IsWaiting());
+    EXPECT_EQ(m_server->GetOrderCount(), 1);
+    {
+        CVRUPosterRequest copy(request);
+        EXPECT_TRUE(copy.IsWaiting());
+    }
+    EXPECT_EQ(m_server->GetOrderCount(), 0);
+    ClipLibrary::s_stuck = false;
 }
