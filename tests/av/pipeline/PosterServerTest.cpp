@@ -251,3 +251,31 @@ TEST_F(PosterServerTest, ARequestKeepsItsPosterAndFollowsTheNotices)
     EXPECT_EQ(m_server->GetOrderCount(), 0);
     ClipLibrary::s_stuck = false;
 }
+
+namespace {
+
+// A window that never takes its messages.
+BOOL NeverAnswers(HWND, UINT, WPARAM, LPARAM, UINT ms)
+{
+    ::Sleep(ms);
+    return FALSE;
+}
+
+} // namespace
+
+TEST_F(PosterServerTest, TheServiceEndsWhileAWindowDoesNotAnswerOrAReaderIsSilent)
+{
+    CNotifyWindowServices services;
+    services.sendMessageTimeout = &NeverAnswers;
+    SetNotifyWindowServices(services);
+    CVideoFrame* frame = nullptr;
+    LONG id = -1;
+    m_server->Order(&frame, m_user, ClipFormat(0), CSize(100, 100), CTPos(12), true, Window(6), 6, &id);
+    ASSERT_GE(id, 0);
+    ::Sleep(400);  // the draft is made and its notice is being offered
+    ClipLibrary::s_stuck = true;
+    m_server->Order(&frame, m_user, ClipFormat(0), CSize(100, 100), CTPos(70), true, Window(6), 6, &id);
+    m_server->Exit();
+    EXPECT_TRUE(m_server->GetThread().WaitUntilFinished(3000));
+    ClipLibrary::s_stuck = false;
+}
