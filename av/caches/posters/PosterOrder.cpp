@@ -94,6 +94,7 @@ int CPosterOrder::Process(CVideoFrame** frame)
         options.useCache = FALSE;
         options.threeDImpl = 0;
         m_pipeline = new CVideoPipeline(GetEngine(), nullptr);
+        m_holdsPipeline = true;
         m_pipeline->Prepare(m_position, m_records.Get(), m_stream.GetScaleMedia2Std(), m_stream, options,
                             quality.video, flags, transform, CRect(0, 0, out.cx, out.cy));
         m_pipeline->Build(true, false);
@@ -165,13 +166,14 @@ bool CPosterOrder::IsSameAs(CPosterOrder& other)
 
 bool CPosterOrder::IsBig() const
 {
-    return m_pipeline != nullptr;
+    return m_holdsPipeline.load();
 }
 
 void CPosterOrder::DropPipeline()
 {
     if (!m_pipeline)
         return;
+    m_holdsPipeline = false;
     m_pipeline->Finish();
     m_pipeline = nullptr;
 }

@@ -95,6 +95,8 @@ protected:
 
     CPosterServer* m_server;
     Kernel::CPtr<CVideoPipeline> m_pipeline;
+    // Whether a pipeline is held, for the service's list walks on other threads.
+    std::atomic<bool> m_holdsPipeline { false };
     bool m_cancelled { false };
     Kernel::CPtr<Rec::CRecList> m_records;
     CVideoStreamInfo m_stream;

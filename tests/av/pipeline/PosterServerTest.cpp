@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 using namespace QuarnAV;
@@ -278,4 +281,36 @@ TEST_F(PosterServerTest, TheServiceEndsWhileAWindowDoesNotAnswerOrAReaderIsSilen
     m_server->Exit();
     EXPECT_TRUE(m_server->GetThread().WaitUntilFinished(3000));
     ClipLibrary::s_stuck = false;
+}
+
+TEST_F(PosterServerTest, EightThreadsOrderingAndCancellingAtOnce)
+{
+    const CVideoStreamInfo stream = ClipFormat(0);
+    std::vector<std::thread> threads;
+    std::atomic<int> answered { 0 };
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 25; ++k) {
+                CVideoFrame* frame = nullptr;
+                LONG id = -1;
+                const CTPos at((t * 7 + k * 3) % 100);
+                m_server->Order(&frame, m_user, stream, CSize(64 + t, 48), at, true, Window(t), t, &id);
+                if (frame) {
+                    frame->Release();
+                    ++answered;
+                }
+                if (k % 3 == 0 && id != -1)
+                    m_server->Cancel(id);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    // Every order still queued is made and announced, then the queue is empty.
+    for (int i = 0; i < 2000 && m_server->GetOrderCount() > 0; ++i)
+        ::Sleep(10);
+    EXPECT_EQ(m_server->GetOrderCount(), 0);
+    std::set<LONG> ids;
+    for (const Notice& n : Notices())
+        ids.insert(n.record.m_id);
+    EXPECT_FALSE(ids.empty());
 }
