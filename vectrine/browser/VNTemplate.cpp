@@ -86,12 +86,23 @@ CDocument* CVNTemplate::FindOpenDocument(LPCTSTR lpszPathName)
         return nullptr;
     for (POSITION pos = GetFirstDocPosition(); pos;) {
         CDocument* pDoc = GetNextDoc(pos);
-        if (pDoc->GetPathName().CompareNoCase(lpszPathName) == 0) {
+        if (IsSamePath(pDoc->GetPathName(), lpszPathName)) {
             ReinitialiseFrames(pDoc, FALSE);
             return pDoc;
         }
     }
     return nullptr;
+}
+
+bool CVNTemplate::IsSamePath(LPCTSTR lpszFirst, LPCTSTR lpszSecond)
+{
+    if (lpszFirst == nullptr || lpszSecond == nullptr || *lpszFirst == 0 || *lpszSecond == 0)
+        return false;
+    // Documents keep their paths in full form; a dialog gives its own.
+    wchar_t first[4096], second[4096];
+    const CString a = AfxFullPath(first, lpszFirst) ? CString(first) : CString(lpszFirst);
+    const CString b = AfxFullPath(second, lpszSecond) ? CString(second) : CString(lpszSecond);
+    return a.CompareNoCase(b) == 0;
 }
 
 BOOL CVNTemplate::ReloadDocument(CDocument* pDocument)

@@ -39,6 +39,9 @@ public:
     // The open document of that path, compared without regard to case, with
     // its frames brought up to date (not shown); none without one.
     CDocument* FindOpenDocument(LPCTSTR lpszPathName);
+    // Whether two paths name one file, in whichever form each is written,
+    // compared without regard to case.
+    static bool IsSamePath(LPCTSTR lpszFirst, LPCTSTR lpszSecond);
     // Brings the document's frames up; false when it has none.
     BOOL ActivateDocument(CDocument* pDocument) const;
 
