@@ -18,6 +18,11 @@
 #include "model/file/SummaryInfo.h"
 #include "model/pictures/DIBitmap.h"
 
+#include "../model/objects/ObjectsTestSupport.h"
+
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillSolid.h>
+
 #include <Vectrine/AppRes.h>
 
 #include <TestSupport/TempFolder.h>
@@ -119,6 +124,10 @@ protected:
         auto* pDoc = dynamic_cast<CVectrineDoc*>(theApp.GetDocTemplate()->OpenDocumentFile(nullptr));
         EXPECT_NE(pDoc, nullptr);
         pDoc->GetSpread(0)->GetLayer(0)->SetName(L"Work");
+        // A red square in the middle of the drawing.
+        Kernel::CPtr<CPolyCurveDo> square = ObjectsTest::MakeRect(CRect(100000, 100000, 400000, 400000));
+        square->SetFill(QuarnGDI::CFillSolid(QuarnGDI::CRGBColour(RGB(255, 0, 0))), false, true);
+        pDoc->GetSpread(0)->AddObject(square.Get());
         const std::wstring path = Path(name);
         EXPECT_TRUE(pDoc->OnSaveDocument(path.c_str()));
         pDoc->SetPathName(path.c_str(), FALSE);
@@ -277,11 +286,27 @@ TEST_F(FileDialogs, PreviewsFollowTheLastSelectionAndShowThumbnailsPdfPagesAndNo
         std::string name;
         bool shown;
         int width;
+        int red, blue;
     };
     std::vector<Seen> seen;
     auto record = [&](const char* name) {
         const auto* pDib = dynamic_cast<const CDIBitmap*>(dlg.GetShownPreview());
-        seen.push_back({ name, pDib != nullptr, pDib && pDib->GetDib() ? int(pDib->GetDib()->bmiHeader.biWidth) : 0 });
+        int red = 0, blue = 0;
+        if (pDib != nullptr && pDib->GetDib() != nullptr) {
+            // Bottom-up rows of 24 or 32 bits a pixel: blue, green, red.
+            const BITMAPINFOHEADER& h = pDib->GetDib()->bmiHeader;
+            const int bytes = h.biBitCount / 8;
+            const size_t stride = (size_t(h.biWidth) * bytes + 3) & ~size_t(3);
+            const BYTE* bits = reinterpret_cast<const BYTE*>(&h) + h.biSize;
+            for (int y = 0; y < std::abs(h.biHeight); ++y)
+                for (int x = 0; x < h.biWidth; ++x) {
+                    const BYTE* p = bits + size_t(y) * stride + size_t(x) * bytes;
+                    red += p[2] > 200 && p[1] < 60 && p[0] < 60;
+                    blue += p[0] > 200 && p[1] < 60 && p[2] < 60;
+                }
+        }
+        seen.push_back({ name, pDib != nullptr, pDib && pDib->GetDib() ? int(pDib->GetDib()->bmiHeader.biWidth) : 0,
+                         red, blue });
     };
     const CGdiFile* activeShown = nullptr;
     g_answer = [&](HWND hwnd) {
@@ -314,7 +339,12 @@ TEST_F(FileDialogs, PreviewsFollowTheLastSelectionAndShowThumbnailsPdfPagesAndNo
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_TRUE(seen[0].shown);
     EXPECT_GT(seen[0].width, 0);
+    // Red, as drawn, in both: the drawing's square and the PDF's.
+    EXPECT_GT(seen[0].red, 0);
+    EXPECT_EQ(seen[0].blue, 0);
     EXPECT_TRUE(seen[1].shown);
+    EXPECT_GT(seen[1].red, 2000 * 2000 / 2);
+    EXPECT_EQ(seen[1].blue, 0);
     // The page drawn at its longer side 2000 pixels long.
     EXPECT_EQ(seen[1].width, 2000);
     EXPECT_FALSE(seen[2].shown);

@@ -35,10 +35,11 @@ CString FolderOf(const CString& path)
     return slash < 0 ? CString() : path.Left(slash);
 }
 
-// Every template's documents, PDF files, CAD drawings, templates, everything.
+// All the program's documents and PDF files together, then every template's
+// documents, CAD drawings, PDF files, templates, everything.
 CString OpenFilter()
 {
-    CString filter;
+    CString filter = LoadVersionString(IDS_OPEN_ALL_DOCUMENTS);
     if (CWinApp* pApp = AfxGetApp()) {
         for (POSITION pos = pApp->GetFirstDocTemplatePosition(); pos;) {
             CDocTemplate* pTemplate = pApp->GetNextDocTemplate(pos);

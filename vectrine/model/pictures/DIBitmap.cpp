@@ -175,10 +175,11 @@ std::vector<BYTE> CDIBitmap::PackBitmap(const QuarnGDI::CLtBitmap& bitmap)
     for (LONG y = 0; y < height; ++y) {
         BYTE* row = dib.data() + 40 + size_t(height - 1 - y) * size_t(stride);
         for (LONG x = 0; x < width; ++x) {
-            const COLORREF colour = bitmap.GetPixel(x, y);
-            row[3 * x] = GetBValue(colour);
-            row[3 * x + 1] = GetGValue(colour);
-            row[3 * x + 2] = GetRValue(colour);
+            // 0xAARRGGBB: blue in the low byte, as the DIB stores it first.
+            const DWORD colour = bitmap.GetPixel(x, y);
+            row[3 * x] = static_cast<BYTE>(colour);
+            row[3 * x + 1] = static_cast<BYTE>(colour >> 8);
+            row[3 * x + 2] = static_cast<BYTE>(colour >> 16);
         }
     }
     return dib;
