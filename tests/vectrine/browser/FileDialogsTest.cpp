@@ -3,13 +3,15 @@
 // and "Open as Untitled", the typed name following the type in Save As, the
 // preview of a drawing's thumbnail, of the active document from memory and of
 // a PDF's first page, only the last of quick selections previewed, files that
-// are no documents (a pipe, a picture), and the remembered import type.
+// are no documents (a pipe, a picture, a CAD drawing), and the remembered
+// import type.
 #include "../app/AppTestSupport.h"
 
 #include "app/VectrineApp.h"
 #include "browser/FileDialogs.h"
 #include "browser/VNTemplate.h"
 #include "dialogs/files/OpenDlg.h"
+#include "dialogs/PanelCtrl.h"
 #include "dialogs/files/SaveDlg.h"
 #include "importexport/FilterRegistry.h"
 #include "model/document/Layer.h"
@@ -277,6 +279,7 @@ TEST_F(FileDialogs, PreviewsFollowTheLastSelectionAndShowThumbnailsPdfPagesAndNo
     pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     const std::wstring pdfPath = Write("page.pdf", pdf);
     const std::wstring picture = Write("not-a-document.vnd", std::string(4096, 'x'));
+    const std::wstring cad = Write("plan.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n");
     ASSERT_EQ(::mkfifo(m_folder.Native("pipe.vnd").c_str(), 0600), 0);
     const std::wstring pipe = Path("pipe.vnd");
 
@@ -328,15 +331,18 @@ TEST_F(FileDialogs, PreviewsFollowTheLastSelectionAndShowThumbnailsPdfPagesAndNo
         Select(hwnd, pipe);
         ASSERT_TRUE(WaitForPreviews(dlg, 4));
         record("pipe");
-        Select(hwnd, active);
+        Select(hwnd, cad);
         ASSERT_TRUE(WaitForPreviews(dlg, 5));
+        record("CAD drawing");
+        Select(hwnd, active);
+        ASSERT_TRUE(WaitForPreviews(dlg, 6));
         activeShown = dlg.GetShownPreview();
         EXPECT_EQ(CVectrineDoc::GetActiveDoc(), pActive);
         EXPECT_NE(pActive->GetSummaryInfo()->GetThumbnail(), nullptr);
         VnFileDialogCancel(hwnd);
     };
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 5u);
     EXPECT_TRUE(seen[0].shown);
     EXPECT_GT(seen[0].width, 0);
     // Red, as drawn, in both: the drawing's square and the PDF's.
@@ -349,6 +355,7 @@ TEST_F(FileDialogs, PreviewsFollowTheLastSelectionAndShowThumbnailsPdfPagesAndNo
     EXPECT_EQ(seen[1].width, 2000);
     EXPECT_FALSE(seen[2].shown);
     EXPECT_FALSE(seen[3].shown);
+    EXPECT_FALSE(seen[4].shown);
     // The active document from memory: its own summary's thumbnail.
     ASSERT_NE(activeShown, nullptr);
     EXPECT_EQ(activeShown, pActive->GetSummaryInfo()->GetThumbnail());
@@ -378,6 +385,48 @@ TEST_F(FileDialogs, ImportsSkipPatternsAndTheLastTypeFallsBackToWmf)
     }
     theApp.WriteProfileInt(L"Import/Export", L"LastGraphicImport", 1);
     EXPECT_EQ(GetLastImportFilterIndex(), 1);
+}
+
+TEST_F(FileDialogs, APanelTakesAStaticsPlaceAndDrawsWithItsShadow)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"Parent", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
+    CWnd place;
+    ASSERT_TRUE(place.Create(L"STATIC", L"Navigation", WS_CHILD, CRect(10, 20, 110, 80), &parent, 4497));
+    PanelCtrl panel;
+    EXPECT_FALSE(panel.CreateFromStatic(4496, &parent));
+    ASSERT_TRUE(panel.CreateFromStatic(4497, &parent));
+    EXPECT_EQ(parent.GetDlgItem(4497), &panel);
+    CRect rect;
+    panel.GetWindowRect(&rect);
+    parent.ScreenToClient(&rect);
+    EXPECT_EQ(rect, CRect(10, 20, 110, 80));
+    CString text;
+    panel.GetWindowText(text);
+    EXPECT_EQ(text, L"Navigation");
+    EXPECT_EQ(panel.GetStyle() & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN), DWORD(WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+
+    CClientDC screen(&panel);
+    CDC dc;
+    CBitmap bitmap;
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 100, 60));
+    CBitmap* pOld = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 100, 60, RGB(255, 255, 255));
+    panel.Draw(&dc, CRect(0, 0, 100, 60));
+    struct Case {
+        CPoint at;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        { CPoint(0, 0), PanelCtrl::kBorder },        { CPoint(96, 56), PanelCtrl::kBorder },
+        { CPoint(50, 30), PanelCtrl::kDefaultFill }, { CPoint(98, 58), PanelCtrl::kShadow },
+        { CPoint(99, 1), RGB(255, 255, 255) },       { CPoint(1, 59), RGB(255, 255, 255) },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dc.GetPixel(c.at), c.colour) << c.at.x << "," << c.at.y;
+    dc.SelectObject(pOld);
+    parent.DestroyWindow();
 }
 
 } // namespace
