@@ -11,6 +11,7 @@
 #include "browser/FileDialogs.h"
 #include "browser/VNTemplate.h"
 #include "dialogs/files/OpenDlg.h"
+#include "dialogs/PageSizeComboBox.h"
 #include "dialogs/PanelCtrl.h"
 #include "dialogs/files/SaveDlg.h"
 #include "importexport/FilterRegistry.h"
@@ -27,6 +28,8 @@
 
 #include <Vectrine/AppRes.h>
 
+#include <Common/Printer.h>
+#include <Common/SystemPrinters.h>
 #include <TestSupport/TempFolder.h>
 
 #include <vncommdlg.h>
@@ -426,6 +429,64 @@ TEST_F(FileDialogs, APanelTakesAStaticsPlaceAndDrawsWithItsShadow)
     for (const Case& c : cases)
         EXPECT_EQ(dc.GetPixel(c.at), c.colour) << c.at.x << "," << c.at.y;
     dc.SelectObject(pOld);
+    parent.DestroyWindow();
+}
+
+TEST_F(FileDialogs, PageSizesListThePrintersPapersThenTheDefaultsOnce)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"Parent", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
+    auto items = [](const CPageSizeComboBox& combo) {
+        std::vector<std::string> names;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            CString text;
+            combo.GetLBText(i, text);
+            names.push_back(U8(text));
+            EXPECT_EQ(U8(combo.GetPaper(i)->GetName()), names.back());
+        }
+        return names;
+    };
+    QCPaperSizes defaults;
+    defaults.LoadDefaults();
+    std::vector<std::string> defaultNames;
+    for (int i = 0; i < defaults.GetCount(); ++i)
+        defaultNames.push_back(U8(defaults.GetAt(i).GetName()));
+    ASSERT_EQ(defaultNames.front(), "Letter");
+
+    // No printer: the defaults alone.
+    QCSystemPrinters::Instance().SetCurPrinter(nullptr);
+    {
+        CPageSizeComboBox combo;
+        ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 120, 200), &parent, 100));
+        combo.FillList();
+        EXPECT_EQ(items(combo), defaultNames);
+    }
+
+    // A test printer: its papers first, one of no size left out, a default
+    // it offers not repeated, A4 after A4 Extra kept in the list but not
+    // offered; filling again adds nothing.
+    QCPrinter printer(L"Test Printer", 9);
+    printer.SetPapers({ { L"A4 Extra", 53, CSize(668976, 912756) },
+                        { L"Nothing", 300, CSize(0, 0) },
+                        { L"A4", 9, CSize(595276, 841890) },
+                        { L"Letter", 1, CSize(612000, 792000) },
+                        { L"Banner", 301, CSize(612000, 4000000) } });
+    QCSystemPrinters::Instance().SetCurPrinter(&printer);
+    CPageSizeComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 120, 200), &parent, 101));
+    combo.FillList();
+    std::vector<std::string> expected { "A4 Extra", "Letter", "Banner" };
+    for (const std::string& name : defaultNames)
+        if (name != "Letter" && name != "A4")
+            expected.push_back(name);
+    EXPECT_EQ(items(combo), expected);
+    EXPECT_EQ(combo.GetPapers().FindName(L"A4"), 1);
+    EXPECT_EQ(combo.GetPapers().FindName(L"Nothing"), -1);
+    EXPECT_EQ(combo.GetPaper(2)->AsCSize(), CSize(612000, 4000000));
+    const int count = combo.GetCount();
+    combo.FillList();
+    EXPECT_EQ(combo.GetCount(), count);
+    QCSystemPrinters::Instance().SetCurPrinter(nullptr);
     parent.DestroyWindow();
 }
 
