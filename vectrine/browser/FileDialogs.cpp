@@ -2,14 +2,13 @@
 
 #include "dialogs/GdiFilePane.h"
 #include "importexport/FilterRegistry.h"
+#include "model/base/VersionString.h"
 #include "model/pictures/GdiFile.h"
 #include "model/settings/FileName.h"
 
 #include <Vectrine/BrowserRes.h>
 
-#include "model/base/VersionString.h"
-
-#include <commdlg.h>
+#include <Common/FileName.h>
 
 namespace {
 
@@ -21,13 +20,6 @@ CString LoadTitle(UINT id)
     CString text;
     text.LoadString(id);
     return text;
-}
-
-// The folder of a path: the path less its last component and separator.
-CString FolderOf(const CString& path)
-{
-    const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
-    return slash < 0 ? CString() : path.Left(slash);
 }
 
 } // namespace
@@ -340,7 +332,7 @@ void CImportDlg::OnOK()
     if (m_hWnd != nullptr && GetDlgItem(IDC_SHOW_FILTER_OPTIONS) != nullptr)
         m_bShowFilterOptions = IsDlgButtonChecked(IDC_SHOW_FILTER_OPTIONS) == BST_CHECKED;
     if (CWinApp* pApp = AfxGetApp()) {
-        pApp->WriteProfileString(L"Directories", L"GraphicImportDir", FolderOf(m_previewPath));
+        pApp->WriteProfileString(L"Directories", L"GraphicImportDir", QCFileName::GetPath(m_previewPath));
         pApp->WriteProfileInt(L"Import/Export", L"LastGraphicImport", static_cast<int>(m_ofn.nFilterIndex));
         pApp->WriteProfileInt(L"Import/Export", L"Show Filter Options", m_bShowFilterOptions ? 1 : 0);
     }

@@ -13,6 +13,8 @@
 
 #include <Vectrine/AppRes.h>
 #include <Vectrine/BrowserRes.h>
+
+#include <Common/FileName.h>
 #include <Vectrine/CadImportRes.h>
 #include <Vectrine/PdfImportRes.h>
 
@@ -28,12 +30,6 @@
 #include <vector>
 
 namespace {
-
-CString FolderOf(const CString& path)
-{
-    const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
-    return slash < 0 ? CString() : path.Left(slash);
-}
 
 // All the program's documents and PDF files together, then every template's
 // documents, CAD drawings, PDF files, templates, everything.
@@ -218,7 +214,7 @@ void COpenDlg::OnOK()
 {
     CPreviewDlg::OnOK();
     if (CWinApp* pApp = AfxGetApp()) {
-        pApp->WriteProfileString(L"Directories", L"LoadDir", FolderOf(m_previewPath));
+        pApp->WriteProfileString(L"Directories", L"LoadDir", QCFileName::GetPath(m_previewPath));
         pApp->WriteProfileInt(L"Import/Export", L"LastFileOpen", static_cast<int>(m_ofn.nFilterIndex));
     }
 }
