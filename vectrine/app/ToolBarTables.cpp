@@ -8,6 +8,7 @@
 
 #include <QUI/ToolBarControls.h>
 
+#include <afxext.h>
 #include <afxres.h>
 
 #include <iterator>
