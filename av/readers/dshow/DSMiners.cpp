@@ -311,10 +311,12 @@ void CDSAudioMiner::DeliverSample(IMediaSample* sample, REFERENCE_TIME, REFERENC
         const LONG room = m_samplesPerBlock * frameBytes - m_blockBytes;
         const LONG take = std::min(length, room);
         std::memcpy(m_block->GetInterleavedData(0) + m_blockBytes, data, size_t(take));
-        m_blockBytes += take;
         data += take;
         length -= take;
+        // The block's fill and the position change together: the reader's
+        // thread reads both under the lock to plan its runs.
         CLockNow lock(&m_positionLock);
+        m_blockBytes += take;
         m_current += take / frameBytes;
         if (m_blockBytes == m_samplesPerBlock * frameBytes) {
             DeliverBlock(m_samplesPerBlock);

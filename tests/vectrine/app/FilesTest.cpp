@@ -501,8 +501,9 @@ TEST_F(AppFiles, HelpAndTutorialsSayWhenTheyCannotOpen)
             continue;
         }
         EXPECT_TRUE(g_boxes.empty()) << c.what;
-        // The opener runs on its own; wait for its note.
-        for (int i = 0; i < 200 && !fs::exists(noted); ++i)
+        // The opener runs on its own; wait for its whole note (the shell
+        // makes the file before it writes it).
+        for (int i = 0; i < 1000 && TestSupport::ReadFileBytes(noted) != c.opened; ++i)
             Sleep(10);
         EXPECT_EQ(TestSupport::ReadFileBytes(noted), c.opened) << c.what;
     }

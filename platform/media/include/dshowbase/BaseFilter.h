@@ -3,6 +3,7 @@
 // GetPin; when its set of pins changes it calls IncrementPinVersion, and
 // pin enumerators made before then answer VFW_E_ENUM_OUT_OF_SYNC.
 #pragma once
+#include <atomic>
 #include "dshowbase/Unknown.h"
 
 class CBasePin;
@@ -41,7 +42,8 @@ public:
     HRESULT NotifyEvent(long code, LONG_PTR param1, LONG_PTR param2);
 
 protected:
-    FILTER_STATE m_State { State_Stopped };
+    // Changed under the filter's lock, read by streaming threads without it.
+    std::atomic<FILTER_STATE> m_State { State_Stopped };
     IReferenceClock *m_pClock { nullptr };  // with a reference
     REFERENCE_TIME m_tStart { 0 };
     CLSID m_clsid;
