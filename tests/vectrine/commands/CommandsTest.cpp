@@ -1093,7 +1093,7 @@ TEST_F(Commands, LayerCommandsUndoAndRedoToTheSameArchiveForm)
               CAnsweredDialog::SetAnswer(IDD_LAYER_PROPERTIES, [](CDialog& dialog) {
                   CString name;
                   dialog.GetDlgItemTextW(IDC_LAYER_NAME, name);
-                  EXPECT_EQ(name, CString(L"Layer 1")) << "a free name";
+                  EXPECT_EQ(name, CString(L"Layer 4")) << "a free name after the three layers";
                   dialog.SetDlgItemTextW(IDC_LAYER_NAME, L"Notes");
                   dialog.CheckDlgButton(IDC_LAYER_PRINTABLE, BST_UNCHECKED);
                   return IDOK;
