@@ -235,6 +235,12 @@ int ImgColourReduce(IMGBITMAPHANDLE *pDest, const IMGBITMAPHANDLE *pSource, cons
 // 1000). Alpha stays; an amount or radius of 0 or less changes nothing.
 int ImgUnsharpMaskBitmap(IMGBITMAPHANDLE *pBitmap, int amount, int radius);
 
+// Flattens small details in place by a median filter: each colour byte
+// becomes the median of its channel over the size x size square around the
+// pixel (edges repeat the outermost pixel). Alpha stays; a size of 1 or less
+// changes nothing, sizes above 255 count as 255.
+int ImgMedianFilterBitmap(IMGBITMAPHANDLE *pBitmap, int size);
+
 // Picture files. Paths are the program's (Windows) paths. A load gives the
 // handle new pixels at the asked depth (0: the file's own, 8 for palette and
 // grey pictures) and order; 8-bit loads keep the picture's palette. The
