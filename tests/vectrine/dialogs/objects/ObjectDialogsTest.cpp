@@ -30,7 +30,10 @@ void Picture(CDialog& dialog, const char* name)
 class ObjectDialogs : public RunningProgram
 {
 protected:
-    std::vector<UINT> AnsweredDialogs() const override { return { IDD_ROTATION, IDD_TRANSFORM_WIZARD, IDD_REPLICATE }; }
+    std::vector<UINT> AnsweredDialogs() const override
+    {
+        return { IDD_ROTATION, IDD_TRANSFORM_WIZARD, IDD_REPLICATE, IDD_ALIGN_OBJECTS, IDD_SIZE_ITEMS };
+    }
 
     // Types the text into the control and presses OK: whether the dialog
     // took it, and the message it gave when it did not.
@@ -156,4 +159,89 @@ TEST_F(ObjectDialogs, ReplicateKeepsItsGridAndSpacingInRange)
         return IDCANCEL;
     });
     dialog.DoModal();
+}
+
+// One object: only the plain choices, against the page, and a Left aligns it
+// to the page's left edge as one step. The gaps follow their "to" choices and
+// stay within 22 inches.
+TEST_F(ObjectDialogs, AlignOffersThePageForOneObjectAndGapsOnlyForTheToChoices)
+{
+    CBaseDo* a = Place(CRect(300000, 200000, 320000, 210000));
+    Select({ a });
+    struct Seen { bool page, pageTicked, hspace, toRight, vspace, toBottom, left; } seen {};
+    CAnsweredDialog::SetAnswer(IDD_ALIGN_OBJECTS, [&](CDialog& dialog) {
+        const auto on = [&](int id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+        seen = { on(IDC_ALIGN_INCLUDE_PAGE), dialog.IsDlgButtonChecked(IDC_ALIGN_INCLUDE_PAGE) == BST_CHECKED,
+                 on(IDC_ALIGN_HSPACE), on(IDC_ALIGN_LEFT_TO_RIGHT), on(IDC_ALIGN_VSPACE),
+                 on(IDC_ALIGN_TOP_TO_BOTTOM), on(IDC_ALIGN_LEFT) };
+        dialog.CheckRadioButton(IDC_ALIGN_HNONE, IDC_ALIGN_LEFT_TO_RIGHT, IDC_ALIGN_LEFT);
+        Picture(dialog, "align-one-object");
+        return IDOK;
+    });
+    const std::string before = ArchiveForm();
+    Command(ID_ARRANGE_ALIGN_OBJECTS);
+    EXPECT_FALSE(seen.page || seen.hspace || seen.toRight || seen.vspace || seen.toBottom);
+    EXPECT_TRUE(seen.pageTicked && seen.left);
+    EXPECT_EQ(a->GetBoundsRect(0).left, doc->GetSpread(0)->GetPageRect(0).left);
+    EXPECT_EQ(a->GetBoundsRect(0).top, 200000) << "no vertical choice";
+    EXPECT_EQ(UndoText(), L"Align");
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+
+    // Two objects: the gaps.
+    CBaseDo* b = Place(CRect(0, 0, 10000, 10000));
+    Select({ a, b });
+    struct Gaps { bool first, left, leftToRight, topToBottom, vertical; } gaps {};
+    std::wstring message;
+    CAnsweredDialog::SetAnswer(IDD_ALIGN_OBJECTS, [&](CDialog& dialog) {
+        const auto on = [&](int id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+        const auto click = [&](int first, int last, int id) {
+            dialog.CheckRadioButton(first, last, id);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        };
+        gaps.first = on(IDC_ALIGN_HGAP) || on(IDC_ALIGN_HGAP_LABEL);
+        click(IDC_ALIGN_HNONE, IDC_ALIGN_LEFT_TO_RIGHT, IDC_ALIGN_LEFT);
+        gaps.left = on(IDC_ALIGN_HGAP);
+        click(IDC_ALIGN_HNONE, IDC_ALIGN_LEFT_TO_RIGHT, IDC_ALIGN_LEFT_TO_RIGHT);
+        gaps.leftToRight = on(IDC_ALIGN_HGAP) && on(IDC_ALIGN_HGAP_LABEL) && !on(IDC_ALIGN_VGAP);
+        click(IDC_ALIGN_VNONE, IDC_ALIGN_TOP_TO_BOTTOM, IDC_ALIGN_TOP_TO_BOTTOM);
+        gaps.topToBottom = on(IDC_ALIGN_VGAP) && on(IDC_ALIGN_VGAP_LABEL);
+        dialog.SetDlgItemText(IDC_ALIGN_HGAP, L"22.5in");
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        message = s_boxes.empty() ? L"" : s_boxes[0];
+        Picture(dialog, "align-gaps");
+        return IDCANCEL;
+    });
+    s_boxes.clear();
+    Command(ID_ARRANGE_ALIGN_OBJECTS);
+    EXPECT_FALSE(gaps.first || gaps.left);
+    EXPECT_TRUE(gaps.leftToRight && gaps.topToBottom);
+    EXPECT_NE(message.find(L"22"), std::wstring::npos) << message;
+}
+
+// Size Items with both boxes cleared resizes nothing but is still one step;
+// with both ticked every object but the key takes the key's size.
+TEST_F(ObjectDialogs, SizeItemsRecordsAStepAndLeavesTheKeyObject)
+{
+    CBaseDo* a = Place(CRect(0, 0, 10000, 10000));
+    CBaseDo* b = Place(CRect(50000, 0, 80000, 20000));
+    Select({ a, b });
+    doc->GetSelection().SetKeyObject(b);
+    bool ticked = false;
+    CAnsweredDialog::SetAnswer(IDD_SIZE_ITEMS, [&](CDialog& dialog) {
+        ticked = dialog.IsDlgButtonChecked(IDC_SIZE_HORIZONTAL) && dialog.IsDlgButtonChecked(IDC_SIZE_VERTICAL);
+        dialog.CheckDlgButton(IDC_SIZE_HORIZONTAL, BST_UNCHECKED);
+        dialog.CheckDlgButton(IDC_SIZE_VERTICAL, BST_UNCHECKED);
+        Picture(dialog, "size-items");
+        return IDOK;
+    });
+    Command(ID_ARRANGE_SIZE_OBJECTS);
+    EXPECT_TRUE(ticked) << "both boxes start ticked";
+    EXPECT_EQ(a->GetBoundsRect(0), CRect(0, 0, 10000, 10000));
+    EXPECT_EQ(UndoText(), L"Size");
+
+    CAnsweredDialog::SetAnswer(IDD_SIZE_ITEMS, [](CDialog&) { return IDOK; });
+    Command(ID_ARRANGE_SIZE_OBJECTS);
+    EXPECT_EQ(a->GetBoundsRect(0), CRect(0, 0, 30000, 20000));
+    EXPECT_EQ(b->GetBoundsRect(0), CRect(50000, 0, 80000, 20000)) << "the key object stays";
 }
