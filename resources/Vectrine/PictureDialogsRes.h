@@ -1,5 +1,5 @@
-// Ids of the dialogs of pictures: Autotrace and its control panel
-// (PictureDialogs.rc2).
+// Ids of the dialogs of pictures: Autotrace and its control panel, and the
+// format lines of Picture Properties (PictureDialogs.rc2).
 #pragma once
 
 #define IDD_AUTOTRACE 15800
@@ -14,3 +14,7 @@
 #define IDC_TRACE_TOLERANCE 15816
 #define IDC_TRACE_RUN 15817
 #define IDC_TRACE_POLYGONS 15818
+
+#define IDS_PROPS_FORMAT 15820
+#define IDS_PROPS_COLOUR 15821
+#define IDS_PROPS_COMPRESSION 15822

@@ -121,6 +121,17 @@ typedef struct _IMGFILEINFO {
     DWORD SizeDisk;      // bytes of the file
 } IMGFILEINFO;
 
+// Texts that describe a picture file as ImgFileInfo found it: its format's
+// name, its colours and its compression (an empty text where there is
+// nothing to say). False, with empty texts, for a format number this toolkit
+// does not read.
+typedef struct _IMGFORMATTEXTS {
+    WCHAR Format[64];
+    WCHAR Colour[64];
+    WCHAR Compression[64];
+} IMGFORMATTEXTS;
+BOOL ImgDescribeFormat(const IMGFILEINFO *pInfo, IMGFORMATTEXTS *pTexts);
+
 typedef struct _IMGLOADOPTIONS {
     UINT uStructSize;
     int PageNumber;  // from 0; below 0 the first page

@@ -1,5 +1,6 @@
 #include "dialogs/objects/ImagePropertiesDlg.h"
 
+#include "Vectrine/PictureDialogsRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 
@@ -8,6 +9,7 @@
 
 #include <afxcmn.h>
 #include <afxfile.h>
+#include <vnimaging.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +45,20 @@ CString FileName(const CString& path)
     return slash < 0 ? path : path.Mid(slash + 1);
 }
 
+// What the picture's file is, when it has one that can be read.
+IMGFORMATTEXTS FormatTexts(const QuarnGDI::BitmapResource& resource)
+{
+    IMGFORMATTEXTS texts {};
+    const CString path = resource.GetFileName();
+    if (resource.IsEmbedded() || path.IsEmpty())
+        return texts;
+    IMGFILEINFO info {};
+    info.uStructSize = sizeof(info);
+    if (ImgFileInfo(path, &info, nullptr) == IMG_SUCCESS)
+        ImgDescribeFormat(&info, &texts);
+    return texts;
+}
+
 } // namespace
 
 CImagePropertiesDlg::CImagePropertiesDlg(const CNewBitmapDo& picture, CWnd* pParent)
@@ -60,6 +76,26 @@ CString CImagePropertiesDlg::SizeText(ULONGLONG bytes)
     else
         text.Format(L"%.2f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
     return text;
+}
+
+CString CImagePropertiesDlg::InfoText(const CNewBitmapDo& picture)
+{
+    const QuarnGDI::BitmapResource* pResource = picture.GetBitmapResource();
+    const QuarnGDI::CLtBitmap* pBitmap = pResource != nullptr ? pResource->GetBitmap() : nullptr;
+    if (pBitmap == nullptr)
+        return CString();
+    const IMGFORMATTEXTS format = FormatTexts(*pResource);
+    CString text;
+    for (const wchar_t* part : { format.Format, format.Colour, format.Compression }) {
+        if (part[0] == 0)
+            continue;
+        if (!text.IsEmpty())
+            text += L", ";
+        text += part;
+    }
+    CString size;
+    size.Format(L"%dx%dpx", static_cast<int>(pBitmap->Width()), static_cast<int>(pBitmap->Height()));
+    return text.IsEmpty() ? size : text + L", " + size;
 }
 
 std::vector<CImagePropertiesDlg::Line> CImagePropertiesDlg::Describe(const CNewBitmapDo& picture)
@@ -93,6 +129,12 @@ std::vector<CImagePropertiesDlg::Line> CImagePropertiesDlg::Describe(const CNewB
     }
 
     lines.push_back({ 0, QCResString(IDS_PROPS_ATTRIBUTES) });
+    const IMGFORMATTEXTS format = FormatTexts(*pResource);
+    for (const auto& [id, text] : { std::pair<UINT, const wchar_t*> { IDS_PROPS_FORMAT, format.Format },
+                                    std::pair<UINT, const wchar_t*> { IDS_PROPS_COLOUR, format.Colour },
+                                    std::pair<UINT, const wchar_t*> { IDS_PROPS_COMPRESSION, format.Compression } })
+        if (text[0] != 0)
+            lines.push_back({ 1, Text(id, text) });
     lines.push_back({ 1, Text(IDS_PROPS_DEPTH, bpp) });
     auto dimensions = [&](UINT title, int w, int h, int x, int y) {
         lines.push_back({ 1, QCResString(title) });
@@ -121,9 +163,7 @@ void CImagePropertiesDlg::OnControlsReady()
     if (pBitmap == nullptr)
         return;
     SetDlgItemText(IDC_IMAGE_PROPERTIES_NAME, FileName(pResource->GetFileName()));
-    CString size;
-    size.Format(L"%dx%dpx", static_cast<int>(pBitmap->Width()), static_cast<int>(pBitmap->Height()));
-    SetDlgItemText(IDC_IMAGE_PROPERTIES_INFO, size);
+    SetDlgItemText(IDC_IMAGE_PROPERTIES_INFO, InfoText(m_picture));
     // The tree is talked to by messages: the window the dialog hands out is a
     // plain window object.
     auto send = [this](UINT message, WPARAM wParam, LPARAM lParam) {

@@ -22,6 +22,9 @@ public:
 
     // The tree's lines in order; none for a picture without a bitmap.
     static std::vector<Line> Describe(const CNewBitmapDo& picture);
+    // The line under the preview: the file's format, colours and compression
+    // when it can be read, and the size in pixels ("640x480px").
+    static CString InfoText(const CNewBitmapDo& picture);
     // "%d bytes" below 1 KB, "%d KB" below 1 MB, else "%.2f MB".
     static CString SizeText(ULONGLONG bytes);
 
