@@ -2,10 +2,12 @@
 
 #include "Vectrine/PictureDialogsRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
+#include "importexport/export/LeadToolsImage.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 
 #include <Common/ResString.h>
 #include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <afxcmn.h>
 #include <afxfile.h>
@@ -61,10 +63,57 @@ IMGFORMATTEXTS FormatTexts(const QuarnGDI::BitmapResource& resource)
 
 } // namespace
 
+BEGIN_MESSAGE_MAP(CPicturePreviewWnd, CWnd)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+bool CPicturePreviewWnd::Create(CWnd* pDialog, UINT placeholder)
+{
+    CWnd* pPlaceholder = pDialog->GetDlgItem(placeholder);
+    if (pPlaceholder == nullptr)
+        return false;
+    CRect rect;
+    pPlaceholder->GetWindowRect(&rect);
+    pDialog->ScreenToClient(&rect);
+    pPlaceholder->DestroyWindow();
+    const CString className = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+    return CreateEx(WS_EX_STATICEDGE, className, L"", WS_CHILD | WS_VISIBLE, rect, pDialog, placeholder) != FALSE;
+}
+
+CRect CPicturePreviewWnd::FitRect(const CRect& image, const CRect& client)
+{
+    if (image.IsRectEmpty() || client.IsRectEmpty())
+        return CRect(0, 0, 0, 0);
+    const double scale = std::min(double(client.Width()) / image.Width(), double(client.Height()) / image.Height());
+    const int width = std::max(1, static_cast<int>(image.Width() * scale));
+    const int height = std::max(1, static_cast<int>(image.Height() * scale));
+    const CPoint corner(client.left + (client.Width() - width) / 2, client.top + (client.Height() - height) / 2);
+    return CRect(corner, CSize(width, height));
+}
+
+void CPicturePreviewWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(client, ::GetSysColor(COLOR_BTNFACE));
+    if (m_pImage != nullptr) {
+        const CRect bounds = m_pImage->GetBounds();
+        const CRect fit = FitRect(bounds, client);
+        if (!fit.IsRectEmpty())
+            m_pImage->Draw(dc, bounds, fit);
+    }
+}
+
+BOOL CPicturePreviewWnd::OnEraseBkgnd(CDC*) { return TRUE; }
+
 CImagePropertiesDlg::CImagePropertiesDlg(const CNewBitmapDo& picture, CWnd* pParent)
     : CAnsweredDialog(IDD_IMAGE_PROPERTIES, pParent), m_picture(picture)
 {
 }
+
+CImagePropertiesDlg::~CImagePropertiesDlg() = default;
 
 CString CImagePropertiesDlg::SizeText(ULONGLONG bytes)
 {
@@ -162,6 +211,10 @@ void CImagePropertiesDlg::OnControlsReady()
     const QuarnGDI::CLtBitmap* pBitmap = pResource != nullptr ? pResource->GetBitmap() : nullptr;
     if (pBitmap == nullptr)
         return;
+    if (m_preview.Create(this, IDC_IMAGE_PROPERTIES_PREVIEW)) {
+        m_previewImage.reset(new CLeadToolsImage(new QuarnGDI::CLtBitmap(*pBitmap)));
+        m_preview.SetImage(m_previewImage.get());
+    }
     SetDlgItemText(IDC_IMAGE_PROPERTIES_NAME, FileName(pResource->GetFileName()));
     SetDlgItemText(IDC_IMAGE_PROPERTIES_INFO, InfoText(m_picture));
     // The tree is talked to by messages: the window the dialog hands out is a

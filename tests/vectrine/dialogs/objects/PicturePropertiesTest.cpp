@@ -98,3 +98,17 @@ TEST_F(PicturePropertiesDialog, MemoryOrFileAndThePlacedDimensions)
     dialog.DoModal();
     std::filesystem::remove_all(folder);
 }
+
+// The preview holds the whole picture, as large as fits, in its middle.
+TEST(PictureProperties, ThePreviewFitsThePictureInItsMiddle)
+{
+    struct Case { CRect image, client, fit; };
+    const Case cases[] = {
+        { CRect(0, 0, 40, 20), CRect(0, 0, 200, 100), CRect(0, 0, 200, 100) },
+        { CRect(0, 0, 40, 20), CRect(0, 0, 100, 100), CRect(0, 25, 100, 75) },
+        { CRect(0, 0, 10, 30), CRect(0, 0, 90, 60), CRect(35, 0, 55, 60) },
+        { CRect(0, 0, 0, 0), CRect(0, 0, 90, 60), CRect(0, 0, 0, 0) },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPicturePreviewWnd::FitRect(c.image, c.client), c.fit);
+}
