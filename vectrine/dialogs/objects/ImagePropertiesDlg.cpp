@@ -2,6 +2,7 @@
 
 #include "Vectrine/PictureDialogsRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
+#include "dialogs/controls/Placeholder.h"
 #include "importexport/export/LeadToolsImage.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 
@@ -70,15 +71,7 @@ END_MESSAGE_MAP()
 
 bool CPicturePreviewWnd::Create(CWnd* pDialog, UINT placeholder)
 {
-    CWnd* pPlaceholder = pDialog->GetDlgItem(placeholder);
-    if (pPlaceholder == nullptr)
-        return false;
-    CRect rect;
-    pPlaceholder->GetWindowRect(&rect);
-    pDialog->ScreenToClient(&rect);
-    pPlaceholder->DestroyWindow();
-    const CString className = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
-    return CreateEx(WS_EX_STATICEDGE, className, L"", WS_CHILD | WS_VISIBLE, rect, pDialog, placeholder) != FALSE;
+    return CreateInPlaceOf(*this, pDialog, placeholder, WS_EX_STATICEDGE, WS_CHILD | WS_VISIBLE);
 }
 
 CRect CPicturePreviewWnd::FitRect(const CRect& image, const CRect& client)

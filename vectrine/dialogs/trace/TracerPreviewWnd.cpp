@@ -1,5 +1,6 @@
 #include "dialogs/trace/TracerPreviewWnd.h"
 
+#include "dialogs/controls/Placeholder.h"
 #include "importexport/export/ExportPreviewWnd.h"
 #include "importexport/export/PreviewImage.h"
 
@@ -18,15 +19,7 @@ END_MESSAGE_MAP()
 
 bool CTracerPreviewWnd::Create(CWnd* pDialog, UINT placeholder)
 {
-    CWnd* pPlaceholder = pDialog->GetDlgItem(placeholder);
-    if (pPlaceholder == nullptr)
-        return false;
-    CRect rect;
-    pPlaceholder->GetWindowRect(&rect);
-    pDialog->ScreenToClient(&rect);
-    pPlaceholder->ShowWindow(SW_HIDE);
-    const CString className = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
-    if (!CreateEx(WS_EX_STATICEDGE, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rect, pDialog, placeholder))
+    if (!CreateInPlaceOf(*this, pDialog, placeholder, WS_EX_STATICEDGE, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS))
         return false;
     ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return true;

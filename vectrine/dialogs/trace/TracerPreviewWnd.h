@@ -16,7 +16,7 @@ public:
     static constexpr int kMaxScale = 16000;
     static constexpr int kMinScale = 7;
 
-    // Hides the placeholder and takes its place, id and rectangle; false when
+    // Takes the place, id and rectangle of the placeholder; false when
     // the window cannot be made.
     bool Create(CWnd* pDialog, UINT placeholder);
     // The image (not owned; null for none); with recentre its middle becomes
