@@ -87,14 +87,14 @@ def flow_program_shortcuts_dialogs_printing_and_damaged_files(d):
 
     # 2. Arrange > Layers > Add Layer... opens over the main window, not at the screen's corner.
     d.menu("&Arrange", "&Layers", "&Add Layer...")
-    dialog = d.wait_window("^Layer Properties$", timeout=15)
+    dialog = d.wait_window("^Add Layer$", timeout=15)
     x, y, w, h = d.settle(dialog)
     mx, my, mw, mh = d.geometry(d.main)
     d.picture("program-03-add-layer-centred")
     check(abs((x + w // 2) - (mx + mw // 2)) <= 40 and abs((y + h // 2) - (my + mh // 2)) <= 60,
           "the Add Layer dialog at %s is not centred over the main window at %s" % ((x, y, w, h), (mx, my, mw, mh)))
     d.keys("Escape")
-    d.wait_gone("^Layer Properties$")
+    d.wait_gone("^Add Layer$")
 
     # 3. A new, empty drawing prints as a white page: the page's guide frame stays on the screen.
     d.keys("ctrl+n")

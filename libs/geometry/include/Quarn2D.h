@@ -1,6 +1,7 @@
 // The whole 2-D geometry library.
 #pragma once
 #include "Q2DForward.h"
+#include "Q2DFloodFill.h"
 #include "Q2DMath.h"
 #include "Q2DMatrix3x3.h"
 #include "Q2DDblPoint.h"

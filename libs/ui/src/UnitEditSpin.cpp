@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 IMPLEMENT_DYNAMIC(QUIUnitEditSpin, CEdit)
 
@@ -55,4 +57,58 @@ void AFXAPI DDX_Unit_Control(CDataExchange* pDX, int nIDC, QUIUnitEditSpin& cont
     DDX_Text(pDX, nIDC, typed);
     DDV_MinMaxInt(pDX, typed, minimum, maximum);
     value = typed;
+}
+
+namespace {
+
+double InDisplay(double docUnits, const QCUnit::UnitId& display)
+{
+    return QCUnit(docUnits, QCUnit::DocUnits).GetValue(display);
+}
+
+// Display values of a spin's bounds, kept inside what the control holds.
+int SpinBound(double value)
+{
+    constexpr double kLimit = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(std::round(value), -kLimit, kLimit));
+}
+
+} // namespace
+
+void AFXAPI DDX_Unit_Control(CDataExchange* pDX, int nIDC, QUIUnitEditSpin& control, int& value,
+                             const QCUnit::UnitId& display, int minimum, int maximum)
+{
+    DDX_Control(pDX, nIDC, control);
+    if (!control.GetSafeHwnd())
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        control.SetRange(SpinBound(InDisplay(minimum, display)), SpinBound(InDisplay(maximum, display)));
+        const CString text = QCUnit(InDisplay(value, display), display).FormatUnits(false);
+        CString shown;
+        control.GetWindowText(shown);
+        if (shown != text)
+            control.SetWindowText(text);
+        return;
+    }
+    pDX->PrepareEditCtrl(nIDC);
+    CString text;
+    control.GetWindowText(text);
+    QCUnit typed;
+    bool good = QCUnit::ParseUnits(text, display.m_unit, typed);
+    double units = 0.0;
+    if (good) {
+        const QCUnit::UnitId unit = typed.GetUnit().m_unit == display.m_unit ? display : typed.GetUnit();
+        units = std::round(QCUnit(typed.GetValue(), unit).GetValue(QCUnit::DocUnits));
+        good = std::isfinite(units) && units >= minimum && units <= maximum;
+    }
+    if (!good) {
+        CString prompt;
+        prompt.Format(L"Please enter a number between %s and %s.",
+                      QCUnit(InDisplay(minimum, display), display).FormatUnits(false).GetString(),
+                      QCUnit(InDisplay(maximum, display), display).FormatUnits(false).GetString());
+        AfxMessageBox(prompt, MB_ICONEXCLAMATION);
+        pDX->Fail();
+        return;
+    }
+    value = static_cast<int>(units);
 }

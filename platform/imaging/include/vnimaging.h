@@ -121,6 +121,17 @@ typedef struct _IMGFILEINFO {
     DWORD SizeDisk;      // bytes of the file
 } IMGFILEINFO;
 
+// Texts that describe a picture file as ImgFileInfo found it: its format's
+// name, its colours and its compression (an empty text where there is
+// nothing to say). False, with empty texts, for a format number this toolkit
+// does not read.
+typedef struct _IMGFORMATTEXTS {
+    WCHAR Format[64];
+    WCHAR Colour[64];
+    WCHAR Compression[64];
+} IMGFORMATTEXTS;
+BOOL ImgDescribeFormat(const IMGFILEINFO *pInfo, IMGFORMATTEXTS *pTexts);
+
 typedef struct _IMGLOADOPTIONS {
     UINT uStructSize;
     int PageNumber;  // from 0; below 0 the first page
@@ -234,6 +245,12 @@ int ImgColourReduce(IMGBITMAPHANDLE *pDest, const IMGBITMAPHANDLE *pSource, cons
 // The radius is the blur's standard deviation in tenths of a pixel (at most
 // 1000). Alpha stays; an amount or radius of 0 or less changes nothing.
 int ImgUnsharpMaskBitmap(IMGBITMAPHANDLE *pBitmap, int amount, int radius);
+
+// Flattens small details in place by a median filter: each colour byte
+// becomes the median of its channel over the size x size square around the
+// pixel (edges repeat the outermost pixel). Alpha stays; a size of 1 or less
+// changes nothing, sizes above 255 count as 255.
+int ImgMedianFilterBitmap(IMGBITMAPHANDLE *pBitmap, int size);
 
 // Picture files. Paths are the program's (Windows) paths. A load gives the
 // handle new pixels at the asked depth (0: the file's own, 8 for palette and

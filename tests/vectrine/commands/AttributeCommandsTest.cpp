@@ -693,6 +693,8 @@ protected:
     {
         CAnsweredDialog::SetAnswer(IDD_CONVERT_TO_BITMAP, [answer](CDialog& dialog) {
             dialog.SetDlgItemInt(IDC_BITMAP_DPI, 72, FALSE);
+            // Leaving the field: the size follows the resolution.
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BITMAP_DPI, 0xF01), 0);
             return answer;
         });
     }

@@ -198,10 +198,10 @@ TEST_F(Commands, EachArrangeCommandUndoesAndRedoesToTheSameArchiveForm)
           [&](const Shapes& s) { EXPECT_EQ(s.a->GetRotation(), 4500); }, L"Rotate", false },
         { "sixty degrees", ID_ARRANGE_ROTATE_60, 1, {}, [&](const Shapes& s) { EXPECT_EQ(s.a->GetRotation(), 6000); },
           L"Rotate", false },
-        { "custom rotate by minus ninety degrees", ID_ARRANGE_ROTATE_CUSTOM, 1,
+        { "custom rotate by 270 degrees", ID_ARRANGE_ROTATE_CUSTOM, 1,
           [] {
               CAnsweredDialog::SetAnswer(IDD_ROTATION, [](CDialog& dialog) {
-                  dialog.SetDlgItemTextW(IDC_ROTATION_ANGLE, L"-90");
+                  dialog.SetDlgItemTextW(IDC_ROTATION_ANGLE, L"270");
                   return IDOK;
               });
           },
@@ -1093,7 +1093,7 @@ TEST_F(Commands, LayerCommandsUndoAndRedoToTheSameArchiveForm)
               CAnsweredDialog::SetAnswer(IDD_LAYER_PROPERTIES, [](CDialog& dialog) {
                   CString name;
                   dialog.GetDlgItemTextW(IDC_LAYER_NAME, name);
-                  EXPECT_EQ(name, CString(L"Layer 1")) << "a free name";
+                  EXPECT_EQ(name, CString(L"Layer 4")) << "a free name after the three layers";
                   dialog.SetDlgItemTextW(IDC_LAYER_NAME, L"Notes");
                   dialog.CheckDlgButton(IDC_LAYER_PRINTABLE, BST_UNCHECKED);
                   return IDOK;
@@ -1623,8 +1623,8 @@ TEST_F(Commands, ReplicateMakesAGridOfCopiesAsOneStep)
         CAnsweredDialog::SetAnswer(IDD_REPLICATE, [&](CDialog& dialog) {
             dialog.SetDlgItemInt(IDC_REPLICATE_COLUMNS, c.columns);
             dialog.SetDlgItemInt(IDC_REPLICATE_ROWS, c.rows);
-            dialog.SetDlgItemInt(IDC_REPLICATE_SPACE_X, 1000);
-            dialog.SetDlgItemInt(IDC_REPLICATE_SPACE_Y, 2000);
+            dialog.SetDlgItemTextW(IDC_REPLICATE_SPACE_X, L"1pt");  // 1000 units
+            dialog.SetDlgItemTextW(IDC_REPLICATE_SPACE_Y, L"2pt");
             return IDOK;
         });
         const std::string before = ArchiveForm();
@@ -1652,7 +1652,7 @@ TEST_F(Commands, TransformWizardMakesCopiesOrTransformsInPlace)
     CAnsweredDialog::SetAnswer(IDD_TRANSFORM_WIZARD, [](CDialog& dialog) {
         dialog.SetDlgItemTextW(IDC_TRANSFORM_SCALE, L"100");
         dialog.SetDlgItemTextW(IDC_TRANSFORM_ROTATION, L"90");
-        dialog.SetDlgItemTextW(IDC_TRANSFORM_X, L"30000");
+        dialog.SetDlgItemTextW(IDC_TRANSFORM_X, L"30pt");
         dialog.SetDlgItemTextW(IDC_TRANSFORM_Y, L"0");
         dialog.SetDlgItemTextW(IDC_TRANSFORM_COPIES, L"5");
         dialog.CheckDlgButton(IDC_TRANSFORM_APPLY_TO_COPIES, BST_CHECKED);

@@ -5,6 +5,7 @@
 //                                 layer, a locked layer and a hidden layer
 //   pointer_drawing dump FILE    one line per object: spread, layer, colour
 //                                 of its fill (hex RGB) and its bounds
+//   pointer_drawing layers FILE  one line per layer: spread, layer, name
 #include "../model/DrawingProgram.h"
 
 #include "../model/objects/ObjectsTestSupport.h"
@@ -98,9 +99,28 @@ int Dump(const CString& path)
     return 0;
 }
 
+int Layers(const CString& path)
+{
+    CVectrineDoc doc;
+    if (!doc.OnOpenDocument(path))
+        return 1;
+    for (int s = 0; s < doc.GetSpreadCount(); ++s) {
+        const CSpread* pSpread = doc.GetSpread(s);
+        for (int l = 0; l < pSpread->GetLayerCount(); ++l)
+            std::printf("%d %d %s\n", s, l, CStringA(pSpread->GetLayer(l)->GetName()).GetString());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // "layers" reads the file as "dump" does.
+    if (argc == 3 && std::strcmp(argv[1], "layers") == 0) {
+        static char dump[] = "dump";
+        argv[1] = dump;
+        return DrawingProgram::WriteOrDump(argc, argv, &Write, &Layers);
+    }
     return DrawingProgram::WriteOrDump(argc, argv, &Write, &Dump);
 }

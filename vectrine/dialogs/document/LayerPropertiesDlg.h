@@ -1,9 +1,14 @@
-// Layer Properties: a layer's name and its Visible, Printable and Locked
-// flags. For a new layer it proposes a free name "Layer n", visible and
-// printable on, locked off, and a random colour.
+// Layer Properties: a layer's name, colour and its Visible, Printable and
+// Locked flags. For a new layer ("Add Layer") it proposes a free name
+// ("Frame n" in an animation, else "Layer n", from n = the layer count + 1),
+// visible and printable on, locked off, and a random colour, and refuses a
+// name another layer has (letter case ignored); an existing layer may keep
+// any name.
 #pragma once
 
 #include "dialogs/AnsweredDialog.h"
+
+#include <QuarnUiGdi/ColourCellButton.h>
 
 class CLayer;
 class CSpread;
@@ -20,9 +25,23 @@ public:
     int m_bLocked { FALSE };
     COLORREF m_colour { 0 };
 
-    // The first "Layer n" (n from 1) no layer of the spread is called.
+    COLORREF GetColour() const { return m_colour; }
+
+    // The proposal for a new layer of the spread: the format with n from the
+    // layer count + 1, raised past every name a layer has (letter case
+    // ignored), rescanning from the first layer after each raise.
+    static CString FreeName(const CSpread& spread, const CString& format);
     static CString FreeName(const CSpread& spread);
 
 protected:
+    void OnControlsReady() override;
+    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnColour();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    const CSpread& m_spread;
+    bool m_bNew;
+    QuarnUiGdi::ColourCellButton m_colourButton;
 };

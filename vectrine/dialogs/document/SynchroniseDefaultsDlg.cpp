@@ -31,6 +31,19 @@ const Entry kEntries[] = {
 
 } // namespace
 
+BEGIN_MESSAGE_MAP(CSynchroniseDefaultsTree, CTreeCtrl)
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+void CSynchroniseDefaultsTree::OnLButtonDown(UINT flags, CPoint point)
+{
+    CTreeCtrl::OnLButtonDown(flags, point);
+    UINT hit = 0;
+    HTREEITEM hItem = HitTest(point, &hit);
+    if (hItem != nullptr && hit == TVHT_ONITEMRIGHT)
+        SelectItem(hItem);
+}
+
 void CSynchroniseDefaultsTree::Fill(const CSynchroniseDefaultsTable& table)
 {
     DeleteAllItems();
@@ -112,7 +125,36 @@ void CSynchroniseDefaultsTree::OnTickChanged(HTREEITEM hItem)
 
 BEGIN_MESSAGE_MAP(CSynchroniseDefaultsDlg, CAnsweredDialog)
     ON_NOTIFY(TVN_ITEMCHANGEDW, IDC_SYNC_TREE, &CSynchroniseDefaultsDlg::OnItemChanged)
+    ON_NOTIFY(NM_CUSTOMDRAW, IDC_SYNC_TREE, &CSynchroniseDefaultsDlg::OnCustomDraw)
+    ON_NOTIFY(TVN_ITEMEXPANDEDW, IDC_SYNC_TREE, &CSynchroniseDefaultsDlg::OnItemExpanded)
 END_MESSAGE_MAP()
+
+void CSynchroniseDefaultsDlg::OnCustomDraw(NMHDR* pHeader, LRESULT* pResult)
+{
+    auto* pDraw = reinterpret_cast<NMTVCUSTOMDRAW*>(pHeader);
+    *pResult = CDRF_DODEFAULT;
+    if (pDraw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        *pResult = CDRF_NOTIFYITEMDRAW;
+        return;
+    }
+    if (pDraw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT)
+        return;
+    const auto hItem = reinterpret_cast<HTREEITEM>(pDraw->nmcd.dwItemSpec);
+    if (m_tree.GetParentItem(hItem) != nullptr)
+        return;
+    // A group: a band of the button face across the row.
+    ::FillRect(pDraw->nmcd.hdc, &pDraw->nmcd.rc, ::GetSysColorBrush(COLOR_BTNFACE));
+    const bool selected = (pDraw->nmcd.uItemState & CDIS_SELECTED) != 0 && ::GetFocus() == m_tree.m_hWnd;
+    pDraw->clrTextBk = ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+    if (!selected)
+        pDraw->clrText = ::GetSysColor(COLOR_BTNTEXT);
+}
+
+void CSynchroniseDefaultsDlg::OnItemExpanded(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    m_tree.Invalidate();
+}
 
 CSynchroniseDefaultsDlg::CSynchroniseDefaultsDlg(CWnd* pParent) : CAnsweredDialog(IDD_SYNCHRONISE_DEFAULTS, pParent) {}
 

@@ -2,7 +2,8 @@
 // the defaults for new objects. A tree of check boxes: three groups, each
 // ticked while any of its attributes is; ticking or unticking a group does
 // the same to all of its attributes. OK writes the switches to the table
-// and saves it; Cancel changes nothing.
+// and saves it; Cancel changes nothing. The groups are drawn on bands of the
+// button face.
 #pragma once
 
 #include "dialogs/AnsweredDialog.h"
@@ -22,6 +23,11 @@ public:
     // The item of a switch, or of the n-th group (-1 - n); null when none.
     HTREEITEM FindItem(int data) const;
 
+protected:
+    // A press right of an item's text selects the item.
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    DECLARE_MESSAGE_MAP()
+
 private:
     void SetSubtree(HTREEITEM hItem, BOOL ticked);
     bool AnyChildTicked(HTREEITEM hItem) const;
@@ -38,6 +44,8 @@ protected:
     void OnControlsReady() override;
     void OnOK() override;
     afx_msg void OnItemChanged(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnCustomDraw(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnItemExpanded(NMHDR* pHeader, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Vectrine/ShapeEditRes.h"
 #include "model/settings/Preferences.h"
+#include "model/units/Measure.h"
 
 CBlendStepsDlg::CBlendStepsDlg(CWnd* pParent) : CAnsweredDialog(IDD_BLEND_STEPS, pParent) {}
 
@@ -15,8 +16,8 @@ BOOL CBlendStepsDlg::OnInitDialog()
 void CBlendStepsDlg::DoDataExchange(CDataExchange* pDX)
 {
     CAnsweredDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_BLEND_STEPS, m_nSteps);
-    DDV_MinMaxInt(pDX, m_nSteps, 1, 100);
+    m_stepsEdit.DDX_Int(pDX, IDC_BLEND_STEPS, m_nSteps, kUnitPlainInteger);
+    m_stepsEdit.DDV_MinMax(pDX, m_nSteps, 1, 100);
 }
 
 void CBlendStepsDlg::OnOK()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogs/AnsweredDialog.h"
+#include "dialogs/controls/EditUnit.h"
 
 class CBlendStepsDlg : public CAnsweredDialog
 {
@@ -15,4 +16,7 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    CEditUnit m_stepsEdit;
 };

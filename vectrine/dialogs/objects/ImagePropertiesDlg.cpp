@@ -1,13 +1,18 @@
 #include "dialogs/objects/ImagePropertiesDlg.h"
 
+#include "Vectrine/PictureDialogsRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
+#include "dialogs/controls/Placeholder.h"
+#include "importexport/export/LeadToolsImage.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 
 #include <Common/ResString.h>
 #include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <afxcmn.h>
 #include <afxfile.h>
+#include <vnimaging.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,12 +48,65 @@ CString FileName(const CString& path)
     return slash < 0 ? path : path.Mid(slash + 1);
 }
 
+// What the picture's file is, when it has one that can be read.
+IMGFORMATTEXTS FormatTexts(const QuarnGDI::BitmapResource& resource)
+{
+    IMGFORMATTEXTS texts {};
+    const CString path = resource.GetFileName();
+    if (resource.IsEmbedded() || path.IsEmpty())
+        return texts;
+    IMGFILEINFO info {};
+    info.uStructSize = sizeof(info);
+    if (ImgFileInfo(path, &info, nullptr) == IMG_SUCCESS)
+        ImgDescribeFormat(&info, &texts);
+    return texts;
+}
+
 } // namespace
+
+BEGIN_MESSAGE_MAP(CPicturePreviewWnd, CWnd)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+bool CPicturePreviewWnd::Create(CWnd* pDialog, UINT placeholder)
+{
+    return CreateInPlaceOf(*this, pDialog, placeholder, WS_EX_STATICEDGE, WS_CHILD | WS_VISIBLE);
+}
+
+CRect CPicturePreviewWnd::FitRect(const CRect& image, const CRect& client)
+{
+    if (image.IsRectEmpty() || client.IsRectEmpty())
+        return CRect(0, 0, 0, 0);
+    const double scale = std::min(double(client.Width()) / image.Width(), double(client.Height()) / image.Height());
+    const int width = std::max(1, static_cast<int>(image.Width() * scale));
+    const int height = std::max(1, static_cast<int>(image.Height() * scale));
+    const CPoint corner(client.left + (client.Width() - width) / 2, client.top + (client.Height() - height) / 2);
+    return CRect(corner, CSize(width, height));
+}
+
+void CPicturePreviewWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(client, ::GetSysColor(COLOR_BTNFACE));
+    if (m_pImage != nullptr) {
+        const CRect bounds = m_pImage->GetBounds();
+        const CRect fit = FitRect(bounds, client);
+        if (!fit.IsRectEmpty())
+            m_pImage->Draw(dc, bounds, fit);
+    }
+}
+
+BOOL CPicturePreviewWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
 CImagePropertiesDlg::CImagePropertiesDlg(const CNewBitmapDo& picture, CWnd* pParent)
     : CAnsweredDialog(IDD_IMAGE_PROPERTIES, pParent), m_picture(picture)
 {
 }
+
+CImagePropertiesDlg::~CImagePropertiesDlg() = default;
 
 CString CImagePropertiesDlg::SizeText(ULONGLONG bytes)
 {
@@ -60,6 +118,26 @@ CString CImagePropertiesDlg::SizeText(ULONGLONG bytes)
     else
         text.Format(L"%.2f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
     return text;
+}
+
+CString CImagePropertiesDlg::InfoText(const CNewBitmapDo& picture)
+{
+    const QuarnGDI::BitmapResource* pResource = picture.GetBitmapResource();
+    const QuarnGDI::CLtBitmap* pBitmap = pResource != nullptr ? pResource->GetBitmap() : nullptr;
+    if (pBitmap == nullptr)
+        return CString();
+    const IMGFORMATTEXTS format = FormatTexts(*pResource);
+    CString text;
+    for (const wchar_t* part : { format.Format, format.Colour, format.Compression }) {
+        if (part[0] == 0)
+            continue;
+        if (!text.IsEmpty())
+            text += L", ";
+        text += part;
+    }
+    CString size;
+    size.Format(L"%dx%dpx", static_cast<int>(pBitmap->Width()), static_cast<int>(pBitmap->Height()));
+    return text.IsEmpty() ? size : text + L", " + size;
 }
 
 std::vector<CImagePropertiesDlg::Line> CImagePropertiesDlg::Describe(const CNewBitmapDo& picture)
@@ -93,6 +171,12 @@ std::vector<CImagePropertiesDlg::Line> CImagePropertiesDlg::Describe(const CNewB
     }
 
     lines.push_back({ 0, QCResString(IDS_PROPS_ATTRIBUTES) });
+    const IMGFORMATTEXTS format = FormatTexts(*pResource);
+    for (const auto& [id, text] : { std::pair<UINT, const wchar_t*> { IDS_PROPS_FORMAT, format.Format },
+                                    std::pair<UINT, const wchar_t*> { IDS_PROPS_COLOUR, format.Colour },
+                                    std::pair<UINT, const wchar_t*> { IDS_PROPS_COMPRESSION, format.Compression } })
+        if (text[0] != 0)
+            lines.push_back({ 1, Text(id, text) });
     lines.push_back({ 1, Text(IDS_PROPS_DEPTH, bpp) });
     auto dimensions = [&](UINT title, int w, int h, int x, int y) {
         lines.push_back({ 1, QCResString(title) });
@@ -120,10 +204,12 @@ void CImagePropertiesDlg::OnControlsReady()
     const QuarnGDI::CLtBitmap* pBitmap = pResource != nullptr ? pResource->GetBitmap() : nullptr;
     if (pBitmap == nullptr)
         return;
+    if (m_preview.Create(this, IDC_IMAGE_PROPERTIES_PREVIEW)) {
+        m_previewImage.reset(new CLeadToolsImage(new QuarnGDI::CLtBitmap(*pBitmap)));
+        m_preview.SetImage(m_previewImage.get());
+    }
     SetDlgItemText(IDC_IMAGE_PROPERTIES_NAME, FileName(pResource->GetFileName()));
-    CString size;
-    size.Format(L"%dx%dpx", static_cast<int>(pBitmap->Width()), static_cast<int>(pBitmap->Height()));
-    SetDlgItemText(IDC_IMAGE_PROPERTIES_INFO, size);
+    SetDlgItemText(IDC_IMAGE_PROPERTIES_INFO, InfoText(m_picture));
     // The tree is talked to by messages: the window the dialog hands out is a
     // plain window object.
     auto send = [this](UINT message, WPARAM wParam, LPARAM lParam) {

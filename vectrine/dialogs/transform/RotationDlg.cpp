@@ -1,19 +1,13 @@
 #include "dialogs/transform/RotationDlg.h"
 
 #include "Vectrine/CommandsRes.h"
-
-#include <cmath>
+#include "model/units/Measure.h"
 
 CRotationDlg::CRotationDlg(CWnd* pParent) : CAnsweredDialog(IDD_ROTATION, pParent) {}
-
-int CRotationDlg::GetAngle() const
-{
-    // Whole turns go before the conversion, so that any entry fits an int.
-    return static_cast<int>(std::lround(std::fmod(m_degrees, 360.0) * 100.0));
-}
 
 void CRotationDlg::DoDataExchange(CDataExchange* pDX)
 {
     CAnsweredDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_ROTATION_ANGLE, m_degrees);
+    m_angleEdit.DDX_UShort(pDX, IDC_ROTATION_ANGLE, m_nAngle, kUnitDegrees);
+    m_angleEdit.DDV_MinMax(pDX, m_nAngle, 0, 35999);
 }

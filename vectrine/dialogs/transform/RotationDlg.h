@@ -1,18 +1,23 @@
-// Custom Rotate: the angle, in degrees, to turn the selection by.
+// Rotation: an angle typed in degrees, 0 to 359.99, for the selection to turn
+// through.
 #pragma once
 
 #include "dialogs/AnsweredDialog.h"
+#include "dialogs/controls/EditUnit.h"
 
 class CRotationDlg : public CAnsweredDialog
 {
 public:
     explicit CRotationDlg(CWnd* pParent = nullptr);
 
-    // The angle in hundredths of a degree, as entered (not yet wrapped).
-    int GetAngle() const;
+    // Hundredths of a degree.
+    int GetAngle() const { return m_nAngle; }
 
-    double m_degrees { 0.0 };
+    unsigned short m_nAngle { 0 };
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    CEditUnit m_angleEdit;
 };

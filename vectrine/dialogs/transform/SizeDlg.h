@@ -9,8 +9,8 @@ class CSizeDlg : public CAnsweredDialog
 public:
     explicit CSizeDlg(CWnd* pParent = nullptr);
 
-    int m_bHorizontal { FALSE };
-    int m_bVertical { FALSE };
+    int m_bHorizontal { TRUE };
+    int m_bVertical { TRUE };
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -15,6 +15,7 @@ void CUndoAnimationTiming::AddLoopCount()
     if (m_pDoc == nullptr)
         return;
     m_hasLoop = true;
+    m_defaultDelay = m_pDoc->GetAnimationInfo().GetFirstValue();
     m_loopCount = m_pDoc->GetAnimationInfo().GetSecondValue();
 }
 
@@ -29,8 +30,7 @@ CUndoEvent* CUndoAnimationTiming::Undo()
     }
     if (m_hasLoop) {
         pInverse->AddLoopCount();
-        CAnimationInfo& info = m_pDoc->GetAnimationInfo();
-        info.SetValues(info.GetFirstValue(), m_loopCount);
+        m_pDoc->GetAnimationInfo().SetValues(m_defaultDelay, m_loopCount);
     }
     return pInverse;
 }

@@ -1,5 +1,6 @@
 // How long each frame of an animation shows and how often it loops: the
-// frame layers' delays and the document's loop count, put back by Undo.
+// frame layers' delays and the document's default frame time and loop count,
+// put back by Undo.
 #pragma once
 
 #include "model/undo/UndoEvent.h"
@@ -16,7 +17,8 @@ public:
     using CUndoEvent::CUndoEvent;
     // Records the layer's delay as it is now.
     void AddLayer(CLayer* pLayer);
-    // Records the document's loop count as it is now.
+    // Records the document's default frame time and loop count as they are
+    // now.
     void AddLoopCount();
     CUndoEvent* Undo() override;
 
@@ -27,5 +29,6 @@ private:
     };
     std::vector<Delay> m_delays;
     bool m_hasLoop { false };
+    int m_defaultDelay { 0 };
     int m_loopCount { 0 };
 };

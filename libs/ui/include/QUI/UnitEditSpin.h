@@ -6,6 +6,8 @@
 // fails (the dialog stays open).
 #pragma once
 
+#include <Common/Unit.h>
+
 #include <afxcmn.h>
 #include <afxdialog.h>
 #include <afxwin.h>
@@ -34,3 +36,10 @@ private:
 
 void AFXAPI DDX_Unit_Control(CDataExchange* pDX, int nIDC, QUIUnitEditSpin& control, int& value, int minimum,
                              int maximum);
+// A length held in document units and shown as a number in a display unit;
+// typed text may name any length unit (a bare number is in the display unit).
+// The range is in document units; on saving, text that is no length, or a
+// length outside the range, gives the range prompt in the display unit and
+// fails the exchange. The up-down control steps whole display units.
+void AFXAPI DDX_Unit_Control(CDataExchange* pDX, int nIDC, QUIUnitEditSpin& control, int& value,
+                             const QCUnit::UnitId& display, int minimum, int maximum);

@@ -68,3 +68,54 @@ int ImgUnsharpMaskBitmap(IMGBITMAPHANDLE* pBitmap, int amount, int radius)
     }
     return IMG_SUCCESS;
 }
+
+int ImgMedianFilterBitmap(IMGBITMAPHANDLE* pBitmap, int size)
+{
+    if (!pBitmap || !pBitmap->Data || pBitmap->Width <= 0 || pBitmap->Height <= 0)
+        return IMG_ERROR_NO_BITMAP;
+    const LONG bits = pBitmap->BitsPerPixel;
+    if (bits != 8 && bits != 24 && bits != 32)
+        return IMG_ERROR_INV_PARAMETER;
+    if (size <= 1)
+        return IMG_SUCCESS;
+    size = std::min(size, 255);
+    const LONG before = (size - 1) / 2, after = size / 2;
+    const LONG width = pBitmap->Width, height = pBitmap->Height, bpp = bits / 8;
+    const LONG channels = bits == 32 ? 3 : bpp;  // alpha stays
+    std::vector<BYTE> source;
+    try {
+        source.resize(size_t(width) * height * bpp);
+    } catch (const std::bad_alloc&) {
+        return IMG_ERROR_NO_MEMORY;
+    }
+    for (LONG y = 0; y < height; ++y)
+        std::copy_n(ImgGetRow(pBitmap, y), size_t(width) * bpp, source.begin() + ptrdiff_t(y) * width * bpp);
+    const auto at = [&](LONG x, LONG y, LONG c) {
+        return source[(size_t(std::clamp<LONG>(y, 0, height - 1)) * width + std::clamp<LONG>(x, 0, width - 1)) * bpp +
+                      c];
+    };
+    // A histogram of the window slides along each row: a column leaves, a
+    // column enters, and the median is found by counting up to the middle.
+    const int middle = (size * size) / 2;
+    for (LONG c = 0; c < channels; ++c)
+        for (LONG y = 0; y < height; ++y) {
+            int histogram[256] = {};
+            for (LONG dy = -before; dy <= after; ++dy)
+                for (LONG dx = -before; dx <= after; ++dx)
+                    ++histogram[at(dx, y + dy, c)];
+            BYTE* row = ImgGetRow(pBitmap, y);
+            for (LONG x = 0;; ++x) {
+                int seen = 0, value = 0;
+                while ((seen += histogram[value]) <= middle)
+                    ++value;
+                row[x * bpp + c] = BYTE(value);
+                if (x + 1 == width)
+                    break;
+                for (LONG dy = -before; dy <= after; ++dy) {
+                    --histogram[at(x - before, y + dy, c)];
+                    ++histogram[at(x + after + 1, y + dy, c)];
+                }
+            }
+        }
+    return IMG_SUCCESS;
+}

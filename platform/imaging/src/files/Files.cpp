@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -614,4 +615,45 @@ int ImgSaveMemory(const IMGBITMAPHANDLE* pBitmap, HGLOBAL* phMemory, size_t* pSi
     *phMemory = memory;
     *pSize = out.size();
     return IMG_SUCCESS;
+}
+
+BOOL ImgDescribeFormat(const IMGFILEINFO* pInfo, IMGFORMATTEXTS* pTexts)
+{
+    if (pTexts == nullptr)
+        return FALSE;
+    *pTexts = IMGFORMATTEXTS {};
+    if (pInfo == nullptr)
+        return FALSE;
+    struct Known {
+        int format;
+        const wchar_t* name;
+        const wchar_t* compression;
+    };
+    static const Known kKnown[] = {
+        { IMG_FILE_GIF, L"CompuServe GIF", L"LZW" },     { IMG_FILE_JPEG, L"JPEG File Interchange", L"JPEG" },
+        { IMG_FILE_BMP, L"Windows Bitmap", L"" },        { IMG_FILE_TIFF, L"Tagged Image File", L"" },
+        { IMG_FILE_J2K, L"JPEG 2000 Stream", L"Wavelet" }, { IMG_FILE_JP2, L"JPEG 2000", L"Wavelet" },
+        { IMG_FILE_PNG, L"Portable Network Graphics", L"Deflate" },
+    };
+    const Known* pKnown = nullptr;
+    for (const Known& known : kKnown)
+        if (known.format == pInfo->Format)
+            pKnown = &known;
+    if (pKnown == nullptr)
+        return FALSE;
+    const auto copy = [](WCHAR* target, const wchar_t* text) { wcsncpy(target, text, 63); };
+    copy(pTexts->Format, pKnown->name);
+    copy(pTexts->Compression, pKnown->compression);
+    const wchar_t* colour = L"";
+    switch (pInfo->BitsPerPixel) {
+    case 1: colour = L"Black and White"; break;
+    case 4: colour = L"16 Colours"; break;
+    case 8: colour = L"256 Colours"; break;
+    case 16: colour = L"High Colour"; break;
+    case 24: colour = L"True Colour"; break;
+    case 32: colour = (pInfo->Flags & IMG_INFO_ALPHA) != 0 ? L"True Colour with Alpha" : L"True Colour"; break;
+    default: break;
+    }
+    copy(pTexts->Colour, colour);
+    return TRUE;
 }

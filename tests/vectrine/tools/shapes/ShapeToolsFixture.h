@@ -6,6 +6,7 @@
 #include "../../view/ViewTestSupport.h"
 
 #include "Vectrine/ToolsRes.h"
+#include "dialogs/controls/HintPane.h"
 #include "model/objects/quickshapes/QShapeDo.h"
 #include "model/selection/Selection.h"
 #include "model/settings/Preferences.h"
@@ -37,6 +38,8 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
+        // Dialogs the tools open show hints, as the program registers them.
+        RegisterHintPaneClass();
         // Ten by seven and a half inches: an inch is about 50 pixels wide.
         doc = ViewTest::MakeDoc(1, CSize(720000, 540000));
         doc->m_bAutoDelete = FALSE;

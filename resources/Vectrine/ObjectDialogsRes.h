@@ -1,0 +1,42 @@
+// Ids of the object dialogs' own controls and texts: Replicate, Transform,
+// Rotation, Align Objects, Size Items, Convert to Bitmap and Blend, and the
+// small dialogs of names and passwords (ObjectDialogs.rc2; the other ids are
+// the commands' own, in CommandsRes.h, AttributesRes.h and ShapeEditRes.h).
+#pragma once
+
+#define IDC_OBJDLG_HINT 15900
+#define IDC_TRANSFORM_COPIES_GROUP 15901
+#define IDS_ZERO_SCALE 15910
+#define IDC_ALIGN_HGAP_LABEL 15902
+#define IDC_ALIGN_VGAP_LABEL 15903
+
+// Convert to Bitmap.
+#define IDC_BITMAP_BITS_32 15920
+#define IDC_BITMAP_BITS_24 15921
+#define IDC_BITMAP_BITS_8 15922
+#define IDC_BITMAP_BITS_4 15923
+#define IDC_BITMAP_BITS_1 15924
+#define IDC_BITMAP_WEB_SAFE 15925
+#define IDC_BITMAP_OPTIMIZED 15926
+#define IDC_BITMAP_DITHER_NONE 15927
+#define IDC_BITMAP_DITHER_ORDERED 15928
+#define IDC_BITMAP_DITHER_DIFFUSION 15929
+#define IDC_BITMAP_WIDTH 15930
+#define IDC_BITMAP_HEIGHT 15931
+#define IDC_BITMAP_TRANSPARENCY_GROUP 15932
+#define IDC_BITMAP_TRANSPARENCY_DITHER 15933
+#define IDC_BITMAP_TRANSPARENCY_DITHER_LABEL 15934
+#define IDS_BITMAP_DITHER_NONE 15940
+#define IDS_BITMAP_DITHER_ORDERED 15941
+#define IDS_BITMAP_DITHER_DIFFUSION 15942
+
+// Names and passwords.
+#define IDD_ADD_CATEGORY 15950
+#define IDD_ADD_INSTANT_EFFECT 15951
+#define IDD_CHECK_PASSWORD 15952
+#define IDC_CATEGORY_NAME 15953
+#define IDC_INSTANT_EFFECT_NAME 15954
+#define IDC_PASSWORD_PROMPT 15955
+#define IDC_PASSWORD 15956
+#define IDS_PASSWORD_PROMPT 15957
+#define IDS_PASSWORD_THIS_FILE 15958

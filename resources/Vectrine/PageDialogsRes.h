@@ -1,0 +1,45 @@
+// Ids of the dialogs of pages, layers and frames: layer properties, frame
+// properties, animation properties and animation page setup (PageDialogs.rc2).
+#pragma once
+
+#define IDD_FRAME_PROPERTIES 15600
+#define IDD_ANIMATION_PROPERTIES 15601
+#define IDD_ANIMATION_PAGE_SETUP 15602
+
+// Frame Properties.
+#define IDC_FRAME_NAME 15610
+#define IDC_FRAME_NORMAL 15611
+#define IDC_FRAME_OVERLAY 15612
+#define IDC_FRAME_BACKGROUND 15613
+#define IDC_FRAME_DURATION 15614
+
+// Animation Properties.
+#define IDC_ANIM_LOOP_CONTINUOUSLY 15620
+#define IDC_ANIM_REPEAT 15621
+#define IDC_ANIM_LOOPS 15622
+#define IDC_ANIM_EACH_FRAME 15623
+#define IDC_ANIM_FRAME_TIME 15624
+
+// Animation Page Setup.
+#define IDC_ANIM_SIZE 15630
+#define IDC_ANIM_WIDTH 15631
+#define IDC_ANIM_HEIGHT 15632
+#define IDC_ANIM_WIDE 15633
+#define IDC_ANIM_TALL 15634
+#define IDC_ANIM_MARGIN_LEFT 15635
+#define IDC_ANIM_MARGIN_TOP 15636
+#define IDC_ANIM_MARGIN_RIGHT 15637
+#define IDC_ANIM_MARGIN_BOTTOM 15638
+#define IDC_ANIM_HINT 15639
+
+#define IDS_DLG_NAME_TAKEN 15650
+#define IDS_CMD_FRAME_RENAME 15651
+#define IDS_ANIM_SIZE_CUSTOM 15652
+#define IDS_CMD_FRAME_PROPERTIES 15653
+#define IDS_CMD_ANIMATION_PROPERTIES 15654
+#define IDS_CMD_ANIMATION_PAGE_SETUP 15655
+
+// Layer Properties.
+#define IDS_LAYER_COLOUR 15656
+#define IDS_LAYER_FRAME_NAME 15657
+#define IDS_LAYER_DEFAULT_NAME 15658
