@@ -1,0 +1,146 @@
+#include "AVUI/TimeText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+
+namespace QuarnAV::UI {
+
+namespace {
+
+constexpr LONGLONG kTicksPerSecond = 8820000000LL;
+constexpr LONGLONG kTicksPerMinute = 60 * kTicksPerSecond;
+constexpr LONGLONG kTicksPerHour = 60 * kTicksPerMinute;
+
+LONGLONG RoundHalfUp(double value)
+{
+    return static_cast<LONGLONG>(std::floor(value + 0.5));
+}
+
+bool HasMinus(const wchar_t* text)
+{
+    return text && std::wcschr(text, L'-') != nullptr;
+}
+
+} // namespace
+
+CString TPosToString(const CTPos& pos, int precision)
+{
+    const bool general = precision < 0;
+    if (general)
+        precision = 7;
+    double seconds = static_cast<double>(pos.Ticks()) * (1.0 / static_cast<double>(kTicksPerSecond));
+    const bool negative = seconds < 0;
+    if (negative)
+        seconds = -seconds;
+    LONGLONG scale = 1;
+    for (int i = 0; i < precision; ++i)
+        scale *= 10;
+    const LONGLONG units = RoundHalfUp(seconds * static_cast<double>(scale));
+    const LONGLONG hours = units / (3600 * scale);
+    LONGLONG rest = units - hours * 3600 * scale;
+    const LONGLONG minutes = rest / (60 * scale);
+    rest -= minutes * 60 * scale;
+    const double secs = static_cast<double>(rest) / static_cast<double>(scale);
+    const wchar_t* sign = negative ? L"-" : L"";
+    const wchar_t* pad = secs < 10 ? L"0" : L"";
+    CString text;
+    if (general)
+        text.Format(L"%s%01d:%02d:%s%.7g", sign, int(hours), int(minutes), pad, secs);
+    else
+        text.Format(L"%s%01d:%02d:%s%.*f", sign, int(hours), int(minutes), pad, precision, secs);
+    return text;
+}
+
+CString FormatTime(const CTPos& pos)
+{
+    return TPosToString(pos, 3);
+}
+
+bool StringToTPos(const wchar_t* text, CTPos& pos)
+{
+    if (!text)
+        return false;
+    long hours = 0, minutes = 0;
+    double seconds = 0;
+    if (std::swscanf(text, L"%ld:%ld:%lf", &hours, &minutes, &seconds) < 3) {
+        hours = 0;
+        if (std::swscanf(text, L"%ld:%lf", &minutes, &seconds) < 2) {
+            minutes = 0;
+            if (std::swscanf(text, L"%lf", &seconds) < 1)
+                return false;
+        }
+    }
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e9)
+        return false;
+    LONGLONG ticks = RoundHalfUp(std::fabs(seconds) * static_cast<double>(kTicksPerSecond)) +
+                     std::llabs(minutes) * kTicksPerMinute + std::llabs(hours) * kTicksPerHour;
+    if (HasMinus(text))
+        ticks = -ticks;
+    pos = CTPos(ticks);
+    return true;
+}
+
+CTPos UnformatTime(const CString& text)
+{
+    CTPos pos;
+    return StringToTPos(text, pos) ? pos : CTPos();
+}
+
+CString FormatFrames(const CTPos& pos, const CTDur& frame)
+{
+    CString text;
+    if (frame.Ticks() == 0)
+        return L"0";
+    const LONGLONG whole = pos.Ticks() / frame.Ticks();
+    const double fraction =
+        static_cast<double>(pos.Ticks() % frame.Ticks()) / static_cast<double>(frame.Ticks());
+    text.Format(L"%lld", static_cast<long long>(std::trunc(static_cast<double>(whole) + fraction)));
+    return text;
+}
+
+CTPos UnformatFrames(const CString& text, const CTDur& frame)
+{
+    const long long count = std::wcstoll(text.GetString(), nullptr, 10);
+    return CTPos(static_cast<LONGLONG>(count) * frame.Ticks());
+}
+
+CString FormatTimeAndFrames(const CTPos& pos, const CTDur& frame)
+{
+    const LONGLONG whole =
+        static_cast<LONGLONG>(static_cast<double>(pos.Ticks()) * (1.0 / static_cast<double>(kTicksPerSecond)));
+    CString text = TPosToString(CTPos(whole * kTicksPerSecond), 0);
+    if (whole == 0 && pos.Ticks() < 0)
+        text = L"-" + text;
+    LONGLONG frames = 0;
+    if (frame.Ticks() != 0) {
+        const LONGLONG rest = pos.Ticks() - whole * kTicksPerSecond;
+        frames = rest / frame.Ticks();
+    }
+    CString part;
+    part.Format(L"/%02lld", static_cast<long long>(std::llabs(frames)));
+    return text + part;
+}
+
+CTPos UnformatTimeAndFrames(const CString& text, const CTDur& frame)
+{
+    long hours = 0, minutes = 0, seconds = 0, frames = 0;
+    const wchar_t* s = text.GetString();
+    if (std::swscanf(s, L"%ld:%ld:%ld/%ld", &hours, &minutes, &seconds, &frames) < 3) {
+        hours = 0;
+        minutes = seconds = frames = 0;
+        if (std::swscanf(s, L"%ld:%ld/%ld", &minutes, &seconds, &frames) < 2) {
+            minutes = seconds = frames = 0;
+            if (std::swscanf(s, L"%ld/%ld", &seconds, &frames) < 1)
+                return CTPos();
+        }
+    }
+    LONGLONG ticks = std::llabs(frames) * frame.Ticks() + std::llabs(seconds) * kTicksPerSecond +
+                     std::llabs(minutes) * kTicksPerMinute + std::llabs(hours) * kTicksPerHour;
+    if (HasMinus(s))
+        ticks = -ticks;
+    return CTPos(ticks);
+}
+
+} // namespace QuarnAV::UI
