@@ -221,9 +221,10 @@ bool CExportBitmapListToFile::Export(CString path)
     CExportTemplate* preset = type->GetCurrentTemplate();
     if (!preset || !preset->GetExportConfig() || !preset->GetExportConfig()->GetExportOptions())
         return false;
-    // The video takes the frames' size and the stills' rate.
+    // The video takes the frames' size, their square pixels and the stills' rate.
     CExportOptions* options = preset->GetExportConfig()->GetExportOptions();
     options->Set(GO_VideoSize, SIZE { size.cx, size.cy });
+    options->Set(GO_PixelAspectRatio, 1.0);
     options->Set(GO_FrameRate, kFrameRate);
     preset->UpdateFromExportOptions();
 

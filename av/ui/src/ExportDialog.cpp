@@ -188,6 +188,13 @@ BOOL CExportDlg::OnInitDialog()
     return result;
 }
 
+INT_PTR CExportDlg::DoModal()
+{
+    // The pages' templates are the library's.
+    CResourceScope scope;
+    return CPropertySheet::DoModal();
+}
+
 void CExportDlg::OnWindowPosChanging(WINDOWPOS* position)
 {
     if (m_silent && position)

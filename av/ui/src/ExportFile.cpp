@@ -200,6 +200,12 @@ CExportProgressDlg::CExportProgressDlg(CExportFile& file, UINT dialogId, CWnd* p
     LoadResourceString(m_closeText, IDS_AVUI_CLOSE);
 }
 
+INT_PTR CExportProgressDlg::DoModal()
+{
+    CResourceScope scope;
+    return CDialog::DoModal();
+}
+
 void CExportProgressDlg::OnWindowPosChanging(WINDOWPOS* position)
 {
     if (m_silent && position)

@@ -90,6 +90,7 @@ public:
     ~CExportDlg() override;
     void SetSilentMode(bool silent) { m_silent = silent; }
     bool IsSilent() const { return m_silent; }
+    INT_PTR DoModal() override;
 
 protected:
     BOOL OnInitDialog() override;

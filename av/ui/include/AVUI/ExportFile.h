@@ -89,6 +89,7 @@ class CExportProgressDlg : public CDialog
 {
 public:
     CExportProgressDlg(CExportFile& file, UINT dialogId, CWnd* parent);
+    INT_PTR DoModal() override;
     virtual CExportFile& GetExportFile() const { return m_file; }
     virtual void SetCloseText(const CString& text) { m_closeText = text; }
     // Never shown: keeps the wait cursor up and closes itself on completion.
