@@ -354,7 +354,9 @@ void CSimpleExportProgressDlg::OnResult(HRESULT code)
         }
         return;
     }
-    if (code < 0 && m_state != Cancelled) {
+    // Only the first failure is the user's news: stopping a failed run makes
+    // the exporter report the abort as well.
+    if (code < 0 && m_state == Running) {
         m_state = Failed;
         ReportExportError(code);
     }
@@ -409,7 +411,7 @@ CGraphExportProgressDlg::CGraphExportProgressDlg(CExportFile& file)
 
 UINT ExportErrorStringId(HRESULT code)
 {
-    switch (static_cast<unsigned long>(code)) {
+    switch (static_cast<uint32_t>(code)) {
     case 0x80040002: return IDS_AVUI_TRY_CODEC;
     case 0x80040003: return IDS_AVUI_GRAPH_RUN;
     case 0x80040004: return IDS_AVUI_DEVICE_REMOVED;

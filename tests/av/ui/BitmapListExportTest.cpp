@@ -26,7 +26,7 @@
 using namespace QuarnAV::UI;
 namespace fs = std::filesystem;
 
-namespace {
+namespace BitmapListTests {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
@@ -181,4 +181,4 @@ TEST_F(BitmapListExport, AnEmptyOrMissingListEndsAtOnceWithoutFiles)
     EXPECT_TRUE(FrameFolders().empty());
 }
 
-} // namespace
+} // namespace BitmapListTests

@@ -28,7 +28,7 @@ using namespace QuarnAV;
 using namespace QuarnAV::UI;
 namespace fs = std::filesystem;
 
-namespace {
+namespace FileTypeTests {
 
 std::string Preset(const char* name, const char* type, const char* category, bool custom, const char* generic,
                    bool readOnly)
@@ -246,4 +246,4 @@ TEST(FileTypeFactory, OffersEachNameOnceAndFindsTheInstalledTemplateFiles)
     EXPECT_EQ(factory.GetCategory(L"AVI"), nullptr);
 }
 
-} // namespace
+} // namespace FileTypeTests

@@ -7,7 +7,7 @@
 using namespace QuarnAV;
 using namespace QuarnAV::UI;
 
-namespace {
+namespace TimeTextTests {
 
 constexpr LONGLONG kSecond = 8820000000LL;
 const CTDur kFrame25(kSecond / 25);
@@ -66,4 +66,4 @@ TEST(TimeTexts, FramesAndTimeWithFramesGoBothWays)
     EXPECT_EQ(UnformatTimeAndFrames(L"x", kFrame25), CTPos());
 }
 
-} // namespace
+} // namespace TimeTextTests
