@@ -232,7 +232,7 @@ protected:
         m_engine->SetFormats(&audio, &video);
         CVideoRenderUser* pictures = m_engine->OpenVideoRender();
         CAudioRenderUser* sound = m_engine->OpenAudioRender();
-        const CTPos end(60.0);
+        const CTPos end(600.0);
         pictures->PushClipRange(CTRange(CTPos(), end));
         pictures->Compose(m_still, 0, CTPos(), end, true, nullptr);
         pictures->PopClipRange();
@@ -319,7 +319,13 @@ TEST_F(ExportRun, ACancelledRunLeavesTheTargetAsItWas)
     std::ofstream(target) << "old";
     CString state;
     const INT_PTR result = Run(target, m_range, [&](DrivenProgress& dialog, int tick) {
-        if (tick == 2)
+        // Mid-run, after a progress tick or two.
+        if (tick == 6) {
+            std::filesystem::create_directories(VN_TEST_OUTPUT);
+            dialog.UpdateWindow();
+            EXPECT_TRUE(::VnSaveWindowImage(dialog.m_hWnd, CString(VN_TEST_OUTPUT "/export-progress.png")));
+        }
+        if (tick == 7)
             dialog.Click(4100);
         if (dialog.GetRunState() == CSimpleExportProgressDlg::Cancelled && dialog.Text(4100) == L"&Close") {
             state = dialog.Text(1063);
@@ -347,6 +353,102 @@ TEST_F(ExportRun, AFailureCodeShowsItsTextThenEndsTheRunWithNoFile)
     EXPECT_EQ(boxes.texts[0], CString(L"Export failed. Try using a different audio or video codec."));
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(Leftovers().empty());
+}
+
+// The export sheet shown with its Basic tab: what it offers, its picture, and
+// what confirming it does.
+class DrivenSheet : public CExportDlg
+{
+public:
+    explicit DrivenSheet(std::function<void(DrivenSheet&, int)> tick)
+        : CExportDlg(L"Export", 0, nullptr, 0), m_tick(std::move(tick))
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CExportDlg::OnInitDialog();
+        SetTimer(77, 50, nullptr);
+        return result;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TIMER && wParam == 77) {
+            m_tick(*this, m_ticks++);
+            return 0;
+        }
+        return CExportDlg::WindowProc(message, wParam, lParam);
+    }
+    CString PageText(UINT id) const
+    {
+        CString text;
+        if (CWnd* item = GetActivePage()->GetDlgItem(id))
+            item->GetWindowText(text);
+        return text;
+    }
+
+private:
+    std::function<void(DrivenSheet&, int)> m_tick;
+    int m_ticks { 0 };
+};
+
+struct Owner : CExportDialogOwner
+{
+    int asked { 0 };
+    ExportAction CheckCache(CExportTemplate&) override
+    {
+        ++asked;
+        return CExportDialogOwner::Export;
+    }
+};
+
+TEST(ExportSheet, BasicTabOffersTheFileTypesTemplatesAndQualityAndRefusesAnEmptyRange)
+{
+    TestSupport::TempFolder folder;
+    AviFactory factory;
+    factory.SelectFileType(0);
+    factory.GetCurrentFileType()->SelectExporter(0);
+    factory.SetPathName(Wide(folder.Root() / "clip"));
+    Owner owner;
+    CExportDialogData data(factory, &owner);
+    MessageBoxes boxes({});
+    for (const bool empty : { true, false }) {
+        data.SetExportRange(empty ? CTRange() : CTRange(CTPos(), CTPos(2.0)));
+        CExportBasicTabDlg basic(data);
+        CString fileName, fileType, preset, quality, button;
+        int templates = 0;
+        DrivenSheet sheet([&](DrivenSheet& shown, int tick) {
+            if (tick == 0) {
+                shown.ShowWindow(SW_SHOW);
+                fileName = shown.PageText(4050);
+                fileType = shown.PageText(4052);
+                preset = shown.PageText(4053);
+                quality = shown.PageText(1002);
+                button = shown.GetDlgItem(IDOK) ? [&] { CString t; shown.GetDlgItem(IDOK)->GetWindowText(t); return t; }() : CString();
+                templates = static_cast<int>(shown.GetActivePage()->SendDlgItemMessage(4053, CB_GETCOUNT));
+                std::filesystem::create_directories(VN_TEST_OUTPUT);
+                shown.UpdateWindow();
+                EXPECT_TRUE(::VnSaveWindowImage(shown.m_hWnd, CString(VN_TEST_OUTPUT "/export-basic.png")));
+                shown.PressButton(PSBTN_OK);
+            } else if (tick == 3) {
+                shown.PressButton(PSBTN_CANCEL);
+            }
+        });
+        sheet.AddPage(&basic);
+        const INT_PTR result = sheet.DoModal();
+        SCOPED_TRACE(empty);
+        EXPECT_EQ(fileName, Wide(folder.Root() / "clip.avi"));
+        EXPECT_EQ(fileType, CString(L"Video for Windows (*.avi)"));
+        EXPECT_NE(preset.Find(L"MJPEG High Quality"), -1);
+        EXPECT_GT(templates, 2);
+        EXPECT_EQ(quality, CString(L"High"));
+        EXPECT_EQ(button, CString(L"E&xport"));
+        EXPECT_EQ(result, empty ? IDCANCEL : IDOK);
+        EXPECT_EQ(boxes.texts.size(), empty ? 1u : 0u);
+        if (empty && !boxes.texts.empty())
+            EXPECT_EQ(boxes.texts[0], CString(L"Empty export range"));
+        boxes.texts.clear();
+    }
+    EXPECT_EQ(owner.asked, 2);
 }
 
 } // namespace ExportRunTests
