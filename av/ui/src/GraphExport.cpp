@@ -1,5 +1,6 @@
 #include "AVUI/GraphExport.h"
 
+#include "AVUI/ExportInfo.h"
 #include "AVUI/Module.h"
 #include "engine/RenderEngine.h"
 #include "export/options/GraphOptionIds.h"
@@ -9,6 +10,8 @@
 #include "QuarnAVUIURes.h"
 
 namespace QuarnAV::UI {
+
+using namespace ExportInfo;
 
 namespace {
 
@@ -70,11 +73,19 @@ CExportProgressDlg* CGraphExportTemplate::CreateExportProgessDlg(CExportFile& fi
     return new CGraphExportProgressDlg(file);
 }
 
-#define VN_DEFINE_GRAPH_TEMPLATE(Name, Code, File, Fill, Apply)                                    \
+#define VN_DEFINE_GRAPH_TEMPLATE(Name, Code, File, Fill, Apply, Info, Size)                        \
     Name::Name(CMediaTemplate& preset, CExportConfig* config) : CGraphExportTemplate(preset, config) \
     {                                                                                              \
         if (config)                                                                                \
             config->CreateExportOptions(Code);                                                     \
+    }                                                                                              \
+    CString Name::GetEstimatedSize(const CTDur& length) const                                      \
+    {                                                                                              \
+        return Size(CTPos(length.Ticks())).GetEstimatedSize(&GetMediaTemplate(), GetExportConfig()); \
+    }                                                                                              \
+    CString Name::GetInfo() const                                                                  \
+    {                                                                                              \
+        return Info().GetInfo(&GetMediaTemplate(), GetExportConfig());                 \
     }                                                                                              \
     CExportFile* Name::CreateExportFile(const CString& path) { return new File(*this, path); }     \
     void Name::UpdateFromExportOptions()                                                           \
@@ -101,13 +112,17 @@ void FillMpeg(CMediaTemplate& preset, const CGraphOptions* options)
 } // namespace
 
 VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateAvi, CExportOptions::FileType_Avi, CGraphExportFileAvi,
-                         FillChildren<CMediaTemplateVisitorAvi>, ApplyChildren<CMediaTemplateVisitorAvi>)
+                         FillChildren<CMediaTemplateVisitorAvi>, ApplyChildren<CMediaTemplateVisitorAvi>,
+                         CAviTemplateInfoBuilder, CAviEstimatedSizeBuilder)
 VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateMainConceptMpg, CExportOptions::FileType_Mpeg,
-                         CGraphExportFileMainConceptMpg, FillMpeg, ApplyChildren<CMediaTemplateVisitorMpg>)
+                         CGraphExportFileMainConceptMpg, FillMpeg, ApplyChildren<CMediaTemplateVisitorMpg>,
+                         CMpgTemplateInfoBuilder, CMpgEstimatedSizeBuilder)
 VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateWav, CExportOptions::FileType_Wav, CGraphExportFileWav,
-                         FillChildren<CMediaTemplateVisitorAvi>, ApplyChildren<CMediaTemplateVisitorAvi>)
+                         FillChildren<CMediaTemplateVisitorAvi>, ApplyChildren<CMediaTemplateVisitorAvi>,
+                         CAviTemplateInfoBuilder, CAviEstimatedSizeBuilder)
 VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateMov, CExportOptions::FileType_QuickTime, CGraphExportFileMov,
-                         FillChildren<CMediaTemplateVisitorMov>, ApplyChildren<CMediaTemplateVisitorMov>)
+                         FillChildren<CMediaTemplateVisitorMov>, ApplyChildren<CMediaTemplateVisitorMov>,
+                         CMovTemplateInfoBuilder, CMovEstimatedSizeBuilder)
 #undef VN_DEFINE_GRAPH_TEMPLATE
 
 // ---------------------------------------------------------------------------

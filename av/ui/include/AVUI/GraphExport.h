@@ -35,6 +35,8 @@ public:
     {                                                                                              \
     public:                                                                                        \
         Name(CMediaTemplate& preset, CExportConfig* config);                                       \
+        CString GetEstimatedSize(const CTDur& length) const override;                              \
+        CString GetInfo() const override;                                                          \
         CExportFile* CreateExportFile(const CString& path) override;                               \
         void UpdateFromExportOptions() override;                                                   \
         void SetExportOptions() const override;                                                    \
