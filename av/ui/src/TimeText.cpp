@@ -1,5 +1,6 @@
 #include "AVUI/TimeText.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,16 @@ LONGLONG RoundHalfUp(double value)
 bool HasMinus(const wchar_t* text)
 {
     return text && std::wcschr(text, L'-') != nullptr;
+}
+
+// Pasted text may name a time no position holds: such a sum is refused
+// rather than wrapped round.
+bool AddScaled(LONGLONG& sum, long long count, LONGLONG unit)
+{
+    LONGLONG scaled = 0;
+    const long long magnitude = count == LLONG_MIN ? LLONG_MAX : std::llabs(count);
+    return !__builtin_mul_overflow(static_cast<LONGLONG>(magnitude), unit, &scaled) &&
+           !__builtin_add_overflow(sum, scaled, &sum);
 }
 
 } // namespace
@@ -72,10 +83,12 @@ bool StringToTPos(const wchar_t* text, CTPos& pos)
                 return false;
         }
     }
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e9)
+    const double secondTicks = std::fabs(seconds) * static_cast<double>(kTicksPerSecond);
+    if (!(secondTicks < 9.0e18))
         return false;
-    LONGLONG ticks = RoundHalfUp(std::fabs(seconds) * static_cast<double>(kTicksPerSecond)) +
-                     std::llabs(minutes) * kTicksPerMinute + std::llabs(hours) * kTicksPerHour;
+    LONGLONG ticks = RoundHalfUp(secondTicks);
+    if (!AddScaled(ticks, minutes, kTicksPerMinute) || !AddScaled(ticks, hours, kTicksPerHour))
+        return false;
     if (HasMinus(text))
         ticks = -ticks;
     pos = CTPos(ticks);
@@ -103,7 +116,10 @@ CString FormatFrames(const CTPos& pos, const CTDur& frame)
 CTPos UnformatFrames(const CString& text, const CTDur& frame)
 {
     const long long count = std::wcstoll(text.GetString(), nullptr, 10);
-    return CTPos(static_cast<LONGLONG>(count) * frame.Ticks());
+    LONGLONG ticks = 0;
+    if (__builtin_mul_overflow(static_cast<LONGLONG>(count), frame.Ticks(), &ticks))
+        return CTPos();
+    return CTPos(ticks);
 }
 
 CString FormatTimeAndFrames(const CTPos& pos, const CTDur& frame)
@@ -136,8 +152,10 @@ CTPos UnformatTimeAndFrames(const CString& text, const CTDur& frame)
                 return CTPos();
         }
     }
-    LONGLONG ticks = std::llabs(frames) * frame.Ticks() + std::llabs(seconds) * kTicksPerSecond +
-                     std::llabs(minutes) * kTicksPerMinute + std::llabs(hours) * kTicksPerHour;
+    LONGLONG ticks = 0;
+    if (!AddScaled(ticks, frames, std::llabs(frame.Ticks())) || !AddScaled(ticks, seconds, kTicksPerSecond) ||
+        !AddScaled(ticks, minutes, kTicksPerMinute) || !AddScaled(ticks, hours, kTicksPerHour))
+        return CTPos();
     if (HasMinus(s))
         ticks = -ticks;
     return CTPos(ticks);

@@ -52,6 +52,10 @@ TEST(TimeTexts, TypedTimesReadBackAndTextWithoutDigitsFails)
     EXPECT_EQ(UnformatTime(L"none"), CTPos());
     // A number beyond any time is refused, not wrapped round.
     EXPECT_FALSE(StringToTPos(L"1e300", untouched));
+    EXPECT_FALSE(StringToTPos(L"999999999999:00:00", untouched));
+    EXPECT_EQ(untouched, CTPos(LONGLONG(7)));
+    EXPECT_EQ(UnformatFrames(L"99999999999999999", kFrame25), CTPos());
+    EXPECT_EQ(UnformatTimeAndFrames(L"9999999999:0:0/0", kFrame25), CTPos());
 }
 
 TEST(TimeTexts, FramesAndTimeWithFramesGoBothWays)
