@@ -72,7 +72,30 @@ bool CExportFileTypeXML::Init(const wchar_t* category)
     if (m_xmlPath.IsEmpty())
         return false;
     m_store.LoadTemplates(m_xmlPath);
-    return m_store.GetMediaTemplates() != nullptr;
+    m_savedNames.clear();
+    CMediaTemplates* set = m_store.GetMediaTemplates();
+    if (!set)
+        return false;
+    for (CMediaTemplateObject* child = set->GetFirstChild(); child; child = child->GetNextSibling())
+        if (auto* preset = dynamic_cast<CMediaTemplate*>(child))
+            m_savedNames[preset] = preset->GetName();
+    return true;
+}
+
+void CExportFileTypeXML::ForgetOldName(CMediaTemplate* preset)
+{
+    const auto saved = m_savedNames.find(preset);
+    CMediaTemplates* set = m_store.GetMediaTemplates();
+    if (saved == m_savedNames.end() || !set || saved->second.CompareNoCase(preset->GetName()) == 0)
+        return;
+    // Only the saved entry goes: a template that took the old name since
+    // keeps it.
+    if (!set->FindTemplate(saved->second)) {
+        CMediaTemplate byName;
+        byName.SetName(saved->second);
+        m_store.DeleteTemplate(&byName);
+    }
+    saved->second = preset->GetName();
 }
 
 CExportFileTypeInfo CExportFileTypeXML::GetFileTypeInfo() const
@@ -131,13 +154,22 @@ CExportTemplate* CExportFileTypeXML::CreateExporter(int index)
 bool CExportFileTypeXML::CommitTemplate(int index)
 {
     CMediaTemplate* preset = GetTemplate(index);
-    return preset && m_store.CommitChanges(preset);
+    if (!preset)
+        return false;
+    ForgetOldName(preset);
+    return m_store.CommitChanges(preset);
 }
 
 bool CExportFileTypeXML::RevertTemplate(int index)
 {
     CMediaTemplate* preset = GetTemplate(index);
-    return preset && m_store.RevertChanges(preset);
+    if (!preset)
+        return false;
+    // A renamed template finds its saved self under the old name.
+    const auto saved = m_savedNames.find(preset);
+    if (saved != m_savedNames.end())
+        preset->SetName(saved->second);
+    return m_store.RevertChanges(preset);
 }
 
 bool CExportFileTypeXML::ModifyTemplate(CMediaTemplate* preset)
@@ -177,6 +209,7 @@ int CExportFileTypeXML::CopyTemplate(int index, const wchar_t* name)
         return -1;
     copy.release();
     m_store.CommitChanges(added);
+    m_savedNames[added] = added->GetName();
     return CMediaTemplateVisitorGetIndexFromTemplate::StaticGetTemplate(set, added, m_category);
 }
 
@@ -191,6 +224,8 @@ bool CExportFileTypeXML::DeleteTemplate(int index)
         m_template = nullptr;
         m_current = -1;
     }
+    ForgetOldName(preset);
+    m_savedNames.erase(preset);
     if (!m_store.DeleteTemplate(preset))
         return false;
     if (index < m_current)

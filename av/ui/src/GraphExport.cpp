@@ -1,6 +1,7 @@
 #include "AVUI/GraphExport.h"
 
 #include "AVUI/ExportInfo.h"
+#include "AVUI/ExportOptionPages.h"
 #include "AVUI/Module.h"
 #include "engine/RenderEngine.h"
 #include "export/options/GraphOptionIds.h"
@@ -111,19 +112,29 @@ void FillMpeg(CMediaTemplate& preset, const CGraphOptions* options)
 
 } // namespace
 
-VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateAvi, CExportOptions::FileType_Avi, CGraphExportFileAvi,
+VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateAviBase, CExportOptions::FileType_Avi, CGraphExportFileAvi,
                          FillChildren<CMediaTemplateVisitorAvi>, ApplyChildren<CMediaTemplateVisitorAvi>,
                          CAviTemplateInfoBuilder, CAviEstimatedSizeBuilder)
 VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateMainConceptMpg, CExportOptions::FileType_Mpeg,
                          CGraphExportFileMainConceptMpg, FillMpeg, ApplyChildren<CMediaTemplateVisitorMpg>,
                          CMpgTemplateInfoBuilder, CMpgEstimatedSizeBuilder)
-VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateWav, CExportOptions::FileType_Wav, CGraphExportFileWav,
+VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateWavBase, CExportOptions::FileType_Wav, CGraphExportFileWav,
                          FillChildren<CMediaTemplateVisitorAvi>, ApplyChildren<CMediaTemplateVisitorAvi>,
                          CAviTemplateInfoBuilder, CAviEstimatedSizeBuilder)
 VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateMov, CExportOptions::FileType_QuickTime, CGraphExportFileMov,
                          FillChildren<CMediaTemplateVisitorMov>, ApplyChildren<CMediaTemplateVisitorMov>,
                          CMovTemplateInfoBuilder, CMovEstimatedSizeBuilder)
 #undef VN_DEFINE_GRAPH_TEMPLATE
+
+CGraphOptionPages* CGraphExportTemplateAvi::CreateOptionPages()
+{
+    return new CAviExportOptionPages(GetExportConfig());
+}
+
+CGraphOptionPages* CGraphExportTemplateWav::CreateOptionPages()
+{
+    return new CWavExportOptionPages(GetExportConfig());
+}
 
 // ---------------------------------------------------------------------------
 // Export files

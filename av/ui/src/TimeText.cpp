@@ -103,13 +103,13 @@ CTPos UnformatTime(const CString& text)
 
 CString FormatFrames(const CTPos& pos, const CTDur& frame)
 {
+    // The whole frames and the rest share their sign, so the truncated sum of
+    // the two is the whole frames: no floating point, which would not hold
+    // the largest counts.
     CString text;
-    if (frame.Ticks() == 0)
+    if (frame.Ticks() == 0 || (frame.Ticks() == -1 && pos.Ticks() == LLONG_MIN))
         return L"0";
-    const LONGLONG whole = pos.Ticks() / frame.Ticks();
-    const double fraction =
-        static_cast<double>(pos.Ticks() % frame.Ticks()) / static_cast<double>(frame.Ticks());
-    text.Format(L"%lld", static_cast<long long>(std::trunc(static_cast<double>(whole) + fraction)));
+    text.Format(L"%lld", static_cast<long long>(pos.Ticks() / frame.Ticks()));
     return text;
 }
 

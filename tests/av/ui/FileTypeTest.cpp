@@ -189,6 +189,23 @@ TEST_F(FileTypes, SavedEditsReadBackAndAnUntouchedSetIsNeverRewritten)
     if (TestSupport::HasProgram("xmllint"))
         EXPECT_EQ(TestSupport::RunProgram({ "xmllint", "--noout", m_path.string() }), 0);
 
+    // A renamed template, committed and saved, leaves no copy under its old name.
+    CMediaTemplate* copied = again.GetTemplate(3);
+    copied->SetName(L"Renamed copy");
+    ASSERT_TRUE(again.CommitTemplate(3));
+    ASSERT_TRUE(again.SaveTemplates());
+    {
+        CGraphExportFileType third(type->GetXMLPath());
+        ASSERT_TRUE(third.Init(nullptr));
+        EXPECT_EQ(third.GetTemplateIndex(L"Copy of Alpha"), -1);
+        EXPECT_EQ(third.GetTemplateIndex(L"Renamed copy"), 3);
+        EXPECT_EQ(third.GetTemplateCount(), 4);
+    }
+    // Reverting a renamed template gives it its saved name back.
+    again.GetTemplate(3)->SetName(L"Another name");
+    ASSERT_TRUE(again.RevertTemplate(3));
+    EXPECT_EQ(again.GetTemplateName(3), CString(L"Renamed copy"));
+
     // Reverting gives the working copy the master's fields back.
     again.GetTemplate(0)->SetCategory(L"Changed");
     ASSERT_TRUE(again.RevertTemplate(0));

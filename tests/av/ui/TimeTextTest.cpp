@@ -4,6 +4,8 @@
 #include <TestSupport/PrintCString.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace QuarnAV;
 using namespace QuarnAV::UI;
 
@@ -61,6 +63,9 @@ TEST(TimeTexts, TypedTimesReadBackAndTextWithoutDigitsFails)
 TEST(TimeTexts, FramesAndTimeWithFramesGoBothWays)
 {
     EXPECT_EQ(FormatFrames(Seconds(1), kFrame25), CString(L"25"));
+    EXPECT_EQ(FormatFrames(Seconds(-1.01), kFrame25), CString(L"-25"));
+    // The largest position counts exactly, in whole ticks.
+    EXPECT_EQ(FormatFrames(CTPos(LLONG_MAX), CTDur(LONGLONG(1))), CString(L"9223372036854775807"));
     EXPECT_EQ(UnformatFrames(L"25", kFrame25), Seconds(1));
     EXPECT_EQ(FormatTimeAndFrames(Seconds(65.24), kFrame25), CString(L"0:01:05/06"));
     EXPECT_EQ(FormatTimeAndFrames(Seconds(-0.5), kFrame25), CString(L"-0:00:00/12"));

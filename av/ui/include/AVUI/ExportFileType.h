@@ -13,6 +13,8 @@
 #include <afxcoll.h>
 #include <afxstr.h>
 
+#include <map>
+
 class CWnd;
 
 namespace QuarnAV {
@@ -25,6 +27,7 @@ namespace QuarnAV::UI {
 
 class CExportFile;
 class CExportProgressDlg;
+class CGraphOptionPages;
 
 class CExportFileTypeInfo
 {
@@ -67,6 +70,8 @@ public:
     virtual CString GetName() const = 0;
     virtual CString GetEstimatedSize(const CTDur& length) const = 0;
     virtual CString GetInfo() const = 0;
+    // A new set of the format's option pages (null when it has none).
+    virtual CGraphOptionPages* CreateOptionPages() { return nullptr; }
     virtual CExportFile* CreateExportFile(const CString& path) = 0;
     virtual CExportProgressDlg* CreateExportProgessDlg(CExportFile& file) = 0;
     // The media template takes the option set's values.
@@ -147,9 +152,15 @@ public:
     const CString& GetCategory() const { return m_category; }
 
 protected:
+    // The store knows a template by its name: a renamed template's saved
+    // entry goes under its old name when it is committed or deleted, so
+    // that no stale copy stays in the file.
+    void ForgetOldName(CMediaTemplate* preset);
+
     CString m_xmlPath;
     CString m_category;
     CPersistentMediaTemplates m_store;
+    std::map<const CMediaTemplate*, CString> m_savedNames;
 };
 
 class CExportFileTypeFactory

@@ -42,11 +42,25 @@ public:
         void SetExportOptions() const override;                                                    \
     };
 
-VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateAvi)
+VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateAviBase)
 VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateMainConceptMpg)
-VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateWav)
+VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateWavBase)
 VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateMov)
 #undef VN_DECLARE_GRAPH_TEMPLATE
+
+class CGraphExportTemplateAvi : public CGraphExportTemplateAviBase
+{
+public:
+    using CGraphExportTemplateAviBase::CGraphExportTemplateAviBase;
+    CGraphOptionPages* CreateOptionPages() override;
+};
+
+class CGraphExportTemplateWav : public CGraphExportTemplateWavBase
+{
+public:
+    using CGraphExportTemplateWavBase::CGraphExportTemplateWavBase;
+    CGraphOptionPages* CreateOptionPages() override;
+};
 
 // An export run of a format: a fresh option set from the media template,
 // writing to the export file's working name, handed to the engine.
