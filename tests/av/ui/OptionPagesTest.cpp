@@ -17,6 +17,7 @@
 #include <TestSupport/TempFolder.h>
 #include <gtest/gtest.h>
 #include <vnpath.h>
+#include <objbase.h>
 #include <windows.h>
 
 #include <chrono>
@@ -243,6 +244,8 @@ std::vector<CString> Names(CListBox& list)
 
 TEST(ExportAdvancedTab, ShowsTheTemplatesPagesAndCopiesRenamesAndDeletesTemplates)
 {
+    // As on the program's user-interface thread: the codec lists come from COM.
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     TestSupport::TempFolder folder;
     const fs::path file = folder.Root() / "AVI.xml";
     fs::copy_file(VN_SHIPPED_TEMPLATES "/AVI.xml", file);
@@ -274,6 +277,10 @@ TEST(ExportAdvancedTab, ShowsTheTemplatesPagesAndCopiesRenamesAndDeletesTemplate
                 names = Names(selector.GetTemplateList());
                 pageNames = Names(advanced.GetPagesUI().GetList());
                 renameAllowedForBuiltIn = selector.CanRenameTemplate();
+                CGraphOptionPage* video = advanced.GetPagesUI().GetGraphOptionPages()->GetPageFromPageID(2);
+                CString codec;
+                video->GetDlgItemText(3083, codec);
+                EXPECT_EQ(codec, CString(L"MJPEG Compressor"));
                 fs::create_directories(VN_TEST_OUTPUT);
                 shown.UpdateWindow();
                 EXPECT_TRUE(::VnSaveWindowImage(shown.m_hWnd, CString(VN_TEST_OUTPUT "/export-advanced-avi.png")));
