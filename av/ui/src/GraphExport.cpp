@@ -115,7 +115,7 @@ void FillMpeg(CMediaTemplate& preset, const CGraphOptions* options)
 VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateAviBase, CExportOptions::FileType_Avi, CGraphExportFileAvi,
                          FillChildren<CMediaTemplateVisitorAvi>, ApplyChildren<CMediaTemplateVisitorAvi>,
                          CAviTemplateInfoBuilder, CAviEstimatedSizeBuilder)
-VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateMainConceptMpg, CExportOptions::FileType_Mpeg,
+VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateMainConceptMpgBase, CExportOptions::FileType_Mpeg,
                          CGraphExportFileMainConceptMpg, FillMpeg, ApplyChildren<CMediaTemplateVisitorMpg>,
                          CMpgTemplateInfoBuilder, CMpgEstimatedSizeBuilder)
 VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateWavBase, CExportOptions::FileType_Wav, CGraphExportFileWav,
@@ -129,6 +129,11 @@ VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateMov, CExportOptions::FileType_Quick
 CGraphOptionPages* CGraphExportTemplateAvi::CreateOptionPages()
 {
     return new CAviExportOptionPages(GetExportConfig());
+}
+
+CGraphOptionPages* CGraphExportTemplateMainConceptMpg::CreateOptionPages()
+{
+    return new CMpgExportOptionPages(GetExportConfig());
 }
 
 CGraphOptionPages* CGraphExportTemplateWav::CreateOptionPages()

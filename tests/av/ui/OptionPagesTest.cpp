@@ -327,3 +327,70 @@ TEST(ExportAdvancedTab, ShowsTheTemplatesPagesAndCopiesRenamesAndDeletesTemplate
 }
 
 } // namespace OptionPagesTests
+
+namespace OptionPagesTests {
+
+// The MPEG video page: a standard type takes the frame format of its standard.
+TEST(MpegPages, AStandardTypeTakesItsStandardsFrameFormat)
+{
+    CGraphExportFileType type(CString(VnFromNativePath(VN_SHIPPED_TEMPLATES "/MPG.xml").c_str()));
+    ASSERT_TRUE(type.Init(nullptr));
+    CExportTemplate* preset = type.SelectExporter(0);
+    ASSERT_NE(preset, nullptr);
+    preset->SetExportOptions();
+    Kernel::CPtr<CGraphOptionPages> pages(preset->CreateOptionPages());
+    ASSERT_TRUE(pages && pages->BuildPages());
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr);
+    CGraphOptionPagesUI ui;
+    ui.Create(0, 0, &host);
+    ui.SetGraphOptionPages(pages.Get());
+    auto* video = dynamic_cast<CExportMpgVideoFormatPage*>(pages->GetPageFromPageID(2));
+    ASSERT_NE(video, nullptr);
+    CGraphOptions* options = pages->GetOptions();
+
+    struct Case { long mpegType; long standard; bool wide; double rateBefore; LONG cx, cy; double rate, aspect; long sampling; long standardAfter; };
+    for (const Case& c : std::initializer_list<Case> {
+             { 4, 0, true, 25.0, 720, 576, 25.0, 118.0 / 81.0, 48000, 0 },
+             { 4, -1, false, 29.97, 720, 480, 29.97, 10.0 / 11.0, 48000, 2 },
+             { 4, -1, false, 24.0, 720, 576, 25.0, 59.0 / 54.0, 48000, 0 },
+             { 2, 0, false, 25.0, 352, 288, 25.0, 59.0 / 54.0, 44100, 0 } }) {
+        SCOPED_TRACE(c.mpegType * 10 + c.standard);
+        ASSERT_GE(options->Set(GO_MpgVideoType, c.mpegType), 0);
+        ASSERT_GE(options->Set(GO_VideoStandard, c.standard), 0);
+        ASSERT_GE(options->Set(GO_FrameRate, c.rateBefore), 0);
+        video->UpdateControls();
+        video->CheckDlgButton(1066, c.wide ? BST_CHECKED : BST_UNCHECKED);
+        video->ApplyStandard();
+        SIZE size {};
+        double rate = 0, aspect = 0;
+        long sampling = 0, standard = 0;
+        options->Get(GO_VideoSize, size);
+        options->Get(GO_FrameRate, rate);
+        options->Get(GO_PixelAspectRatio, aspect);
+        options->Get(GO_AudioSamplingRate, sampling);
+        options->Get(GO_VideoStandard, standard);
+        EXPECT_EQ(size.cx, c.cx);
+        EXPECT_EQ(size.cy, c.cy);
+        EXPECT_NEAR(rate, c.rate, 1e-9);
+        EXPECT_NEAR(aspect, c.aspect, 1e-9);
+        EXPECT_EQ(sampling, c.sampling);
+        EXPECT_EQ(standard, c.standardAfter);
+        // The standard fixes the size; the standard itself is free.
+        EXPECT_FALSE(video->GetDlgItem(4093)->IsWindowEnabled());
+        EXPECT_TRUE(video->GetDlgItem(1067)->IsWindowEnabled());
+    }
+    // Back to MPEG1: no standard, the size and the aspect are free again.
+    ASSERT_GE(options->Set(GO_MpgVideoType, 0L), 0);
+    video->ApplyStandard();
+    long standard = 0;
+    options->Get(GO_VideoStandard, standard);
+    EXPECT_EQ(standard, -1);
+    EXPECT_TRUE(video->GetDlgItem(4093)->IsWindowEnabled());
+    EXPECT_TRUE(video->GetDlgItem(4098)->IsWindowEnabled());
+    EXPECT_FALSE(video->GetDlgItem(1067)->IsWindowEnabled());
+    ui.SetGraphOptionPages(nullptr);
+    host.DestroyWindow();
+}
+
+} // namespace OptionPagesTests

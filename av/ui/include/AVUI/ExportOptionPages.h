@@ -41,6 +41,16 @@ public:
     UINT GetDefaultPageID() const override { return 6; }
 };
 
+class CMpgExportOptionPages : public CExportOptionPages
+{
+public:
+    using CExportOptionPages::CExportOptionPages;
+    bool BuildPages() override;
+    CString GetFileExtension() const override { return L"mpg"; }
+    CString GetFileDescription() const override { return L"MPG"; }
+    UINT GetDefaultPageID() const override { return 2; }
+};
+
 // The quality of the chosen video codec, free only when the codec has one.
 class CUpdateGraphControlCompressionQuality : public CUpdateGraphControlEditDouble
 {
@@ -123,6 +133,135 @@ protected:
 private:
     CUpdateGraphControlCheckBox m_version1;
     CUpdateGraphControlType1DV m_type1;
+};
+
+// MPEG bindings: what the MPEG type and the video standard leave free.
+class CUpdateGraphControlMpegType : public CUpdateGraphControlComboLong
+{
+public:
+    using CUpdateGraphControlComboLong::CUpdateGraphControlComboLong;
+    CString FormatValue(long value) override;
+};
+
+class CUpdateGraphControlMpegVideoStandard : public CUpdateGraphControlComboLong
+{
+public:
+    using CUpdateGraphControlComboLong::CUpdateGraphControlComboLong;
+    CString FormatValue(long value) override;
+    void Enable(bool enable) override;
+};
+
+class CUpdateGraphControlFrameSizeMpeg : public CUpdateGraphControlFrameSize
+{
+public:
+    using CUpdateGraphControlFrameSize::CUpdateGraphControlFrameSize;
+    void Enable(bool enable) override;
+};
+
+class CUpdateGraphControlFrameRateMpeg : public CUpdateGraphControlFrameRate
+{
+public:
+    using CUpdateGraphControlFrameRate::CUpdateGraphControlFrameRate;
+    void Enable(bool enable) override;
+};
+
+// The pixel aspect ratio typed for the generic types, or chosen with the
+// widescreen box for the standard ones.
+class CUpdateGraphControlPixelAspectRatioMpeg : public CUpdateGraphControlEditDouble
+{
+public:
+    CUpdateGraphControlPixelAspectRatioMpeg(CGraphOptionPage& page, UINT controlId, UINT wideId, const GUID& option,
+                                            int decimals)
+        : CUpdateGraphControlEditDouble(page, controlId, option, decimals), m_wideId(wideId)
+    {
+    }
+    void DoDataExchange(CDataExchange* pDX) override;
+    void Enable(bool enable) override;
+    bool LoadValue() override;
+    void UpdateGraph() override;
+    LRESULT OnWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool IsWide() const;
+
+private:
+    CButton m_wide;
+    UINT m_wideId;
+};
+
+class CUpdateGraphControlBitrateType : public CUpdateGraphControlComboLong
+{
+public:
+    using CUpdateGraphControlComboLong::CUpdateGraphControlComboLong;
+    CString FormatValue(long value) override;
+};
+
+// A bit rate in bits per second shown in kbit/s.
+class CUpdateGraphControlKbps : public CUpdateGraphControlEditDouble
+{
+public:
+    using CUpdateGraphControlEditDouble::CUpdateGraphControlEditDouble;
+    bool LoadValue() override;
+    void UpdateGraph() override;
+};
+
+class CUpdateGraphControlMpegAudioType : public CUpdateGraphControlComboLong
+{
+public:
+    using CUpdateGraphControlComboLong::CUpdateGraphControlComboLong;
+    CString FormatValue(long value) override;
+};
+
+class CUpdateGraphControlAudioBitrate : public CUpdateGraphControlKbps
+{
+public:
+    using CUpdateGraphControlKbps::CUpdateGraphControlKbps;
+    void Enable(bool enable) override;
+};
+
+class CExportMpgVideoFormatPage : public CGraphOptionPage
+{
+public:
+    explicit CExportMpgVideoFormatPage(CExportOptionPages& pages);
+    UINT GetPageID() const override { return 2; }
+    CString GetPageName() const override;
+    UINT GetDialogID() const override;
+    void NotifySetOption(UINT controlId) override;
+    // The type or the standard changed: the standard's frame format follows.
+    void ApplyStandard();
+
+protected:
+    afx_msg LRESULT OnStandardChanged(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CUpdateGraphControlMpegType m_type;
+    CUpdateGraphControlMpegVideoStandard m_standard;
+    CUpdateGraphControlFrameSizeMpeg m_size;
+    CUpdateGraphControlPixelAspectRatioMpeg m_aspect;
+    CUpdateGraphControlFrameRateMpeg m_rate;
+    CUpdateGraphControlInterlacing m_interlacing;
+    CUpdateGraphControlBitrateType m_encoding;
+    CUpdateGraphControlKbps m_bitrate;
+};
+
+class CExportMpgAudioFormatPage : public CGraphOptionPage
+{
+public:
+    explicit CExportMpgAudioFormatPage(CExportOptionPages& pages);
+    UINT GetPageID() const override { return 6; }
+    CString GetPageName() const override;
+    UINT GetDialogID() const override;
+    void NotifySetOption(UINT controlId) override;
+
+protected:
+    afx_msg LRESULT OnAudioTypeChanged(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CUpdateGraphControlCheckBox m_export;
+    CUpdateGraphControlMpegAudioType m_type;
+    CUpdateGraphControlChannels m_channels;
+    CUpdateGraphControlSamplingRate m_sampling;
+    CUpdateGraphControlAudioBitrate m_bitrate;
 };
 
 } // namespace QuarnAV::UI

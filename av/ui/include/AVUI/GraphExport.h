@@ -43,7 +43,7 @@ public:
     };
 
 VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateAviBase)
-VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateMainConceptMpg)
+VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateMainConceptMpgBase)
 VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateWavBase)
 VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateMov)
 #undef VN_DECLARE_GRAPH_TEMPLATE
@@ -52,6 +52,13 @@ class CGraphExportTemplateAvi : public CGraphExportTemplateAviBase
 {
 public:
     using CGraphExportTemplateAviBase::CGraphExportTemplateAviBase;
+    CGraphOptionPages* CreateOptionPages() override;
+};
+
+class CGraphExportTemplateMainConceptMpg : public CGraphExportTemplateMainConceptMpgBase
+{
+public:
+    using CGraphExportTemplateMainConceptMpgBase::CGraphExportTemplateMainConceptMpgBase;
     CGraphOptionPages* CreateOptionPages() override;
 };
 
