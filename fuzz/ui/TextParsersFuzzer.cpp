@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CBitrateTranslator(number).Format(true);
     CAudioChannelsTranslator(number).UnFormat(typed);
     CAudioSamplingRateTranslator(number).UnFormat(typed);
-    CFrameSizeTranslator size(number);
-    size.UnFormat(typed);
-    size.Clamp();
+    CFrameSizeTranslator frameSize(number);
+    frameSize.UnFormat(typed);
+    frameSize.Clamp();
     double real = 0;
     CFrameRateTranslator rate(real);
     rate.UnFormat(typed);
