@@ -9,6 +9,7 @@
 #include "engine/formats/AudioStreamInfo.h"
 #include "engine/formats/VideoStreamInfo.h"
 #include "export/options/GraphOptionIds.h"
+#include "export/templates/MediaTemplate.h"
 #include "export/templates/MediaTemplates.h"
 #include "export/templates/MediaTemplateFormatVisitors.h"
 #include "export/options/GraphOption.h"
@@ -242,6 +243,14 @@ std::vector<CString> Names(CListBox& list)
     return names;
 }
 
+TEST(NameDialogs, RefuseNamesUnusableAsFileNames)
+{
+    struct Case { const wchar_t* name; bool valid; };
+    for (const Case& c : std::initializer_list<Case> { { L"Mine", true }, { L"", false }, { L"a/b", false },
+                                                       { L"a:b", false }, { L"tab\there", false }, { L"Copy of DV PAL", true } })
+        EXPECT_EQ(CEntryNameDlg::IsValidName(c.name), c.valid) << c.name;
+}
+
 TEST(ExportAdvancedTab, ShowsTheTemplatesPagesAndCopiesRenamesAndDeletesTemplates)
 {
     // As on the program's user-interface thread: the codec lists come from COM.
@@ -260,11 +269,11 @@ TEST(ExportAdvancedTab, ShowsTheTemplatesPagesAndCopiesRenamesAndDeletesTemplate
     std::vector<CString> pageNames;
     std::vector<CString> afterCopy, afterRename, afterDelete;
     bool renameAllowedForBuiltIn = true, renameAllowedForCopy = false;
-    std::vector<CString> askedFor;
+    std::vector<CString> askedFor, renameSaid, copySaid, promptSaid;
     CEntryNameDlg::s_answer = [&](CEntryNameDlg& dialog) {
         askedFor.push_back(dialog.GetCaption() + L": " + dialog.GetName());
-        static const wchar_t* const given[] = { L"Mine", L"Mine", L"Mine renamed" };
-        dialog.SetName(given[std::min<size_t>(askedFor.size() - 1, 2)]);
+        static const wchar_t* const given[] = { L"Mine", L"Mine", L"Mine renamed", L"" };
+        dialog.SetName(given[std::min<size_t>(askedFor.size() - 1, 3)]);
         return static_cast<INT_PTR>(IDOK);
     };
     {
@@ -294,9 +303,25 @@ TEST(ExportAdvancedTab, ShowsTheTemplatesPagesAndCopiesRenamesAndDeletesTemplate
                 selector.RenameTemplate();
                 afterRename = Names(selector.GetTemplateList());
             } else if (tick == 3) {
+                renameSaid = Answers::said;
+                // The renamed template is not saved: the copy asks first
+                // (No: leave it so); then a copy without a name fails and says so.
+                Answers::said.clear();
+                Answers::boxes = { IDNO };
+                selector.CopyTemplate();
+                copySaid = Answers::said;
+                Answers::said.clear();
                 Answers::boxes = { IDYES };
                 selector.DeleteTemplate();
                 afterDelete = Names(selector.GetTemplateList());
+                // A changed option, then another template: the question, answered No.
+                CGraphOptions* options = selector.GetCurrentTemplate()->GetExportConfig()->GetExportOptions();
+                options->Set(GO_FrameRate, 12.5);
+                Answers::said.clear();
+                Answers::boxes = { IDNO };
+                selector.GetTemplateList().SetCurSel(1);
+                selector.OnSelectTemplate();
+                promptSaid = Answers::said;
                 shown.PressButton(PSBTN_CANCEL);
             }
         });
@@ -317,7 +342,15 @@ TEST(ExportAdvancedTab, ShowsTheTemplatesPagesAndCopiesRenamesAndDeletesTemplate
     EXPECT_EQ(askedFor[0], L"Copy Template: Copy of " + names[0]);
     EXPECT_EQ(askedFor[1], CString(L"Rename Template: Mine"));
     EXPECT_EQ(afterRename.back(), CString(L"Mine renamed"));
+    ASSERT_EQ(renameSaid.size(), 1u);
+    EXPECT_EQ(renameSaid[0], CString(L"A template called 'Mine' already exists.\nPlease choose a different name."));
+    ASSERT_EQ(copySaid.size(), 2u);
+    EXPECT_EQ(copySaid[0], CString(L"Template 'Mine renamed' has been modified.\nSave changes?"));
+    EXPECT_EQ(copySaid[1], CString(L"Copy failed. An error occurred copying the template."));
     EXPECT_EQ(afterDelete, names);
+    ASSERT_EQ(promptSaid.size(), 1u);
+    // Deleting the last template selected the one before it.
+    EXPECT_EQ(promptSaid[0], L"Template '" + names.back() + L"' has been modified.\nSave changes?");
 
     // The copy was saved, then deleted: the file holds the shipped templates.
     std::unique_ptr<CMediaTemplates> saved(CMediaTemplates::Load(CString(VnFromNativePath(file.string()).c_str())));

@@ -120,4 +120,18 @@ TEST(ExportInfoTexts, AnAviTemplateDescribesItsVideoAndAudioOnFourLines)
                       L"Encoder 'MJPEG Compressor' (Quality 0.90)\r\nAudio:\r\nFormat 16-bit Stereo 48000 Hz (DVD)"));
 }
 
+TEST(ExportInfoTexts, WavTemplatesDescribeLikeAviAndQuickTimeSizesAreUnknown)
+{
+    CGraphExportFileType wav(CString(VnFromNativePath(VN_SHIPPED_TEMPLATES "/WAV.xml").c_str()));
+    ASSERT_TRUE(wav.Init(nullptr));
+    CExportTemplate* sound = wav.SelectExporter(0);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetInfo().Left(9), CString(L"Audio:\r\nF"));
+    CGraphExportFileType mov(CString(VnFromNativePath(VN_SHIPPED_TEMPLATES "/MOV.xml").c_str()));
+    ASSERT_TRUE(mov.Init(nullptr));
+    CExportTemplate* movie = mov.SelectExporter(0);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->GetEstimatedSize(CTDur(10.0)), CString(L"Unknown"));
+}
+
 } // namespace TranslatorTests

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <Kernel/Ptr.h>
+#include <Kernel/RefCount.h>
 #include <afxctl.h>
 #include <afxdialog.h>
 #include <afxdlgs.h>
