@@ -75,7 +75,7 @@ CExportAviVideoFormatPage::CExportAviVideoFormatPage(CExportOptionPages& pages)
       m_aspect(*this, IDC_AVUI_ASPECT, GO_PixelAspectRatio, 4), m_rate(*this, IDC_AVUI_FRAME_RATE, GO_FrameRate, 2),
       m_interlacing(*this, IDC_AVUI_INTERLACING, GO_Interlacing),
       m_codec(*this, IDC_AVUI_VIDEO_CODEC, GO_VideoCompressor),
-      m_quality(*this, IDC_AVUI_QUALITY_EDIT, GO_VideoQuality, 2)
+      m_quality(*this, IDC_AVUI_QUALITY_EDIT, IDC_AVUI_QUALITY_SLIDER, GO_VideoQuality, 0.01, 2)
 {
     AddControl(&m_size);
     AddControl(&m_aspect);
@@ -95,15 +95,6 @@ UINT CExportAviVideoFormatPage::GetDialogID() const
     return IDD_AVUI_AVI_VIDEO;
 }
 
-BOOL CExportAviVideoFormatPage::OnInitDialog()
-{
-    const BOOL result = CGraphOptionPage::OnInitDialog();
-    // The quality is typed; its slider is not offered yet.
-    if (CWnd* slider = GetDlgItem(IDC_AVUI_QUALITY_SLIDER))
-        slider->ShowWindow(SW_HIDE);
-    return result;
-}
-
 void CExportAviVideoFormatPage::QueryCodec()
 {
     m_hasProperties = false;
@@ -113,8 +104,10 @@ void CExportAviVideoFormatPage::QueryCodec()
         m_hasProperties = config->CanShowCodecProperties(m_hWnd, true);
         m_supportsQuality = config->SupportsVideoCompressionQuality();
         m_quality.SetSupported(m_supportsQuality);
-        m_quality.UpdateControl();
+        UpdateControl(m_quality);
         config->Stop();
+        if (GetSafeHwnd())
+            ShowVars();
     }
     m_quality.SetSupported(m_supportsQuality);
     if (GetSafeHwnd())
@@ -201,9 +194,9 @@ LRESULT CExportAviAudioFormatPage::OnCodecChanged(WPARAM, LPARAM)
     m_optionsChanged = false;
     UpdateData(TRUE);
     UpdateGraphFromVars();
-    UpdateData(FALSE);
+    ShowVars();
     UpdateVarsFromGraph();
-    UpdateData(FALSE);
+    ShowVars();
     m_optionsChanged = false;
     return 0;
 }
@@ -213,9 +206,11 @@ LRESULT CExportAviAudioFormatPage::OnCodecChanged(WPARAM, LPARAM)
 
 CExportAviAdvancedPage::CExportAviAdvancedPage(CExportOptionPages& pages)
     : CGraphOptionPage(pages), m_version1(*this, IDC_AVUI_VERSION1, GO_CompatibleAvi),
+      m_interleave(*this, IDC_AVUI_INTERLEAVE_EDIT, IDC_AVUI_INTERLEAVE_SLIDER, GO_InterleaveRate),
       m_type1(*this, IDC_AVUI_TYPE1DV, GO_Type1DV)
 {
     AddControl(&m_version1);
+    AddControl(&m_interleave);
     AddControl(&m_type1);
 }
 
@@ -229,15 +224,6 @@ UINT CExportAviAdvancedPage::GetDialogID() const
     return IDD_AVUI_AVI_ADVANCED;
 }
 
-BOOL CExportAviAdvancedPage::OnInitDialog()
-{
-    const BOOL result = CGraphOptionPage::OnInitDialog();
-    // The interleave rate's slider and edit pair is not offered yet.
-    for (const UINT id : { IDC_AVUI_INTERLEAVE_EDIT, IDC_AVUI_INTERLEAVE_SLIDER })
-        if (CWnd* control = GetDlgItem(id))
-            control->EnableWindow(FALSE);
-    return result;
-}
 
 } // namespace QuarnAV::UI
 
@@ -443,7 +429,7 @@ void CExportMpgVideoFormatPage::ApplyStandard()
     m_optionsChanged = false;
     UpdateData(TRUE);
     UpdateGraphFromVars();
-    UpdateData(FALSE);
+    ShowVars();
     CGraphOptions* options = GetOptions();
     if (options) {
         const QuarnMpegType type = MpegType(options);
@@ -472,7 +458,7 @@ void CExportMpgVideoFormatPage::ApplyStandard()
         }
     }
     UpdateVarsFromGraph();
-    UpdateData(FALSE);
+    ShowVars();
     m_optionsChanged = false;
 }
 
@@ -514,9 +500,9 @@ LRESULT CExportMpgAudioFormatPage::OnAudioTypeChanged(WPARAM, LPARAM)
     m_optionsChanged = false;
     UpdateData(TRUE);
     UpdateGraphFromVars();
-    UpdateData(FALSE);
+    ShowVars();
     UpdateVarsFromGraph();
-    UpdateData(FALSE);
+    ShowVars();
     m_optionsChanged = false;
     return 0;
 }

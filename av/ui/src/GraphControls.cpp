@@ -426,6 +426,94 @@ void CUpdateGraphControlEditSize::Enable(bool enable)
 }
 
 // ---------------------------------------------------------------------------
+// Slider and edit pairs
+
+void CUpdateGraphControlSliderEdit::UpdateControl()
+{
+    UpdateEnable(LoadValue());
+}
+
+void CUpdateGraphControlSliderEdit::SetRange(double minimum, double maximum, double step, int decimals, double value)
+{
+    m_pair.SetRange(minimum, maximum, value, step, decimals, true);
+}
+
+void CUpdateGraphControlSliderEdit::BringIntoLine()
+{
+    if (m_lastChanged == 1)
+        m_pair.GetValueFromSlider();
+    else if (m_lastChanged == 2)
+        m_pair.GetValueFromText();
+    m_lastChanged = 0;
+}
+
+LRESULT CUpdateGraphControlSliderEdit::OnWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (IsCommand(message, wParam, EN_CHANGE)) {
+        m_lastChanged = 2;
+        m_page.Notify(kTypingDelay, this);
+        return 1;
+    }
+    if (message == WM_HSCROLL && lParam && ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == static_cast<int>(m_sliderId)) {
+        m_lastChanged = 1;
+        m_page.Notify(0L, this);
+        return 1;
+    }
+    return 0;
+}
+
+long CUpdateGraphControlSliderEditLong::RoundHalfUp(double value)
+{
+    // The arithmetic half, rounded down, of x and x + 1 each rounded to even.
+    return static_cast<long>(std::floor((std::nearbyint(value) + std::nearbyint(value + 1.0)) / 2.0));
+}
+
+bool CUpdateGraphControlSliderEditLong::LoadValue()
+{
+    CGraphOptions* options = Options();
+    long value = 0, minimum = 0, maximum = 0, step = 0, fallback = 0;
+    if (!options || options->Get(m_option, value) < 0 ||
+        options->GetRange(m_option, minimum, maximum, step, fallback) < 0)
+        return false;
+    SetRange(minimum, maximum, step, 0, value);
+    return true;
+}
+
+void CUpdateGraphControlSliderEditLong::UpdateGraph()
+{
+    CGraphOptions* options = Options();
+    if (!options)
+        return;
+    BringIntoLine();
+    const long value = RoundHalfUp(m_pair.GetValue());
+    long before = 0;
+    if (options->Get(m_option, before) >= 0 && before != value)
+        options->Set(m_option, value);
+}
+
+bool CUpdateGraphControlSliderEditDouble::LoadValue()
+{
+    CGraphOptions* options = Options();
+    double value = 0, minimum = 0, maximum = 0, fallback = 0;
+    if (!options || options->Get(m_option, value) < 0 || options->GetRange(m_option, minimum, maximum, fallback) < 0)
+        return false;
+    SetRange(minimum, maximum, m_step, m_decimals, value);
+    return true;
+}
+
+void CUpdateGraphControlSliderEditDouble::UpdateGraph()
+{
+    CGraphOptions* options = Options();
+    if (!options)
+        return;
+    BringIntoLine();
+    const double value = m_pair.GetValue();
+    double before = 0;
+    if (options->Get(m_option, before) >= 0 && std::fabs(value - before) > m_step / 2)
+        options->Set(m_option, value);
+}
+
+// ---------------------------------------------------------------------------
 // Specialisations
 
 long CUpdateGraphControlFrameSize::ParseValue(CEdit& edit)

@@ -65,12 +65,38 @@ void CGraphOptionPage::Refresh()
     m_optionsChanged = false;
     UpdateData(TRUE);
     UpdateGraphFromVars();
-    UpdateData(FALSE);
+    ShowVars();
     if (m_optionsChanged) {
         UpdateVarsFromGraph();
-        UpdateData(FALSE);
+        ShowVars();
         m_optionsChanged = false;
     }
+}
+
+BOOL CGraphOptionPage::OnInitDialog()
+{
+    // The first exchange fills the controls: no change of the user's.
+    const bool loading = m_loading;
+    m_loading = true;
+    const BOOL result = CDialog::OnInitDialog();
+    m_loading = loading;
+    return result;
+}
+
+void CGraphOptionPage::ShowVars()
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    UpdateData(FALSE);
+    m_loading = loading;
+}
+
+void CGraphOptionPage::UpdateControl(CUpdateGraphControl& control)
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    control.UpdateControl();
+    m_loading = loading;
 }
 
 void CGraphOptionPage::Finalise()
@@ -116,14 +142,14 @@ void CGraphOptionPage::UpdateGraphFromVars()
 void CGraphOptionPage::UpdateControls()
 {
     UpdateVarsFromGraph();
-    UpdateData(FALSE);
+    ShowVars();
     UpdateDialogControls(this, FALSE);
 }
 
 void CGraphOptionPage::OnActivate()
 {
     UpdateVarsFromGraph();
-    UpdateData(FALSE);
+    ShowVars();
     m_active = true;
 }
 
@@ -136,7 +162,7 @@ void CGraphOptionPage::DoDataExchange(CDataExchange* pDX)
 
 LRESULT CGraphOptionPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (m_loading && message == WM_COMMAND)
+    if (m_loading && (message == WM_COMMAND || message == WM_HSCROLL))
         return CDialog::WindowProc(message, wParam, lParam);
     for (CUpdateGraphControl* control : m_controls)
         if (const LRESULT handled = control->OnWindowProc(message, wParam, lParam))

@@ -130,6 +130,25 @@ TEST_F(AviPages, TypedSizesAreWrittenAfterTheDelayWithinTheirRange)
     EXPECT_EQ(size.cx, 352);
 }
 
+TEST_F(AviPages, AMovedSliderWritesAtOnce)
+{
+    m_ui.SelectPage(8);
+    CGraphOptionPage* advanced = Page(8);
+    long minimum = 0, maximum = 0, step = 0, fallback = 0;
+    ASSERT_GE(Options()->GetRange(GO_InterleaveRate, minimum, maximum, step, fallback), 0);
+    CWnd* slider = advanced->GetDlgItem(4090);
+    ASSERT_NE(slider, nullptr);
+    slider->SendMessage(TBM_SETPOS, TRUE, 0);
+    advanced->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(slider->m_hWnd));
+    EXPECT_FALSE(advanced->IsUpdatePending());
+    long rate = -1;
+    Options()->Get(GO_InterleaveRate, rate);
+    EXPECT_EQ(rate, minimum);
+    CString shown;
+    advanced->GetDlgItemText(4091, shown);
+    EXPECT_EQ(shown, CString(std::to_wstring(minimum).c_str()));
+}
+
 // An AVI option set that also carries the flag a recording capture sets.
 struct RecordingAviOptions : CAviExportOptions
 {
@@ -294,6 +313,8 @@ TEST(ExportAdvancedTab, ShowsTheTemplatesPagesAndCopiesRenamesAndDeletesTemplate
                 shown.UpdateWindow();
                 EXPECT_TRUE(::VnSaveWindowImage(shown.m_hWnd, CString(VN_TEST_OUTPUT "/export-advanced-avi.png")));
             } else if (tick == 1) {
+                // Showing the pages wrote nothing and left nothing to write.
+                EXPECT_FALSE(advanced.GetPagesUI().GetGraphOptionPages()->GetPage(0)->IsUpdatePending());
                 selector.CopyTemplate();
                 afterCopy = Names(selector.GetTemplateList());
                 renameAllowedForCopy = selector.CanRenameTemplate();

@@ -52,12 +52,12 @@ public:
 };
 
 // The quality of the chosen video codec, free only when the codec has one.
-class CUpdateGraphControlCompressionQuality : public CUpdateGraphControlEditDouble
+class CUpdateGraphControlCompressionQuality : public CUpdateGraphControlSliderEditDouble
 {
 public:
-    using CUpdateGraphControlEditDouble::CUpdateGraphControlEditDouble;
+    using CUpdateGraphControlSliderEditDouble::CUpdateGraphControlSliderEditDouble;
     void SetSupported(bool supported) { m_supported = supported; }
-    void Enable(bool enable) override { CUpdateGraphControlEditDouble::Enable(enable && m_supported); }
+    void Enable(bool enable) override { CUpdateGraphControlSliderEditDouble::Enable(enable && m_supported); }
 
 private:
     bool m_supported { false };
@@ -76,7 +76,6 @@ public:
     bool SupportsQuality() const { return m_supportsQuality; }
 
 protected:
-    BOOL OnInitDialog() override;
     afx_msg LRESULT OnCodecChanged(WPARAM, LPARAM);
     afx_msg void OnCodecProperties();
     afx_msg void OnUpdateCodecProperties(CCmdUI* ui);
@@ -127,11 +126,9 @@ public:
     CString GetPageName() const override;
     UINT GetDialogID() const override;
 
-protected:
-    BOOL OnInitDialog() override;
-
 private:
     CUpdateGraphControlCheckBox m_version1;
+    CUpdateGraphControlSliderEditLong m_interleave;
     CUpdateGraphControlType1DV m_type1;
 };
 

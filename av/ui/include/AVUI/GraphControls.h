@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AVUI/OptionPages.h"
+#include "AVUI/SliderEdit.h"
 #include "engine/formats/StreamTypes.h"
 
 #include <afxcoll.h>
@@ -154,6 +155,58 @@ protected:
     CEdit m_width;
     CEdit m_height;
     UINT m_heightId;
+};
+
+// A slider and an edit over one number option; the slider writes at once,
+// typing after a second.
+class CUpdateGraphControlSliderEdit : public CUpdateGraphControl
+{
+public:
+    CUpdateGraphControlSliderEdit(CGraphOptionPage& page, UINT editId, UINT sliderId, const GUID& option)
+        : CUpdateGraphControl(page, editId, option), m_sliderId(sliderId)
+    {
+    }
+    void DoDataExchange(CDataExchange* pDX) override { m_pair.DoDataExchange(pDX, m_id, m_sliderId); }
+    void UpdateControl() override;
+    LRESULT OnWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Enable(bool enable) override { m_pair.Enable(enable); }
+    virtual void SetRange(double minimum, double maximum, double step, int decimals, double value);
+    virtual bool LoadValue() = 0;
+    CSliderEdit& GetPair() { return m_pair; }
+
+protected:
+    // The half the user changed last gives the other its value.
+    void BringIntoLine();
+
+    CSliderEdit m_pair;
+    UINT m_sliderId;
+    int m_lastChanged { 0 };
+};
+
+class CUpdateGraphControlSliderEditLong : public CUpdateGraphControlSliderEdit
+{
+public:
+    using CUpdateGraphControlSliderEdit::CUpdateGraphControlSliderEdit;
+    bool LoadValue() override;
+    void UpdateGraph() override;
+    // Halves upwards: 2.5 is 3 and -2.5 is -2.
+    static long RoundHalfUp(double value);
+};
+
+class CUpdateGraphControlSliderEditDouble : public CUpdateGraphControlSliderEdit
+{
+public:
+    CUpdateGraphControlSliderEditDouble(CGraphOptionPage& page, UINT editId, UINT sliderId, const GUID& option,
+                                        double step, int decimals)
+        : CUpdateGraphControlSliderEdit(page, editId, sliderId, option), m_step(step), m_decimals(decimals)
+    {
+    }
+    bool LoadValue() override;
+    void UpdateGraph() override;
+
+protected:
+    double m_step;
+    int m_decimals;
 };
 
 // Specialisations of the export pages.

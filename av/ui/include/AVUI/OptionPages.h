@@ -61,8 +61,14 @@ public:
     // Writes what is pending now.
     void Refresh();
     bool IsUpdatePending() const { return m_timer != 0; }
+    // Moves the variables into the controls; what that changes is no change
+    // of the user's.
+    void ShowVars();
+    // One bound control shows its option again.
+    void UpdateControl(CUpdateGraphControl& control);
 
 protected:
+    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnOK() override {}
