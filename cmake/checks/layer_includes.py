@@ -101,11 +101,12 @@ AV_ORDER = {
     "engine/preview": (23, "engine/dispatch, preview"),
     "engine": (24, "engine"),
     "preview": (25, "preview"),
+    "ui": (26, "ui"),
 }
 
 TREES = {"vectrine": VECTRINE_ORDER, "av": AV_ORDER}
 # Further folders quoted includes are found in, by tree.
-EXTRA_ROOTS = {"av": ["preview/include"]}
+EXTRA_ROOTS = {"av": ["preview/include", "ui/include"]}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".cpp", ".cc", ".cxx")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

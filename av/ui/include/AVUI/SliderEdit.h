@@ -1,0 +1,79 @@
+// A slider coupled with an edit: slider positions map to values through a
+// list of ranges, each with its own step, so that one slider runs finely over
+// part of its span and coarsely over the rest; and an edit that holds a time.
+#pragma once
+
+#include "engine/time/TPos.h"
+
+#include <afxcmn.h>
+#include <afxcoll.h>
+#include <afxctl.h>
+#include <afxdialog.h>
+
+#include <vector>
+
+namespace QuarnAV::UI {
+
+class CSliderEdit
+{
+public:
+    struct RANGE
+    {
+        double minimum;
+        double maximum;
+        double step;
+        int first;
+        int last;
+    };
+
+    void DoDataExchange(CDataExchange* pDX, UINT editId, UINT sliderId);
+    void SetRange(double minimum, double maximum, double value, double step, int decimals, bool replace);
+    void AddRange(double minimum, double maximum, double step);
+    void SetLimits(double minimum, double maximum);
+    void SetDecimals(int decimals) { m_decimals = decimals; }
+    // Held to the ranges (or the limits); shown at the next exchange.
+    void SetValue(double value);
+    double GetValue() const { return m_value; }
+    double GetValueFromText();
+    double GetValueFromSlider();
+    void Enable(bool enable);
+    bool IsEnabled() const;
+
+    double PosToValue(int position) const;
+    int ValueToPos(double value) const;
+    int GetLastPosition() const { return m_ranges.empty() ? -1 : m_ranges.back().last; }
+    CSliderCtrl& GetSlider() { return m_slider; }
+    const CString& GetText() const { return m_text; }
+    int GetPosition() const { return m_position; }
+
+private:
+    CString FormatValue(double value) const;
+
+    CSliderCtrl m_slider;
+    UINT m_editId { 0 };
+    CWnd* m_parent { nullptr };
+    CString m_text;
+    int m_position { -1 };
+    int m_decimals { 0 };
+    double m_value { -1.0 };
+    double m_limitMinimum { 0.0 };
+    double m_limitMaximum { 0.0 };
+    bool m_limited { false };
+    std::vector<RANGE> m_ranges;
+};
+
+// An edit that holds a time position: typed text that reads as a time
+// becomes it when the edit loses the focus; any other text reverts.
+class CTimeCtrl : public CEdit
+{
+public:
+    void SetTime(const CTPos& time);
+    bool GetTime(CTPos& time) const;
+    const CTPos& GetStoredTime() const { return m_time; }
+    void OnKillFocus();
+
+private:
+    CTPos m_time;
+};
+
+} // namespace QuarnAV::UI

@@ -1,0 +1,454 @@
+// The export run under its progress dialog, and the texts around it: the
+// output path's extension and deepest existing folder, the questions before
+// a file is written, the percentage, the failure texts. A run that completes
+// puts the file in place; a cancelled or failed one leaves the target as it
+// was.
+#include "AVUI/ExportDialog.h"
+#include "AVUI/ExportFile.h"
+#include "AVUI/GraphExport.h"
+
+#include "engine/RenderEngine.h"
+#include "engine/formats/AudioStreamInfo.h"
+#include "engine/formats/VideoStreamInfo.h"
+#include "engine/time/TimeXForm.h"
+#include "records/AudioRenderUser.h"
+#include "records/VideoRenderUser.h"
+#include "export/options/GraphOptionIds.h"
+
+#include <TestSupport/PrintCString.h>
+#include <TestSupport/TempFolder.h>
+#include <gtest/gtest.h>
+#include <vnimaging.h>
+#include <vnpath.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace QuarnAV;
+using namespace QuarnAV::UI;
+namespace fs = std::filesystem;
+
+namespace ExportRunTests {
+
+CString Wide(const fs::path& path)
+{
+    return CString(VnFromNativePath(path.string()).c_str());
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every message box answered by the test: what it said, and the answer.
+struct MessageBoxes
+{
+    static inline std::vector<CString> texts;
+    static inline std::vector<int> answers;
+    static int Answer(HWND, LPCWSTR text, LPCWSTR, UINT)
+    {
+        texts.push_back(text);
+        if (answers.empty())
+            return IDOK;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    MessageBoxes(std::vector<int> given)
+    {
+        texts.clear();
+        answers = std::move(given);
+        previous = VnSetMessageBoxHook(&Answer);
+    }
+    ~MessageBoxes() { VnSetMessageBoxHook(previous); }
+    VN_MESSAGEBOX_HOOK previous;
+};
+
+// A factory of one file type over the shipped AVI templates.
+class AviFactory : public CExportFileTypeFactory
+{
+public:
+    AviFactory() : CExportFileTypeFactory(m_video, m_audio) {}
+    bool Init() override { return true; }
+    int GetFileTypeCount() const override { return 1; }
+    CExportFileType* CreateFileType(int index) const override
+    {
+        if (index != 0)
+            return nullptr;
+        auto* type = new CGraphExportFileType(CString(VnFromNativePath(VN_SHIPPED_TEMPLATES "/AVI.xml").c_str()));
+        type->Init(nullptr);
+        return type;
+    }
+
+private:
+    CVideoStreamInfo m_video;
+    CAudioStreamInfo m_audio;
+};
+
+TEST(ExportPathNames, TakeTheFileTypesExtensionOnceAndFindTheirDeepestFolder)
+{
+    TestSupport::TempFolder folder;
+    fs::create_directories(folder.Root() / "work");
+    const CString work = Wide(folder.Root() / "work");
+    AviFactory factory;
+    factory.SelectFileType(0);
+    struct Case { CString given; CString expected; };
+    for (const Case& c : { Case { work + L"\\clip", work + L"\\clip.avi" },
+                           Case { work + L"\\clip.AVI", work + L"\\clip.avi" },
+                           Case { work + L"\\clip.", work + L"\\clip.avi" },
+                           Case { work + L"\\clip.mpg", work + L"\\clip.mpg.avi" },
+                           Case { work + L"\\", work + L"\\" } }) {
+        factory.SetPathName(c.given);
+        CExportPathName path(factory);
+        EXPECT_EQ(factory.GetPathName(), c.expected) << c.given.GetString();
+    }
+    // An existing folder's name reads with a separator at its end.
+    CExportPathName folderName(factory);
+    folderName.SetPathName(work);
+    EXPECT_EQ(folderName.GetPathName(), work + L"\\");
+
+    factory.SetPathName(work + L"\\missing\\deeper\\clip.avi");
+    EXPECT_EQ(CExportPathName(factory).GetValidPath(), work);
+    factory.SetPathName(L"nothing\\at\\all");
+    EXPECT_EQ(CExportPathName(factory).GetValidPath(), CString());
+}
+
+TEST(ExportPathNames, AskBeforeMakingAFolderAndBeforeReplacingAFile)
+{
+    TestSupport::TempFolder folder;
+    const CString root = Wide(folder.Root());
+    AviFactory factory;
+    factory.SelectFileType(0);
+    CExportPathName path(factory);
+    struct Case { CString path; std::vector<int> answers; bool valid; const wchar_t* asked; };
+    std::ofstream(folder.Root() / "old.avi") << "old";
+    fs::create_directories(folder.Root() / "folder.avi");
+    for (const Case& c : std::initializer_list<Case> {
+             { root + L"\\new\\clip", { IDNO }, false, L"does not exist" },
+             { root + L"\\new\\clip", { IDYES }, true, L"does not exist" },
+             { root + L"\\folder.avi", {}, false, L"existing folder" },
+             { root + L"\\old", { IDNO }, false, L"already exists" },
+             { root + L"\\old", { IDYES }, true, L"already exists" } }) {
+        MessageBoxes boxes(c.answers);
+        path.SetPathName(c.path);
+        EXPECT_EQ(path.ValidatePathName(), c.valid) << c.path.GetString();
+        ASSERT_EQ(boxes.texts.size(), 1u) << c.path.GetString();
+        EXPECT_NE(boxes.texts[0].Find(c.asked), -1) << boxes.texts[0].GetString();
+    }
+    EXPECT_TRUE(fs::is_directory(folder.Root() / "new"));
+    EXPECT_EQ(ReadAll(folder.Root() / "old.avi"), "old");
+}
+
+TEST(ExportProgress, PercentStaysWithinTheRangeAndErrorsHaveTheirTexts)
+{
+    const CTRange range(CTPos(LONGLONG(1000)), CTPos(LONGLONG(3000)));
+    struct Case { LONGLONG position; int percent; };
+    for (const Case& c : { Case { 0, 0 }, Case { 1000, 0 }, Case { 1999, 49 }, Case { 2000, 50 }, Case { 3000, 100 },
+                           Case { 9000, 100 } })
+        EXPECT_EQ(CSimpleExportProgressDlg::Percent(CTPos(c.position), range), c.percent) << c.position;
+    EXPECT_EQ(CSimpleExportProgressDlg::Percent(CTPos(LONGLONG(5)), CTRange(CTPos(LONGLONG(5)), CTPos(LONGLONG(5)))), 0);
+
+    struct Text { unsigned long code; const wchar_t* text; };
+    for (const Text& t : std::initializer_list<Text> {
+             { 0x80040002, L"Export failed. Try using a different audio or video codec." },
+             { 0x80040003, L"Export failed: could not run the DirectShow graph" },
+             { 0x80040004, L"Export failed: a Plug and Play device was removed" },
+             { 0x80040100, L"Export failed: bad Windows Media profile" },
+             { 0x80040103, L"Error writing Windows Media samples" },
+             { 0x80040104, L"Error creating index" },
+             { 0x80040200, L"Failed to initialise QuickTime" },
+             { 0x80040201, L"The filename must be less than 256 characters long" },
+             { 0x80040202, L"Failed to create a movie file" },
+             { 0x80040203, L"There was an error compressing video" },
+             { 0x80040204, L"There was an error converting audio" },
+             { 0x80040205, L"There was an error adding some video frames to the movie file" },
+             { 0x80040206, L"There was an error adding some audio samples to the movie file" },
+             { 0x80004005, L"Export failed with error: 0x80004005" } })
+        EXPECT_EQ(ExportErrorText(static_cast<HRESULT>(t.code)), CString(t.text));
+}
+
+// A progress dialog that, shown, does what the test says at each of its own
+// ticks, and tells what its controls showed.
+class DrivenProgress : public CGraphExportProgressDlg
+{
+public:
+    DrivenProgress(CExportFile& file, std::function<void(DrivenProgress&, int)> tick)
+        : CGraphExportProgressDlg(file), m_tick(std::move(tick))
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CGraphExportProgressDlg::OnInitDialog();
+        SetTimer(77, 50, nullptr);
+        return result;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TIMER && wParam == 77) {
+            m_tick(*this, m_ticks++);
+            return 0;
+        }
+        return CGraphExportProgressDlg::WindowProc(message, wParam, lParam);
+    }
+    CString Text(UINT id) const
+    {
+        CString text;
+        GetDlgItemText(id, text);
+        return text;
+    }
+    void Click(UINT id) { PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+private:
+    std::function<void(DrivenProgress&, int)> m_tick;
+    int m_ticks { 0 };
+};
+
+// An engine with a timeline of one still, long enough for a run to be cut short.
+class ExportRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("VN_MEDIA_DEVICES", "synthetic", 1);
+        IMGBITMAPHANDLE bitmap {};
+        bitmap.uStructSize = sizeof(bitmap);
+        ImgCreateBitmap(&bitmap, 160, 120, 24);
+        std::fill_n(bitmap.Data, bitmap.BytesPerLine * 120, 90);
+        m_still = Wide(m_folder.Root() / "still.png");
+        ASSERT_EQ(ImgSaveFile(m_still, &bitmap, IMG_FILE_PNG, 0, 0), IMG_SUCCESS);
+        ImgFreeBitmap(&bitmap);
+
+        m_engine = new CRenderEngine;
+        ASSERT_TRUE(m_engine->Init(true));
+        CVideoStreamInfo video;
+        video.SetFrameRate(12.5);
+        CAudioStreamInfo audio;
+        m_engine->SetFormats(&audio, &video);
+        CVideoRenderUser* pictures = m_engine->OpenVideoRender();
+        CAudioRenderUser* sound = m_engine->OpenAudioRender();
+        const CTPos end(600.0);
+        pictures->PushClipRange(CTRange(CTPos(), end));
+        pictures->Compose(m_still, 0, CTPos(), end, true, nullptr);
+        pictures->PopClipRange();
+        m_engine->CloseVideoRender(pictures, false);
+        m_engine->CloseAudioRender(sound, false);
+        m_range = CTRange(CTPos(), end);
+
+        m_factory.SelectFileType(0);
+        m_type = m_factory.GetCurrentFileType();
+        ASSERT_NE(m_type, nullptr);
+        m_preset = m_type->SelectExporter(0);
+        ASSERT_NE(m_preset, nullptr);
+        m_preset->SetExportOptions();
+        m_preset->GetExportConfig()->GetExportOptions()->Set(GO_VideoSize, SIZE { 160, 120 });
+        m_preset->UpdateFromExportOptions();
+    }
+    void TearDown() override
+    {
+        ASSERT_TRUE(m_engine->Exit(30000));
+        m_engine = nullptr;
+    }
+    CTRange Range(double seconds) const { return CTRange(CTPos(), CTPos(seconds)); }
+
+    // Runs the export to target under a shown progress dialog driven by tick.
+    INT_PTR Run(const fs::path& target, const CTRange& range, std::function<void(DrivenProgress&, int)> tick)
+    {
+        std::unique_ptr<CExportFile> file(m_preset->CreateExportFile(Wide(target)));
+        file->Prepare(m_engine.Get(), range, ManufactureQuality_Draft);
+        INT_PTR result;
+        {
+            DrivenProgress dialog(*file, std::move(tick));
+            result = dialog.DoModal();
+            m_outcome = dialog.GetRunState();
+        }
+        file->Restore();
+        return result;
+    }
+    std::vector<fs::path> Leftovers() const
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(m_folder.Root()))
+            if (entry.path().filename() != "still.png" && entry.path().filename() != "clip.avi")
+                found.push_back(entry.path());
+        return found;
+    }
+
+    TestSupport::TempFolder m_folder;
+    CString m_still;
+    Kernel::CPtr<CRenderEngine> m_engine;
+    CTRange m_range;
+    AviFactory m_factory;
+    CExportFileType* m_type { nullptr };
+    CExportTemplate* m_preset { nullptr };
+    CSimpleExportProgressDlg::RunState m_outcome { CSimpleExportProgressDlg::Running };
+};
+
+TEST_F(ExportRun, ACompletedRunPutsTheFileInPlaceAndOffersToOpenIt)
+{
+    const fs::path target = m_folder.Root() / "clip.avi";
+    std::ofstream(target) << "old";
+    CString state, button;
+    BOOL canOpen = FALSE;
+    const INT_PTR result = Run(target, Range(1.0), [&](DrivenProgress& dialog, int) {
+        if (dialog.GetRunState() != CSimpleExportProgressDlg::Complete)
+            return;
+        state = dialog.Text(1063);
+        button = dialog.Text(4100);
+        canOpen = dialog.GetDlgItem(3)->IsWindowEnabled();
+        dialog.Click(4100);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
+    EXPECT_EQ(state, CString(L"Export Complete"));
+    EXPECT_EQ(button, CString(L"&Close"));
+    EXPECT_TRUE(canOpen);
+    EXPECT_NE(ReadAll(target), "old");
+    EXPECT_GT(fs::file_size(target), 1000u);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(ExportRun, ACancelledRunLeavesTheTargetAsItWas)
+{
+    const fs::path target = m_folder.Root() / "clip.avi";
+    std::ofstream(target) << "old";
+    CString state;
+    const INT_PTR result = Run(target, m_range, [&](DrivenProgress& dialog, int tick) {
+        // Mid-run, after a progress tick or two.
+        if (tick == 6) {
+            std::filesystem::create_directories(VN_TEST_OUTPUT);
+            dialog.UpdateWindow();
+            EXPECT_TRUE(::VnSaveWindowImage(dialog.m_hWnd, CString(VN_TEST_OUTPUT "/export-progress.png")));
+        }
+        if (tick == 7)
+            dialog.Click(4100);
+        if (dialog.GetRunState() == CSimpleExportProgressDlg::Cancelled && dialog.Text(4100) == L"&Close") {
+            state = dialog.Text(1063);
+            dialog.Click(4100);
+        }
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Cancelled);
+    EXPECT_EQ(state, CString(L"Export Cancelled"));
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(ExportRun, AFailureCodeShowsItsTextThenEndsTheRunWithNoFile)
+{
+    MessageBoxes boxes({});
+    const fs::path target = m_folder.Root() / "clip.avi";
+    const INT_PTR result = Run(target, m_range, [&](DrivenProgress& dialog, int tick) {
+        if (tick == 2)
+            dialog.PostMessage(WM_AVUI_EXPORT_NOTICE, 2, static_cast<LPARAM>(static_cast<LONG>(0x80040002)));
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Failed);
+    ASSERT_EQ(boxes.texts.size(), 1u) << boxes.texts.back().GetString();
+    EXPECT_EQ(boxes.texts[0], CString(L"Export failed. Try using a different audio or video codec."));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// The export sheet shown with its Basic tab: what it offers, its picture, and
+// what confirming it does.
+class DrivenSheet : public CExportDlg
+{
+public:
+    explicit DrivenSheet(std::function<void(DrivenSheet&, int)> tick)
+        : CExportDlg(L"Export", 0, nullptr, 0), m_tick(std::move(tick))
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CExportDlg::OnInitDialog();
+        SetTimer(77, 50, nullptr);
+        return result;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TIMER && wParam == 77) {
+            m_tick(*this, m_ticks++);
+            return 0;
+        }
+        return CExportDlg::WindowProc(message, wParam, lParam);
+    }
+    CString PageText(UINT id) const
+    {
+        CString text;
+        if (CWnd* item = GetActivePage()->GetDlgItem(id))
+            item->GetWindowText(text);
+        return text;
+    }
+
+private:
+    std::function<void(DrivenSheet&, int)> m_tick;
+    int m_ticks { 0 };
+};
+
+struct Owner : CExportDialogOwner
+{
+    int asked { 0 };
+    ExportAction CheckCache(CExportTemplate&) override
+    {
+        ++asked;
+        return CExportDialogOwner::Export;
+    }
+};
+
+TEST(ExportSheet, BasicTabOffersTheFileTypesTemplatesAndQualityAndRefusesAnEmptyRange)
+{
+    TestSupport::TempFolder folder;
+    AviFactory factory;
+    factory.SelectFileType(0);
+    factory.GetCurrentFileType()->SelectExporter(0);
+    factory.SetPathName(Wide(folder.Root() / "clip"));
+    Owner owner;
+    CExportDialogData data(factory, &owner);
+    MessageBoxes boxes({});
+    for (const bool empty : { true, false }) {
+        data.SetExportRange(empty ? CTRange() : CTRange(CTPos(), CTPos(2.0)));
+        CExportBasicTabDlg basic(data);
+        CString fileName, fileType, preset, quality, button;
+        int templates = 0;
+        DrivenSheet sheet([&](DrivenSheet& shown, int tick) {
+            if (tick == 0) {
+                shown.ShowWindow(SW_SHOW);
+                fileName = shown.PageText(4050);
+                fileType = shown.PageText(4052);
+                preset = shown.PageText(4053);
+                quality = shown.PageText(1002);
+                button = shown.GetDlgItem(IDOK) ? [&] { CString t; shown.GetDlgItem(IDOK)->GetWindowText(t); return t; }() : CString();
+                templates = static_cast<int>(shown.GetActivePage()->SendDlgItemMessage(4053, CB_GETCOUNT));
+                std::filesystem::create_directories(VN_TEST_OUTPUT);
+                shown.UpdateWindow();
+                EXPECT_TRUE(::VnSaveWindowImage(shown.m_hWnd, CString(VN_TEST_OUTPUT "/export-basic.png")));
+                shown.PressButton(PSBTN_OK);
+            } else if (tick == 3) {
+                shown.PressButton(PSBTN_CANCEL);
+            }
+        });
+        sheet.AddPage(&basic);
+        const INT_PTR result = sheet.DoModal();
+        SCOPED_TRACE(empty);
+        EXPECT_EQ(fileName, Wide(folder.Root() / "clip.avi"));
+        EXPECT_EQ(fileType, CString(L"Video for Windows (*.avi)"));
+        EXPECT_NE(preset.Find(L"MJPEG High Quality"), -1);
+        EXPECT_GT(templates, 2);
+        EXPECT_EQ(quality, CString(L"High"));
+        EXPECT_EQ(button, CString(L"E&xport"));
+        EXPECT_EQ(result, empty ? IDCANCEL : IDOK);
+        EXPECT_EQ(boxes.texts.size(), empty ? 1u : 0u);
+        if (empty && !boxes.texts.empty())
+            EXPECT_EQ(boxes.texts[0], CString(L"Empty export range"));
+        boxes.texts.clear();
+    }
+    EXPECT_EQ(owner.asked, 2);
+}
+
+} // namespace ExportRunTests
