@@ -64,6 +64,11 @@ protected:
     {
         // No sound card here: the engine's sound goes nowhere.
         setenv("VN_MEDIA_DEVICES", "synthetic", 1);
+        // A temporary folder of this test's own, so the frame folders looked
+        // for are never another test process's.
+        const char* old = getenv("TMPDIR");
+        m_oldTemp = old ? old : "";
+        setenv("TMPDIR", m_temp.Root().c_str(), 1);
         ASSERT_TRUE(QCAppRegistry::Instance().InitInstance(L"Software\\Quarn", L"Software\\Quarn\\Common",
                                                            L"Vectrine", L"8.0", L"Misc"));
         const CString target =
@@ -95,7 +100,17 @@ protected:
     }
 
     TestSupport::Sandbox m_sandbox { TestSupport::Sandbox::MachineRegistry::Installed };
+    void TearDown() override
+    {
+        if (m_oldTemp.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", m_oldTemp.c_str(), 1);
+    }
+
     TestSupport::TempFolder m_out;
+    TestSupport::TempFolder m_temp;
+    std::string m_oldTemp;
 };
 
 double Psnr(const unsigned char* a, const unsigned char* b, size_t n)
