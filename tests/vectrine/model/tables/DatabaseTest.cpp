@@ -197,6 +197,46 @@ TEST_F(DatabaseTest, EverySchemaFromElevenOnReadsItsFieldsRecordsAndFills)
     }
 }
 
+TEST_F(DatabaseTest, NewerFieldDescriptorAndRecordSchemasAndBadCountsAreRefused)
+{
+    // Schema 15, the descriptor in place (its schema, a count, the fields),
+    // the records, no used bitmaps and an empty fill table.
+    const auto database = [](int descriptorSchema, int fieldSchema, int recordSchema, int fields, int records) {
+        Bytes bytes;
+        bytes.Dword(15).Dword(DWORD(descriptorSchema)).Dword(DWORD(fields));
+        for (int i = 0; i < std::max(fields, 0) && i < 1; ++i)
+            bytes.NewClass(10, "CField").Dword(DWORD(fieldSchema)).Byte(0).Byte(0);
+        bytes.Dword(DWORD(records));
+        for (int i = 0; i < std::max(records, 0) && i < 1; ++i)
+            bytes.NewClass(10, "CRecord").Dword(DWORD(recordSchema)).Dword(0);
+        bytes.Dword(10).Dword(0).Dword(10).Dword(10).Dword(0).Word(0);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int cause;
+    } cases[] = {
+        { "the form written", database(11, 11, 11, 1, 1), -1 },
+        { "older field and record schemas", database(3, 5, 1, 1, 1), -1 },
+        { "a newer descriptor", database(12, 11, 11, 1, 1), CArchiveException::badSchema },
+        { "a newer field", database(11, 12, 11, 1, 1), CArchiveException::badSchema },
+        { "a newer record", database(11, 11, 12, 1, 1), CArchiveException::badSchema },
+        { "a negative field count", database(11, 11, 11, -1, 0), CArchiveException::badIndex },
+        { "a record count past the bytes", database(11, 11, 11, 0, 0x10000000), CArchiveException::badIndex },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDatabase read;
+        EXPECT_EQ(TestSupport::LoadCause(c.bytes, [&](CArchive& ar) {
+                      Persist::CPtrMapsSession session(ar);
+                      read.Serialize(ar);
+                  }),
+                  c.cause);
+        EXPECT_EQ(read.GetFieldCount(), c.cause == -1 ? 1 : 0);
+    }
+}
+
 TEST_F(DatabaseTest, SavingKeepsTheFillsPictureFieldsNameAndReportsMissingOnes)
 {
     CFillTable* linear = GetLinearFillTable();
