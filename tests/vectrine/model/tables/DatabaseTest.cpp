@@ -10,6 +10,7 @@
 #include "model/bitmaps/LockedLTB.h"
 #include "model/fills/WinDEFillSolid.h"
 #include "model/tables/database/Database.h"
+#include "model/tables/database/DatabaseText.h"
 #include "model/tables/database/Field.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
@@ -419,4 +420,48 @@ TEST_F(DatabaseTest, FillDescriptionsNameSolidColoursAndGalleryEntries)
             EXPECT_EQ(SolidColour(fill), c.solid);
         }
     }
+}
+
+TEST_F(DatabaseTest, TheDatabaseAsTextAndBack)
+{
+    const struct {
+        const char* what;
+        const wchar_t* text;
+        std::vector<std::vector<std::wstring>> fields;  // descriptor, name, value
+    } cases[] = {
+        { "spaces before = go, after it stay", L"Name   = Ann\r\n", { { L"", L"Name", L" Ann" } } },
+        { "a bracketed descriptor", L"[Text,Label,] Title=Hello", { { L"Text,Label,", L"Title", L"Hello" } } },
+        { "a line that begins with =", L"=lone value\n", { { L"", L"", L"lone value" } } },
+        { "a descriptor alone at the end is lost", L"Kept=1\r\n[F,Picture,]\r\n", { { L"", L"Kept", L"1" } } },
+        { "a descriptor on a line of its own goes with the next name", L"[F,Picture,]\r\nKept=1",
+          { { L"F,Picture,", L"Kept", L"1" } } },
+        { "a name without =", L"  \t\r\nFlag\r\n\r\nOther=x", { { L"", L"Flag", L"" }, { L"", L"Other", L"x" } } },
+        { "a descriptor cut by a line end", L"[Text, a \nName=v", { { L"Text, a", L"Name", L"v" } } },
+        { "a text that ends inside brackets", L"A=1\n[Text", { { L"", L"A", L"1" } } },
+        { "an empty text", L"", {} },
+        { "blanks only", L" \r\n\t ", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDatabase database;
+        database.AddField(PictureField());
+        database.AddRecord(Record(L"S:[1, 2, 3]"));
+        TextToDatabase(c.text, database);
+        ASSERT_EQ(database.GetFieldCount(), int(c.fields.size()));
+        ASSERT_EQ(database.GetRecordCount(), c.fields.empty() ? 0 : 1);
+        for (size_t i = 0; i < c.fields.size(); ++i) {
+            EXPECT_EQ(database.GetField(int(i)).GetDescriptor(), CString(c.fields[i][0].c_str()));
+            EXPECT_EQ(database.GetField(int(i)).GetName(), CString(c.fields[i][1].c_str()));
+            EXPECT_EQ(database.GetRecord(0).GetStringCopyAt(int(i)), CString(c.fields[i][2].c_str()));
+        }
+        // Back to text and in again gives the same database.
+        CDatabase again;
+        TextToDatabase(DatabaseToText(database), again);
+        EXPECT_TRUE(again == database);
+        if (c.fields.empty())
+            EXPECT_EQ(DatabaseToText(database), CString());
+    }
+    CDatabase two;
+    TextToDatabase(L"[Text,Name,] Name=Ann\r\nAge= 7", two);
+    EXPECT_EQ(DatabaseToText(two), CString(L"[Text,Name,] Name=Ann\r\nAge= 7\r\n"));
 }
