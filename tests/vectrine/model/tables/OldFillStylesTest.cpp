@@ -1,0 +1,237 @@
+// The fill styles of older documents: their archive forms by version, their
+// colours, blends and stops, and their conversion into current fills.
+#include "../CoreTestSupport.h"
+
+#include "model/tables/legacy/ConvertOldFills.h"
+#include "model/tables/oldstyles/Ink.h"
+#include "model/tables/oldstyles/OldFillStyles.h"
+
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillNone.h>
+#include <QuarnGDI/fills/FillRadial.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <TestSupport/ArchiveBytes.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using TestSupport::Bytes;
+
+namespace {
+
+class OldFillStylesTest : public CoreTest
+{
+};
+
+std::unique_ptr<CFsBase> Read(const Bytes& bytes)
+{
+    std::unique_ptr<CFsBase> style;
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { style.reset(static_cast<CFsBase*>(ar.ReadObject(RUNTIME_CLASS(CFsBase)))); });
+    return style;
+}
+
+Bytes Write(CFsBase& style)
+{
+    return TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&style); });
+}
+
+// Two stops: black at 0, white at 100, with shade 100.
+Bytes Stops(LONG marker = 0)
+{
+    Bytes bytes;
+    if (marker != 0)
+        bytes.Dword(DWORD(marker));
+    return bytes.Dword(2).Dword(0).Word(100).Word(0).Dword(0xFFFFFF).Word(100).Word(100);
+}
+
+std::unique_ptr<CFsLinear> Linear(int angle, std::initializer_list<int> positions = { 0, 100 })
+{
+    auto linear = std::make_unique<CFsLinear>();
+    linear->SetAngle(angle);
+    while (linear->GetInkCount() > 0)
+        linear->RemoveStop(0);
+    for (int p : positions)
+        linear->AddStop(RGB(p, 0, 0), 100, p);
+    linear->SortStops();
+    return linear;
+}
+
+} // namespace
+
+TEST_F(OldFillStylesTest, EachKindWritesAndReadsItsFields)
+{
+    CFsSolid solid(RGB(10, 20, 30));
+    solid.SetIntensity(40);
+    solid.SetName(L"Rust");
+    const std::unique_ptr<CFsLinear> pLinear = Linear(1234, { 0, 30, 100 });
+    CFsLinear& linear = *pLinear;
+    linear.SetBandCount(200);
+    CFsRadial radial;
+    radial.SetCentreOffset(CPoint(-40, 25));
+    CFsNone clear;
+    CFsBase* styles[] = { &solid, &linear, &radial, &clear };
+    for (CFsBase* style : styles) {
+        SCOPED_TRACE(CStringA(style->GetTypeName()).GetString());
+        const std::unique_ptr<CFsBase> read = Read(Write(*style));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetRuntimeClass(), style->GetRuntimeClass());
+        EXPECT_TRUE(read->IsSameFill(*style));
+        EXPECT_EQ(read->GetIntensity(), style->GetIntensity());
+        EXPECT_EQ(read->GetName(), style->GetName());
+    }
+    // A clear fill holds only its two version bytes after its class.
+    const Bytes clearBytes = Write(clear);
+    EXPECT_EQ(TestSupport::Hex(Bytes(clearBytes.end() - 2, clearBytes.end())), "0a0c");
+    CInk ink(RGB(200, 100, 0), 40);
+    const Bytes inkBytes = TestSupport::StoreArchive([&](CArchive& ar) { ink.Serialize(ar); });
+    EXPECT_EQ(TestSupport::Hex(inkBytes), "c86400002800") << "colour and tint, no version byte";
+}
+
+TEST_F(OldFillStylesTest, OlderVersionsAndDamage)
+{
+    const auto graduated = [](BYTE own, BYTE base, const Bytes& rest) {
+        return Bytes().NewClass(10, "CFsGraduated").Byte(own).Byte(base).Append(rest);
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int cause;      // -1: read
+        int intensity;
+        const wchar_t* name;
+        int bands;
+    };
+    const Case cases[] = {
+        { "version 13", graduated(13, 12, Bytes().Byte(2).Ascii("Gn").Word(60).Append(Stops()).Word(80)), -1, 60, L"Gn", 80 },
+        { "version 12: intensity and name after the bands",
+          graduated(12, 11, Bytes().Append(Stops()).Word(50).Word(70).Byte(3).Ascii("Old")), -1, 70, L"Old", 50 },
+        { "version 10: intensity 100, no name", graduated(10, 10, Bytes().Append(Stops()).Word(40)), -1, 100, L"", 40 },
+        { "the element-version marker", graduated(13, 12, Bytes().Byte(0).Word(100).Append(Stops(-3)).Word(9)), -1, 100, L"", 9 },
+        { "version byte 9", graduated(9, 12, Bytes()), CArchiveException::badSchema, 0, L"", 0 },
+        { "version byte 14", graduated(14, 12, Bytes()), CArchiveException::badSchema, 0, L"", 0 },
+        { "a stop count past the bytes", graduated(13, 12, Bytes().Byte(0).Word(100).Dword(0x10000000)), CArchiveException::badIndex, 0, L"", 0 },
+        { "a negative stop count", graduated(13, 12, Bytes().Byte(0).Word(100).Dword(DWORD(-1)).Dword(DWORD(-5))), CArchiveException::badIndex, 0, L"", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CFsBase> style;
+        const int cause = TestSupport::LoadCause(c.bytes, [&](CArchive& ar) {
+            style.reset(static_cast<CFsBase*>(ar.ReadObject(RUNTIME_CLASS(CFsBase))));
+        });
+        ASSERT_EQ(cause, c.cause);
+        if (cause != -1)
+            continue;
+        auto* graded = dynamic_cast<CFsGraduated*>(style.get());
+        ASSERT_NE(graded, nullptr);
+        EXPECT_EQ(graded->GetIntensity(), c.intensity);
+        EXPECT_EQ(graded->GetName(), CString(c.name));
+        EXPECT_EQ(graded->GetBandCount(), c.bands);
+        ASSERT_EQ(graded->GetInkCount(), 2);
+        EXPECT_EQ(graded->GetInkColour(1), COLORREF(0xFFFFFF));
+    }
+    // A solid of version 12 holds its intensity twice: the second counts.
+    const Bytes solid = Bytes().NewClass(10, "CFsSolid").Byte(12).Byte(12).Byte(0).Word(30).Dword(RGB(1, 2, 3)).Word(45);
+    const std::unique_ptr<CFsBase> read = Read(solid);
+    EXPECT_EQ(read->GetIntensity(), 45);
+}
+
+TEST_F(OldFillStylesTest, ColoursBlendsAndStops)
+{
+    // Intensity 100 is the colour itself, 0 white, as the converters read it.
+    CFsSolid solid(RGB(0, 100, 200));
+    EXPECT_EQ(solid.GetColour(), RGB(0, 100, 200));
+    solid.SetIntensity(0);
+    EXPECT_EQ(solid.GetColour(), RGB(255, 255, 255));
+    solid.SetIntensity(100);
+
+    const std::unique_ptr<CFsLinear> three = Linear(0, { 0, 0, 50, 100 });
+    three->SetInkColour(0, RGB(1, 0, 0));
+    three->SetInkColour(1, RGB(2, 0, 0));
+    EXPECT_EQ(three->ColourAt(0, 100), RGB(2, 0, 0)) << "the last of the stops at 0";
+    const std::unique_ptr<CFsLinear> late = Linear(0, { 20, 100 });
+    EXPECT_EQ(late->ColourAt(5, 100), RGB(20, 0, 0)) << "before the first stop";
+    EXPECT_EQ(late->ColourAt(60, 100), RGB(60, 0, 0));
+
+    const std::unique_ptr<CFsBase> white(solid.Blend(CFsNone(), 4, 4));
+    EXPECT_EQ(white->GetColour(), RGB(255, 255, 255));
+    const std::unique_ptr<CFsBase> half(solid.Blend(CFsNone(), 2, 4));
+    EXPECT_EQ(half->GetColour(), RGB(128, 178, 228));
+    const std::unique_ptr<CFsBase> reversed(CFsNone().Blend(solid, 1, 4));
+    EXPECT_EQ(reversed->GetColour(), RGB(191, 216, 241)) << "the clear end blends from the solid";
+
+    const struct {
+        int from, to, angle;
+    } angles[] = { { 1000, 35000, 18000 }, { 35000, 1000, 0 } };
+    for (const auto& a : angles) {
+        const std::unique_ptr<CFsBase> mid(Linear(a.from)->Blend(*Linear(a.to), 1, 2));
+        ASSERT_NE(dynamic_cast<CFsLinear*>(mid.get()), nullptr);
+        EXPECT_EQ(static_cast<CFsLinear*>(mid.get())->GetAngle(), a.angle) << a.from << " to " << a.to;
+    }
+    const struct {
+        std::initializer_list<int> a, b;
+        int stops;
+    } merges[] = { { { 0, 50, 100 }, { 0, 100 }, 3 }, { { 0, 30, 100 }, { 0, 70, 100 }, 4 } };
+    for (const auto& m : merges) {
+        const std::unique_ptr<CFsBase> mid(Linear(0, m.a)->Blend(*Linear(0, m.b), 1, 2));
+        EXPECT_EQ(mid->GetInkCount(), m.stops);
+    }
+    // Linear into radial: the radial's rule, reversed.
+    const std::unique_ptr<CFsBase> mixed(Linear(4500)->Blend(CFsRadial(), 1, 3));
+    ASSERT_NE(dynamic_cast<CFsLinear*>(mixed.get()), nullptr);
+    EXPECT_EQ(static_cast<CFsLinear*>(mixed.get())->GetAngle(), 4500);
+    EXPECT_EQ(CFsGraduated().Blend(*Linear(0), 1, 2), nullptr) << "kinds without a rule do not blend";
+}
+
+TEST_F(OldFillStylesTest, ConversionsIntoCurrentFills)
+{
+    const struct {
+        int intensity;
+        double tint;
+    } solids[] = { { 100, 0 }, { 40, 60 } };
+    for (const auto& s : solids) {
+        CFsSolid solid(RGB(9, 8, 7));
+        solid.SetIntensity(s.intensity);
+        std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldFillStyle(solid));
+        const auto* converted = dynamic_cast<QuarnGDI::CFillSolid*>(fill.get());
+        ASSERT_NE(converted, nullptr);
+        const auto* colour = dynamic_cast<const QuarnGDI::CRGBColour*>(converted->GetColour());
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(colour->GetColour(), RGB(9, 8, 7));
+        EXPECT_DOUBLE_EQ(colour->GetTint(), s.tint);
+    }
+    // Black at 0 and white at 100 become white at 0 and black at 10000.
+    CFsLinear linear;
+    std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldFillStyle(linear));
+    const auto* gradient = dynamic_cast<QuarnGDI::CFillLinear*>(fill.get());
+    ASSERT_NE(gradient, nullptr);
+    const QuarnGDI::ColourIntPairs& stops = gradient->GetColourIntPairs();
+    ASSERT_EQ(stops.GetSize(), 2);
+    EXPECT_EQ(stops[0].GetPosition(), 0);
+    EXPECT_EQ(stops[0].GetColour()->GetRGB(), RGB(255, 255, 255));
+    EXPECT_EQ(stops[1].GetPosition(), 10000);
+    EXPECT_EQ(stops[1].GetColour()->GetRGB(), RGB(0, 0, 0));
+    // Angle 0: from the middle of the default rectangle's left edge to its right.
+    const CRect box = QuarnGDI::CFill::GetDefaultControlRect();
+    std::unique_ptr<QuarnGDI::CFill> level(ConvertOldFillStyle(*Linear(0)));
+    EXPECT_NEAR(level->GetControl(0).x, box.left, 1e-6);
+    EXPECT_NEAR(level->GetControl(0).y, box.top + box.Height() / 2, 1e-6);
+    EXPECT_NEAR(level->GetControl(1).x, box.right, 1e-6);
+    EXPECT_NEAR(level->GetControl(1).y, box.top + box.Height() / 2, 1e-6);
+
+    CFsRadial radial;
+    std::unique_ptr<QuarnGDI::CFill> round(ConvertOldFillStyle(radial));
+    ASSERT_NE(dynamic_cast<QuarnGDI::CFillRadial*>(round.get()), nullptr);
+    EXPECT_EQ(round->GetControl(0).x, box.CenterPoint().x);
+    std::unique_ptr<QuarnGDI::CFill> clear(ConvertOldFillStyle(CFsNone()));
+    EXPECT_TRUE(clear->IsNone());
+    std::unique_ptr<QuarnGDI::CFill> unknown(ConvertOldFillStyle(CFsBase()));
+    EXPECT_TRUE(unknown->IsNone());
+
+    // Read from an archive and converted in one go.
+    CFsSolid stored(RGB(1, 2, 3));
+    const Bytes bytes = Write(stored);
+    std::unique_ptr<QuarnGDI::CFill> target;
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { ReadOldFillStyle(ar, target); });
+    ASSERT_NE(dynamic_cast<QuarnGDI::CFillSolid*>(target.get()), nullptr);
+}
