@@ -4,6 +4,7 @@
 
 #include "model/tables/legacy/ConvertOldFills.h"
 #include "model/tables/oldstyles/Ink.h"
+#include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldFillStyles.h"
 
 #include <QuarnGDI/colour/RGBColour.h>
@@ -234,4 +235,65 @@ TEST_F(OldFillStylesTest, ConversionsIntoCurrentFills)
     std::unique_ptr<QuarnGDI::CFill> target;
     TestSupport::LoadArchive(bytes, [&](CArchive& ar) { ReadOldFillStyle(ar, target); });
     ASSERT_NE(dynamic_cast<QuarnGDI::CFillSolid*>(target.get()), nullptr);
+}
+
+TEST_F(OldFillStylesTest, LineEndsReadPlaceAndMap)
+{
+    // A base end of version 12 keeps a float after its version byte, of 11 a
+    // short; the table end its index after both version bytes.
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int index;  // -2: a base end
+    } reads[] = {
+        { "a base end of version 13", Bytes().NewClass(10, "CLeBase").Byte(13).Byte(0xEE), -2 },
+        { "a base end of version 12", Bytes().NewClass(10, "CLeBase").Byte(12).Dword(0x3F800000).Byte(0xEE), -2 },
+        { "a base end of version 11", Bytes().NewClass(10, "CLeBase").Byte(11).Word(7).Byte(0xEE), -2 },
+        { "a table end", Bytes().NewClass(10, "CLeTable").Byte(11).Byte(13).Dword(4).Byte(0xEE), 4 },
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.what);
+        std::unique_ptr<CObject> end;
+        BYTE next = 0;
+        ASSERT_EQ(TestSupport::LoadCause(r.bytes, [&](CArchive& ar) {
+                      end.reset(ar.ReadObject(RUNTIME_CLASS(CLeBase)));
+                      ar >> next;
+                  }),
+                  -1);
+        ASSERT_NE(end, nullptr);
+        auto* table = dynamic_cast<CLeTable*>(end.get());
+        EXPECT_EQ(table != nullptr ? table->GetIndex() : -2, r.index);
+        EXPECT_EQ(next, 0xEE) << "the byte after the end";
+    }
+
+    const CPoint along[2] = { CPoint(0, 0), CPoint(1000, 0) };
+    const CLeTable none, arrow(4), other(4);
+    EXPECT_TRUE(none.GetBounds(CPoint(5, 5), along, 100).IsRectNull());
+    EXPECT_FALSE(none.HitTest(CPoint(5, 5), along, 100, CPoint(5, 5), 10));
+    EXPECT_TRUE(arrow.IsEqual(other));
+    EXPECT_FALSE(arrow.IsEqual(none));
+    EXPECT_FALSE(CLeBase().IsEqual(CLeBase()));
+    // Widths below 30 give the size of 30; the tip lies on the end point.
+    EXPECT_EQ(arrow.GetBounds(CPoint(1000, 500), along, 10), arrow.GetBounds(CPoint(1000, 500), along, 30));
+    const CRect bounds = arrow.GetBounds(CPoint(1000, 500), along, 100);
+    EXPECT_EQ(bounds.right, 1000);
+    EXPECT_TRUE(arrow.HitTest(CPoint(1000, 500), along, 100, CPoint(900, 500), 0));
+    EXPECT_FALSE(arrow.HitTest(CPoint(1000, 500), along, 100, CPoint(1100, 500), 10));
+    // Pointing the other way, the head lies on the other side of its point.
+    const CPoint back[2] = { CPoint(1000, 0), CPoint(0, 0) };
+    EXPECT_EQ(arrow.GetBounds(CPoint(1000, 500), back, 100).left, 1000);
+    for (int i = 0; i < CLeTable::kEntryCount; ++i)
+        EXPECT_FALSE(CLeTable(i).GetBounds(CPoint(0, 0), along, 50).IsRectEmpty()) << "entry " << i;
+
+    const struct {
+        int index;
+        int id;
+    } maps[] = { { -1, 0 }, { 0, 19 }, { 4, 1 }, { 13, 35 }, { 26, 9 }, { 27, 0 } };
+    for (const auto& m : maps) {
+        const CLeTable end(m.index);
+        EXPECT_EQ(MapOldLineEnd(&end), m.id) << m.index;
+    }
+    const CLeBase base;
+    EXPECT_EQ(MapOldLineEnd(&base), 0);
+    EXPECT_EQ(MapOldLineEnd(nullptr), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "model/base/LtBasic.h"
 #include "model/colour/ColourArithmetic.h"
+#include "model/tables/oldstyles/StyleVersion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,13 +27,6 @@ constexpr int kLinearVersion = 11;
 constexpr int kRadialVersion = 11;
 // Colour, shade and position.
 constexpr ULONGLONG kStopBytes = 8;
-
-int Version(CArchive& ar, int current)
-{
-    int version = current;
-    SerializeSchemaWa(ar, version, current);
-    return version;
-}
 
 int CompareStops(const void* a, const void* b)
 {
@@ -83,7 +77,7 @@ CObjectWa* CFsBase::CopyFrom(const CObjectWa* other)
 
 void CFsBase::Serialize(CArchive& ar)
 {
-    const int version = Version(ar, kBaseVersion);
+    const int version = SerializeStyleVersion(ar, kBaseVersion);
     if (IsNone()) {
         if (ar.IsLoading())
             m_intensity = 100;
@@ -109,7 +103,7 @@ CFsNone::CFsNone()
 
 void CFsNone::Serialize(CArchive& ar)
 {
-    Version(ar, kNoneVersion);
+    SerializeStyleVersion(ar, kNoneVersion);
     CFsBase::Serialize(ar);
 }
 
@@ -137,7 +131,7 @@ CObjectWa* CFsSolid::CopyFrom(const CObjectWa* other)
 
 void CFsSolid::Serialize(CArchive& ar)
 {
-    const int version = Version(ar, kSolidVersion);
+    const int version = SerializeStyleVersion(ar, kSolidVersion);
     CFsBase::Serialize(ar);
     long colour = static_cast<long>(m_colour);
     SerializeLong(ar, colour);
@@ -207,7 +201,7 @@ CObjectWa* CFsGraduated::CopyFrom(const CObjectWa* other)
 
 void CFsGraduated::Serialize(CArchive& ar)
 {
-    const int version = Version(ar, kGraduatedVersion);
+    const int version = SerializeStyleVersion(ar, kGraduatedVersion);
     CFsBase::Serialize(ar);
     SerializeStops(ar, m_stops);
     SerializeShortAsInt(ar, m_bands);
@@ -344,7 +338,7 @@ CObjectWa* CFsLinear::CopyFrom(const CObjectWa* other)
 
 void CFsLinear::Serialize(CArchive& ar)
 {
-    Version(ar, kLinearVersion);
+    SerializeStyleVersion(ar, kLinearVersion);
     CFsGraduated::Serialize(ar);
     if (ar.IsStoring()) {
         ar << static_cast<WORD>(m_angle);
@@ -399,7 +393,7 @@ CObjectWa* CFsRadial::CopyFrom(const CObjectWa* other)
 
 void CFsRadial::Serialize(CArchive& ar)
 {
-    Version(ar, kRadialVersion);
+    SerializeStyleVersion(ar, kRadialVersion);
     CFsGraduated::Serialize(ar);
     SerializeLong(ar, m_centre.x);
     SerializeLong(ar, m_centre.y);
