@@ -56,7 +56,7 @@ int ClampToInt(long long v)
     return static_cast<int>(std::clamp<long long>(v, INT_MIN + 1, INT_MAX));
 }
 
-struct CInk
+struct CLegacyInk
 {
     COLORREF colour { 0 };
     int tint { 100 };
@@ -112,7 +112,7 @@ private:
     CBaseDoPtr ReadQuickShape();
     CBaseDoPtr ReadTaggedText();
 
-    CInk ReadInk();
+    CLegacyInk ReadInk();
     CFillPlacement ReadFill(CBaseDo& object);
     void ReadOutline(CBaseDo& object);
     Q2DLtGeneral ReadTransform();
@@ -129,14 +129,14 @@ private:
 
 // --- values -----------------------------------------------------------------------------
 
-CInk CLegacyParser::ReadInk()
+CLegacyInk CLegacyParser::ReadInk()
 {
-    CInk ink { 0, 0 };
+    CLegacyInk ink { 0, 0 };
     m_r.Get();
     for (;;) {
         const char tag = m_r.Get();
         if (m_r.Failed())
-            return CInk {};
+            return CLegacyInk {};
         if (tag == '}')
             break;
         switch (tag) {
@@ -242,7 +242,7 @@ CFillPlacement CLegacyParser::ReadFill(CBaseDo& object)
         break;
     case 2:
     case 3: {
-        const CInk a = ReadInk(), b = ReadInk(), c = ReadInk();
+        const CLegacyInk a = ReadInk(), b = ReadInk(), c = ReadInk();
         const int middle = m_r.Int();
         m_r.Get();
         m_r.Int();
@@ -276,7 +276,7 @@ void CLegacyParser::ReadOutline(CBaseDo& object)
 {
     m_r.Get();
     const int present = m_r.Int();
-    const CInk ink = ReadInk();
+    const CLegacyInk ink = ReadInk();
     const int width = m_r.Int();
     m_r.Expect('}');
     if (present == 0) {

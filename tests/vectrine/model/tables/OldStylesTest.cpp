@@ -1,10 +1,13 @@
-// The fill styles of older documents: their archive forms by version, their
-// colours, blends and stops, and their conversion into current fills.
+// The fill and line styles of older documents and their line ends: archive
+// forms by version, colours, blends and stops, placing of ends, and their
+// conversion into current fills and line styles.
 #include "../CoreTestSupport.h"
 
 #include "model/tables/legacy/ConvertOldFills.h"
+#include "model/tables/legacy/ConvertOldLines.h"
 #include "model/tables/oldstyles/Ink.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
+#include "model/tables/oldstyles/OldLineStyles.h"
 #include "model/tables/oldstyles/OldFillStyles.h"
 
 #include <QuarnGDI/colour/RGBColour.h>
@@ -12,6 +15,7 @@
 #include <QuarnGDI/fills/FillNone.h>
 #include <QuarnGDI/fills/FillRadial.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>
@@ -22,7 +26,7 @@ using TestSupport::Bytes;
 
 namespace {
 
-class OldFillStylesTest : public CoreTest
+class OldStylesTest : public CoreTest
 {
 };
 
@@ -61,7 +65,7 @@ std::unique_ptr<CFsLinear> Linear(int angle, std::initializer_list<int> position
 
 } // namespace
 
-TEST_F(OldFillStylesTest, EachKindWritesAndReadsItsFields)
+TEST_F(OldStylesTest, EachKindWritesAndReadsItsFields)
 {
     CFsSolid solid(RGB(10, 20, 30));
     solid.SetIntensity(40);
@@ -90,7 +94,7 @@ TEST_F(OldFillStylesTest, EachKindWritesAndReadsItsFields)
     EXPECT_EQ(TestSupport::Hex(inkBytes), "c86400002800") << "colour and tint, no version byte";
 }
 
-TEST_F(OldFillStylesTest, OlderVersionsAndDamage)
+TEST_F(OldStylesTest, OlderVersionsAndDamage)
 {
     const auto graduated = [](BYTE own, BYTE base, const Bytes& rest) {
         return Bytes().NewClass(10, "CFsGraduated").Byte(own).Byte(base).Append(rest);
@@ -137,7 +141,7 @@ TEST_F(OldFillStylesTest, OlderVersionsAndDamage)
     EXPECT_EQ(read->GetIntensity(), 45);
 }
 
-TEST_F(OldFillStylesTest, ColoursBlendsAndStops)
+TEST_F(OldStylesTest, ColoursBlendsAndStops)
 {
     // Intensity 100 is the colour itself, 0 white, as the converters read it.
     CFsSolid solid(RGB(0, 100, 200));
@@ -184,7 +188,7 @@ TEST_F(OldFillStylesTest, ColoursBlendsAndStops)
     EXPECT_EQ(CFsGraduated().Blend(*Linear(0), 1, 2), nullptr) << "kinds without a rule do not blend";
 }
 
-TEST_F(OldFillStylesTest, ConversionsIntoCurrentFills)
+TEST_F(OldStylesTest, ConversionsIntoCurrentFills)
 {
     const struct {
         int intensity;
@@ -237,7 +241,7 @@ TEST_F(OldFillStylesTest, ConversionsIntoCurrentFills)
     ASSERT_NE(dynamic_cast<QuarnGDI::CFillSolid*>(target.get()), nullptr);
 }
 
-TEST_F(OldFillStylesTest, LineEndsReadPlaceAndMap)
+TEST_F(OldStylesTest, LineEndsReadPlaceAndMap)
 {
     // A base end of version 12 keeps a float after its version byte, of 11 a
     // short; the table end its index after both version bytes.
@@ -296,4 +300,81 @@ TEST_F(OldFillStylesTest, LineEndsReadPlaceAndMap)
     const CLeBase base;
     EXPECT_EQ(MapOldLineEnd(&base), 0);
     EXPECT_EQ(MapOldLineEnd(nullptr), 0);
+}
+
+TEST_F(OldStylesTest, LineStylesByVersionAndTheirConversion)
+{
+    // Width 0 is stored, and read, as 20.
+    CLsSolid thin;
+    thin.SetWidth(0);
+    const Bytes stored = TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&thin); });
+    EXPECT_EQ(thin.GetWidth(), 20);
+    const auto read = [](const Bytes& bytes) {
+        std::unique_ptr<CLsBase> style;
+        EXPECT_EQ(TestSupport::LoadCause(bytes, [&](CArchive& ar) {
+                      style.reset(static_cast<CLsBase*>(ar.ReadObject(RUNTIME_CLASS(CLsBase))));
+                  }),
+                  -1);
+        return style;
+    };
+    EXPECT_EQ(read(stored)->GetWidth(), 20);
+    const auto end = [](int index) { return Bytes().NewClass(10, "CLeTable").Byte(11).Byte(13).Dword(DWORD(index)); };
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int width;
+        COLORREF colour;
+        bool internal;
+        int startIndex;
+    } cases[] = {
+        { "version 12: colour and a dropped short, no flag",
+          Bytes().NewClass(10, "CLsSolid").Byte(12).Dword(0).Dword(RGB(1, 2, 3)).Word(77).Append(end(4)).Append(end(-1)),
+          20, RGB(1, 2, 3), false, 4 },
+        { "version 10: no ends", Bytes().NewClass(10, "CLsSolid").Byte(10).Dword(60).Dword(RGB(4, 5, 6)).Word(0), 60,
+          RGB(4, 5, 6), false, -1 },
+        { "version 15: the flag and the unused tint",
+          Bytes().NewClass(10, "CLsSolid").Byte(15).Dword(100).Byte(1).Dword(33).Byte(0).Byte(0).Dword(RGB(7, 8, 9)).Dword(0)
+              .Append(end(0)).Append(end(26)),
+          100, RGB(7, 8, 9), true, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<CLsBase> style = read(c.bytes);
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->GetWidth(), c.width);
+        EXPECT_EQ(style->GetColour().GetRGB(), c.colour);
+        EXPECT_EQ(style->IsInternalEnds(), c.internal);
+        const auto* start = dynamic_cast<const CLeTable*>(&style->GetStartEnd());
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->GetIndex(), c.startIndex);
+    }
+
+    // Stored at the current version and read back whole.
+    CLsSolid line;
+    line.SetWidth(100);
+    line.SetColour(CRefColour(RGB(0, 128, 255), nullptr));
+    line.SetInternalEnds(true);
+    line.SetStartEnd(new CLeTable(4));
+    line.SetFinishEnd(new CLeTable(27));
+    const std::unique_ptr<CLsBase> again = read(TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&line); }));
+    EXPECT_TRUE(again->IsEqual(line, 0x7E));
+    CLsSolid other;
+    EXPECT_FALSE(other.IsEqual(line, CLsBase::MaskWidth));
+    EXPECT_TRUE(other.IsEqual(line, CLsBase::MaskKind));
+    EXPECT_FALSE(CLsNone().IsEqual(line, CLsBase::MaskKind)) << "a solid line is no clear one";
+    other.ApplyAttributes(line, CLsBase::MaskWidth | CLsBase::MaskStartEnd);
+    EXPECT_EQ(other.GetWidth(), 100);
+    EXPECT_TRUE(other.GetStartEnd().IsEqual(line.GetStartEnd()));
+
+    std::unique_ptr<QuarnGDI::CLineStyle> converted(ConvertOldLineStyle(line));
+    ASSERT_NE(dynamic_cast<QuarnGDI::CLineStyleSolid*>(converted.get()), nullptr);
+    EXPECT_DOUBLE_EQ(converted->GetWidth(), 5000);
+    EXPECT_EQ(converted->GetStartLineEnd(), 1) << "table index 4";
+    EXPECT_EQ(converted->GetFinishLineEnd(), 0) << "table index 27";
+    EXPECT_TRUE(converted->IsInternalEnds());
+    std::unique_ptr<QuarnGDI::CLineStyle> none(ConvertOldLineStyle(CLsNone()));
+    EXPECT_TRUE(none->IsNone());
+    std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldLineFill(line));
+    ASSERT_NE(dynamic_cast<QuarnGDI::CFillSolid*>(fill.get()), nullptr);
+    EXPECT_EQ(static_cast<QuarnGDI::CFillSolid*>(fill.get())->GetColour()->GetRGB(), RGB(0, 128, 255));
 }
