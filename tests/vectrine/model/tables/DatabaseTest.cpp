@@ -461,6 +461,12 @@ TEST_F(DatabaseTest, TheDatabaseAsTextAndBack)
         if (c.fields.empty())
             EXPECT_EQ(DatabaseToText(database), CString());
     }
+    // A null character is part of a name (the fuzz target found a text
+    // with one that never ended).
+    CDatabase nulls;
+    TextToDatabase(CString(L"A\0B=1\n\0", 8), nulls);
+    ASSERT_EQ(nulls.GetFieldCount(), 2);
+    EXPECT_EQ(nulls.GetRecord(0).GetStringCopyAt(0), CString(L"1"));
     CDatabase two;
     TextToDatabase(L"[Text,Name,] Name=Ann\r\nAge= 7", two);
     EXPECT_EQ(DatabaseToText(two), CString(L"[Text,Name,] Name=Ann\r\nAge= 7\r\n"));

@@ -38,10 +38,11 @@ void TextToDatabase(const CString& text, CDatabase& database)
         while (at < length && IsBlank(text[at]))
             ++at;
     };
-    // The characters up to the first of the stops (or the end).
+    // The characters up to the first of the stops (or the end); a null
+    // character is an ordinary one.
     const auto takeUntil = [&](const wchar_t* stops) {
         const int start = at;
-        while (at < length && wcschr(stops, text[at]) == nullptr)
+        while (at < length && (text[at] == 0 || wcschr(stops, text[at]) == nullptr))
             ++at;
         return text.Mid(start, at - start);
     };
