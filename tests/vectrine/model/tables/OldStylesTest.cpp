@@ -8,6 +8,7 @@
 #include "model/tables/oldstyles/Ink.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
+#include "model/tables/oldstyles/OldShadowStyles.h"
 #include "model/tables/oldstyles/OldFillStyles.h"
 
 #include <QuarnGDI/colour/RGBColour.h>
@@ -377,4 +378,68 @@ TEST_F(OldStylesTest, LineStylesByVersionAndTheirConversion)
     std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldLineFill(line));
     ASSERT_NE(dynamic_cast<QuarnGDI::CFillSolid*>(fill.get()), nullptr);
     EXPECT_EQ(static_cast<QuarnGDI::CFillSolid*>(fill.get())->GetColour()->GetRGB(), RGB(0, 128, 255));
+}
+
+TEST_F(OldStylesTest, ShadowsByVersionTheirTransformsAndBlends)
+{
+    // A version-11 shadow keeps an ink: its tint is the opacity.
+    const Bytes version11 = Bytes().NewClass(10, "CSsSimple").Byte(11).Byte(11).Dword(RGB(10, 20, 30)).Word(40)
+                                .Word(5).Word(6).Word(100).Word(100);
+    std::unique_ptr<CSsBase> read;
+    ASSERT_EQ(TestSupport::LoadCause(version11, [&](CArchive& ar) {
+                  read.reset(static_cast<CSsBase*>(ar.ReadObject(RUNTIME_CLASS(CSsBase))));
+              }),
+              -1);
+    EXPECT_EQ(read->GetOpacity(), 102);
+    EXPECT_EQ(read->GetColour().GetRGB(), RGB(10, 20, 30));
+    EXPECT_EQ(read->GetBlur(), 0);
+    EXPECT_EQ(static_cast<CSsSimple*>(read.get())->GetOffsetY(), 6);
+
+    // The current form of each kind, stored and read back.
+    CSsSimple simple;
+    simple.SetOffset(10, 20);
+    simple.SetOpacity(200);
+    simple.SetBlur(4);
+    CSsSlanted slanted;
+    slanted.SetShear(1000, 500);
+    CSsNone none;
+    for (CSsBase* shadow : { static_cast<CSsBase*>(&simple), static_cast<CSsBase*>(&slanted), static_cast<CSsBase*>(&none) }) {
+        SCOPED_TRACE(shadow->GetRuntimeClass()->m_lpszClassName);
+        const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(shadow); });
+        std::unique_ptr<CSsBase> again;
+        ASSERT_EQ(TestSupport::LoadCause(bytes, [&](CArchive& ar) {
+                      again.reset(static_cast<CSsBase*>(ar.ReadObject(RUNTIME_CLASS(CSsBase))));
+                  }),
+                  -1);
+        EXPECT_EQ(again->GetRuntimeClass(), shadow->GetRuntimeClass());
+        EXPECT_EQ(again->GetOpacity(), shadow->GetOpacity());
+        EXPECT_EQ(again->GetBlur(), shadow->GetBlur());
+    }
+
+    // Offsets of (10, 20) percent of the smaller side of 200 x 100 move by (10, 20).
+    simple.SetReference(CRect(0, 0, 200, 100));
+    CPoint moved(0, 0);
+    simple.GetShadowTransform().ApplyTo(moved);
+    EXPECT_EQ(moved, CPoint(10, 20));
+    EXPECT_EQ(simple.GetRectBounds(), CRect(10 - 40, 20 - 40, 210 + 40, 120 + 40)) << "blur 4 grows it by 40";
+    CSsSimple low;
+    low.SetReference(CRect(0, 0, 200, 100));
+    low.SetScale(100, 50);
+    EXPECT_EQ(low.GetRectBounds(), CRect(0, 50, 200, 100)) << "half the height, toward the bottom";
+    const Q2DLtGeneral shear = CSsSlanted().GetShadowTransform();
+    EXPECT_NEAR(shear.GetM22(), 0.75, 1e-9);
+    EXPECT_NEAR(shear.GetM12() / shear.GetM22(), -1, 1e-9) << "tan(315 degrees) in x";
+
+    // Slanted angles blend the shorter way; a clear shadow blends as none.
+    CSsSlanted a, b;
+    a.SetShear(35000, 0);
+    b.SetShear(1000, 0);
+    const std::unique_ptr<CSsBase> mid(a.Blend(b, 1, 2));
+    ASSERT_NE(dynamic_cast<CSsSlanted*>(mid.get()), nullptr);
+    EXPECT_EQ(static_cast<CSsSlanted*>(mid.get())->GetShearX(), 0);
+    const std::unique_ptr<CSsBase> noneMid(CSsNone().Blend(CSsNone(), 1, 2));
+    EXPECT_TRUE(noneMid->IsNone());
+    const std::unique_ptr<CSsBase> fade(CSsNone().Blend(simple, 1, 2));
+    ASSERT_NE(dynamic_cast<CSsSimple*>(fade.get()), nullptr);
+    EXPECT_EQ(static_cast<CSsSimple*>(fade.get())->GetOffsetX(), 5);
 }
