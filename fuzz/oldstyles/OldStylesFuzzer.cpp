@@ -1,8 +1,9 @@
 // The first byte chooses a record that older documents hold; the rest is
 // read as that record: an older fill style (converted, blended, compared and
 // stored again), an ink, a line end (placed, measured and hit), a line style
-// (converted and stored again), or the document's field/record database
-// (turned to text and back, and stored again).
+// (converted and stored again), a shadow style (measured, blended and stored
+// again), or the document's field/record database (turned to text and back,
+// and stored again).
 #include "../docfile/FuzzDocumentSetup.h"
 
 #include "model/tables/database/Database.h"
@@ -13,6 +14,7 @@
 #include "model/tables/oldstyles/OldFillStyles.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
+#include "model/tables/oldstyles/OldShadowStyles.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <QuarnGDI/fills/Fill.h>
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         CArchive ar(&file, CArchive::load);
         Persist::CPtrMapsSession session(ar);
-        switch (data[0] % 5) {
+        switch (data[0] % 6) {
         case 0: {
             std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CFsBase)));
             if (auto* style = dynamic_cast<CFsBase*>(object.get()))
@@ -97,6 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::unique_ptr<CLsBase> copy(static_cast<CLsBase*>(style->Clone()));
                 style->IsEqual(*copy, 0x7E);
                 Store(*style);
+            }
+            break;
+        }
+        case 4: {
+            std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CSsBase)));
+            if (auto* shadow = dynamic_cast<CSsBase*>(object.get())) {
+                shadow->SetReference(CRect(-100, -50, 300, 250));
+                shadow->GetRectBounds();
+                const CSsSlanted slanted;
+                std::unique_ptr<CSsBase> mixed(shadow->Blend(slanted, 1, 3));
+                std::unique_ptr<CSsBase> none(shadow->Blend(CSsNone(), 2, 3));
+                Store(*shadow);
             }
             break;
         }

@@ -7,6 +7,7 @@
 #include "model/tables/oldstyles/OldFillStyles.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
+#include "model/tables/oldstyles/OldShadowStyles.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <afx.h>
@@ -80,6 +81,11 @@ int main(int argc, char** argv)
     CLsNone noLine;
     ok = Write(folder + "line-solid", 3, [&](CArchive& ar) { ar.WriteObject(&line); }) && ok;
     ok = Write(folder + "line-none", 3, [&](CArchive& ar) { ar.WriteObject(&noLine); }) && ok;
-    ok = Write(folder + "database", 4, [&](CArchive& ar) { database.Serialize(ar); }) && ok;
+    CSsSimple simpleShadow;
+    simpleShadow.SetOffset(10, 20);
+    CSsSlanted slantedShadow;
+    ok = Write(folder + "shadow-simple", 4, [&](CArchive& ar) { ar.WriteObject(&simpleShadow); }) && ok;
+    ok = Write(folder + "shadow-slanted", 4, [&](CArchive& ar) { ar.WriteObject(&slantedShadow); }) && ok;
+    ok = Write(folder + "database", 5, [&](CArchive& ar) { database.Serialize(ar); }) && ok;
     return ok ? 0 : 1;
 }

@@ -238,6 +238,23 @@ TEST_F(DatabaseTest, NewerFieldDescriptorAndRecordSchemasAndBadCountsAreRefused)
     }
 }
 
+TEST_F(DatabaseTest, AnOlderPictureListNamingAFieldIsRefusedAndTheFieldFreedOnce)
+{
+    // Schema 13: one field, no records, then the older picture list, whose
+    // one entry names the field read before (the fuzz target found it; the
+    // field was freed twice).
+    Bytes bytes;
+    bytes.Dword(13).Dword(11).Dword(1).NewClass(10, "CField").Dword(11).Byte(0).Byte(0).Dword(0);
+    bytes.Word(1).Word(2);
+    CDatabase read;
+    EXPECT_NE(TestSupport::LoadCause(bytes, [&](CArchive& ar) {
+                  Persist::CPtrMapsSession session(ar);
+                  read.Serialize(ar);
+              }),
+              -1);
+    EXPECT_EQ(read.GetFieldCount(), 0);
+}
+
 TEST_F(DatabaseTest, SavingKeepsTheFillsPictureFieldsNameAndReportsMissingOnes)
 {
     CFillTable* linear = GetLinearFillTable();
