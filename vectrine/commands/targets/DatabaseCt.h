@@ -1,6 +1,5 @@
-// CDatabaseCt: the command target of the field and record database. It is made
-// for every view in its place of the registration order; its commands arrive
-// with the work on that family.
+// CDatabaseCt: the wizards' database edited as text (File > Database), and
+// the label (name) of the one selected object (Edit > Label), which undoes.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
@@ -10,4 +9,10 @@ class CDatabaseCt : public CBaseCt
     DECLARE_DYNAMIC(CDatabaseCt)
 public:
     CDatabaseCt() = default;
+
+protected:
+    afx_msg void OnDatabase();
+    afx_msg void OnLabel();
+    afx_msg void OnUpdateLabel(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
 };

@@ -141,11 +141,25 @@ void CBitmapTable::Assign(const CBitmapTable& other)
 
 void CBitmapTable::Serialize(CArchive& ar)
 {
-    if (ar.IsLoading())
-        RemoveAll(), m_entries.RemoveAll();
-    m_entries.Serialize(ar);
-    if (ar.IsLoading())
-        for (INT_PTR i = 0; i < m_entries.GetSize(); ++i)
-            if (m_entries[i] && !m_entries[i]->IsKindOf(RUNTIME_CLASS(CBitmapTableEntry)))
-                AfxThrowArchiveException(CArchiveException::badClass);
+    if (ar.IsStoring()) {
+        m_entries.Serialize(ar);
+        return;
+    }
+    RemoveAll(), m_entries.RemoveAll();
+    // The framework's array form, each entry read as an entry: an object of
+    // another class is refused before it is made, and one the data names
+    // again is kept once, by its first slot (what another reader holds is
+    // never taken).
+    const DWORD_PTR count = ar.ReadCount();
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        CObject* pEntry = ar.ReadObject(RUNTIME_CLASS(CBitmapTableEntry));
+        bool held = false;
+        for (INT_PTR k = 0; k < m_entries.GetSize() && !held; ++k)
+            held = m_entries[k] == pEntry;
+        if (pEntry != nullptr && !held && !ar.IsUnsharedRead(pEntry)) {
+            // Named before this table: another reader's.
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        }
+        m_entries.Add(held ? nullptr : pEntry);
+    }
 }

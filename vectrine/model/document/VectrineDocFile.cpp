@@ -26,6 +26,7 @@
 #include "model/colour/ColourTableVn.h"
 #include "model/colour/ColourVisitors.h"
 #include "model/tables/legacy/ConvertOldObjects.h"
+#include "model/tables/legacy/LegacyPicture.h"
 #include "model/tables/database/Database.h"
 #include "model/tables/brushes/StrokeBrushManager_Doc.h"
 #include "model/selection/Selection.h"
@@ -50,6 +51,7 @@
 #include <vnpath.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -251,10 +253,21 @@ void CVectrineDoc::SerializeDocument(CKStorage& storage, int mode)
         } else if (!loading) {
             AfxThrowFileException(CFileException::genericException, -1, fileName);
         } else {
-            // The older generation's "CONTENTS" files are not read by this
-            // program yet: neither they nor other compound files are documents.
-            ReportLoadError(false, m_pSummaryInfo.get(), fileName);
-            AfxThrowUserException();
+            // The oldest documents keep their picture as text in "CONTENTS";
+            // any other compound file, or such a picture that cannot be
+            // read, is no document.
+            double version = -1;
+            try {
+                version = ReadLegacyContents(this, storage);
+            } catch (CFileException* e) {
+                e->Delete();
+                version = -1;
+            }
+            if (version < 1) {
+                ReportLoadError(false, m_pSummaryInfo.get(), fileName);
+                AfxThrowUserException();
+            }
+            m_nFileVersion = static_cast<unsigned>(std::lround(version));
         }
     } catch (...) {
         if (loading)
@@ -776,7 +789,14 @@ int CVectrineDoc::ProbeFile(LPCTSTR lpszPathName)
     if (FAILED(::StgOpenStorage(lpszPathName, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE | STGM_TRANSACTED, nullptr, 0, &pStorage)))
         return ProbeOther;
     CKStorage storage(pStorage, true);
-    return HasStream(storage, kDocInfo) ? ProbeDocument : ProbeOther;
+    if (HasStream(storage, kDocInfo))
+        return ProbeDocument;
+    try {
+        return ReadLegacyContents(nullptr, storage) > 0 ? ProbeDocument : ProbeOther;
+    } catch (CFileException* e) {
+        e->Delete();
+        return ProbeOther;
+    }
 }
 
 void CVectrineDoc::ReportLoadError(bool versionProblem, const CSummaryInfo* pSummary, LPCTSTR lpszPathName)

@@ -5,12 +5,16 @@
 #include "model/objects/DoRect.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/text/TextAtt.h"
+#include "model/tables/legacy/ConvertEvaluatorFills.h"
+#include "model/tables/legacy/ConvertOldFills.h"
+#include "model/tables/legacy/ConvertOldLines.h"
 
 #include <Common/FF.h>
 #include <Q2DGeometry.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
 #include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/fills/FillNone.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyleNone.h>
 #include <QuarnGDI/lines/LineStyleStroke.h>
@@ -454,14 +458,45 @@ void CFilledDo::CalcBounds()
     SetCachedBounds(2, kind2);
 }
 
+void CFilledDo::SerializeOlderAttributes(CArchive& ar, int schema)
+{
+    // The older styles' records, converted into current attributes.
+    ReadOldLineStyle(ar, m_pLineStyle, m_pLineFill);
+    m_olderFile = schema < 12 ? 1 : 0;
+    if (schema >= 12) {
+        ReadOldFill(ar, m_pFill);
+        ReadOldTransparency(ar, m_pTransparency);
+    } else {
+        ReadOldFillStyle(ar, m_pFill);
+        m_pTransparency = std::make_unique<QuarnGDI::CTransparencyNone>();
+    }
+    if (!m_pFill)
+        m_pFill = std::make_unique<QuarnGDI::CFillNone>();
+    if (schema >= 13)
+        QCFF::SerializeAsDWord(ar, m_linked);
+    if (schema >= 14 && schema <= 16) {
+        // A fill and an object these versions kept and nothing reads.
+        std::unique_ptr<QuarnGDI::CFill> unused;
+        ReadOldFill(ar, unused);
+        CObject* pObject = ar.ReadObject(nullptr);
+        if (pObject != nullptr && ar.IsUnsharedRead(pObject))
+            delete pObject;
+    }
+    if (schema == 15) {
+        WORD unused = 0;
+        ar >> unused;
+    }
+    InvalidateCaches();
+}
+
 void CFilledDo::Serialize(CArchive& ar)
 {
     const int schema = QCFF::SerializeSchema(ar, 10, 22);
-    // Attribute records before schema 18 are the older styles' own, which
-    // this program does not read; such a record is refused whole.
-    if (schema < 18)
-        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     CBaseDo::Serialize(ar);
+    if (ar.IsLoading() && schema < 18) {
+        SerializeOlderAttributes(ar, schema);
+        return;
+    }
     if (ar.IsStoring()) {
         ar.WriteObject(m_pLineStyle.get());
         ar.WriteObject(m_pLineFill.get());

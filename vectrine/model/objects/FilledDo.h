@@ -87,6 +87,9 @@ protected:
 
 private:
     void TransformAttributes(const Q2DLtGeneral& t);
+    // The line, fills and flags of records before schema 18, in the older
+    // styles' forms.
+    void SerializeOlderAttributes(CArchive& ar, int schema);
     // The 3-D effect, the shared absent one while the object has none of its own.
     const CDo3dBaseEffects& Effect3d() const;
 

@@ -1,4 +1,6 @@
 #include "model/objects/PolyCurveDo.h"
+
+#include "model/tables/legacy/ConvertOldGeometry.h"
 #include "model/objects/DoRect.h"
 
 #include "Vectrine/ObjectsRes.h"
@@ -208,14 +210,16 @@ bool CPolyCurveDo::IsVerticalLine() const
 void CPolyCurveDo::Serialize(CArchive& ar)
 {
     const int schema = QCFF::SerializeSchema(ar, 10, 14);
-    // The curves of records before schema 13 are the older curve form, which
-    // this program does not read; such a record is refused whole.
-    if (schema < 13)
-        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     if (ar.IsLoading())
         m_pTransformed.reset();
     CFilledDo::Serialize(ar);
-    m_curves.Serialize(ar);
+    if (schema >= 13) {
+        m_curves.Serialize(ar);
+    } else if (ar.IsLoading()) {
+        // The older curve list, in 1/1440 inch.
+        m_curves.DeleteAll();
+        ReadOldPolygons(ar, m_curves);
+    }
     if (schema >= 14)
         m_geometryTransform.Serialize(ar);
     else if (ar.IsLoading())

@@ -202,8 +202,8 @@ TEST_F(FrameDocumentsTest, AuthoringCommandsStayOnlyInAuthoringMode)
         HMENU hFile = ::GetSubMenu(hMenu, 0);
         ::AppendMenuW(hFile, MF_STRING, 33217, L"Save Wizard &Fills");
         ::AppendMenuW(hFile, MF_STRING, 1099, L"Save Wi&zard Trans");
-        ::AppendMenuW(::GetSubMenu(hMenu, 1), MF_STRING, 33003, L"Label");
         CMainFrame::PruneWizardItems(hMenu, authoring);
+        EXPECT_EQ(Holds(hMenu, 33000), authoring) << "Database";
         EXPECT_EQ(Holds(hMenu, ID_FILE_EXECUTE_WIZARD), authoring);
         EXPECT_EQ(Holds(hMenu, ID_FILE_REPLACE), authoring);
         EXPECT_EQ(Holds(hMenu, 33003), authoring);

@@ -108,9 +108,18 @@ inline void ExpectSameDrawing(CVectrineDoc& a, CVectrineDoc& b, bool printInfo =
     EXPECT_TRUE(static_cast<const QuarnUiGdi::CDocModel&>(a.GetDocModel()) == b.GetDocModel());
     EXPECT_EQ(a.GetPageCount(), b.GetPageCount());
     ASSERT_EQ(a.GetSpreadCount(), b.GetSpreadCount());
-    for (int i = 0; i < a.GetSpreadCount(); ++i)
-        EXPECT_EQ(TestSupport::Hex(SpreadRecord(a.GetSpread(i))), TestSupport::Hex(SpreadRecord(b.GetSpread(i))))
-            << "spread " << i;
+    for (int i = 0; i < a.GetSpreadCount(); ++i) {
+        const Bytes x = SpreadRecord(a.GetSpread(i)), y = SpreadRecord(b.GetSpread(i));
+        // Where two records part, with a little of each from there.
+        size_t at = 0;
+        while (at < x.size() && at < y.size() && x[at] == y[at])
+            ++at;
+        const auto from = [&](const Bytes& bytes) {
+            return TestSupport::Hex(Bytes(bytes.begin() + std::min(at, bytes.size()), bytes.begin() + std::min(at + 48, bytes.size())));
+        };
+        EXPECT_TRUE(x == y) << "spread " << i << " parts at byte " << at << " of " << x.size() << " and " << y.size()
+                            << ": " << from(x) << " / " << from(y);
+    }
     EXPECT_TRUE(a.GetDrawingScale() == b.GetDrawingScale());
     if (printInfo)
         EXPECT_TRUE(static_cast<const QuarnUiGdi::CDocPrintInfo&>(a.GetPrintInfo()) == b.GetPrintInfo());

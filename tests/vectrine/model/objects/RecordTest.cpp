@@ -5,12 +5,18 @@
 
 #include "model/effects/Do3dEffects.h"
 #include "model/effects/DoFX.h"
+#include "model/base/Curve.h"
+#include "model/colour/RefColour.h"
+#include "model/fills/WinDEFillSolid.h"
 #include "model/objects/CombineDo.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/tables/oldstyles/OldFillStyles.h"
 #include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/connectors/ConnectorRouter.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DLtRotate.h>
+#include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyleDashed.h>
 #include <TestSupport/ArchiveBytes.h>
@@ -382,4 +388,80 @@ TEST(ObjectRecords, ATextFrameSlotHoldingAnotherObjectIsRefused)
     ASSERT_TRUE(LoadObject(bytes));
     bytes[at] = 1;  // the object itself stands where a text frame or nothing belongs
     EXPECT_EQ(LoadCause(bytes), CArchiveException::badIndex);
+}
+
+TEST(ObjectRecords, OlderFilledObjectsAndCurvesReadTheirStylesAndCurves)
+{
+    // The base part of a current curve record kept as it is; the filled part
+    // and the curves written in the older forms behind it.
+    const Bytes current = StoreObject(MakeRect(CRect(0, 0, 10, 10)));
+    const std::string_view lineClass = "QuarnGDI::CLineStyle";
+    const auto found = std::search(current.begin(), current.end(), lineClass.begin(), lineClass.end());
+    ASSERT_NE(found, current.end());
+    const size_t filledAt = static_cast<size_t>(found - current.begin()) - 6;
+    const size_t schemasAt = 6 + std::string_view("CPolyCurveDo").size();
+    const auto record = [&](DWORD filledSchema, const Bytes& filled) {
+        Bytes b(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(filledAt));
+        b[schemasAt] = 12;                                  // the curve's schema
+        b[schemasAt + 4] = static_cast<BYTE>(filledSchema);  // the filled part's
+        b.Append(filled);
+        // The older curve list: one closed triangle of twips, then automatic connect.
+        CCurveList curves;
+        auto* triangle = new CCurve;
+        triangle->MoveTo(0, 0);
+        triangle->LineTo(1440, 0);
+        triangle->LineTo(0, 720);
+        triangle->Close();
+        curves.Add(triangle);
+        b.Append(TestSupport::StoreArchive([&](CArchive& ar) { curves.Serialize(ar); }));
+        b.Dword(1);
+        return b;
+    };
+    // An older line of version 10: 40 twips of red, no ends.
+    const Bytes oldLine = Bytes().NewClass(10, "CLsSolid").Byte(10).Dword(40).Dword(RGB(255, 0, 0)).Word(0);
+    // Schema 17: the line, an evaluator fill, no transparency, the linked flag.
+    const Bytes schema17 = Concat({ oldLine, TestSupport::StoreArchive([](CArchive& ar) {
+                                        WinDEFillSolid fill(CRefColour(RGB(0, 0, 255), nullptr));
+                                        ar.WriteObject(&fill);
+                                        ar.WriteObject(nullptr);
+                                    }),
+                                    Bytes().Dword(0) });
+    // Schema 11: the line and the oldest fill style, nothing more.
+    const Bytes schema11 = Concat({ oldLine, TestSupport::StoreArchive([](CArchive& ar) {
+                                        CFsSolid fill(RGB(0, 255, 0));
+                                        fill.SetIntensity(40);
+                                        ar.WriteObject(&fill);
+                                    }) });
+    const struct {
+        const char* what;
+        Bytes bytes;
+        COLORREF fill;
+        double tint;
+        bool older;
+    } cases[] = {
+        { "filled schema 17, curve schema 12", record(17, schema17), RGB(0, 0, 255), 0, false },
+        { "filled schema 11, curve schema 12", record(11, schema11), RGB(0, 255, 0), 60, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBaseDoPtr loaded = LoadObject(c.bytes);
+        auto* pCurve = dynamic_cast<CPolyCurveDo*>(loaded.Get());
+        ASSERT_NE(pCurve, nullptr);
+        EXPECT_EQ(pCurve->GetLocalCurves().GetSize(), 1);
+        EXPECT_EQ(pCurve->GetBoundsRect(0), CRect(0, 0, 72000, 36000)) << "twips times 50";
+        EXPECT_DOUBLE_EQ(pCurve->GetLineStyle()->GetWidth(), 2000);
+        const auto* line = dynamic_cast<const QuarnGDI::CFillSolid*>(&pCurve->GetLineFill());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetColour()->GetRGB(), RGB(255, 0, 0));
+        const auto* fill = dynamic_cast<const QuarnGDI::CFillSolid*>(&pCurve->GetFill(false, true));
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->GetColour()->GetUntintedRGB(), c.fill);
+        EXPECT_DOUBLE_EQ(fill->GetColour()->GetTint(), c.tint);
+        EXPECT_TRUE(pCurve->GetTransparency().IsNone());
+        EXPECT_EQ(pCurve->IsOlderFile(), c.older);
+        // Saved again, it is a current record.
+        CBaseDoPtr again = LoadObject(StoreObject(loaded.Get()));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetBoundsRect(0), pCurve->GetBoundsRect(0));
+    }
 }

@@ -10,6 +10,7 @@
 #include "model/bitmaps/LockedLTB.h"
 #include "model/fills/WinDEFillSolid.h"
 #include "model/tables/database/Database.h"
+#include "model/tables/database/DatabaseText.h"
 #include "model/tables/database/Field.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
@@ -197,6 +198,63 @@ TEST_F(DatabaseTest, EverySchemaFromElevenOnReadsItsFieldsRecordsAndFills)
     }
 }
 
+TEST_F(DatabaseTest, NewerFieldDescriptorAndRecordSchemasAndBadCountsAreRefused)
+{
+    // Schema 15, the descriptor in place (its schema, a count, the fields),
+    // the records, no used bitmaps and an empty fill table.
+    const auto database = [](int descriptorSchema, int fieldSchema, int recordSchema, int fields, int records) {
+        Bytes bytes;
+        bytes.Dword(15).Dword(DWORD(descriptorSchema)).Dword(DWORD(fields));
+        for (int i = 0; i < std::max(fields, 0) && i < 1; ++i)
+            bytes.NewClass(10, "CField").Dword(DWORD(fieldSchema)).Byte(0).Byte(0);
+        bytes.Dword(DWORD(records));
+        for (int i = 0; i < std::max(records, 0) && i < 1; ++i)
+            bytes.NewClass(10, "CRecord").Dword(DWORD(recordSchema)).Dword(0);
+        bytes.Dword(10).Dword(0).Dword(10).Dword(10).Dword(0).Word(0);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int cause;
+    } cases[] = {
+        { "the form written", database(11, 11, 11, 1, 1), -1 },
+        { "older field and record schemas", database(3, 5, 1, 1, 1), -1 },
+        { "a newer descriptor", database(12, 11, 11, 1, 1), CArchiveException::badSchema },
+        { "a newer field", database(11, 12, 11, 1, 1), CArchiveException::badSchema },
+        { "a newer record", database(11, 11, 12, 1, 1), CArchiveException::badSchema },
+        { "a negative field count", database(11, 11, 11, -1, 0), CArchiveException::badIndex },
+        { "a record count past the bytes", database(11, 11, 11, 0, 0x10000000), CArchiveException::badIndex },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDatabase read;
+        EXPECT_EQ(TestSupport::LoadCause(c.bytes, [&](CArchive& ar) {
+                      Persist::CPtrMapsSession session(ar);
+                      read.Serialize(ar);
+                  }),
+                  c.cause);
+        EXPECT_EQ(read.GetFieldCount(), c.cause == -1 ? 1 : 0);
+    }
+}
+
+TEST_F(DatabaseTest, AnOlderPictureListNamingAFieldIsRefusedAndTheFieldFreedOnce)
+{
+    // Schema 13: one field, no records, then the older picture list, whose
+    // one entry names the field read before (the fuzz target found it; the
+    // field was freed twice).
+    Bytes bytes;
+    bytes.Dword(13).Dword(11).Dword(1).NewClass(10, "CField").Dword(11).Byte(0).Byte(0).Dword(0);
+    bytes.Word(1).Word(2);
+    CDatabase read;
+    EXPECT_NE(TestSupport::LoadCause(bytes, [&](CArchive& ar) {
+                  Persist::CPtrMapsSession session(ar);
+                  read.Serialize(ar);
+              }),
+              -1);
+    EXPECT_EQ(read.GetFieldCount(), 0);
+}
+
 TEST_F(DatabaseTest, SavingKeepsTheFillsPictureFieldsNameAndReportsMissingOnes)
 {
     CFillTable* linear = GetLinearFillTable();
@@ -379,4 +437,54 @@ TEST_F(DatabaseTest, FillDescriptionsNameSolidColoursAndGalleryEntries)
             EXPECT_EQ(SolidColour(fill), c.solid);
         }
     }
+}
+
+TEST_F(DatabaseTest, TheDatabaseAsTextAndBack)
+{
+    const struct {
+        const char* what;
+        const wchar_t* text;
+        std::vector<std::vector<std::wstring>> fields;  // descriptor, name, value
+    } cases[] = {
+        { "spaces before = go, after it stay", L"Name   = Ann\r\n", { { L"", L"Name", L" Ann" } } },
+        { "a bracketed descriptor", L"[Text,Label,] Title=Hello", { { L"Text,Label,", L"Title", L"Hello" } } },
+        { "a line that begins with =", L"=lone value\n", { { L"", L"", L"lone value" } } },
+        { "a descriptor alone at the end is lost", L"Kept=1\r\n[F,Picture,]\r\n", { { L"", L"Kept", L"1" } } },
+        { "a descriptor on a line of its own goes with the next name", L"[F,Picture,]\r\nKept=1",
+          { { L"F,Picture,", L"Kept", L"1" } } },
+        { "a name without =", L"  \t\r\nFlag\r\n\r\nOther=x", { { L"", L"Flag", L"" }, { L"", L"Other", L"x" } } },
+        { "a descriptor cut by a line end", L"[Text, a \nName=v", { { L"Text, a", L"Name", L"v" } } },
+        { "a text that ends inside brackets", L"A=1\n[Text", { { L"", L"A", L"1" } } },
+        { "an empty text", L"", {} },
+        { "blanks only", L" \r\n\t ", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDatabase database;
+        database.AddField(PictureField());
+        database.AddRecord(Record(L"S:[1, 2, 3]"));
+        TextToDatabase(c.text, database);
+        ASSERT_EQ(database.GetFieldCount(), int(c.fields.size()));
+        ASSERT_EQ(database.GetRecordCount(), c.fields.empty() ? 0 : 1);
+        for (size_t i = 0; i < c.fields.size(); ++i) {
+            EXPECT_EQ(database.GetField(int(i)).GetDescriptor(), CString(c.fields[i][0].c_str()));
+            EXPECT_EQ(database.GetField(int(i)).GetName(), CString(c.fields[i][1].c_str()));
+            EXPECT_EQ(database.GetRecord(0).GetStringCopyAt(int(i)), CString(c.fields[i][2].c_str()));
+        }
+        // Back to text and in again gives the same database.
+        CDatabase again;
+        TextToDatabase(DatabaseToText(database), again);
+        EXPECT_TRUE(again == database);
+        if (c.fields.empty())
+            EXPECT_EQ(DatabaseToText(database), CString());
+    }
+    // A null character is part of a name (the fuzz target found a text
+    // with one that never ended).
+    CDatabase nulls;
+    TextToDatabase(CString(L"A\0B=1\n\0", 8), nulls);
+    ASSERT_EQ(nulls.GetFieldCount(), 2);
+    EXPECT_EQ(nulls.GetRecord(0).GetStringCopyAt(0), CString(L"1"));
+    CDatabase two;
+    TextToDatabase(L"[Text,Name,] Name=Ann\r\nAge= 7", two);
+    EXPECT_EQ(DatabaseToText(two), CString(L"[Text,Name,] Name=Ann\r\nAge= 7\r\n"));
 }

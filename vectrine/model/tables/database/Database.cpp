@@ -6,7 +6,9 @@
 #include "model/tables/database/Field.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
+#include "model/tables/database/ReadOwned.h"
 #include "model/tables/database/Record.h"
+#include "model/tables/database/RecordDescriptor.h"
 
 #include <Common/FF.h>
 #include <QuarnGDI/fills/Fill.h>
@@ -23,32 +25,6 @@ constexpr int kOldestDatabaseSchema = 10;
 constexpr int kFirstPictureFills = 12;
 constexpr int kFirstFillTable = 14;
 constexpr int kDatabaseSchema = 15;
-constexpr int kDescriptorSchema = 11;
-// The least a stored field or record takes: its object tag and schema.
-constexpr ULONGLONG kSmallestObject = 4;
-
-// An object the archive handed out before (a second reference in a damaged
-// file) is refused: each field and record has one owner.
-template <class T> void ReadOwned(CArchive& ar, std::vector<std::unique_ptr<T>>& owned)
-{
-    CObject* pObject = ar.ReadObject(T::GetThisClass());
-    if (pObject == nullptr)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    for (const auto& held : owned)
-        if (held.get() == pObject)
-            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    owned.emplace_back(static_cast<T*>(pObject));
-}
-
-DWORD ReadCount(CArchive& ar)
-{
-    int count = 0;
-    QCFF::Serialize(ar, count);
-    if (count < 0 || ULONGLONG(count) > ar.GetAvailableBound() / kSmallestObject)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    return static_cast<DWORD>(count);
-}
-
 // A copy of the fill a reference names, the caller's; null when none.
 std::unique_ptr<QuarnGDI::CFill> ResolveReference(const CString& reference)
 {
@@ -64,12 +40,30 @@ std::unique_ptr<QuarnGDI::CFill> ResolveReference(const CString& reference)
 
 } // namespace
 
-CDatabase::CDatabase() : m_pPictureFills(std::make_unique<CFillTable>()) {}
+namespace DatabaseArchive {
 
-CDatabase::CDatabase(const CDatabase& other) : CObject(), m_pPictureFills(std::make_unique<CFillTable>())
+DWORD ReadCount(CArchive& ar)
 {
-    for (const auto& field : other.m_fields)
-        AddField(*field);
+    // The least a stored field or record takes: its object tag and schema.
+    constexpr ULONGLONG kSmallestObject = 4;
+    int count = 0;
+    QCFF::Serialize(ar, count);
+    if (count < 0 || ULONGLONG(count) > ar.GetAvailableBound() / kSmallestObject)
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    return static_cast<DWORD>(count);
+}
+
+} // namespace DatabaseArchive
+
+CDatabase::CDatabase()
+    : m_pDescriptor(std::make_unique<CRecordDescriptor>()), m_pPictureFills(std::make_unique<CFillTable>())
+{
+}
+
+CDatabase::CDatabase(const CDatabase& other)
+    : CObject(), m_pDescriptor(std::make_unique<CRecordDescriptor>(*other.m_pDescriptor)),
+      m_pPictureFills(std::make_unique<CFillTable>())
+{
     for (const auto& record : other.m_records)
         AddRecord(*record);
     for (int i = 0; i < other.m_pPictureFills->GetCount(); ++i)
@@ -85,20 +79,27 @@ CDatabase::~CDatabase()
 
 bool CDatabase::operator==(const CDatabase& other) const
 {
-    if (GetFieldCount() != other.GetFieldCount() || GetRecordCount() != other.GetRecordCount())
+    if (!(*m_pDescriptor == *other.m_pDescriptor) || GetRecordCount() != other.GetRecordCount())
         return false;
-    for (int i = 0; i < GetFieldCount(); ++i)
-        if (!(GetField(i) == other.GetField(i)))
-            return false;
     for (int i = 0; i < GetRecordCount(); ++i)
         if (!(GetRecord(i) == other.GetRecord(i)))
             return false;
     return true;
 }
 
+int CDatabase::GetFieldCount() const
+{
+    return m_pDescriptor->GetCount();
+}
+
+const CField& CDatabase::GetField(int index) const
+{
+    return m_pDescriptor->GetAt(index);
+}
+
 void CDatabase::AddField(const CField& field)
 {
-    m_fields.push_back(std::make_unique<CField>(field));
+    m_pDescriptor->Add(field);
 }
 
 void CDatabase::AddRecord(const CRecord& record)
@@ -114,32 +115,14 @@ void CDatabase::DeleteAllRecords()
 void CDatabase::Clear()
 {
     DeleteAllRecords();
-    m_fields.clear();
-}
-
-void CDatabase::SerializeDescriptor(CArchive& ar)
-{
-    int schema = kDescriptorSchema;
-    QCFF::SerializeSchema(ar, schema);
-    if (ar.IsStoring()) {
-        int count = GetFieldCount();
-        QCFF::Serialize(ar, count);
-        for (const auto& field : m_fields)
-            ar.WriteObject(field.get());
-        return;
-    }
-    const DWORD count = ReadCount(ar);
-    std::vector<std::unique_ptr<CField>> fields;
-    for (DWORD i = 0; i < count; ++i)
-        ReadOwned(ar, fields);
-    m_fields.swap(fields);
+    m_pDescriptor->RemoveAll();
 }
 
 template <class Each> void CDatabase::ForEachPictureValue(Each&& each) const
 {
     for (const auto& record : m_records)
         for (int f = 0; f < GetFieldCount() && f < record->GetCount(); ++f) {
-            const CString type = m_fields[f]->GetDelimitedField(0);
+            const CString type = GetField(f).GetDelimitedField(0);
             if (!type.IsEmpty() && type[0] == L'F')
                 each(record->GetStringCopyAt(f));
         }
@@ -185,7 +168,7 @@ void CDatabase::Serialize(CArchive& ar)
 {
     const int schema = QCFF::SerializeSchema(ar, kOldestDatabaseSchema, kDatabaseSchema);
     if (ar.IsStoring()) {
-        SerializeDescriptor(ar);
+        m_pDescriptor->Serialize(ar);
         int count = GetRecordCount();
         QCFF::Serialize(ar, count);
         for (const auto& record : m_records)
@@ -200,10 +183,10 @@ void CDatabase::Serialize(CArchive& ar)
     }
     // Read aside: a damaged stream leaves the database as it was.
     CDatabase read;
-    read.SerializeDescriptor(ar);
-    const DWORD count = ReadCount(ar);
+    read.m_pDescriptor->Serialize(ar);
+    const DWORD count = DatabaseArchive::ReadCount(ar);
     for (DWORD i = 0; i < count; ++i)
-        ReadOwned(ar, read.m_records);
+        DatabaseArchive::ReadOwned(ar, read.m_records);
     if (schema == kDatabaseSchema) {
         CSerializeUsedBitmapsVisitor bitmaps;
         bitmaps.Serialize(ar);
@@ -215,7 +198,7 @@ void CDatabase::Serialize(CArchive& ar)
         read.m_pPictureFills->Serialize(ar);
     else if (schema >= kFirstPictureFills)
         read.m_pPictureFills->ReadOldTable(ar);
-    m_fields.swap(read.m_fields);
+    m_pDescriptor.swap(read.m_pDescriptor);
     m_records.swap(read.m_records);
     m_pPictureFills.swap(read.m_pPictureFills);
     SetWizardFillTable(m_pPictureFills.get());

@@ -12,6 +12,7 @@
 class CField;
 class CFillTable;
 class CRecord;
+class CRecordDescriptor;
 class CBitmapVisitor;
 
 class CDatabase : public CObject
@@ -23,8 +24,9 @@ public:
     ~CDatabase() override;
     bool operator==(const CDatabase& other) const;
 
-    int GetFieldCount() const { return static_cast<int>(m_fields.size()); }
-    const CField& GetField(int index) const { return *m_fields.at(index); }
+    int GetFieldCount() const;
+    const CField& GetField(int index) const;
+    const CRecordDescriptor& GetDescriptor() const { return *m_pDescriptor; }
     void AddField(const CField& field);
     int GetRecordCount() const { return static_cast<int>(m_records.size()); }
     const CRecord& GetRecord(int index) const { return *m_records.at(index); }
@@ -40,7 +42,6 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
-    void SerializeDescriptor(CArchive& ar);
     // Hands every fill the picture fields name (group items included) to
     // the collector.
     void GatherPictureFills(CBitmapVisitor& collector) const;
@@ -49,7 +50,7 @@ private:
     void SyncPictureFills();
     template <class Each> void ForEachPictureValue(Each&& each) const;
 
-    std::vector<std::unique_ptr<CField>> m_fields;
+    std::unique_ptr<CRecordDescriptor> m_pDescriptor;
     std::vector<std::unique_ptr<CRecord>> m_records;
     std::unique_ptr<CFillTable> m_pPictureFills;
 };

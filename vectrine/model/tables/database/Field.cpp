@@ -6,6 +6,8 @@ IMPLEMENT_SERIAL(CField, CObject, VERSIONABLE_SCHEMA | 10)
 
 namespace {
 
+// Older schemas all have this form; only a newer one is refused.
+constexpr int kOldestFieldSchema = 0;
 constexpr int kFieldSchema = 11;
 
 } // namespace
@@ -35,9 +37,8 @@ bool CField::IsPictureField() const
 
 void CField::Serialize(CArchive& ar)
 {
-    // The stored schema is not looked at: every schema has this form.
-    int schema = kFieldSchema;
-    QCFF::SerializeSchema(ar, schema);
+    // Every schema read has this form; a newer one is not read.
+    QCFF::SerializeSchema(ar, kOldestFieldSchema, kFieldSchema);
     QCFF::Serialize(ar, m_strName);
     QCFF::Serialize(ar, m_strDescriptor);
 }

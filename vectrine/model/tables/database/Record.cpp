@@ -6,6 +6,8 @@ IMPLEMENT_SERIAL(CRecord, CObject, VERSIONABLE_SCHEMA | 10)
 
 namespace {
 
+// Older schemas all have this form; only a newer one is refused.
+constexpr int kOldestRecordSchema = 0;
 constexpr int kRecordSchema = 11;
 // The least a stored text takes: its length byte.
 constexpr ULONGLONG kSmallestValue = 1;
@@ -41,8 +43,7 @@ CString CRecord::GetStringCopyAt(int index) const
 
 void CRecord::Serialize(CArchive& ar)
 {
-    int schema = kRecordSchema;
-    QCFF::SerializeSchema(ar, schema);
+    QCFF::SerializeSchema(ar, kOldestRecordSchema, kRecordSchema);
     int count = GetCount();
     QCFF::Serialize(ar, count);
     if (ar.IsStoring()) {

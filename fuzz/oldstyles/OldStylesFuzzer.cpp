@@ -1,0 +1,130 @@
+// The first byte chooses a record that older documents hold; the rest is
+// read as that record: an older fill style (converted, blended, compared and
+// stored again), an ink, a line end (placed, measured and hit), a line style
+// (converted and stored again), a shadow style (measured, blended and stored
+// again), or the document's field/record database (turned to text and back,
+// and stored again).
+#include "../docfile/FuzzDocumentSetup.h"
+
+#include "model/tables/database/Database.h"
+#include "model/tables/database/DatabaseText.h"
+#include "model/tables/legacy/ConvertOldFills.h"
+#include "model/tables/legacy/ConvertOldLines.h"
+#include "model/tables/oldstyles/Ink.h"
+#include "model/tables/oldstyles/OldFillStyles.h"
+#include "model/tables/oldstyles/OldLineEnds.h"
+#include "model/tables/oldstyles/OldLineStyles.h"
+#include "model/tables/oldstyles/OldShadowStyles.h"
+
+#include <Kernel/PtrMapsSession.h>
+#include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/lines/LineStyle.h>
+#include <afx.h>
+#include <afxarchive.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+void Store(CObject& object)
+{
+    CMemFile out;
+    CArchive store(&out, CArchive::store);
+    store.WriteObject(&object);
+    store.Close();
+}
+
+void UseFill(CFsBase& style)
+{
+    std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldFillStyle(style));
+    style.GetColour();
+    for (int i = 0; i < style.GetInkCount() && i < 64; ++i)
+        style.GetInkColour(i);
+    if (auto* graded = dynamic_cast<CFsGraduated*>(&style)) {
+        graded->ColourAt(50, 100);
+        graded->ColourAt(-3, 7);
+        graded->SortStops();
+    }
+    const CFsSolid solid(RGB(1, 2, 3));
+    std::unique_ptr<CFsBase> toSolid(style.Blend(solid, 1, 3));
+    std::unique_ptr<CFsBase> toSelf(style.Blend(style, 2, 5));
+    std::unique_ptr<CFsBase> copy(static_cast<CFsBase*>(style.Clone()));
+    style.IsIdentical(*copy);
+    style.Rotate(4500);
+    Store(style);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    SetUpDocuments();
+    CMemFile file(const_cast<BYTE*>(data + 1), static_cast<UINT>(size - 1));
+    try {
+        CArchive ar(&file, CArchive::load);
+        Persist::CPtrMapsSession session(ar);
+        switch (data[0] % 6) {
+        case 0: {
+            std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CFsBase)));
+            if (auto* style = dynamic_cast<CFsBase*>(object.get()))
+                UseFill(*style);
+            break;
+        }
+        case 1: {
+            CInk ink;
+            ink.Serialize(ar);
+            ink.GetEffectiveColour();
+            break;
+        }
+        case 2: {
+            std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CLeBase)));
+            if (auto* end = dynamic_cast<CLeBase*>(object.get())) {
+                const CPoint direction[2] = { CPoint(0, 0), CPoint(-300, 700) };
+                end->GetBounds(CPoint(1000, 1000), direction, 20);
+                end->HitTest(CPoint(1000, 1000), direction, 5000, CPoint(900, 1200), 10);
+                MapOldLineEnd(end);
+                Store(*end);
+            }
+            break;
+        }
+        case 3: {
+            std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CLsBase)));
+            if (auto* style = dynamic_cast<CLsBase*>(object.get())) {
+                std::unique_ptr<QuarnGDI::CLineStyle> line(ConvertOldLineStyle(*style));
+                std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldLineFill(*style));
+                std::unique_ptr<CLsBase> copy(static_cast<CLsBase*>(style->Clone()));
+                style->IsEqual(*copy, 0x7E);
+                Store(*style);
+            }
+            break;
+        }
+        case 4: {
+            std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CSsBase)));
+            if (auto* shadow = dynamic_cast<CSsBase*>(object.get())) {
+                shadow->SetReference(CRect(-100, -50, 300, 250));
+                shadow->GetRectBounds();
+                const CSsSlanted slanted;
+                std::unique_ptr<CSsBase> mixed(shadow->Blend(slanted, 1, 3));
+                std::unique_ptr<CSsBase> none(shadow->Blend(CSsNone(), 2, 3));
+                Store(*shadow);
+            }
+            break;
+        }
+        default: {
+            CDatabase database;
+            database.Serialize(ar);
+            CDatabase again;
+            TextToDatabase(DatabaseToText(database), again);
+            Store(database);
+            break;
+        }
+        }
+    } catch (CException* e) {
+        e->Delete();
+    }
+    return 0;
+}

@@ -1,0 +1,445 @@
+// The fill and line styles of older documents and their line ends: archive
+// forms by version, colours, blends and stops, placing of ends, and their
+// conversion into current fills and line styles.
+#include "../CoreTestSupport.h"
+
+#include "model/tables/legacy/ConvertOldFills.h"
+#include "model/tables/legacy/ConvertOldLines.h"
+#include "model/tables/oldstyles/Ink.h"
+#include "model/tables/oldstyles/OldLineEnds.h"
+#include "model/tables/oldstyles/OldLineStyles.h"
+#include "model/tables/oldstyles/OldShadowStyles.h"
+#include "model/tables/oldstyles/OldFillStyles.h"
+
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillNone.h>
+#include <QuarnGDI/fills/FillRadial.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <TestSupport/ArchiveBytes.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using TestSupport::Bytes;
+
+namespace {
+
+class OldStylesTest : public CoreTest
+{
+};
+
+std::unique_ptr<CFsBase> Read(const Bytes& bytes)
+{
+    std::unique_ptr<CFsBase> style;
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { style.reset(static_cast<CFsBase*>(ar.ReadObject(RUNTIME_CLASS(CFsBase)))); });
+    return style;
+}
+
+Bytes Write(CFsBase& style)
+{
+    return TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&style); });
+}
+
+// Two stops: black at 0, white at 100, with shade 100.
+Bytes Stops(LONG marker = 0)
+{
+    Bytes bytes;
+    if (marker != 0)
+        bytes.Dword(DWORD(marker));
+    return bytes.Dword(2).Dword(0).Word(100).Word(0).Dword(0xFFFFFF).Word(100).Word(100);
+}
+
+std::unique_ptr<CFsLinear> Linear(int angle, std::initializer_list<int> positions = { 0, 100 })
+{
+    auto linear = std::make_unique<CFsLinear>();
+    linear->SetAngle(angle);
+    while (linear->GetInkCount() > 0)
+        linear->RemoveStop(0);
+    for (int p : positions)
+        linear->AddStop(RGB(p, 0, 0), 100, p);
+    linear->SortStops();
+    return linear;
+}
+
+} // namespace
+
+TEST_F(OldStylesTest, EachKindWritesAndReadsItsFields)
+{
+    CFsSolid solid(RGB(10, 20, 30));
+    solid.SetIntensity(40);
+    solid.SetName(L"Rust");
+    const std::unique_ptr<CFsLinear> pLinear = Linear(1234, { 0, 30, 100 });
+    CFsLinear& linear = *pLinear;
+    linear.SetBandCount(200);
+    CFsRadial radial;
+    radial.SetCentreOffset(CPoint(-40, 25));
+    CFsNone clear;
+    CFsBase* styles[] = { &solid, &linear, &radial, &clear };
+    for (CFsBase* style : styles) {
+        SCOPED_TRACE(CStringA(style->GetTypeName()).GetString());
+        const std::unique_ptr<CFsBase> read = Read(Write(*style));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetRuntimeClass(), style->GetRuntimeClass());
+        EXPECT_TRUE(read->IsSameFill(*style));
+        EXPECT_EQ(read->GetIntensity(), style->GetIntensity());
+        EXPECT_EQ(read->GetName(), style->GetName());
+    }
+    // A clear fill holds only its two version bytes after its class.
+    const Bytes clearBytes = Write(clear);
+    EXPECT_EQ(TestSupport::Hex(Bytes(clearBytes.end() - 2, clearBytes.end())), "0a0c");
+    CInk ink(RGB(200, 100, 0), 40);
+    const Bytes inkBytes = TestSupport::StoreArchive([&](CArchive& ar) { ink.Serialize(ar); });
+    EXPECT_EQ(TestSupport::Hex(inkBytes), "c86400002800") << "colour and tint, no version byte";
+}
+
+TEST_F(OldStylesTest, OlderVersionsAndDamage)
+{
+    const auto graduated = [](BYTE own, BYTE base, const Bytes& rest) {
+        return Bytes().NewClass(10, "CFsGraduated").Byte(own).Byte(base).Append(rest);
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int cause;      // -1: read
+        int intensity;
+        const wchar_t* name;
+        int bands;
+    };
+    const Case cases[] = {
+        { "version 13", graduated(13, 12, Bytes().Byte(2).Ascii("Gn").Word(60).Append(Stops()).Word(80)), -1, 60, L"Gn", 80 },
+        { "version 12: intensity and name after the bands",
+          graduated(12, 11, Bytes().Append(Stops()).Word(50).Word(70).Byte(3).Ascii("Old")), -1, 70, L"Old", 50 },
+        { "version 10: intensity 100, no name", graduated(10, 10, Bytes().Append(Stops()).Word(40)), -1, 100, L"", 40 },
+        { "the element-version marker", graduated(13, 12, Bytes().Byte(0).Word(100).Append(Stops(-3)).Word(9)), -1, 100, L"", 9 },
+        { "version byte 9", graduated(9, 12, Bytes()), CArchiveException::badSchema, 0, L"", 0 },
+        { "version byte 14", graduated(14, 12, Bytes()), CArchiveException::badSchema, 0, L"", 0 },
+        { "a stop count past the bytes", graduated(13, 12, Bytes().Byte(0).Word(100).Dword(0x10000000)), CArchiveException::badIndex, 0, L"", 0 },
+        { "a negative stop count", graduated(13, 12, Bytes().Byte(0).Word(100).Dword(DWORD(-1)).Dword(DWORD(-5))), CArchiveException::badIndex, 0, L"", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CFsBase> style;
+        const int cause = TestSupport::LoadCause(c.bytes, [&](CArchive& ar) {
+            style.reset(static_cast<CFsBase*>(ar.ReadObject(RUNTIME_CLASS(CFsBase))));
+        });
+        ASSERT_EQ(cause, c.cause);
+        if (cause != -1)
+            continue;
+        auto* graded = dynamic_cast<CFsGraduated*>(style.get());
+        ASSERT_NE(graded, nullptr);
+        EXPECT_EQ(graded->GetIntensity(), c.intensity);
+        EXPECT_EQ(graded->GetName(), CString(c.name));
+        EXPECT_EQ(graded->GetBandCount(), c.bands);
+        ASSERT_EQ(graded->GetInkCount(), 2);
+        EXPECT_EQ(graded->GetInkColour(1), COLORREF(0xFFFFFF));
+    }
+    // A solid of version 12 holds its intensity twice: the second counts.
+    const Bytes solid = Bytes().NewClass(10, "CFsSolid").Byte(12).Byte(12).Byte(0).Word(30).Dword(RGB(1, 2, 3)).Word(45);
+    const std::unique_ptr<CFsBase> read = Read(solid);
+    EXPECT_EQ(read->GetIntensity(), 45);
+}
+
+TEST_F(OldStylesTest, ColoursBlendsAndStops)
+{
+    // Intensity 100 is the colour itself, 0 white, as the converters read it.
+    CFsSolid solid(RGB(0, 100, 200));
+    EXPECT_EQ(solid.GetColour(), RGB(0, 100, 200));
+    solid.SetIntensity(0);
+    EXPECT_EQ(solid.GetColour(), RGB(255, 255, 255));
+    solid.SetIntensity(100);
+
+    const std::unique_ptr<CFsLinear> three = Linear(0, { 0, 0, 50, 100 });
+    three->SetInkColour(0, RGB(1, 0, 0));
+    three->SetInkColour(1, RGB(2, 0, 0));
+    EXPECT_EQ(three->ColourAt(0, 100), RGB(2, 0, 0)) << "the last of the stops at 0";
+    const std::unique_ptr<CFsLinear> late = Linear(0, { 20, 100 });
+    EXPECT_EQ(late->ColourAt(5, 100), RGB(20, 0, 0)) << "before the first stop";
+    EXPECT_EQ(late->ColourAt(60, 100), RGB(60, 0, 0));
+
+    const std::unique_ptr<CFsBase> white(solid.Blend(CFsNone(), 4, 4));
+    EXPECT_EQ(white->GetColour(), RGB(255, 255, 255));
+    const std::unique_ptr<CFsBase> half(solid.Blend(CFsNone(), 2, 4));
+    EXPECT_EQ(half->GetColour(), RGB(128, 178, 228));
+    const std::unique_ptr<CFsBase> reversed(CFsNone().Blend(solid, 1, 4));
+    EXPECT_EQ(reversed->GetColour(), RGB(191, 216, 241)) << "the clear end blends from the solid";
+
+    const struct {
+        int from, to, angle;
+    } angles[] = { { 1000, 35000, 18000 }, { 35000, 1000, 0 } };
+    for (const auto& a : angles) {
+        const std::unique_ptr<CFsBase> mid(Linear(a.from)->Blend(*Linear(a.to), 1, 2));
+        ASSERT_NE(dynamic_cast<CFsLinear*>(mid.get()), nullptr);
+        EXPECT_EQ(static_cast<CFsLinear*>(mid.get())->GetAngle(), a.angle) << a.from << " to " << a.to;
+    }
+    const struct {
+        std::initializer_list<int> a, b;
+        int stops;
+    } merges[] = { { { 0, 50, 100 }, { 0, 100 }, 3 }, { { 0, 30, 100 }, { 0, 70, 100 }, 4 } };
+    for (const auto& m : merges) {
+        const std::unique_ptr<CFsBase> mid(Linear(0, m.a)->Blend(*Linear(0, m.b), 1, 2));
+        EXPECT_EQ(mid->GetInkCount(), m.stops);
+    }
+    // Linear into radial: the radial's rule, reversed.
+    const std::unique_ptr<CFsBase> mixed(Linear(4500)->Blend(CFsRadial(), 1, 3));
+    ASSERT_NE(dynamic_cast<CFsLinear*>(mixed.get()), nullptr);
+    EXPECT_EQ(static_cast<CFsLinear*>(mixed.get())->GetAngle(), 4500);
+    EXPECT_EQ(CFsGraduated().Blend(*Linear(0), 1, 2), nullptr) << "kinds without a rule do not blend";
+}
+
+TEST_F(OldStylesTest, ConversionsIntoCurrentFills)
+{
+    const struct {
+        int intensity;
+        double tint;
+    } solids[] = { { 100, 0 }, { 40, 60 } };
+    for (const auto& s : solids) {
+        CFsSolid solid(RGB(9, 8, 7));
+        solid.SetIntensity(s.intensity);
+        std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldFillStyle(solid));
+        const auto* converted = dynamic_cast<QuarnGDI::CFillSolid*>(fill.get());
+        ASSERT_NE(converted, nullptr);
+        const auto* colour = dynamic_cast<const QuarnGDI::CRGBColour*>(converted->GetColour());
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(colour->GetColour(), RGB(9, 8, 7));
+        EXPECT_DOUBLE_EQ(colour->GetTint(), s.tint);
+    }
+    // Black at 0 and white at 100 become white at 0 and black at 10000.
+    CFsLinear linear;
+    std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldFillStyle(linear));
+    const auto* gradient = dynamic_cast<QuarnGDI::CFillLinear*>(fill.get());
+    ASSERT_NE(gradient, nullptr);
+    const QuarnGDI::ColourIntPairs& stops = gradient->GetColourIntPairs();
+    ASSERT_EQ(stops.GetSize(), 2);
+    EXPECT_EQ(stops[0].GetPosition(), 0);
+    EXPECT_EQ(stops[0].GetColour()->GetRGB(), RGB(255, 255, 255));
+    EXPECT_EQ(stops[1].GetPosition(), 10000);
+    EXPECT_EQ(stops[1].GetColour()->GetRGB(), RGB(0, 0, 0));
+    // Angle 0: from the middle of the default rectangle's left edge to its right.
+    const CRect box = QuarnGDI::CFill::GetDefaultControlRect();
+    std::unique_ptr<QuarnGDI::CFill> level(ConvertOldFillStyle(*Linear(0)));
+    EXPECT_NEAR(level->GetControl(0).x, box.left, 1e-6);
+    EXPECT_NEAR(level->GetControl(0).y, box.top + box.Height() / 2, 1e-6);
+    EXPECT_NEAR(level->GetControl(1).x, box.right, 1e-6);
+    EXPECT_NEAR(level->GetControl(1).y, box.top + box.Height() / 2, 1e-6);
+
+    CFsRadial radial;
+    std::unique_ptr<QuarnGDI::CFill> round(ConvertOldFillStyle(radial));
+    ASSERT_NE(dynamic_cast<QuarnGDI::CFillRadial*>(round.get()), nullptr);
+    EXPECT_EQ(round->GetControl(0).x, box.CenterPoint().x);
+    std::unique_ptr<QuarnGDI::CFill> clear(ConvertOldFillStyle(CFsNone()));
+    EXPECT_TRUE(clear->IsNone());
+    std::unique_ptr<QuarnGDI::CFill> unknown(ConvertOldFillStyle(CFsBase()));
+    EXPECT_TRUE(unknown->IsNone());
+
+    // Read from an archive and converted in one go.
+    CFsSolid stored(RGB(1, 2, 3));
+    const Bytes bytes = Write(stored);
+    std::unique_ptr<QuarnGDI::CFill> target;
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { ReadOldFillStyle(ar, target); });
+    ASSERT_NE(dynamic_cast<QuarnGDI::CFillSolid*>(target.get()), nullptr);
+}
+
+TEST_F(OldStylesTest, LineEndsReadPlaceAndMap)
+{
+    // A base end of version 12 keeps a float after its version byte, of 11 a
+    // short; the table end its index after both version bytes.
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int index;  // -2: a base end
+    } reads[] = {
+        { "a base end of version 13", Bytes().NewClass(10, "CLeBase").Byte(13).Byte(0xEE), -2 },
+        { "a base end of version 12", Bytes().NewClass(10, "CLeBase").Byte(12).Dword(0x3F800000).Byte(0xEE), -2 },
+        { "a base end of version 11", Bytes().NewClass(10, "CLeBase").Byte(11).Word(7).Byte(0xEE), -2 },
+        { "a table end", Bytes().NewClass(10, "CLeTable").Byte(11).Byte(13).Dword(4).Byte(0xEE), 4 },
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.what);
+        std::unique_ptr<CObject> end;
+        BYTE next = 0;
+        ASSERT_EQ(TestSupport::LoadCause(r.bytes, [&](CArchive& ar) {
+                      end.reset(ar.ReadObject(RUNTIME_CLASS(CLeBase)));
+                      ar >> next;
+                  }),
+                  -1);
+        ASSERT_NE(end, nullptr);
+        auto* table = dynamic_cast<CLeTable*>(end.get());
+        EXPECT_EQ(table != nullptr ? table->GetIndex() : -2, r.index);
+        EXPECT_EQ(next, 0xEE) << "the byte after the end";
+    }
+
+    const CPoint along[2] = { CPoint(0, 0), CPoint(1000, 0) };
+    const CLeTable none, arrow(4), other(4);
+    EXPECT_TRUE(none.GetBounds(CPoint(5, 5), along, 100).IsRectNull());
+    EXPECT_FALSE(none.HitTest(CPoint(5, 5), along, 100, CPoint(5, 5), 10));
+    EXPECT_TRUE(arrow.IsEqual(other));
+    EXPECT_FALSE(arrow.IsEqual(none));
+    EXPECT_FALSE(CLeBase().IsEqual(CLeBase()));
+    // Widths below 30 give the size of 30; the tip lies on the end point.
+    EXPECT_EQ(arrow.GetBounds(CPoint(1000, 500), along, 10), arrow.GetBounds(CPoint(1000, 500), along, 30));
+    const CRect bounds = arrow.GetBounds(CPoint(1000, 500), along, 100);
+    EXPECT_EQ(bounds.right, 1000);
+    EXPECT_TRUE(arrow.HitTest(CPoint(1000, 500), along, 100, CPoint(900, 500), 0));
+    EXPECT_FALSE(arrow.HitTest(CPoint(1000, 500), along, 100, CPoint(1100, 500), 10));
+    // Pointing the other way, the head lies on the other side of its point.
+    const CPoint back[2] = { CPoint(1000, 0), CPoint(0, 0) };
+    EXPECT_EQ(arrow.GetBounds(CPoint(1000, 500), back, 100).left, 1000);
+    for (int i = 0; i < CLeTable::kEntryCount; ++i)
+        EXPECT_FALSE(CLeTable(i).GetBounds(CPoint(0, 0), along, 50).IsRectEmpty()) << "entry " << i;
+
+    const struct {
+        int index;
+        int id;
+    } maps[] = { { -1, 0 }, { 0, 19 }, { 4, 1 }, { 13, 35 }, { 26, 9 }, { 27, 0 } };
+    for (const auto& m : maps) {
+        const CLeTable end(m.index);
+        EXPECT_EQ(MapOldLineEnd(&end), m.id) << m.index;
+    }
+    const CLeBase base;
+    EXPECT_EQ(MapOldLineEnd(&base), 0);
+    EXPECT_EQ(MapOldLineEnd(nullptr), 0);
+}
+
+TEST_F(OldStylesTest, LineStylesByVersionAndTheirConversion)
+{
+    // Width 0 is stored, and read, as 20.
+    CLsSolid thin;
+    thin.SetWidth(0);
+    const Bytes stored = TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&thin); });
+    EXPECT_EQ(thin.GetWidth(), 20);
+    const auto read = [](const Bytes& bytes) {
+        std::unique_ptr<CLsBase> style;
+        EXPECT_EQ(TestSupport::LoadCause(bytes, [&](CArchive& ar) {
+                      style.reset(static_cast<CLsBase*>(ar.ReadObject(RUNTIME_CLASS(CLsBase))));
+                  }),
+                  -1);
+        return style;
+    };
+    EXPECT_EQ(read(stored)->GetWidth(), 20);
+    const auto end = [](int index) { return Bytes().NewClass(10, "CLeTable").Byte(11).Byte(13).Dword(DWORD(index)); };
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int width;
+        COLORREF colour;
+        bool internal;
+        int startIndex;
+    } cases[] = {
+        { "version 12: colour and a dropped short, no flag",
+          Bytes().NewClass(10, "CLsSolid").Byte(12).Dword(0).Dword(RGB(1, 2, 3)).Word(77).Append(end(4)).Append(end(-1)),
+          20, RGB(1, 2, 3), false, 4 },
+        { "version 10: no ends", Bytes().NewClass(10, "CLsSolid").Byte(10).Dword(60).Dword(RGB(4, 5, 6)).Word(0), 60,
+          RGB(4, 5, 6), false, -1 },
+        { "version 15: the flag and the unused tint",
+          Bytes().NewClass(10, "CLsSolid").Byte(15).Dword(100).Byte(1).Dword(33).Byte(0).Byte(0).Dword(RGB(7, 8, 9)).Dword(0)
+              .Append(end(0)).Append(end(26)),
+          100, RGB(7, 8, 9), true, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<CLsBase> style = read(c.bytes);
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->GetWidth(), c.width);
+        EXPECT_EQ(style->GetColour().GetRGB(), c.colour);
+        EXPECT_EQ(style->IsInternalEnds(), c.internal);
+        const auto* start = dynamic_cast<const CLeTable*>(&style->GetStartEnd());
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->GetIndex(), c.startIndex);
+    }
+
+    // Stored at the current version and read back whole.
+    CLsSolid line;
+    line.SetWidth(100);
+    line.SetColour(CRefColour(RGB(0, 128, 255), nullptr));
+    line.SetInternalEnds(true);
+    line.SetStartEnd(new CLeTable(4));
+    line.SetFinishEnd(new CLeTable(27));
+    const std::unique_ptr<CLsBase> again = read(TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&line); }));
+    EXPECT_TRUE(again->IsEqual(line, 0x7E));
+    CLsSolid other;
+    EXPECT_FALSE(other.IsEqual(line, CLsBase::MaskWidth));
+    EXPECT_TRUE(other.IsEqual(line, CLsBase::MaskKind));
+    EXPECT_FALSE(CLsNone().IsEqual(line, CLsBase::MaskKind)) << "a solid line is no clear one";
+    other.ApplyAttributes(line, CLsBase::MaskWidth | CLsBase::MaskStartEnd);
+    EXPECT_EQ(other.GetWidth(), 100);
+    EXPECT_TRUE(other.GetStartEnd().IsEqual(line.GetStartEnd()));
+
+    std::unique_ptr<QuarnGDI::CLineStyle> converted(ConvertOldLineStyle(line));
+    ASSERT_NE(dynamic_cast<QuarnGDI::CLineStyleSolid*>(converted.get()), nullptr);
+    EXPECT_DOUBLE_EQ(converted->GetWidth(), 5000);
+    EXPECT_EQ(converted->GetStartLineEnd(), 1) << "table index 4";
+    EXPECT_EQ(converted->GetFinishLineEnd(), 0) << "table index 27";
+    EXPECT_TRUE(converted->IsInternalEnds());
+    std::unique_ptr<QuarnGDI::CLineStyle> none(ConvertOldLineStyle(CLsNone()));
+    EXPECT_TRUE(none->IsNone());
+    std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldLineFill(line));
+    ASSERT_NE(dynamic_cast<QuarnGDI::CFillSolid*>(fill.get()), nullptr);
+    EXPECT_EQ(static_cast<QuarnGDI::CFillSolid*>(fill.get())->GetColour()->GetRGB(), RGB(0, 128, 255));
+}
+
+TEST_F(OldStylesTest, ShadowsByVersionTheirTransformsAndBlends)
+{
+    // A version-11 shadow keeps an ink: its tint is the opacity.
+    const Bytes version11 = Bytes().NewClass(10, "CSsSimple").Byte(11).Byte(11).Dword(RGB(10, 20, 30)).Word(40)
+                                .Word(5).Word(6).Word(100).Word(100);
+    std::unique_ptr<CSsBase> read;
+    ASSERT_EQ(TestSupport::LoadCause(version11, [&](CArchive& ar) {
+                  read.reset(static_cast<CSsBase*>(ar.ReadObject(RUNTIME_CLASS(CSsBase))));
+              }),
+              -1);
+    EXPECT_EQ(read->GetOpacity(), 102);
+    EXPECT_EQ(read->GetColour().GetRGB(), RGB(10, 20, 30));
+    EXPECT_EQ(read->GetBlur(), 0);
+    EXPECT_EQ(static_cast<CSsSimple*>(read.get())->GetOffsetY(), 6);
+
+    // The current form of each kind, stored and read back.
+    CSsSimple simple;
+    simple.SetOffset(10, 20);
+    simple.SetOpacity(200);
+    simple.SetBlur(4);
+    CSsSlanted slanted;
+    slanted.SetShear(1000, 500);
+    CSsNone none;
+    for (CSsBase* shadow : { static_cast<CSsBase*>(&simple), static_cast<CSsBase*>(&slanted), static_cast<CSsBase*>(&none) }) {
+        SCOPED_TRACE(shadow->GetRuntimeClass()->m_lpszClassName);
+        const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(shadow); });
+        std::unique_ptr<CSsBase> again;
+        ASSERT_EQ(TestSupport::LoadCause(bytes, [&](CArchive& ar) {
+                      again.reset(static_cast<CSsBase*>(ar.ReadObject(RUNTIME_CLASS(CSsBase))));
+                  }),
+                  -1);
+        EXPECT_EQ(again->GetRuntimeClass(), shadow->GetRuntimeClass());
+        EXPECT_EQ(again->GetOpacity(), shadow->GetOpacity());
+        EXPECT_EQ(again->GetBlur(), shadow->GetBlur());
+    }
+
+    // Offsets of (10, 20) percent of the smaller side of 200 x 100 move by (10, 20).
+    simple.SetReference(CRect(0, 0, 200, 100));
+    CPoint moved(0, 0);
+    simple.GetShadowTransform().ApplyTo(moved);
+    EXPECT_EQ(moved, CPoint(10, 20));
+    EXPECT_EQ(simple.GetRectBounds(), CRect(10 - 40, 20 - 40, 210 + 40, 120 + 40)) << "blur 4 grows it by 40";
+    CSsSimple low;
+    low.SetReference(CRect(0, 0, 200, 100));
+    low.SetScale(100, 50);
+    EXPECT_EQ(low.GetRectBounds(), CRect(0, 50, 200, 100)) << "half the height, toward the bottom";
+    const Q2DLtGeneral shear = CSsSlanted().GetShadowTransform();
+    EXPECT_NEAR(shear.GetM22(), 0.75, 1e-9);
+    EXPECT_NEAR(shear.GetM12() / shear.GetM22(), -1, 1e-9) << "tan(315 degrees) in x";
+
+    // Slanted angles blend the shorter way; a clear shadow blends as none.
+    CSsSlanted a, b;
+    a.SetShear(35000, 0);
+    b.SetShear(1000, 0);
+    const std::unique_ptr<CSsBase> mid(a.Blend(b, 1, 2));
+    ASSERT_NE(dynamic_cast<CSsSlanted*>(mid.get()), nullptr);
+    EXPECT_EQ(static_cast<CSsSlanted*>(mid.get())->GetShearX(), 0);
+    const std::unique_ptr<CSsBase> noneMid(CSsNone().Blend(CSsNone(), 1, 2));
+    EXPECT_TRUE(noneMid->IsNone());
+    const std::unique_ptr<CSsBase> fade(CSsNone().Blend(simple, 1, 2));
+    ASSERT_NE(dynamic_cast<CSsSimple*>(fade.get()), nullptr);
+    EXPECT_EQ(static_cast<CSsSimple*>(fade.get())->GetOffsetX(), 5);
+}
