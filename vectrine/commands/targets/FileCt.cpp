@@ -5,6 +5,7 @@
 #include "Vectrine/ExportAnimationRes.h"
 #include "Vectrine/ExportRes.h"
 #include "Vectrine/FileCmdsRes.h"
+#include "Vectrine/MenuTargetsRes.h"
 #include "Vectrine/PdfPublishRes.h"
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/resource.h"
@@ -38,8 +39,12 @@
 #include "view/VectrineView.h"
 
 #include <Common/AppRegistry.h>
+#include <Common/AppUserFile.h>
 
 #include <afxwin.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <vnfolders.h>
 #include <vnpath.h>
 
 #include <algorithm>
@@ -71,6 +76,8 @@ BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
     ON_COMMAND(ID_FILE_EXPORT_ANIMATION, &CFileCt::OnFileExport)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_ANIMATION, &CFileCt::OnUpdateExportAnimation)
     ON_COMMAND(ID_FILE_PUBLISH_PDF, &CFileCt::OnFilePublishPdf)
+    ON_COMMAND(ID_FILE_PREVIEW_BROWSER, &CFileCt::OnPreviewInBrowser)
+    ON_UPDATE_COMMAND_UI(ID_FILE_PREVIEW_BROWSER, &CFileCt::OnUpdateFileExport)
 END_MESSAGE_MAP()
 
 namespace {
@@ -479,11 +486,82 @@ void CFileCt::OnFileExport()
         ExportPicture(path, options);
 }
 
+CString CFileCt::NewPreviewPath(LPCTSTR extension)
+{
+    CString area;
+    if (!QCAppUserFile::Instance().IsInitialised() || !QCAppUserFile::Instance().GetUserFolder(area, TRUE))
+        return CString();
+    if (!area.IsEmpty() && area[area.GetLength() - 1] != L'\\')
+        area += L'\\';
+    // The previews lie in a folder of the user's alone, under names nobody
+    // can guess beforehand.
+    const CString folder = area + L"Preview";
+    if (!VnCreatePrivateFolder(folder))
+        return CString();
+    GUID guid {};
+    wchar_t text[64] = {};
+    if (FAILED(CoCreateGuid(&guid)) || StringFromGUID2(guid, text, 64) == 0)
+        return CString();
+    CString name(text);
+    name.Remove(L'{');
+    name.Remove(L'}');
+    return folder + L"\\" + name + L"." + extension;
+}
+
+void CFileCt::OnPreviewInBrowser()
+{
+    CSpread* pSpread = m_pView != nullptr ? m_pView->GetCurrentSpread() : nullptr;
+    if (m_pDoc == nullptr || pSpread == nullptr || pSpread->GetObjectCount() == 0)
+        return;
+    const bool animation = m_pDoc->IsAnimation();
+    const CString path = NewPreviewPath(animation ? L"gif" : L"png");
+    if (path.IsEmpty())
+        return;
+    const CFilterRegistry& filters = GetFilterRegistry();
+    const int index = filters.FindExportFilter(path, animation);
+    if (index < 0)
+        return;
+    CExportOptions options;
+    options.m_nFilterIndex = index;
+    ReadExportOptions(options, L"ExportOptionsPng");
+    options.m_nFilterIndex = index;
+    options.m_nFormat = filters.GetExportFilters()[index]->GetFormat();
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    options.m_bImageMaps = registry.GetInt(L"Preferences", L"ImageMaps", 0) != 0;
+    options.m_bImageSlices = registry.GetInt(L"Preferences", L"ImageSlices", 0) != 0;
+    options.m_bHtmlPage = 1;
+    bool written = false;
+    {
+        CWaitCursor wait;
+        if (animation) {
+            options.m_nResolution = 96;
+            written = WriteAnimationExport(m_pDoc, m_pView->GetCurrentSpreadIndex(), options, path);
+        } else {
+            written = ExportWebPage(path, options);
+        }
+    }
+    if (!written)
+        return;
+    CString page = path;
+    page.Truncate(page.ReverseFind(L'.') + 1);
+    page += L"html";
+    CWnd* pMain = AfxGetMainWnd();
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(pMain != nullptr ? pMain->GetSafeHwnd() : nullptr, L"open", page, nullptr, nullptr, SW_SHOWDEFAULT));
+    if (result <= 32) {
+        CString message;
+        message.Format(L"Unable to Preview in Browser (Error %d)", static_cast<int>(result));
+        AfxMessageBox(message, MB_OK);
+    }
+}
+
 bool CFileCt::ExportWebPage(const CString& path, CExportOptions& options)
 {
     const int spread = m_pView != nullptr ? m_pView->GetCurrentSpreadIndex() : 0;
     const WebExportResult written = WriteWebExport(m_pDoc, spread, options, path);
-    if (written.code == 3 && !written.shimWritten) {
+    // The page itself, or its spacer, not written: the export failed.
+    if ((written.code == 3 && !written.shimWritten && written.pageWritten)
+        || (written.code == CFilter::Done && options.m_bHtmlPage && !written.pageWritten)) {
         AfxMessageBox(L"Error writing file.", MB_OK);
         return false;
     }

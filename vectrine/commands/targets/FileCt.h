@@ -62,6 +62,8 @@ protected:
     afx_msg void OnUpdateFileExport(CCmdUI* pCmdUI);
     afx_msg void OnUpdateExportAnimation(CCmdUI* pCmdUI);
     afx_msg void OnFilePublishPdf();
+    // The spread as a web page in the user's browser.
+    afx_msg void OnPreviewInBrowser();
 
     DECLARE_MESSAGE_MAP()
 
@@ -75,6 +77,9 @@ private:
     bool ExportPicture(const CString& path, CExportOptions& options);
     // The picture's slices and the web page that shows them, beside the path.
     bool ExportWebPage(const CString& path, CExportOptions& options);
+    // A new name in the user's private preview folder, empty when there is
+    // none to be had.
+    static CString NewPreviewPath(LPCTSTR extension);
     // The filter's result as the user's message; true when it was written.
     static bool ReportExportResult(int result, const CString& path);
 

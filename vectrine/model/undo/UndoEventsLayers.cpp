@@ -114,7 +114,7 @@ void CUndoEditLayer::AddLayer(CLayer* pLayer)
 {
     if (pLayer != nullptr)
         m_states.push_back({ Kernel::CPtr<CLayer>(pLayer), pLayer->GetName(), pLayer->GetColour(),
-                             pLayer->GetFlags() & kEditedFlags });
+                             pLayer->GetFlags() & kEditedFlags, pLayer->GetFrameDuration(), pLayer->GetFrameStyle() });
 }
 
 CUndoEvent* CUndoEditLayer::Undo()
@@ -129,6 +129,8 @@ CUndoEvent* CUndoEditLayer::Undo()
         pInverse->AddLayer(pLayer);
         pLayer->SetName(state.name);
         pLayer->SetColour(state.colour);
+        pLayer->SetFrameDuration(state.duration);
+        pLayer->SetFrameStyle(state.style);
         for (int bit = 0; bit < 4; ++bit)
             pLayer->SetFlag(bit, (state.flags & (1 << bit)) != 0);
         visibility |= (state.flags & kVisibleBit) != 0;

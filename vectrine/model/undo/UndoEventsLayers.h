@@ -59,7 +59,8 @@ public:
     CUndoEvent* Undo() override;
 };
 
-// Name, selection-handle colour and the four flag bits of layers.
+// Name, selection-handle colour, the four flag bits and, for the frames of
+// an animation, the display time and style of layers.
 class CUndoEditLayer : public CUndoEvent
 {
 public:
@@ -73,6 +74,8 @@ private:
         CString name;
         COLORREF colour;
         int flags;  // the four low bits
+        int duration;
+        int style;
     };
     std::vector<State> m_states;
 };

@@ -1,0 +1,50 @@
+// Ids of the page, view, shadow, QuickShape, help and manager command
+// targets of the drawing view (MenuTargets.rc2).
+#pragma once
+
+// The shadow context toolbar's preset list: entry 0 removes the shadow,
+// entry k places it as preset k - 1.
+#define ID_CONTEXT_SHADOW_PRESETS 492
+#define IDS_REMOVE_SHADOW 1380
+
+// The QuickShape context toolbar: "Reset " and the shape's type name.
+#define IDS_QS_RESET 1387
+
+// Page commands: the paper's orientation and the page hint, which the ruler
+// tool creates.
+#define ID_PAGE_PORTRAIT 1787
+#define ID_PAGE_LANDSCAPE 1786
+#define ID_PAGE_HINT 33004
+
+// View commands: fixed zooms (50, 75, 100, 200, 400 and 800 %), the page's
+// width, the selection, the zoom dialog and boxes, snapping and the grid,
+// the object defaults from the selection, and the web objects.
+#define ID_VIEW_ZOOM_50 32350
+#define ID_VIEW_ZOOM_75 32351
+#define ID_VIEW_ACTUAL_SIZE 32352
+#define ID_VIEW_ZOOM_200 32353
+#define ID_VIEW_ZOOM_400 32354
+#define ID_VIEW_ZOOM_800 32355
+#define ID_VIEW_PAGE_WIDTH 170
+#define ID_VIEW_ZOOM_SELECTION 32994
+#define ID_VIEW_ZOOM_DIALOG 33288
+#define ID_VIEW_ZOOM_BOX_DIALOG 33007
+#define ID_VIEW_ZOOM_BOX 32784
+#define ID_VIEW_SNAPPING 32827
+#define ID_VIEW_SNAPPING_GRID 32832
+#define ID_VIEW_UPDATE_DEFAULTS 33143
+#define ID_VIEW_PALETTE_ZOOM 33154
+#define ID_VIEW_WEB_OBJECTS 2235
+#define ID_VIEW_TOOLBARS 32988
+#define IDS_VIEW_ZOOM_MENU 696
+
+// Help: the check for a newer version of the program.
+#define ID_HELP_CHECK_UPDATE 1938
+
+// File: the drawing or animation as a web page in the user's browser.
+#define ID_FILE_PREVIEW_BROWSER 1309
+
+// Frames: stepping between them and the animation's preview.
+#define ID_FRAME_NEXT 1076
+#define ID_FRAME_PREVIOUS 1077
+#define ID_FRAME_PREVIEW 1078

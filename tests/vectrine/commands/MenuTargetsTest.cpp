@@ -1,0 +1,453 @@
+// The page, view, shadow, QuickShape and help command targets in the running
+// program: commands reach the main frame as WM_COMMAND or as the context
+// toolbars' notifications, and every undoable change is checked against the
+// document's archive form over undo and redo.
+#include "RunningProgram.h"
+
+#include "Vectrine/MenuTargetsRes.h"
+#include "Vectrine/ShapeToolsRes.h"
+#include "Vectrine/ToolsRes.h"
+#include "Vectrine/StatusBarRes.h"
+#include "Vectrine/ViewRes.h"
+#include "Vectrine/AppRes.h"
+#include "Vectrine/CommandsRes.h"
+#include "Vectrine/MainFrameRes.h"
+#include "commands/colour/PaletteEdits.h"
+#include "commands/targets/ViewCt.h"
+#include "model/colour/ColourTableVn.h"
+#include "model/undo/UndoDoc.h"
+#include "model/undo/UndoEventsLayers.h"
+#include "commands/targets/objects/QuickShapeCt.h"
+#include "model/effects/DoFX.h"
+#include "model/objects/quickshapes/QShapeDo.h"
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+#include "model/document/VnDocModel.h"
+#include "model/stdobj/StudioNotify.h"
+
+#include <QuarnGDI/colour/RGBColour.h>
+#include <Raster/DropShadowEffect.h>
+
+#include <string>
+#include <vector>
+
+CVectrineApp theApp;
+
+class MenuTargets : public RunningProgram
+{
+protected:
+    // A new drawing of its own, active, for changes that outlive a test
+    // (pages, the sheet); the next test's start closes it.
+    CVectrineDoc* NewDrawing()
+    {
+        Command(ID_FILE_NEW);
+        doc = Documents().back();
+        view = GetActiveVectrineView();
+        return doc;
+    }
+
+    CQShapeDo* PlaceShape(int kind)
+    {
+        Kernel::CPtr<CQShapeDo> shape(new CQShapeDo);
+        shape->SetKind(kind);
+        shape->SetBounds(CRect(10000, 10000, 60000, 40000));
+        doc->GetSpread(0)->AddObject(shape.Get());
+        shape->GetRotationCentre();
+        return shape.Get();
+    }
+
+    double Parameter(CQShapeDo* pShape, int index) const
+    {
+        QCUnit value;
+        pShape->GetGeometry()->GetDisplayValue(index, value);
+        return value.GetValue();
+    }
+
+    int UndoSize() const { return doc->GetCmdStack().UndoSize(); }
+
+    // An undoable step for the history: a shadow for the selection.
+    void GiveShadow() const
+    {
+        NotifyMainWnd(ID_CONTEXT_SHADOW_PRESETS, 1, 1);
+        PumpMessages(theApp);
+        ASSERT_TRUE(doc->GetCmdStack().CanUndo(0));
+    }
+
+    // The undo step, then its redo, give the forms before and after.
+    void ExpectUndoRedo(const std::string& before, const std::string& after) const
+    {
+        doc->GetCmdStack().Undo();
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        doc->GetCmdStack().Redo();
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    }
+};
+
+// Shadow context toolbar.
+
+TEST_F(MenuTargets, ShadowPresetsPlaceTheShadowBySmallerSideAndEntryZeroRemovesIt)
+{
+    CPolyCurveDo* pObject = Place(CRect(0, 0, 10000, 4000));
+    Select({ pObject });
+    const std::string before = ArchiveForm();
+    NotifyMainWnd(ID_CONTEXT_SHADOW_PRESETS, 1, 1);  // entry 1: preset 0, (0.2, 0.2) of the smaller side
+    PumpMessages(theApp);
+    const Raster::CDropShadowEffect* pShadow = pObject->GetEffectsHolder()->GetDropShadow();
+    ASSERT_NE(pShadow, nullptr);
+    EXPECT_DOUBLE_EQ(pShadow->GetOffsetX(), 800.0);
+    EXPECT_DOUBLE_EQ(pShadow->GetOffsetY(), 800.0);
+    EXPECT_EQ(UndoText(), L"Shadow");
+    const std::string shadowed = ArchiveForm();
+    ExpectUndoRedo(before, shadowed);
+
+    NotifyMainWnd(ID_CONTEXT_SHADOW_PRESETS, 1, 0);
+    PumpMessages(theApp);
+    EXPECT_EQ(pObject->GetEffectsHolder()->GetDropShadow(), nullptr);
+    EXPECT_EQ(UndoText(), L"Remove Shadow");
+    ExpectUndoRedo(shadowed, ArchiveForm());
+}
+
+TEST_F(MenuTargets, ShadowPresetWithNothingSelectedChangesNothing)
+{
+    Place(CRect(0, 0, 10000, 4000));
+    const std::string before = ArchiveForm();
+    for (LPARAM entry : { 0, 3 }) {
+        NotifyMainWnd(ID_CONTEXT_SHADOW_PRESETS, 1, entry);
+        PumpMessages(theApp);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << entry;
+    }
+}
+
+// QuickShape context toolbar.
+
+TEST_F(MenuTargets, ASliderDragAndReleaseIsOneStepFromTheValueBeforeTheDrag)
+{
+    CQShapeDo* pShape = PlaceShape(1);
+    ASSERT_GT(pShape->GetHandleCount(), 0);
+    Select({ pShape });
+    CQuickShapeCt target;
+    target.Bind(doc, view);
+    const double start = Parameter(pShape, 0);
+    const std::string before = ArchiveForm();
+    const int steps = UndoSize();
+    // Live moves change the shape and record nothing.
+    for (double value : { start + 1, start + 2, start + 3 }) {
+        target.SetParameter(0, value, false);
+        EXPECT_DOUBLE_EQ(Parameter(pShape, 0), value);
+    }
+    EXPECT_EQ(UndoSize(), steps);
+    target.SetParameter(0, start + 4, true);
+    EXPECT_FALSE(target.IsDragging());
+    EXPECT_DOUBLE_EQ(Parameter(pShape, 0), start + 4);
+    EXPECT_EQ(UndoSize(), steps + 1);
+    const std::string after = ArchiveForm();
+    doc->GetCmdStack().Undo();
+    EXPECT_DOUBLE_EQ(Parameter(pShape, 0), start);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    doc->GetCmdStack().Redo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), after));
+}
+
+TEST_F(MenuTargets, ACancelledDragPutsTheValueBackAndARepeatedValueRecordsNothing)
+{
+    CQShapeDo* pShape = PlaceShape(1);
+    Select({ pShape });
+    CQuickShapeCt target;
+    target.Bind(doc, view);
+    const double start = Parameter(pShape, 0);
+    const int steps = UndoSize();
+    target.SetParameter(0, start + 2, false);
+    Command(ID_QS_ABANDON_EDIT);
+    target.CancelDrag();
+    EXPECT_DOUBLE_EQ(Parameter(pShape, 0), start);
+    target.SetParameter(0, start, true);  // a release where nothing moved
+    EXPECT_EQ(UndoSize(), steps);
+}
+
+TEST_F(MenuTargets, ResetIsOneStepForEveryParameterAndTheSameTypeRecordsNothing)
+{
+    CQShapeDo* pShape = PlaceShape(1);
+    Select({ pShape });
+    CQuickShapeCt target;
+    target.Bind(doc, view);
+    for (int i = 0; i < pShape->GetHandleCount(); ++i) {
+        target.SetParameter(i, Parameter(pShape, i) + 3, false);
+        target.SetParameter(i, Parameter(pShape, i), true);
+    }
+    const std::string edited = ArchiveForm();
+    const int steps = UndoSize();
+    target.ChangeType(CQuickShapeCt::EntryOfType(pShape->GetKind()));
+    EXPECT_EQ(UndoSize(), steps) << "the present type";
+    Command(ID_CONTEXT_QS_RESET);
+    EXPECT_EQ(UndoSize(), steps + 1);
+    EXPECT_EQ(UndoText().Find(L"Reset "), 0) << ::testing::PrintToString(UndoText());
+    const std::string reset = ArchiveForm();
+    EXPECT_NE(reset, edited);
+    ExpectUndoRedo(edited, reset);
+}
+
+TEST_F(MenuTargets, TypeEntriesMapBothWays)
+{
+    struct Case {
+        int entry;
+        int type;
+    };
+    for (const Case c : { Case { 0, 0 }, Case { 6, 10 }, Case { 7, 28 }, Case { 11, 30 }, Case { 30, 25 } }) {
+        EXPECT_EQ(CQuickShapeCt::TypeOfEntry(c.entry), c.type) << c.entry;
+        EXPECT_EQ(CQuickShapeCt::EntryOfType(c.type), c.entry) << c.type;
+    }
+    EXPECT_EQ(CQuickShapeCt::EntryOfType(31), -1);
+    EXPECT_EQ(CQuickShapeCt::TypeOfEntry(31), -1);
+}
+
+TEST_F(MenuTargets, ChangingTheTypeIsOneStep)
+{
+    CQShapeDo* pShape = PlaceShape(1);
+    Select({ pShape });
+    CQuickShapeCt target;
+    target.Bind(doc, view);
+    const std::string before = ArchiveForm();
+    target.ChangeType(CQuickShapeCt::EntryOfType(10));
+    EXPECT_EQ(pShape->GetKind(), 10);
+    EXPECT_EQ(UndoText(), L"Quickshape Changed");
+    ExpectUndoRedo(before, ArchiveForm());
+}
+
+TEST_F(MenuTargets, SlidersAreEnabledOnlyForTheShapesParameters)
+{
+    CQShapeDo* pShape = PlaceShape(1);
+    Select({ pShape });
+    const int handles = pShape->GetHandleCount();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Enabled(ID_CONTEXT_QS_VALUE1 + i), i < handles) << i;
+    view->ClearSelection();
+    EXPECT_FALSE(Enabled(ID_CONTEXT_QS_RESET));
+}
+
+// Pages.
+
+TEST_F(MenuTargets, FirstPreviousNextAndLastFollowTheCurrentPage)
+{
+    NewDrawing();
+    ASSERT_TRUE(doc->InsertPages(0, 2));
+    PumpMessages(theApp);
+    ASSERT_EQ(doc->GetSpreadCount(), 3);
+    struct Step {
+        UINT command;
+        int spread;
+        bool first;  // first and previous enabled
+        bool last;   // last enabled
+    };
+    view->GoToSpread(0);
+    EXPECT_FALSE(Enabled(ID_PAGE_FIRST));
+    EXPECT_FALSE(Enabled(ID_PAGE_PREVIOUS));
+    for (const Step& s : { Step { ID_PAGE_LAST, 2, true, false }, Step { ID_PAGE_PREVIOUS, 1, true, true },
+                           Step { ID_PAGE_FIRST, 0, false, true }, Step { ID_PAGE_NEXT, 1, true, true } }) {
+        Command(s.command);
+        EXPECT_EQ(view->GetCurrentSpreadIndex(), s.spread) << s.command;
+        EXPECT_EQ(Enabled(ID_PAGE_FIRST), s.first) << s.command;
+        EXPECT_EQ(Enabled(ID_PAGE_PREVIOUS), s.first) << s.command;
+        EXPECT_EQ(Enabled(ID_PAGE_LAST), s.last) << s.command;
+    }
+}
+
+TEST_F(MenuTargets, OrientationTurnsTheSheetAndAnUnchangedSheetKeepsTheHistory)
+{
+    NewDrawing();
+    QuarnUiGdi::CDocModel model(doc->GetDocModel());
+    model.SetDocSheetSize(CSize(841890, 595276));  // 297 x 210 mm
+    doc->SetDocModel(model);
+    const CSize landscape = doc->GetDocModel().GetDocSheetSize();
+    ASSERT_GT(landscape.cx, landscape.cy);
+    EXPECT_EQ(Ui(ID_PAGE_LANDSCAPE).check, 1);
+    EXPECT_EQ(Ui(ID_PAGE_PORTRAIT).check, 0);
+
+    Select({ Place(CRect(0, 0, 1000, 1000), PlacedFill, doc) });
+    GiveShadow();
+    Command(ID_PAGE_PORTRAIT);
+    EXPECT_EQ(doc->GetDocModel().GetDocSheetSize(), CSize(landscape.cy, landscape.cx));
+    EXPECT_EQ(Ui(ID_PAGE_PORTRAIT).check, 1);
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo(0)) << "a real layout change ends the history";
+    EXPECT_EQ(doc->GetSelection().GetCount(), 0);
+
+    Select({ Place(CRect(0, 0, 500, 500), PlacedFill, doc) });
+    GiveShadow();
+    Command(ID_PAGE_PORTRAIT);
+    EXPECT_EQ(doc->GetDocModel().GetDocSheetSize(), CSize(landscape.cy, landscape.cx));
+    EXPECT_TRUE(doc->GetCmdStack().CanUndo(0)) << "Portrait on a portrait sheet keeps the history";
+}
+
+// The view.
+
+TEST_F(MenuTargets, ZoomStepsAndTheZoomBoxsWords)
+{
+    view->SetZoom(1.0);
+    Command(ID_VIEW_ZOOM_IN);
+    EXPECT_NEAR(view->GetZoom() * 100, 150, 1e-9);
+    view->SetZoom(1.0);
+    Command(ID_VIEW_ZOOM_OUT);
+    EXPECT_NEAR(view->GetZoom() * 100, 66, 1e-9);
+    for (UINT id = ID_VIEW_ZOOM_50; id <= ID_VIEW_ZOOM_800; ++id) {
+        Command(id);
+        EXPECT_EQ(Ui(id).check, 1) << id;
+    }
+    EXPECT_NEAR(view->GetZoom() * 100, 800, 1e-9);
+
+    CViewCt target;
+    target.Bind(doc, view);
+    target.ApplyZoomText(L"125.7");
+    EXPECT_NEAR(view->GetZoom() * 100, 125, 1e-9);
+    target.ApplyZoomText(L"full page");
+    EXPECT_EQ(Ui(ID_VIEW_FIT_PAGE).check, 1);
+    const double fitted = view->GetZoom();
+    view->SetZoom(3.0);
+    view->ZoomToSpread(view->GetCurrentSpreadIndex());
+    EXPECT_DOUBLE_EQ(view->GetZoom(), fitted);
+
+    view->SetZoom(view->GetMaxZoom());
+    EXPECT_FALSE(Enabled(ID_VIEW_ZOOM_IN));
+    view->SetZoom(view->GetMinZoom());
+    EXPECT_FALSE(Enabled(ID_VIEW_ZOOM_OUT));
+    view->SetZoom(1.0);
+}
+
+TEST_F(MenuTargets, ZoomToSelectionIsEnabledByASelection)
+{
+    EXPECT_FALSE(Enabled(ID_VIEW_ZOOM_SELECTION));
+    EXPECT_FALSE(Enabled(ID_VIEW_UPDATE_DEFAULTS));
+    Select({ Place(CRect(0, 0, 1000, 1000)) });
+    EXPECT_TRUE(Enabled(ID_VIEW_ZOOM_SELECTION));
+    EXPECT_TRUE(Enabled(ID_VIEW_UPDATE_DEFAULTS));
+    view->SetZoom(1.0);
+}
+
+// Help.
+
+TEST_F(MenuTargets, TheUpdateCheckSaysThereIsNoServiceAndLeavesTheProgramOpen)
+{
+    Command(ID_HELP_CHECK_UPDATE);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_NE(s_boxes[0].find(L"No update service"), std::wstring::npos);
+    EXPECT_NE(Frame()->GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(Documents().empty());
+}
+
+// Animation frames.
+
+TEST_F(MenuTargets, NewFrameTakesTheFirstFreeNumberAndUndoesWhole)
+{
+    Command(ID_FILE_NEW_ANIMATION);
+    doc = Documents().back();
+    view = GetActiveVectrineView();
+    ASSERT_TRUE(doc->IsAnimation());
+    CSpread* pSpread = view->GetCurrentSpread();
+    while (pSpread->GetLayerCount() < 3)
+        Command(ID_FRAME_NEW);
+    std::vector<CString> names;
+    for (int i = 0; i < pSpread->GetLayerCount(); ++i)
+        names.push_back(pSpread->GetLayer(i)->GetName());
+    EXPECT_EQ(names, (std::vector<CString> { L"Frame 1", L"Frame 2", L"Frame 3" }));
+    const std::string before = ArchiveForm();
+    Command(ID_FRAME_NEW);
+    ASSERT_EQ(pSpread->GetLayerCount(), 4);
+    EXPECT_EQ(pSpread->GetLayer(3)->GetName(), L"Frame 4");
+    EXPECT_EQ(pSpread->GetCurrentLayerIndex(), 3);
+    EXPECT_EQ(UndoText(), L"Add Layer");
+    ExpectUndoRedo(before, ArchiveForm());
+
+    // A frame already named for the next number moves the new name on.
+    doc->GetCmdStack().Undo();
+    pSpread->GetLayer(2)->SetName(L"Frame 4");
+    Command(ID_FRAME_NEW);
+    EXPECT_EQ(pSpread->GetLayer(3)->GetName(), L"Frame 5");
+}
+
+TEST_F(MenuTargets, CloneFrameCopiesTheObjectsAndStepsAreNoUndoSteps)
+{
+    Command(ID_FILE_NEW_ANIMATION);
+    doc = Documents().back();
+    view = GetActiveVectrineView();
+    CSpread* pSpread = view->GetCurrentSpread();
+    Place(CRect(0, 0, 5000, 5000), PlacedFill, doc);
+    const std::string before = ArchiveForm();
+    Command(ID_FRAME_CLONE);
+    ASSERT_EQ(pSpread->GetLayerCount(), 2);
+    EXPECT_EQ(pSpread->GetLayer(1)->GetCount(), pSpread->GetLayer(0)->GetCount());
+    EXPECT_NE(pSpread->GetLayer(1)->GetName(), pSpread->GetLayer(0)->GetName());
+    ExpectUndoRedo(before, ArchiveForm());
+
+    struct Position {
+        int current;
+        bool previous;
+        bool next;
+    };
+    for (const Position p : { Position { 0, false, true }, Position { 1, true, false } }) {
+        pSpread->SetCurrentLayer(p.current);
+        EXPECT_EQ(Enabled(ID_FRAME_PREVIOUS), p.previous) << p.current;
+        EXPECT_EQ(Enabled(ID_FRAME_NEXT), p.next) << p.current;
+    }
+    Select({ pSpread->GetLayer(1)->GetItem(0) });
+    const int steps = UndoSize();
+    Command(ID_FRAME_PREVIOUS);
+    EXPECT_EQ(pSpread->GetCurrentLayerIndex(), 0);
+    EXPECT_EQ(doc->GetSelection().GetCount(), 0) << "stepping lets go of the selection";
+    EXPECT_EQ(UndoSize(), steps);
+    doc->GetCmdStack().Undo();  // the clone goes: one frame, and neither step
+    EXPECT_FALSE(Enabled(ID_FRAME_NEXT));
+    EXPECT_FALSE(Enabled(ID_FRAME_PREVIOUS));
+}
+
+TEST_F(MenuTargets, FrameItemsAreForAnimationsOnly)
+{
+    for (UINT id : { ID_FRAME_NEW, ID_FRAME_CLONE, ID_FRAME_ONION_SKINNING })
+        EXPECT_FALSE(Enabled(id)) << id;
+}
+
+TEST_F(MenuTargets, UndoOfALayerEditBringsBackTheFramesTimeAndStyle)
+{
+    CLayer* pLayer = Layer();
+    pLayer->SetFrameDuration(100);
+    pLayer->SetFrameStyle(CLayer::FrameNormal);
+    const CString name = pLayer->GetName();
+    auto* pEvent = new CUndoEditLayer(doc, doc->GetSpread(0));
+    pEvent->AddLayer(pLayer);
+    const CString description = L"Rename Layer";
+    UndoDoc::AddUndoEvent(doc, pEvent, &description);
+    pLayer->SetName(L"Renamed");
+    pLayer->SetFrameDuration(500);
+    pLayer->SetFrameStyle(CLayer::FrameBackground);
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(pLayer->GetName(), name);
+    EXPECT_EQ(pLayer->GetFrameDuration(), 100);
+    EXPECT_EQ(pLayer->GetFrameStyle(), CLayer::FrameNormal);
+    doc->GetCmdStack().Redo();
+    EXPECT_EQ(pLayer->GetFrameDuration(), 500);
+    EXPECT_EQ(pLayer->GetFrameStyle(), CLayer::FrameBackground);
+}
+
+// The palette.
+
+TEST_F(MenuTargets, DeletingAPaletteColourAsksUnlessLeftCtrlIsHeld)
+{
+    CColourTableVn& table = doc->GetColourTable();
+    table.Add(QuarnGDI::CRGBColour(RGB(1, 2, 3)));
+    const int count = table.GetCount();
+    const int steps = UndoSize();
+    // The question is answered OK, which is not Yes: nothing goes.
+    EXPECT_FALSE(DeleteColourTableEntry(*doc, table, count - 1));
+    EXPECT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(table.GetCount(), count);
+
+    HWND hMain = Frame()->GetSafeHwnd();
+    ::PostMessageW(hMain, WM_KEYDOWN, VK_CONTROL, 0);
+    PumpMessages(theApp);
+    ASSERT_NE(::GetKeyState(VK_LCONTROL) & 0x8000, 0);
+    s_boxes.clear();
+    EXPECT_TRUE(DeleteColourTableEntry(*doc, table, count - 1));
+    ::PostMessageW(hMain, WM_KEYUP, VK_CONTROL, 0);
+    PumpMessages(theApp);
+    EXPECT_TRUE(s_boxes.empty());
+    EXPECT_EQ(table.GetCount(), count - 1);
+    EXPECT_EQ(UndoSize(), steps + 1);
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(table.GetCount(), count);
+}
