@@ -48,3 +48,28 @@
 #define ID_FRAME_NEXT 1076
 #define ID_FRAME_PREVIOUS 1077
 #define ID_FRAME_PREVIEW 1078
+
+// The managers: colours, schemes (not offered) and colour management.
+#define ID_COLOUR_MANAGER 1574
+#define ID_SCHEME_MANAGER 1573
+#define ID_COLOUR_MANAGEMENT 1709
+// The colour panes' request for the colour manager (a studio notification).
+#define STUDIO_COLOUR_MANAGER 0x15
+
+// The category commands of the studio's pane menus, which the pane whose
+// menu is open carries out: gallery and style categories and folders,
+// bitmap categories, palettes and pressure profiles.
+#define ID_GALLERY_ADD_CATEGORY 1788
+#define ID_GALLERY_DELETE_CATEGORY 1791
+#define ID_STYLES_ADD_CATEGORY 1961
+#define ID_STYLES_DELETE_CATEGORY 1964
+#define ID_BITMAP_ADD_CATEGORY 1890
+#define ID_BITMAP_DELETE_CATEGORY 1891
+#define ID_PALETTE_DELETE 1894
+#define ID_PALETTE_ADD 1895
+#define ID_PRESSURE_ADD_PROFILE 2001
+#define ID_PRESSURE_MANAGE_PROFILES 2003
+
+// Insert > Picture: the scanner's source and a scan.
+#define ID_TWAIN_SELECT_SOURCE 1927
+#define ID_TWAIN_ACQUIRE 33149

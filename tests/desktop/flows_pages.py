@@ -6,7 +6,7 @@ The drawing is pointer_drawing's (see flows_pointer.py): two spreads, the red, g
 blue and magenta boxes on the first, one brown box on the second."""
 
 from desktop import check, wait_for
-from flows_pointer import BROWN, RED, boxes, one, settle
+from flows_pointer import BROWN, MAGENTA, RED, boxes, one, settle
 from flows_view import page_edge, start_with_pages_drawing
 
 
@@ -29,13 +29,14 @@ def flow_pages_first_last_zoom_orientation_and_update_check(d):
         other = RED if colour == BROWN else BROWN
         check(boxes(d, picture, colour) and not boxes(d, picture, other), "View > Page Navigation > %s showed the wrong page" % item)
 
-    # 2. Zoom to 200% and then 50%: the red box is four times as wide at the first.
-    d.menu("&View", "&Zoom", "200%")
+    # 2. Zoom to 200% and then 50% (about the window's middle): the magenta box is four
+    # times as wide at the first.
+    d.menu("&View", "&Zoom", "&200%")
     settle(d)
-    large = one(d, shot(d, "05-zoom-200"), RED, "red box at 200%")
-    d.menu("&View", "&Zoom", "50%")
+    large = one(d, shot(d, "05-zoom-200"), MAGENTA, "magenta box at 200%")
+    d.menu("&View", "&Zoom", "&50%")
     settle(d)
-    small = one(d, shot(d, "06-zoom-50"), RED, "red box at 50%")
+    small = one(d, shot(d, "06-zoom-50"), MAGENTA, "magenta box at 50%")
     check(abs(large[2] - 4 * small[2]) <= 4, "200%% and 50%% do not differ fourfold: %s and %s" % (large, small))
 
     # 3. Landscape makes the sheet wider than high, Portrait turns it back. The page is

@@ -10,9 +10,11 @@
 #include "Vectrine/StatusBarRes.h"
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/AppRes.h"
+#include "Vectrine/ColourPanesRes.h"
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/MainFrameRes.h"
 #include "commands/colour/PaletteEdits.h"
+#include "commands/targets/FileCt.h"
 #include "commands/targets/ViewCt.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/undo/UndoDoc.h"
@@ -450,4 +452,34 @@ TEST_F(MenuTargets, DeletingAPaletteColourAsksUnlessLeftCtrlIsHeld)
     EXPECT_EQ(UndoSize(), steps + 1);
     doc->GetCmdStack().Undo();
     EXPECT_EQ(table.GetCount(), count);
+}
+
+// The managers.
+
+TEST_F(MenuTargets, ColourManagementOpensItsDialogAndTheSchemeManagerIsNotOffered)
+{
+    EXPECT_FALSE(Enabled(ID_SCHEME_MANAGER));
+    EXPECT_TRUE(Enabled(ID_COLOUR_MANAGEMENT));
+    int shown = 0;
+    CAnsweredDialog::SetAnswer(IDD_COLOUR_MANAGEMENT, [&](CDialog&) {
+        ++shown;
+        return IDCANCEL;
+    });
+    Command(ID_COLOUR_MANAGEMENT);
+    CAnsweredDialog::SetAnswer(IDD_COLOUR_MANAGEMENT, {});
+    EXPECT_EQ(shown, 1);
+}
+
+// Insertion.
+
+TEST(ScannedPictures, AreSizedByTheirResolutionWithNoneTakenAsTheScreens)
+{
+    struct Case {
+        LONG width, height, xResolution, yResolution;
+        CSize placed;
+    };
+    for (const Case& c : { Case { 600, 300, 300, 300, CSize(144000, 72000) }, Case { 96, 192, 0, 0, CSize(72000, 144000) },
+                           Case { 300, 300, 150, 300, CSize(144000, 72000) } })
+        EXPECT_EQ(CFileCt::ScannedSize(c.width, c.height, c.xResolution, c.yResolution), c.placed)
+            << c.width << " x " << c.height << " at " << c.xResolution;
 }

@@ -38,10 +38,16 @@ public:
     // is read; the caller owns it.
     static CGdiFile* LoadInsertedPicture(LPCTSTR path);
 
+    // The size on paper of a scan of width x height pixels at the
+    // resolutions (dots per inch; below 1 taken as 96).
+    static CSize ScannedSize(LONG width, LONG height, LONG xResolution, LONG yResolution);
+
 protected:
     // Insertion: the thing goes to the place tool (FileCtInsert.cpp).
     afx_msg void OnInsertPicture();
     afx_msg void OnInsertObject();
+    afx_msg void OnTwainSelectSource();
+    afx_msg void OnTwainAcquire();
     afx_msg void OnFileOpen();
     afx_msg void OnUpdateFileOpen(CCmdUI* pCmdUI);
     afx_msg void OnFileSave();
