@@ -73,3 +73,6 @@
 // Insert > Picture: the scanner's source and a scan.
 #define ID_TWAIN_SELECT_SOURCE 1927
 #define ID_TWAIN_ACQUIRE 33149
+
+// File: Export for CAD/CAM (DWG, DXF and the plotter's HPGL).
+#define ID_FILE_EXPORT_CAD 1985

@@ -17,7 +17,7 @@ bool CUpdateProduct::AutomaticCheck(CString& output)
 
 bool CUpdateProduct::ManualCheck(CString& output)
 {
-    output = L"No update service is set up for " + m_product + L" " + m_version + L".";
+    output = L"No update service is set up: the program cannot look for a newer version of itself.";
     ::MessageBoxW(::GetActiveWindow(), output.GetString(), m_product.GetString(), MB_OK | MB_ICONINFORMATION);
     return false;
 }

@@ -29,6 +29,13 @@
 #include <QuarnGDI/colour/RGBColour.h>
 #include <Raster/DropShadowEffect.h>
 
+#include <Common/AppRegistry.h>
+#include <Common/Registry.h>
+#include <vnpath.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -482,4 +489,65 @@ TEST(ScannedPictures, AreSizedByTheirResolutionWithNoneTakenAsTheScreens)
                            Case { 300, 300, 150, 300, CSize(144000, 72000) } })
         EXPECT_EQ(CFileCt::ScannedSize(c.width, c.height, c.xResolution, c.yResolution), c.placed)
             << c.width << " x " << c.height << " at " << c.xResolution;
+}
+
+// Export for CAD/CAM.
+
+namespace {
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(MenuTargets, ADxfExportIsReadByEzdxfWithItsLayersAndTheRectanglesCorners)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vn_cad_export";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // One inch by half an inch, an inch from the page's left and top edges.
+    const CRect page = doc->GetSpread(0)->GetPageRect(0);
+    Place(CRect(page.left + 72000, page.top + 72000, page.left + 144000, page.top + 108000));
+    Layer()->SetName(L"Outlines");
+    const std::string path = (folder / "drawing.DXF").string();
+    const CString target(VnFromNativePath(path).c_str());
+    ASSERT_TRUE(CFileCt::ExportForCad(doc, nullptr, target));
+    EXPECT_TRUE(s_boxes.empty());
+
+    const std::string script =
+        "import ezdxf,sys\n"
+        "d=ezdxf.readfile(sys.argv[1])\n"
+        "print(','.join(sorted(l.dxf.name for l in d.layers)))\n"
+        "for e in d.modelspace():\n"
+        "  print(e.dxf.layer, e.dxftype(), ' '.join('%.4f,%.4f' % (v.dxf.location.x, v.dxf.location.y) for v in e.vertices))\n";
+    std::ofstream(folder / "read.py") << script;
+    const std::string read = RunCommand("/usr/bin/python3 " + (folder / "read.py").string() + " " + path + " 2>&1");
+    EXPECT_EQ(read.rfind("0,", 0), 0u) << read;  // layer 0 first, then the drawing's (and ezdxf's own)
+    EXPECT_NE(read.find(",Outlines\n"), std::string::npos) << read;
+    // Inches from the page's bottom-left corner, y upwards.
+    const double height = page.Height() / 72000.0;
+    char corners[200];
+    std::snprintf(corners, sizeof corners, "1.0000,%.4f 2.0000,%.4f 2.0000,%.4f 1.0000,%.4f", height - 1.0, height - 1.0,
+                  height - 1.5, height - 1.5);
+    EXPECT_NE(read.find("Outlines POLYLINE"), std::string::npos) << read;
+    EXPECT_NE(read.find(corners), std::string::npos) << read << " wanted " << corners;
+
+    // Another extension writes nothing and is remembered; DWG is refused with a message.
+    EXPECT_FALSE(CFileCt::ExportForCad(doc, nullptr, CString(VnFromNativePath((folder / "notes.txt").string()).c_str())));
+    EXPECT_FALSE(std::filesystem::exists(folder / "notes.txt"));
+    EXPECT_EQ(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetString(L"\\Import/Export", L"LastExtension", L""),
+              L"txt");
+    EXPECT_FALSE(CFileCt::ExportForCad(doc, nullptr, CString(VnFromNativePath((folder / "drawing.dwg").string()).c_str())));
+    EXPECT_FALSE(std::filesystem::exists(folder / "drawing.dwg"));
+    EXPECT_EQ(s_boxes.size(), 1u);
+    std::filesystem::remove_all(folder);
 }

@@ -21,6 +21,8 @@
 #include "importexport/VectrineDataSource.h"
 #include "importexport/web/WebExport.h"
 #include "importexport/export/AnimationExport.h"
+#include "importexport/export/CADExporter.h"
+#include "importexport/export/ExportInfo.h"
 #include "importexport/export/ExportOptionsDialog.h"
 #include "importexport/pdf/PublishPdfCommand.h"
 #include "model/base/ResourceString.h"
@@ -81,6 +83,8 @@ BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_ANIMATION, &CFileCt::OnUpdateExportAnimation)
     ON_COMMAND(ID_FILE_PUBLISH_PDF, &CFileCt::OnFilePublishPdf)
     ON_COMMAND(ID_FILE_PREVIEW_BROWSER, &CFileCt::OnPreviewInBrowser)
+    ON_COMMAND(ID_FILE_EXPORT_CAD, &CFileCt::OnExportForCad)
+    ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_CAD, &CFileCt::OnUpdateFileExport)
     ON_UPDATE_COMMAND_UI(ID_FILE_PREVIEW_BROWSER, &CFileCt::OnUpdateFileExport)
 END_MESSAGE_MAP()
 
@@ -616,4 +620,40 @@ void CFileCt::OnFilePublishPdf()
         return;
     const int page = m_pDoc->GetDocModel().GetFirstPageIdForSpreadId(GetCurrentSpreadIndex()) + 1;
     PublishDocumentAsPdf(*m_pDoc, m_pView, page);
+}
+
+// Export for CAD/CAM.
+
+bool CFileCt::ExportForCad(CVectrineDoc* pDoc, HWND hOwner, const CString& path)
+{
+    if (pDoc == nullptr)
+        return false;
+    const int dot = path.ReverseFind(L'.');
+    const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    const CString extension = dot > slash ? path.Mid(dot + 1) : CString();
+    QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).SetString(L"\\Import/Export", L"LastExtension", extension);
+    CExportInfo info(hOwner, QCFileName(path), pDoc);
+    if (extension.CompareNoCase(L"DWG") == 0 || extension.CompareNoCase(L"dxf") == 0) {
+        QuarnCADExport::CCADExporter exporter(extension.CompareNoCase(L"dxf") == 0 ? QuarnCADExport::FORMAT_DXF
+                                                                                  : QuarnCADExport::FORMAT_DWG);
+        return exporter.Save(&info);
+    }
+    // "plt" goes to the plotter plug-in, loaded at its first use.
+    return false;
+}
+
+void CFileCt::OnExportForCad()
+{
+    if (m_pDoc == nullptr)
+        return;
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    const CString last = registry.GetString(L"\\Import/Export", L"LastExtension", L"");
+    CFileDialog dialog(FALSE, L"DWG", QCFileName(m_pDoc->GetTitle()).GetName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       L"DWG Files (*.DWG)|*.DWG|DXF Files (*.dxf)|*.dxf|HPGL Files (*.plt)|*.plt||", m_pView);
+    dialog.m_ofn.nFilterIndex = last.CompareNoCase(L"dxf") == 0 ? 2 : last.CompareNoCase(L"plt") == 0 ? 3 : 1;
+    dialog.m_ofn.lpstrTitle = L"Export as...";
+    if (dialog.DoModal() != IDOK)
+        return;
+    CWnd* pMain = AfxGetMainWnd();
+    ExportForCad(m_pDoc, pMain != nullptr ? pMain->GetSafeHwnd() : nullptr, dialog.GetPathName());
 }

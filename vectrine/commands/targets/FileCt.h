@@ -38,6 +38,12 @@ public:
     // is read; the caller owns it.
     static CGdiFile* LoadInsertedPicture(LPCTSTR path);
 
+    // Export for CAD/CAM to the path, by its extension (case aside): "DWG"
+    // and "dxf" through the CAD exporter, "plt" through the plotter plug-in;
+    // another extension writes nothing. The extension is remembered as the
+    // next dialog's file type. True when a file was written.
+    static bool ExportForCad(CVectrineDoc* pDoc, HWND hOwner, const CString& path);
+
     // The size on paper of a scan of width x height pixels at the
     // resolutions (dots per inch; below 1 taken as 96).
     static CSize ScannedSize(LONG width, LONG height, LONG xResolution, LONG yResolution);
@@ -70,6 +76,7 @@ protected:
     afx_msg void OnFilePublishPdf();
     // The spread as a web page in the user's browser.
     afx_msg void OnPreviewInBrowser();
+    afx_msg void OnExportForCad();
 
     DECLARE_MESSAGE_MAP()
 
