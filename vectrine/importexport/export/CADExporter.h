@@ -1,6 +1,6 @@
 // CCADExporter: the drawing for CAD and CAM programs. Save writes the first
-// page of the export's document, layer by layer, as the outlines of its
-// objects (curves flattened to a hundredth of a millimetre) on layers of
+// page of the export's document, layer by layer (every layer in the table,
+// the objects of those shown), as the outlines of its objects (curves flattened to a hundredth of a millimetre) on layers of
 // the same names, colours and states, in inches, y growing upwards from
 // the page's bottom-left corner. DXF is written (release 12); DWG is not
 // written yet: Save says so and writes nothing.

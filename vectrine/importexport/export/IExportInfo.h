@@ -39,8 +39,8 @@ public:
     // Document units (72000 an inch); empty for a page that does not exist.
     virtual CSize GetPageSize(int page) const = 0;
     virtual ~IExportInfo() = default;
-    // Renders the objects of one layer of the page, whether the layer is
-    // shown or not (exports that keep layers apart); false for a page or
-    // layer that does not exist.
+    // Renders the objects of one layer of the page, for exports that keep
+    // layers apart (a layer that is not shown draws nothing); false for a
+    // page or layer that does not exist.
     virtual bool RenderLayer(QuarnGDI::CRenderContextStack* pStack, int page, int layer) = 0;
 };
