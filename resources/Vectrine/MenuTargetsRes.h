@@ -76,3 +76,7 @@
 
 // File: Export for CAD/CAM (DWG, DXF and the plotter's HPGL).
 #define ID_FILE_EXPORT_CAD 1985
+
+// Insert > Picture: a Photo CD image; the sibling 3-D program's object.
+#define ID_INSERT_PHOTO_CD 33146
+#define ID_INSERT_CUBARY 917

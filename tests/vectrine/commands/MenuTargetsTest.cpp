@@ -21,6 +21,9 @@
 #include "model/undo/UndoEventsLayers.h"
 #include "commands/targets/objects/QuickShapeCt.h"
 #include "model/effects/DoFX.h"
+#include "model/objects/pictures/NewBitmapDo.h"
+#include "tools/place/PlaceMt.h"
+#include "tools/place/Placeable.h"
 #include "model/objects/quickshapes/QShapeDo.h"
 #include "model/objects/quickshapes/QuickShapeInfo.h"
 #include "model/document/VnDocModel.h"
@@ -28,6 +31,8 @@
 
 #include <QuarnGDI/colour/RGBColour.h>
 #include <Raster/DropShadowEffect.h>
+
+#include <TestSupport/TestScanner.h>
 
 #include <Common/AppRegistry.h>
 #include <Common/Registry.h>
@@ -478,6 +483,28 @@ TEST_F(MenuTargets, ColourManagementOpensItsDialogAndTheSchemeManagerIsNotOffere
 }
 
 // Insertion.
+
+TEST_F(MenuTargets, TheThreeDProgramsObjectIsOfferedOnlyWhereItIsRegistered)
+{
+    EXPECT_FALSE(Enabled(ID_INSERT_CUBARY));
+    EXPECT_TRUE(Enabled(ID_TWAIN_ACQUIRE));
+}
+
+TEST_F(MenuTargets, AScanGoesToThePlaceToolAsAPicture)
+{
+    if (TestSupport::kTestScannerOverrunsUnderSanitizer)
+        GTEST_SKIP() << "SANE's test backend overruns its own buffer when it opens a device";
+    TestSupport::UseTestScanner("mode Color\ntest-picture \"Solid black\"\n");
+    Command(ID_TWAIN_ACQUIRE);
+    auto* pPlace = dynamic_cast<CPlaceMt*>(view->GetTool());
+    ASSERT_NE(pPlace, nullptr) << "the scan is not being placed";
+    EXPECT_NE(dynamic_cast<CPlaceableBaseDo*>(pPlace->GetPlaceable()), nullptr);
+    view->SelectPointerTool();
+    // Without a scanner nothing is placed.
+    TestSupport::UseTestScanner("", false);
+    Command(ID_TWAIN_ACQUIRE);
+    EXPECT_EQ(dynamic_cast<CPlaceMt*>(view->GetTool()), nullptr);
+}
 
 TEST(ScannedPictures, AreSizedByTheirResolutionWithNoneTakenAsTheScreens)
 {

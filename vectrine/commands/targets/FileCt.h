@@ -44,6 +44,11 @@ public:
     // next dialog's file type. True when a file was written.
     static bool ExportForCad(CVectrineDoc* pDoc, HWND hOwner, const CString& path);
 
+    // The Photo CD's index on the first CD-ROM drive; empty without one.
+    static CString FindPhotoCDIndex();
+    // Places a picture of the older graphics library at its size on paper.
+    void PlaceImportedPicture(CGdiFile* pPicture, bool option, int scale);
+
     // The size on paper of a scan of width x height pixels at the
     // resolutions (dots per inch; below 1 taken as 96).
     static CSize ScannedSize(LONG width, LONG height, LONG xResolution, LONG yResolution);
@@ -53,6 +58,9 @@ protected:
     afx_msg void OnInsertPicture();
     afx_msg void OnInsertObject();
     afx_msg void OnTwainSelectSource();
+    afx_msg void OnInsertPhotoCD();
+    afx_msg void OnInsertCubary();
+    afx_msg void OnUpdateInsertCubary(CCmdUI* pCmdUI);
     afx_msg void OnTwainAcquire();
     afx_msg void OnFileOpen();
     afx_msg void OnUpdateFileOpen(CCmdUI* pCmdUI);

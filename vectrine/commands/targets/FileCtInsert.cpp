@@ -14,6 +14,7 @@
 #include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <afxdlgs.h>
+#include <objbase.h>
 #include <vnimaging.h>
 
 #include <cstring>
@@ -130,4 +131,78 @@ void CFileCt::OnTwainAcquire()
         return;
     Kernel::CPtr<CNewBitmapDo> object(new CNewBitmapDo(new QuarnGDI::BitmapResource(bitmap.Get())));
     BeginPlace(m_pView, new CPlaceableBaseDo(object.Get()), size.cx, size.cy, 0);
+}
+
+// Pictures of the older graphics library.
+
+void CFileCt::PlaceImportedPicture(CGdiFile* pPicture, bool option, int scale)
+{
+    std::unique_ptr<CGdiFile> picture(pPicture);
+    if (!picture || m_pView == nullptr || picture->GetUnitsPerInch() <= 0)
+        return;
+    const CRect bounds = picture->GetBounds();
+    const int perInch = picture->GetUnitsPerInch();
+    const int width = ::MulDiv(bounds.Width(), 72000, perInch);
+    const int height = ::MulDiv(bounds.Height(), 72000, perInch);
+    auto* pPlaceable = new CPlaceableGdiFile(picture.release());
+    pPlaceable->SetByteOption(option);
+    pPlaceable->SetIntOption(scale);
+    BeginPlace(m_pView, pPlaceable, width, height, 0);
+}
+
+// Photo CD.
+
+CString CFileCt::FindPhotoCDIndex()
+{
+    for (wchar_t drive = L'A'; drive <= L'Z'; ++drive) {
+        const wchar_t root[] = { drive, L':', L'\\', 0 };
+        if (::GetDriveTypeW(root) == DRIVE_CDROM)
+            return CString(root) + L"PHOTO_CD\\OVERVIEW.PCD";
+    }
+    return CString();
+}
+
+void CFileCt::OnInsertPhotoCD()
+{
+    const CString index = FindPhotoCDIndex();
+    if (index.IsEmpty())
+        return;
+    // The disc may not be in the drive yet.
+    while (::GetFileAttributesW(index) == INVALID_FILE_ATTRIBUTES)
+        if (AfxMessageBox(L"Please insert the CD-ROM containing your photos and press Retry.",
+                          MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+            return;
+    CGdiFile* pPicture = nullptr;
+    if (GetFilterRegistry().ImportFile(index, pPicture) && pPicture != nullptr)
+        PlaceImportedPicture(pPicture, false, 100);
+}
+
+// The sibling 3-D program's objects, where that program is registered.
+
+namespace {
+
+bool FindCubaryClass(CLSID& clsid)
+{
+    static int known = -1;  // looked up once a run
+    static CLSID found {};
+    if (known < 0)
+        known = SUCCEEDED(::CLSIDFromProgID(L"QuarnCubary", &found)) ? 1 : 0;
+    clsid = found;
+    return known == 1;
+}
+
+} // namespace
+
+void CFileCt::OnInsertCubary()
+{
+    CLSID clsid;
+    if (m_pView == nullptr || m_pDoc == nullptr || !FindCubaryClass(clsid))
+        return;
+    BeginPlace(m_pView, new CPlaceableOleDo(m_pDoc, clsid, true), 0, 0, 0);
+}
+
+void CFileCt::OnUpdateInsertCubary(CCmdUI* pCmdUI)
+{
+    CLSID clsid;
+    pCmdUI->Enable(FindCubaryClass(clsid));
 }
