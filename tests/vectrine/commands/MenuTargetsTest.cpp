@@ -39,12 +39,30 @@
 #include <vnpath.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
 
 CVectrineApp theApp;
+
+namespace {
+
+// The installation's PNG export filter, for the browser's preview.
+struct Installation : RunningProgram {
+    static bool AddFilters()
+    {
+        s_machineRegistryExtra = "[Software\\Quarn\\Vectrine\\8.0\\GraphicExportFilters]\n"
+                                 "\"Portable Network Graphics\"=sz:\"L,-,PNG,75,0,R\"\n";
+        return true;
+    }
+};
+const bool g_filters = Installation::AddFilters();
+
+} // namespace
 
 class MenuTargets : public RunningProgram
 {
@@ -577,4 +595,41 @@ TEST_F(MenuTargets, ADxfExportIsReadByEzdxfWithItsLayersAndTheRectanglesCorners)
     EXPECT_FALSE(std::filesystem::exists(folder / "drawing.dwg"));
     EXPECT_EQ(s_boxes.size(), 1u);
     std::filesystem::remove_all(folder);
+}
+
+// Preview in Browser.
+
+TEST_F(MenuTargets, PreviewInBrowserOpensAWebPageOfTheDrawingFromAPrivateFolder)
+{
+    // A stand-in for the desktop's opener notes what it was asked to open.
+    const std::filesystem::path bin = std::filesystem::temp_directory_path() / "vn_preview_opener";
+    std::filesystem::remove_all(bin);
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path opened = bin / "opened.txt";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > " << opened.string() << "\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+    EXPECT_FALSE(Enabled(ID_FILE_PREVIEW_BROWSER)) << "nothing to preview";
+    Place(CRect(0, 0, 36000, 36000));
+    ASSERT_TRUE(Enabled(ID_FILE_PREVIEW_BROWSER));
+    Command(ID_FILE_PREVIEW_BROWSER);
+    for (int i = 0; i < 100 && !std::filesystem::exists(opened); ++i)
+        ::usleep(50000);
+    ::setenv("PATH", path.c_str(), 1);
+    for (const std::wstring& box : s_boxes)
+        ADD_FAILURE() << "message: " << ::testing::PrintToString(box);
+    std::ifstream in(opened);
+    const std::string page((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(page.empty()) << "the browser was not asked to open anything";
+    const std::filesystem::path html(page);
+    EXPECT_EQ(html.extension(), ".html");
+    EXPECT_TRUE(std::filesystem::exists(html));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(html).replace_extension(".png")));
+    // The previews' folder is the user's alone.
+    const auto perms = std::filesystem::status(html.parent_path()).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
+    EXPECT_EQ(RunCommand("xmllint --html --noout " + page + " 2>&1 && echo ok"), "ok\n");
+    std::filesystem::remove_all(bin);
 }

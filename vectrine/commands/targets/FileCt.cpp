@@ -21,6 +21,7 @@
 #include "importexport/VectrineDataSource.h"
 #include "importexport/web/WebExport.h"
 #include "importexport/export/AnimationExport.h"
+#include "importexport/export/ExportArea.h"
 #include "importexport/export/CADExporter.h"
 #include "importexport/export/ExportInfo.h"
 #include "importexport/export/ExportOptionsDialog.h"
@@ -542,10 +543,15 @@ void CFileCt::OnPreviewInBrowser()
     options.m_bImageSlices = registry.GetInt(L"Preferences", L"ImageSlices", 0) != 0;
     options.m_bHtmlPage = 1;
     bool written = false;
+    if (animation)
+        options.m_nResolution = 96;
+    // The page at the options' resolution.
+    const CRect extent = MeasureExportArea(*m_pDoc, m_pView->GetCurrentSpreadIndex(), CExportOptions::AreaWholePage, true).extent;
+    options.m_nWidth = ExportPixels(options.m_nResolution, extent.Width());
+    options.m_nHeight = ExportPixels(options.m_nResolution, extent.Height());
     {
         CWaitCursor wait;
         if (animation) {
-            options.m_nResolution = 96;
             written = WriteAnimationExport(m_pDoc, m_pView->GetCurrentSpreadIndex(), options, path);
         } else {
             written = ExportWebPage(path, options);
