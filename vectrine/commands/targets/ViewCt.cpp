@@ -11,6 +11,7 @@
 #include "model/document/Spread.h"
 #include "model/selection/Selection.h"
 #include "model/settings/Preferences.h"
+#include "model/stdobj/PopupMenuDef.h"
 #include "model/web/WebLayer.h"
 #include "model/web/WebObjectVisitor.h"
 #include "view/VectrineView.h"
@@ -99,6 +100,16 @@ int Percent(double zoom) { return static_cast<int>(zoom * 100.0 + 0.5); }
 bool IsZoomBox(CToolbarComboBox* pCombo) { return pCombo != nullptr && pCombo->GetDlgCtrlID() == ID_VIEW_ZOOM_BOX; }
 
 } // namespace
+
+CViewCt::CViewCt()
+{
+    CPopupMenuDef& table = CPopupMenuDef::GetCommandGroupTable();
+    table.SetCommandItem(ID_TOOL_ZOOM, ID_VIEW_ZOOM_DIALOG, L"&Zoom...");
+    table.SetDefault(ID_TOOL_ZOOM, ID_VIEW_ZOOM_DIALOG);
+    table.SetCommandItem(ID_VIEW_ZOOM_BOX, ID_VIEW_ZOOM_DIALOG, L"&Zoom...");
+    table.SetDefault(ID_VIEW_ZOOM_BOX, ID_VIEW_ZOOM_BOX_DIALOG);
+    table.SetDefault(ID_VIEW_SNAPPING, ID_OPTIONS_SNAPPING_BAR);
+}
 
 void CViewCt::SetZoomPercent(int percent)
 {

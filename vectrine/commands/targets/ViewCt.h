@@ -11,7 +11,9 @@ class CViewCt : public CBaseCt
 {
     DECLARE_DYNAMIC(CViewCt)
 public:
-    CViewCt() = default;
+    // Registers the zoom tool's and zoom box's "Zoom..." and the snapping
+    // button's default in the popup-menu table.
+    CViewCt();
 
     // Sets the zoom in percent; zooming in keeps the selection in the
     // middle of the window.
