@@ -121,4 +121,38 @@ bool MakeMediaFileKey(LPCWSTR path, LONG stream, CMediaFileKey& key)
     return ok && sha.Finish(key);
 }
 
+bool GetFileSizeAndTime(LPCWSTR path, LONGLONG& size, ULONGLONG& written)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    if (!path || !::GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return false;
+    size = LONGLONG(ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
+    written = ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
+bool CMediaFileKeys::Get(LPCWSTR mediaPath, LONG stream, CMediaFileKey& key)
+{
+    if (!mediaPath)
+        return false;
+    const CString path(mediaPath);
+    LONGLONG size = 0;
+    ULONGLONG written = 0;
+    if (!GetFileSizeAndTime(path, size, written))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_keys.find({ path, stream });
+        if (it != m_keys.end() && it->second.size == size && it->second.written == written) {
+            key = it->second.key;
+            return true;
+        }
+    }
+    if (!MakeMediaFileKey(path, stream, key))
+        return false;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_keys[{ path, stream }] = { key, size, written };
+    return true;
+}
+
 } // namespace QuarnAV

@@ -5,7 +5,12 @@
 // stream or another file with the same header all give other keys.
 #pragma once
 
+#include <afx.h>
 #include <windef.h>
+
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace QuarnAV {
 
@@ -22,5 +27,26 @@ struct CMediaFileKey
 
 // False when the file cannot be opened or read, or the hash cannot be made.
 bool MakeMediaFileKey(LPCWSTR path, LONG stream, CMediaFileKey& key);
+
+// The size and last-write time of a file; false when it cannot be found.
+bool GetFileSizeAndTime(LPCWSTR path, LONGLONG& size, ULONGLONG& written);
+
+// Keys already made, by path and stream, used again only while the file keeps
+// the size and time it had when its key was made. Safe across threads.
+class CMediaFileKeys
+{
+public:
+    bool Get(LPCWSTR path, LONG stream, CMediaFileKey& key);
+
+private:
+    struct CKnownFile
+    {
+        CMediaFileKey key;
+        LONGLONG size;
+        ULONGLONG written;
+    };
+    std::mutex m_lock;
+    std::map<std::pair<CString, LONG>, CKnownFile> m_keys;
+};
 
 } // namespace QuarnAV

@@ -20,6 +20,8 @@ class CAudioStreamInfo;
 class CMediaFileStreamsInfo;
 class CMine;
 class CMineRequestTarget;
+class CVideoFrame;
+class CVideoStreamInfo;
 
 // An event with two references: the waiter's and the answer's.
 CRefEvent* NewAnswerEvent();
@@ -30,6 +32,16 @@ void SetAnswerEvent(LONG id, const CMineRequestTarget& target, LONG result, ULON
 // request is then revoked).
 Kernel::CPtr<CMediaFileStreamsInfo> GetPrimarySound(CMine* mine, const CString& path, DWORD wait,
                                                      const CAudioStreamInfo*& sound, LONG& stream);
+
+// The file's streams and the video of the stream asked for; video is null
+// when that stream is not a video stream or as for GetPrimarySound.
+Kernel::CPtr<CMediaFileStreamsInfo> GetVideoOfStream(CMine* mine, const CString& path, LONG stream, DWORD wait,
+                                                      const CVideoStreamInfo*& video);
+
+// One decoded picture of the stream; null when the mine did not answer within
+// the wait (the request is then revoked) or has no picture for it.
+CContextPtr<CVideoFrame> FetchVideoFrame(CMine* mine, const CString& path, LONG stream, const CVideoStreamInfo& video,
+                                         LONG frame, DWORD wait);
 
 // The decoded frames of the samples from `from` to `to` of the stream; false
 // when the mine did not answer within the wait (the request is then revoked)

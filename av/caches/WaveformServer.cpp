@@ -22,21 +22,6 @@
 
 namespace QuarnAV {
 
-namespace {
-
-// The size and last-write time of a file; false when it cannot be read.
-bool SizeAndTime(const CString& path, LONGLONG& size, ULONGLONG& written)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data {};
-    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data))
-        return false;
-    size = LONGLONG(ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
-    written = ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
-    return true;
-}
-
-} // namespace
-
 bool CWaveformKey::operator<(const CWaveformKey& other) const
 {
     const int media = std::memcmp(this->media.bytes, other.media.bytes, CMediaFileKey::kSize);
@@ -113,26 +98,7 @@ CMine* CWaveformServer::GetMine()
 
 bool CWaveformServer::GetKey(const wchar_t* mediaPath, LONG stream, CMediaFileKey& key)
 {
-    if (!mediaPath)
-        return false;
-    const CString path(mediaPath);
-    LONGLONG size = 0;
-    ULONGLONG written = 0;
-    if (!SizeAndTime(path, size, written))
-        return false;
-    {
-        std::lock_guard<std::mutex> lock(m_keysLock);
-        auto it = m_keys.find({ path, stream });
-        if (it != m_keys.end() && it->second.size == size && it->second.written == written) {
-            key = it->second.key;
-            return true;
-        }
-    }
-    if (!MakeMediaFileKey(path, stream, key))
-        return false;
-    std::lock_guard<std::mutex> lock(m_keysLock);
-    m_keys[{ path, stream }] = { key, size, written };
-    return true;
+    return m_keys.Get(mediaPath, stream, key);
 }
 
 CString CWaveformServer::GetWaveformFilePath(const CString& mediaPath, LONG stream)
@@ -248,7 +214,7 @@ bool CWaveformServer::NeedsWaveformFile(const CWaveformRequest& request)
         return false;
     LONGLONG mediaSize = 0, fileSize = 0;
     ULONGLONG mediaTime = 0, fileTime = 0;
-    if (!SizeAndTime(path, fileSize, fileTime) || !SizeAndTime(request.GetMediaPath(), mediaSize, mediaTime)
+    if (!GetFileSizeAndTime(path, fileSize, fileTime) || !GetFileSizeAndTime(request.GetMediaPath(), mediaSize, mediaTime)
         || mediaTime >= fileTime)
         return true;
     // Read only when finished, and only for this media file as it is now.

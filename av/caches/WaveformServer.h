@@ -107,15 +107,7 @@ private:
     std::list<Kernel::CPtr<CWaveformRequest>> m_active, m_deferred;
     HANDLE m_work;
     CCriticalSection m_requestLock;
-    // Media keys by path and stream, with the size and time they were made for.
-    struct KnownFile
-    {
-        CMediaFileKey key;
-        LONGLONG size;
-        ULONGLONG written;
-    };
-    std::mutex m_keysLock;
-    std::map<std::pair<CString, LONG>, KnownFile> m_keys;
+    CMediaFileKeys m_keys;
     std::mutex m_folderLock;
     CString m_folder;
     bool m_tidied { false };

@@ -7,7 +7,7 @@
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "caches/AudioLevelsCache.h"
 #include "caches/MpegCache.h"
-#include "caches/PosterServer.h"
+#include "caches/posters/PosterServer.h"
 #include "caches/WaveformServer.h"
 #include "readers/mine/requests/FormatRequest.h"
 #include "readers/mine/Mine.h"

@@ -7,7 +7,7 @@
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "caches/AudioLevelsCache.h"
-#include "caches/PosterServer.h"
+#include "caches/posters/PosterServer.h"
 #include "caches/WaveformServer.h"
 #include "readers/mine/Mine.h"
 #include "records/Rec/RecList.h"

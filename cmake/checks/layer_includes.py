@@ -94,7 +94,9 @@ AV_ORDER = {
     "Cmd": (19, "Cmd"),
     "render": (20, "render"),
     "pipeline": (21, "pipeline"),
-    "export": (22, "export"),
+    "export": (22, "export, caches/posters"),
+    # The poster service draws through pipelines, so it stands with export.
+    "caches/posters": (22, "export, caches/posters"),
     "engine/dispatch": (23, "engine/dispatch, preview"),
     "engine/preview": (23, "engine/dispatch, preview"),
     "engine": (24, "engine"),

@@ -27,5 +27,4 @@
 #define IDS_INSERT_CD 33325
 
 // The open dialog's option below the file list.
-#define IDD_OPEN_OPTIONS 2540
-#define IDC_OPEN_AS_COPY 1027
+#define IDC_OPEN_AS_COPY 6034

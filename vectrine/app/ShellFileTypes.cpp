@@ -169,9 +169,10 @@ bool RegisterUserFileTypes(const CDocTemplate& docTemplate)
     const std::string exePath = ExecutablePath();
     if (exePath.empty())
         return false;
-    // The program's name: the first of the template's document strings.
+    // The program's name: the first of the template's document strings,
+    // read from the text since the template keeps that field to itself.
     CString title;
-    if (!docTemplate.GetDocString(title, CDocTemplate::windowTitle) || title.IsEmpty())
+    if (!AfxExtractSubString(title, docTemplate.m_strDocStrings, CDocTemplate::windowTitle) || title.IsEmpty())
         title = L"Vectrine";
     std::string name;
     for (int i = 0; i < title.GetLength(); ++i)

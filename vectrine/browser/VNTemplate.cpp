@@ -2,8 +2,13 @@
 
 #include "importexport/import/CADImporter.h"
 #include "model/document/VectrineDoc.h"
+#include "model/settings/Preferences.h"
 
-#include <algorithm>
+#include <Vectrine/BrowserRes.h>
+
+#include <Common/FileName.h>
+
+#include <vnpath.h>
 
 IMPLEMENT_DYNAMIC(CVNTemplate, CMultiDocTemplate)
 
@@ -13,14 +18,37 @@ CVNTemplate::CVNTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeCla
 {
 }
 
+BOOL CVNTemplate::GetDocString(CString& rString, DocStringIndex index) const
+{
+    // The main frame's title is its own, whatever the strings hold.
+    if (index == windowTitle)
+        return FALSE;
+    return CMultiDocTemplate::GetDocString(rString, index);
+}
+
 BOOL CVNTemplate::LoadDocStrings(UINT nIDStrings)
 {
     CString strings;
-    if (!strings.LoadString(nIDStrings))
+    if (!strings.LoadString(nIDStrings) || strings.IsEmpty())
         return FALSE;
-    m_strDocStrings = strings;
+    SwapDocStrings(strings);
     m_nIDDocStrings = nIDStrings;
     return TRUE;
+}
+
+CString CVNTemplate::LoadDocString(UINT nIDStrings)
+{
+    const CString before = m_strDocStrings;
+    return LoadDocStrings(nIDStrings) ? before : CString();
+}
+
+CString CVNTemplate::SwapDocStrings(const CString& strings)
+{
+    if (strings.IsEmpty())
+        return CString();
+    CString before = m_strDocStrings;
+    m_strDocStrings = strings;
+    return before;
 }
 
 void CVNTemplate::SetDefaultTitle(CDocument* pDocument)
@@ -36,22 +64,65 @@ void CVNTemplate::SetDefaultTitle(CDocument* pDocument)
     pDocument->SetTitle(title);
 }
 
-void CVNTemplate::MakeUntitled(CDocument* pDocument)
+void CVNTemplate::MakeUntitled(CDocument* pDocument) { SetNumberedTitle(pDocument, m_nUntitledCount + 1); }
+
+void CVNTemplate::SetNumberedTitle(CDocument* pDocument, UINT number)
 {
-    SetDefaultTitle(pDocument);
+    CString title;
+    if (GetDocString(title, docName) && !title.IsEmpty()) {
+        CString digits;
+        digits.Format(L"%u", number);
+        title += digits;
+    } else if (!title.LoadString(AFX_IDS_UNTITLED)) {
+        AfxLoadFrameworkString(AFX_IDS_UNTITLED, title);
+    }
+    pDocument->SetTitle(title);
     ++m_nUntitledCount;
 }
 
-CDocument* CVNTemplate::FindOpenDocument(LPCTSTR lpszPathName) const
+CDocument* CVNTemplate::FindOpenDocument(LPCTSTR lpszPathName)
 {
     if (!lpszPathName || !*lpszPathName)
         return nullptr;
     for (POSITION pos = GetFirstDocPosition(); pos;) {
         CDocument* pDoc = GetNextDoc(pos);
-        if (pDoc->GetPathName() == lpszPathName)
+        if (IsSamePath(pDoc->GetPathName(), lpszPathName)) {
+            ReinitialiseFrames(pDoc, FALSE);
             return pDoc;
+        }
     }
     return nullptr;
+}
+
+bool CVNTemplate::IsSamePath(LPCTSTR lpszFirst, LPCTSTR lpszSecond)
+{
+    if (lpszFirst == nullptr || lpszSecond == nullptr || *lpszFirst == 0 || *lpszSecond == 0)
+        return false;
+    // Documents keep their paths in full form; a dialog gives its own.
+    wchar_t first[4096], second[4096];
+    const CString a = AfxFullPath(first, lpszFirst) ? CString(first) : CString(lpszFirst);
+    const CString b = AfxFullPath(second, lpszSecond) ? CString(second) : CString(lpszSecond);
+    return a.CompareNoCase(b) == 0;
+}
+
+BOOL CVNTemplate::ReloadDocument(CDocument* pDocument)
+{
+    if (pDocument == nullptr || pDocument->GetPathName().IsEmpty())
+        return FALSE;
+    const CString path = pDocument->GetPathName();
+    if (!pDocument->OnOpenDocument(path))
+        return FALSE;
+    ReinitialiseFrames(pDocument, TRUE);
+    return TRUE;
+}
+
+void CVNTemplate::ReinitialiseFrames(CDocument* pDocument, BOOL bMakeVisible)
+{
+    for (POSITION pos = pDocument ? pDocument->GetFirstViewPosition() : nullptr; pos;) {
+        CView* pView = pDocument->GetNextView(pos);
+        if (CFrameWnd* pFrame = pView->GetSafeHwnd() ? pView->GetParentFrame() : nullptr)
+            InitialUpdateFrame(pFrame, pDocument, bMakeVisible);
+    }
 }
 
 BOOL CVNTemplate::ActivateDocument(CDocument* pDocument) const
@@ -77,16 +148,14 @@ bool CVNTemplate::IsCADDrawing(LPCTSTR lpszPathName)
 {
     if (lpszPathName == nullptr)
         return false;
-    const CString path(lpszPathName);
-    const int dot = path.ReverseFind(L'.');
-    if (dot < 0 || dot < std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\')))
+    const CString extension = QCFileName::GetExt(lpszPathName);
+    if (extension.IsEmpty())
         return false;
-    const CString extension = path.Mid(dot + 1);
-    // The library's list, separated by semicolons.
-    CString list(CCADImporter::GetExtensions());
+    // The preference's extensions, without dots, separated by blanks.
+    const CString list = CPreferences::Files().GetAutocadExtns();
     int at = 0;
-    for (CString item = list.Tokenize(L";", at); at >= 0; item = list.Tokenize(L";", at))
-        if (!item.IsEmpty() && item.CompareNoCase(extension) == 0)
+    for (CString item = list.Tokenize(L" ", at); at >= 0; item = list.Tokenize(L" ", at))
+        if (item.CompareNoCase(extension) == 0)
             return true;
     return false;
 }
@@ -115,7 +184,13 @@ CDocument* CVNTemplate::OpenCADDrawing(LPCTSTR lpszPathName, BOOL bMakeVisible, 
     CCADImporter importer;
     CWnd* pMain = AfxGetMainWnd();
     if (!importer.Load(pMain != nullptr ? pMain->GetSafeHwnd() : nullptr, lpszPathName)) {
-        error = importer.GetError();
+        CString format;
+        if (!format.LoadString(IDS_CAD_LOAD_FAILED))
+            format = L"%s";
+        error.Format(format, VnDisplayPath(lpszPathName).c_str());
+        // What the reader found, below the file's name.
+        if (!importer.GetError().IsEmpty())
+            error += L"\n" + importer.GetError();
         return nullptr;
     }
     // A new untitled drawing, filled by the importer; destroying it finishes

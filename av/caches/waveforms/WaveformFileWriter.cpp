@@ -1,5 +1,6 @@
 #include "caches/waveforms/WaveformFileWriter.h"
 
+#include "caches/CacheTemporaries.h"
 #include "caches/MineAnswers.h"
 #include "caches/waveforms/WaveformFile.h"
 #include "engine/formats/AudioStreamInfo.h"
@@ -17,21 +18,6 @@
 #include <vector>
 
 namespace QuarnAV {
-
-namespace {
-
-// Temporaries of a waveform file: the final name, a dot, the process and a
-// count, ".tmp".
-CString TemporaryName(const CString& finalPath)
-{
-    static std::atomic<unsigned> s_count { 0 };
-    CString name;
-    name.Format(_T("%s.%lu-%u.tmp"), finalPath.GetString(), static_cast<unsigned long>(::GetCurrentProcessId()),
-                s_count.fetch_add(1) + 1);
-    return name;
-}
-
-} // namespace
 
 void CWaveformFileWriterProgress::SetNotifyWnd(HWND window, UINT message)
 {
@@ -156,7 +142,7 @@ bool CWaveformFileWriter::WriteFile(const CString& mediaPath)
         return false;
     // Written beside its final name and put in place once complete, so a
     // failure or an end part way leaves what was there.
-    const CString temporary = TemporaryName(target);
+    const CString temporary = MakeTemporaryName(target);
     bool ok = true;
     {
         CWaveformFile file;
@@ -209,25 +195,7 @@ bool CWaveformFileWriter::WriteFile(const CString& mediaPath)
 
 void CWaveformFileWriter::RemoveStaleTemporaries(const CString& folder)
 {
-    CString pattern = folder;
-    if (!pattern.IsEmpty() && pattern.Right(1) != _T("/") && pattern.Right(1) != _T("\\"))
-        pattern += _T("/");
-    const CString base = pattern;
-    pattern += _T("*.mwf.*.tmp");
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    FILETIME now;
-    ::GetSystemTimeAsFileTime(&now);
-    const auto ticks = [](const FILETIME& t) { return LONGLONG(ULONGLONG(t.dwHighDateTime) << 32 | t.dwLowDateTime); };
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        if ((ticks(now) - ticks(found.ftLastWriteTime)) / 10000000 >= kStaleSeconds)
-            ::DeleteFileW(base + found.cFileName);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+    QuarnAV::RemoveStaleTemporaries(folder, _T(".mwf"));
 }
 
 } // namespace QuarnAV

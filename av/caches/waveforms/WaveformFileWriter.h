@@ -59,10 +59,6 @@ class CWaveformFileWriter : public QCWorkerThread, public CWaveformFileWriterPro
 public:
     // Each wait on the mine.
     static constexpr DWORD kMineWait = 5000;
-    // Temporaries older than this, left by a writer that ended early, go when
-    // a writer starts.
-    static constexpr LONGLONG kStaleSeconds = 24 * 60 * 60;
-
     explicit CWaveformFileWriter(IWaveformFileOwner* owner);
     ~CWaveformFileWriter() override;
 

@@ -43,8 +43,17 @@ HRESULT CMinerRendererInputPin::CheckMediaType(const CMediaType *pmt)
     switch (m_renderer->m_accepting) {
     case CMinerRenderer::Accepting::Uncompressed:
         return IsUncompressedVideo(*pmt) || IsPCM(*pmt) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-    case CMinerRenderer::Accepting::ShotDetection:
-        return IsUncompressedVideo(*pmt) && *pmt->Subtype() == MEDIASUBTYPE_RGB24 ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    case CMinerRenderer::Accepting::ShotDetection: {
+        // Every RGB picture the scene measure counts.
+        const GUID &sub = *pmt->Subtype();
+        const bool rgb = sub == MEDIASUBTYPE_RGB24 || sub == MEDIASUBTYPE_RGB32 || sub == MEDIASUBTYPE_ARGB32
+                         || sub == MEDIASUBTYPE_RGB565 || sub == MEDIASUBTYPE_RGB555;
+        const bool described = *pmt->FormatType() == FORMAT_VideoInfo
+                                   ? VnVideoInfo(pmt) != nullptr
+                                   : *pmt->FormatType() == FORMAT_VideoInfo2 && pmt->Format()
+                                         && pmt->FormatLength() >= sizeof(VIDEOINFOHEADER2);
+        return *pmt->Type() == MEDIATYPE_Video && rgb && described ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    }
     case CMinerRenderer::Accepting::Configured:
         break;
     }

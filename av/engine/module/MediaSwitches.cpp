@@ -51,6 +51,27 @@ bool FileSpecOf(LPCWSTR path, FSSpec& spec)
     return !native.empty() && QQT_NativePathNameToFSSpec(native.c_str(), &spec, 0) == noErr;
 }
 
+bool OpenMovieFile(LPCWSTR path, Movie& movie, SInt16& fileRef)
+{
+    fileRef = 0;
+    movie = nullptr;
+    FSSpec spec {};
+    if (!FileSpecOf(path, spec))
+        return false;
+    SInt16 resource = 0;
+    if (QQT_OpenMovieFile(&spec, &fileRef, 1) != noErr) {
+        fileRef = 0;
+        return false;
+    }
+    if (QQT_NewMovieFromFile(&movie, fileRef, &resource, nullptr, newMovieActive, nullptr) != noErr || !movie) {
+        movie = nullptr;
+        QQT_CloseMovieFile(fileRef);
+        fileRef = 0;
+        return false;
+    }
+    return true;
+}
+
 bool IsMovieFile(LPCWSTR path)
 {
     FSSpec spec {};

@@ -5,7 +5,10 @@
 
 #include <windef.h>
 
+#include <cstdint>
+
 struct FSSpec;
+struct MovieType;
 
 namespace QuarnAV {
 
@@ -27,6 +30,8 @@ bool IsMovieFile(LPCWSTR path);
 // system's own name of the file reaches QuickTime whatever characters it
 // holds. False for no path or one QuickTime refuses.
 bool FileSpecOf(LPCWSTR path, FSSpec& spec);
+// Opens the movie of a path (active) and its file. False leaves nothing open.
+bool OpenMovieFile(LPCWSTR path, MovieType*& movie, int16_t& fileRef);
 
 } // namespace QuickTime
 

@@ -6,22 +6,26 @@
 #include "engine/time/TPos.h"
 
 #include <afxstr.h>
+#include <atltypes.h>
 
 namespace QuarnAV {
 
+// A poster pass has ended: whether it made a frame, the poster's source (its
+// order's hash), the id of the request being told, and the poster's position
+// and box.
 struct POSTERNOTIFY
 {
-    bool m_flag { false };
-    DWORD m_value1 { 0 };
-    DWORD m_value2 { 0 };
+    bool m_hasFrame { false };
+    DWORD m_hash { 0 };
+    LONG m_id { 0 };
     CTPos m_position;
-    LONGLONG m_value3 { 0 };
+    CSize m_size;
 };
 
 // A poster notification that names the media file it is about.
 struct FILEPOSTERNOTIFY : POSTERNOTIFY
 {
-    CString m_file;
+    CString m_path;
 };
 
 struct WAVEFORMNOTIFY

@@ -226,6 +226,14 @@ HRESULT CMineGraphBuilder::ConnectOutputPin(IPin* output, IPin* rendererInput)
         return E_POINTER;
     if (SUCCEEDED(m_graph->ConnectDirect(output, rendererInput, nullptr)))
         return S_OK;
+    if (m_chainDepth >= kMaxChainDepth)
+        return E_FAIL;
+    struct CDeeper
+    {
+        int& depth;
+        explicit CDeeper(int& d) : depth(d) { ++depth; }
+        ~CDeeper() { --depth; }
+    } deeper(m_chainDepth);
     IEnumMediaTypes* types = nullptr;
     HRESULT hr = output->EnumMediaTypes(&types);
     if (FAILED(hr) || !types)

@@ -57,6 +57,10 @@ protected:
     IFilterGraph* m_graph { nullptr };
     LONG m_streamIndex { -1 };
     LONG m_streamCounter { 0 };
+    // Filters chained from the source so far: a chain of converters that
+    // never reaches the renderer ends at the limit instead of growing.
+    int m_chainDepth { 0 };
+    static constexpr int kMaxChainDepth = 8;
     IPin* m_dvInputPin { nullptr };
     bool m_dvFound { false };
     IIPDVDec* m_dvDecoder { nullptr };

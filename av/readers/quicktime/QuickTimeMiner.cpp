@@ -48,29 +48,6 @@ const bool quickTimeMinersRegistered =
 constexpr SInt32 TrackMediaEnabled = movieTrackMediaType | movieTrackEnabledOnly;
 constexpr SInt32 TrackCharacteristicEnabled = movieTrackCharacteristic | movieTrackEnabledOnly;
 
-// Opens the movie of a path: the file's own name reaches QuickTime whatever
-// characters it holds. False leaves nothing open.
-bool OpenMovieFile(LPCTSTR path, Movie& movie, SInt16& fileRef)
-{
-    fileRef = 0;
-    movie = nullptr;
-    FSSpec spec {};
-    if (!QuickTime::FileSpecOf(path, spec))
-        return false;
-    SInt16 resource = 0;
-    if (QQT_OpenMovieFile(&spec, &fileRef, 1) != noErr) {
-        fileRef = 0;
-        return false;
-    }
-    if (QQT_NewMovieFromFile(&movie, fileRef, &resource, nullptr, newMovieActive, nullptr) != noErr || !movie) {
-        movie = nullptr;
-        QQT_CloseMovieFile(fileRef);
-        fileRef = 0;
-        return false;
-    }
-    return true;
-}
-
 // The first sample description of a sound media; false when QuickTime has none.
 bool ReadSoundDescription(Media media, SoundDescription& description, std::vector<BYTE>* waveAtom)
 {
@@ -158,7 +135,7 @@ bool CQuickTimeMiner::OpenTarget(CMineRequest* request, const CMineRequestTarget
 
 bool CQuickTimeMiner::OpenMovie(LPCTSTR path)
 {
-    if (!OpenMovieFile(path, m_movie, m_fileRef)) {
+    if (!QuickTime::OpenMovieFile(path, m_movie, m_fileRef)) {
         CloseMovie();
         return false;
     }
@@ -199,7 +176,8 @@ bool GetQuickTimeStreams(LPCTSTR path, CMediaFileStreamsInfo& info)
     bool described = false;
     Movie movie = nullptr;
     SInt16 fileRef = 0;
-    if (QuickTime::IsQuickTimeInstalled() && QuickTime::IsMovieFile(path) && OpenMovieFile(path, movie, fileRef)) {
+    if (QuickTime::IsQuickTimeInstalled() && QuickTime::IsMovieFile(path)
+        && QuickTime::OpenMovieFile(path, movie, fileRef)) {
         info.SetFilePath(path);
         FILETIME created {}, accessed {}, written {};
         if (QCFileName::GetFileTime(path, &created, &accessed, &written)) {

@@ -20,7 +20,15 @@ void QCPaperSizes::LoadDefaults()
 {
     m_sizes.clear();
     for (int code : kDefaultCodes)
-        m_sizes.emplace_back(code, QCPrinter::GetPaperSizeFor(code, 1000.0));
+        m_sizes.emplace_back(code, QCPrinter::GetPaperSizeFor(code, 1000.0), QCPrinter::GetPaperNameFor(code));
+}
+
+int QCPaperSizes::FindName(const CString& name) const
+{
+    for (size_t i = 0; i < m_sizes.size(); ++i)
+        if (m_sizes[i].GetName() == name)
+            return static_cast<int>(i);
+    return -1;
 }
 
 QCPaperSize QCPaperSizes::Create(int width, int height) const

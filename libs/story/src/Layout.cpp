@@ -608,7 +608,7 @@ void CLayout::ComposeLines()
     for (auto& column : m_columns) {
         CColumn& c = *column;
         if (m_wrapping == 1) {
-            c.m_measure = std::max(1, static_cast<int>(std::ceil(c.GetTextWidthUsed())));
+            c.m_measure = std::max(1, ClampCoord(std::ceil(c.GetTextWidthUsed())));
             c.m_flowBox.right = ClampCoord(static_cast<double>(c.m_flowBox.left) + c.m_measure);
         }
         if (m_artisticHeight && !c.m_lines.empty())

@@ -19,6 +19,17 @@ typedef const ITEMIDLIST *LPCITEMIDLIST;
 typedef ITEMIDLIST *PIDLIST_ABSOLUTE;
 typedef const ITEMIDLIST *PCIDLIST_ABSOLUTE;
 
+// The file dialog's shell browser, the answer of its window to WM_USER+7
+// (both parameters 0): BrowseObject shows the folder of an item list (flags
+// 0). It lives as long as the dialog; no reference is counted.
+#define VN_FILEDIALOG_GETSHELLBROWSER (WM_USER + 7)
+struct IShellBrowser {
+    virtual HRESULT STDMETHODCALLTYPE BrowseObject(PCIDLIST_ABSOLUTE pidl, UINT wFlags) = 0;
+
+protected:
+    ~IShellBrowser() = default;
+};
+
 typedef int (CALLBACK *BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 
 typedef struct _browseinfoW {

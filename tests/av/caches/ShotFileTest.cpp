@@ -2,6 +2,8 @@
 // gap and peak, and the headers and lengths that are refused.
 #include "caches/shots/ShotFile.h"
 
+#include "ShotPositions.h"
+
 #include <TestSupport/Files.h>
 #include <TestSupport/TempFolder.h>
 
@@ -38,14 +40,6 @@ std::wstring WriteShots(TestSupport::TempFolder& folder, const std::vector<std::
     return path;
 }
 
-std::vector<LONGLONG> Positions(const std::vector<CTPos>& shots)
-{
-    std::vector<LONGLONG> out;
-    for (const CTPos& p : shots)
-        out.push_back(p.Ticks());
-    return out;
-}
-
 } // namespace
 
 TEST(ShotFile, ShotsPickedByThresholdGapAndPeak)
@@ -78,7 +72,7 @@ TEST(ShotFile, ShotsPickedByThresholdGapAndPeak)
         EXPECT_TRUE(file.GetKey() == ShotKey(3));
         std::vector<CTPos> shots;
         EXPECT_TRUE(file.ReadShots(shots, c.threshold, CTDur(c.gap))) << c.what;
-        EXPECT_EQ(Positions(shots), c.shots) << c.what;
+        EXPECT_EQ(ShotPositions(shots), c.shots) << c.what;
     }
     EXPECT_EQ(std::wstring(MakeShotFileName(_T("/shots/"), 0).GetString()), L"/shots/00000000.sht");
     EXPECT_EQ(std::wstring(MakeShotFileName(_T("/shots/"), 0xABCD).GetString()), L"/shots/0000abcd.sht");
@@ -126,7 +120,7 @@ TEST(ShotFile, RefusedHeadersAndLengths)
     ASSERT_TRUE(shorter.Open(path.c_str(), false));
     std::vector<CTPos> shots;
     EXPECT_FALSE(shorter.ReadShots(shots, 0.3, CTDur(0)));
-    EXPECT_EQ(Positions(shots), std::vector<LONGLONG> {});
+    EXPECT_EQ(ShotPositions(shots), std::vector<LONGLONG> {});
     // A count far past the file is found out by the records, not allocated for.
     std::string huge = good;
     const DWORD many = 0xFFFFFFFF;
@@ -135,5 +129,5 @@ TEST(ShotFile, RefusedHeadersAndLengths)
     CShotFile counted;
     ASSERT_TRUE(counted.Open(path.c_str(), false));
     EXPECT_FALSE(counted.ReadShots(shots, 0.3, CTDur(0)));
-    EXPECT_EQ(Positions(shots), std::vector<LONGLONG> { 5 }) << "the shots before the missing records are kept";
+    EXPECT_EQ(ShotPositions(shots), std::vector<LONGLONG> { 5 }) << "the shots before the missing records are kept";
 }

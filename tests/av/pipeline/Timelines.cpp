@@ -34,10 +34,9 @@ CTPos Frames(double n)
 
 } // namespace
 
-Kernel::CPtr<Rec::CRecList> RecordCrossFade(const std::wstring& a, const std::wstring& b,
-                                           const TimelineOptions& options)
+void RecordCrossFade(QuarnAV::CVideoRenderUser& root, const std::wstring& a, const std::wstring& b,
+                     const TimelineOptions& options)
 {
-    Rec::AV::Video::CRecTree root;
     const LONGLONG f = FrameTicks();
 
     // Clip A: its frames are timeline frames 0 to 74.
@@ -74,6 +73,13 @@ Kernel::CPtr<Rec::CRecList> RecordCrossFade(const std::wstring& a, const std::ws
     if (options.opacityEnvelope)
         root.PopOpacityEnvelope();
     root.PopCompositor();
+}
+
+Kernel::CPtr<Rec::CRecList> RecordCrossFade(const std::wstring& a, const std::wstring& b,
+                                           const TimelineOptions& options)
+{
+    Rec::AV::Video::CRecTree root;
+    RecordCrossFade(root, a, b, options);
     return Kernel::CPtr<Rec::CRecList>(root.GetRecList());
 }
 

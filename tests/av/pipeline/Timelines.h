@@ -5,6 +5,7 @@
 #pragma once
 
 #include "records/Rec/RecList.h"
+#include "records/VideoRenderUser.h"
 #include "engine/time/TimeXForm.h"
 #include "effects/CompositorParams.h"
 
@@ -26,6 +27,9 @@ struct TimelineOptions
 LONGLONG FrameTicks();
 Kernel::CPtr<QuarnAV::Rec::CRecList> RecordCrossFade(const std::wstring& a, const std::wstring& b,
                                                     const TimelineOptions& options = {});
+// The same timeline described into a client's render user.
+void RecordCrossFade(QuarnAV::CVideoRenderUser& user, const std::wstring& a, const std::wstring& b,
+                     const TimelineOptions& options = {});
 // A on frames 0 to frames - 1 and B over it on the same frames, under a
 // transition whose progress is k / (frames - 1) at frame k.
 Kernel::CPtr<QuarnAV::Rec::CRecList> RecordTransition(const std::wstring& a, const std::wstring& b,

@@ -265,3 +265,43 @@ TEST(ListBoxTest, OwnerDrawSortWithoutStringsAsksTheParent)
 }
 
 } // namespace
+
+namespace {
+
+// The first column from the left edge where the row's text shows dark ink.
+int FirstInkFrom(const QImage &image, int row, int from)
+{
+    for (int x = from; x < image.width(); ++x)
+        for (int y = row; y < row + 12 && y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 100)
+                return x;
+    return -1;
+}
+
+} // namespace
+
+TEST(ListBoxTest, TabStopsPlaceTheColumnsOfARow)
+{
+    Parent parent;
+    HWND plain = parent.Make(L"ListBox", 0, 11, L"", 10, 10, 200, 60);
+    EXPECT_FALSE(SendMessageW(plain, LB_SETTABSTOPS, 0, 0)) << "only with LBS_USETABSTOPS";
+    HWND list = parent.Make(L"ListBox", LBS_USETABSTOPS, 12, L"", 10, 80, 300, 60);
+    Add(list, L"W\tW\tW");
+    const int stops[] = { 40, 80 };
+    ASSERT_TRUE(SendMessageW(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops)));
+    EXPECT_EQ(ItemText(list, 0), L"W\tW\tW");
+    Pump();
+    const QImage image = Grab(list);
+    const int first = FirstInkFrom(image, 2, 0);
+    ASSERT_GE(first, 0);
+    const int second = FirstInkFrom(image, 2, first + 14);
+    const int third = FirstInkFrom(image, 2, second + 14);
+    ASSERT_GT(second, first);
+    ASSERT_GT(third, second);
+    // Each column starts at its stop: dialog units by the parent's font.
+    RECT forty { 0, 0, 40, 0 };
+    if (!MapDialogRect(parent.hwnd(), &forty))
+        forty.right = MulDiv(40, LOWORD(GetDialogBaseUnits()), 4);
+    EXPECT_NEAR(second - first, forty.right, 3);
+    EXPECT_NEAR(third - first, 2 * forty.right, 3);
+}

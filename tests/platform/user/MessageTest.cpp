@@ -112,6 +112,11 @@ TEST_F(MessageTest, SendToAThreadThatNeverLooksTimesOut)
         HWND own = MakeTopLevel(10, 10, WS_OVERLAPPED);
         created.set_value(own);
         release.get_future().wait();
+        // Looking now delivers nothing: the sender withdrew its message, whose
+        // parameters may point into a frame that is gone.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
         DestroyWindow(own);
     });
     HWND hwnd = created.get_future().get();
@@ -120,6 +125,7 @@ TEST_F(MessageTest, SendToAThreadThatNeverLooksTimesOut)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
     release.set_value();
     idle.join();
+    EXPECT_TRUE(Record().Of(hwnd, { WM_APP }).empty());
     // The thread is gone with its window: sending fails at once.
     EXPECT_EQ(SendMessageW(hwnd, WM_APP, 0, 0), 0);
 }

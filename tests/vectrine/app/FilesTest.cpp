@@ -243,9 +243,10 @@ TEST_F(AppFiles, SaveAsWritesTheChosenFileAndOpenBringsItBack)
     EXPECT_EQ(LayerName(pOpened), "Walls");
     EXPECT_EQ(Native(pOpened->GetPathName()), File("plan.vnd"));
     EXPECT_FALSE(pOpened->IsModified());
-    // The open dialog offers the documents, CAD drawings, the templates and
-    // everything.
-    EXPECT_EQ(g_dialog.filter, (std::vector<std::wstring> { L"Vectrine Drawings (*.vnd)", L"*.vnd",
+    // The open dialog offers all documents, each kind, CAD drawings, the
+    // templates and everything.
+    EXPECT_EQ(g_dialog.filter, (std::vector<std::wstring> { L"All Vectrine Files (*.vnd, *.vna, *.pdf)", L"*.vnd;*.vna;*.pdf",
+                                                            L"Vectrine Drawings (*.vnd)", L"*.vnd",
                                                             L"DXF Drawing (*.dxf)", L"*.dxf",
                                                             L"PDF Document (*.pdf)", L"*.pdf",
                                                             L"Vectrine Template (*.vnx)", L"*.vnx",

@@ -15,6 +15,7 @@
 #include "Vectrine/MainFrameRes.h"
 #include "commands/colour/PaletteEdits.h"
 #include "commands/targets/FileCt.h"
+#include "commands/targets/PageCt.h"
 #include "commands/targets/ViewCt.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/undo/UndoDoc.h"
@@ -35,6 +36,7 @@
 #include <TestSupport/TestScanner.h>
 
 #include <Common/AppRegistry.h>
+#include <Common/PaperSizes.h>
 #include <Common/Registry.h>
 #include <vnpath.h>
 
@@ -306,6 +308,29 @@ TEST_F(MenuTargets, OrientationTurnsTheSheetAndAnUnchangedSheetKeepsTheHistory)
     Command(ID_PAGE_PORTRAIT);
     EXPECT_EQ(doc->GetDocModel().GetDocSheetSize(), CSize(landscape.cy, landscape.cx));
     EXPECT_TRUE(doc->GetCmdStack().CanUndo(0)) << "Portrait on a portrait sheet keeps the history";
+}
+
+TEST_F(MenuTargets, APaperFromTheBoxKeepsTheSheetsOrientation)
+{
+    NewDrawing();
+    QCPaperSizes papers;
+    papers.LoadDefaults();
+    const int a5 = papers.FindName(L"A5");
+    ASSERT_GE(a5, 0);
+    const CSize upright = papers.GetAt(a5).AsCSize();
+    CPageCt target;
+    target.Bind(doc, view);
+    for (const bool landscape : { true, false }) {
+        QuarnUiGdi::CDocModel model(doc->GetDocModel());
+        model.SetDocSheetSize(landscape ? CSize(841890, 595276) : CSize(595276, 841890));
+        doc->SetDocModel(model);
+        EXPECT_TRUE(target.ChoosePaper(papers.GetAt(a5)));
+        const CSize sheet = doc->GetDocModel().GetDocSheetSize();
+        EXPECT_EQ(sheet.cx > sheet.cy, landscape);
+        EXPECT_EQ(std::min(sheet.cx, sheet.cy), std::min(upright.cx, upright.cy));
+        EXPECT_EQ(std::max(sheet.cx, sheet.cy), std::max(upright.cx, upright.cy));
+    }
+    EXPECT_FALSE(target.ChoosePaper(QCPaperSize(QCPaperSize::DMPAPER_USER_CODE, CSize(1000, 2000))));
 }
 
 // The view.

@@ -7,6 +7,7 @@
 #include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/MenuTargetsRes.h"
 #include "Vectrine/PdfPublishRes.h"
+#include "Vectrine/PlotterExportRes.h"
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/resource.h"
 #include "app/MainFrame.h"
@@ -647,7 +648,8 @@ bool CFileCt::ExportForCad(CVectrineDoc* pDoc, HWND hOwner, const CString& path)
                                                                                   : QuarnCADExport::FORMAT_DWG);
         return exporter.Save(&info);
     }
-    // "plt" goes to the plotter plug-in, loaded at its first use.
+    if (extension.CompareNoCase(L"plt") == 0)
+        return ExportPlotterFile(pDoc, hOwner, path);
     return false;
 }
 
@@ -665,4 +667,31 @@ void CFileCt::OnExportForCad()
         return;
     CWnd* pMain = AfxGetMainWnd();
     ExportForCad(m_pDoc, pMain != nullptr ? pMain->GetSafeHwnd() : nullptr, dialog.GetPathName());
+}
+
+// The plotter plug-in's exporter, reached as delayed imports reach it: the
+// library is loaded at the first export and its constructor, Save and
+// destructor are found by their C++ names. The exporter is one pointer (its
+// virtual table) and lives on this stack.
+bool CFileCt::ExportPlotterFile(CVectrineDoc* pDoc, HWND hOwner, const CString& path)
+{
+    using Construct = void (*)(void*);
+    using Save = bool (*)(void*, IExportInfo*);
+    HMODULE library = ::LoadLibraryW(L"QuarnHPGLImportExportU.dll");
+    const auto construct = library != nullptr
+        ? reinterpret_cast<Construct>(::GetProcAddress(library, "_ZN9QuarnHPGL13CHPGLExporterC1Ev")) : nullptr;
+    const auto save = library != nullptr
+        ? reinterpret_cast<Save>(::GetProcAddress(library, "_ZN9QuarnHPGL13CHPGLExporter4SaveEP11IExportInfo")) : nullptr;
+    const auto destroy = library != nullptr
+        ? reinterpret_cast<Construct>(::GetProcAddress(library, "_ZN9QuarnHPGL13CHPGLExporterD1Ev")) : nullptr;
+    if (construct == nullptr || save == nullptr || destroy == nullptr) {
+        AfxMessageBox(Text(IDS_PLOTTER_LIBRARY_MISSING), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    CExportInfo info(hOwner, QCFileName(path), pDoc);
+    alignas(void*) unsigned char exporter[sizeof(void*)];
+    construct(exporter);
+    const bool written = save(exporter, &info);
+    destroy(exporter);
+    return written;
 }

@@ -38,6 +38,12 @@ public:
     // is read; the caller owns it.
     static CGdiFile* LoadInsertedPicture(LPCTSTR path);
 
+    // Export for CAD/CAM with the "HPGL Files" type: the plotter plug-in,
+    // loaded the first time, exports a page of the document to the path
+    // (its own sheet chooses which). False when nothing was written; a
+    // plug-in that cannot be loaded is reported.
+    static bool ExportPlotterFile(CVectrineDoc* pDoc, HWND hOwner, const CString& path);
+
     // Export for CAD/CAM to the path, by its extension (case aside): "DWG"
     // and "dxf" through the CAD exporter, "plt" through the plotter plug-in;
     // another extension writes nothing. The extension is remembered as the

@@ -1,10 +1,12 @@
 #include "commands/targets/PageCt.h"
 
+#include "Vectrine/MainFrameRes.h"
 #include "Vectrine/MenuTargetsRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/StatusBarRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
+#include "dialogs/PageSizeComboBox.h"
 #include "dialogs/document/PageManager.h"
 #include "model/document/DocHint.h"
 #include "model/document/VectrineDoc.h"
@@ -35,6 +37,8 @@ BEGIN_MESSAGE_MAP(CPageCt, CBaseCt)
     ON_COMMAND_RANGE(ID_PAGE_LANDSCAPE, ID_PAGE_PORTRAIT, &CPageCt::OnOrientation)
     ON_UPDATE_COMMAND_UI_RANGE(ID_PAGE_LANDSCAPE, ID_PAGE_PORTRAIT, &CPageCt::OnUpdateOrientation)
     ON_COMMAND(ID_PAGE_HINT, &CPageCt::OnPageHint)
+    ON_CBN_SELCHANGE(ID_CONTEXT_PAGESIZE_COMBO, &CPageCt::OnPaperChosen)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_PAGESIZE_COMBO, &CPageCt::OnUpdatePaperSize)
 END_MESSAGE_MAP()
 
 void CPageCt::RunPageManager(int mode)
@@ -181,4 +185,58 @@ void CPageCt::OnPageHint()
         pMain->SendMessage(WM_COMMAND, ID_TOOL_RULER);
         pMain->SendMessage(WM_COMMAND, ID_CREATE_PAGE_HINT);
     }
+}
+
+// The paper-size box.
+
+namespace {
+
+CPageSizeComboBox* PaperBox()
+{
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain != nullptr ? dynamic_cast<CPageSizeComboBox*>(pMain->GetDescendantWindow(ID_CONTEXT_PAGESIZE_COMBO, FALSE))
+                            : nullptr;
+}
+
+CSize Portrait(const CSize& size) { return CSize(std::min(size.cx, size.cy), std::max(size.cx, size.cy)); }
+
+} // namespace
+
+bool CPageCt::ChoosePaper(const QCPaperSize& paper)
+{
+    if (m_pDoc == nullptr || paper.IsCustom())
+        return false;
+    QuarnUiGdi::CDocModel model(m_pDoc->GetDocModel());
+    const CSize sheet = model.GetDocSheetSize();
+    const CSize upright = Portrait(paper.AsCSize());
+    const bool landscape = sheet.cx > sheet.cy;
+    model.SetDocSheetSize(
+        QCPaperSize(paper.GetPaperCode(), landscape ? CSize(upright.cy, upright.cx) : upright, paper.GetName()));
+    return ChangePageLayout(model);
+}
+
+void CPageCt::OnPaperChosen()
+{
+    CPageSizeComboBox* pBox = PaperBox();
+    const QCPaperSize* pPaper = pBox != nullptr ? pBox->GetPaper(pBox->GetCurSel()) : nullptr;
+    if (pPaper != nullptr)
+        ChoosePaper(*pPaper);
+    if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
+        m_pView->SetFocus();
+}
+
+// The box shows the document's paper (either way round) unless it is in use.
+void CPageCt::OnUpdatePaperSize(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    auto* pBox = dynamic_cast<CPageSizeComboBox*>(pCmdUI->m_pOther);
+    if (pBox == nullptr || m_pDoc == nullptr || pBox->GetDroppedState() || ::GetFocus() == pBox->GetSafeHwnd())
+        return;
+    const CSize sheet = Portrait(m_pDoc->GetDocModel().GetDocSheetSize());
+    int found = -1;
+    for (int i = 0; i < pBox->GetCount() && found < 0; ++i)
+        if (const QCPaperSize* pPaper = pBox->GetPaper(i); pPaper != nullptr && Portrait(pPaper->AsCSize()) == sheet)
+            found = i;
+    if (pBox->GetCurSel() != found)
+        pBox->SetCurSel(found);
 }

@@ -7,6 +7,7 @@
 
 #include "commands/targets/BaseCt.h"
 
+class QCPaperSize;
 namespace QuarnUiGdi {
 class CDocModel;
 }
@@ -27,6 +28,8 @@ public:
     // after which nothing before it can be undone. A model equal to the
     // document's changes nothing and keeps the history. False then.
     bool ChangePageLayout(const QuarnUiGdi::CDocModel& model);
+    // The paper chosen in the paper-size box, turned as the sheet is now.
+    bool ChoosePaper(const QCPaperSize& paper);
 
 protected:
     afx_msg void OnPageManager();
@@ -43,6 +46,8 @@ protected:
     afx_msg void OnOrientation(UINT nID);
     afx_msg void OnUpdateOrientation(CCmdUI* pCmdUI);
     afx_msg void OnPageHint();
+    afx_msg void OnPaperChosen();
+    afx_msg void OnUpdatePaperSize(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -1,27 +1,41 @@
 #include "dialogs/files/OpenDlg.h"
 
-#include "app/VectrineApp.h"
+#include "browser/VNTemplate.h"
+#include "dialogs/GdiFilePane.h"
 #include "importexport/import/CADImporter.h"
+#include "importexport/import/PdfImporter.h"
+#include "model/animation/AnimationInfo.h"
+#include "model/base/VersionString.h"
+#include "model/document/VectrineDoc.h"
+#include "model/file/KStorage.h"
+#include "model/file/SummaryInfo.h"
+#include "model/pictures/DIBitmap.h"
 
 #include <Vectrine/AppRes.h>
+#include <Vectrine/BrowserRes.h>
+
+#include <Common/FileName.h>
 #include <Vectrine/CadImportRes.h>
 #include <Vectrine/PdfImportRes.h>
 
+#include <Common/AppUserFile.h>
 #include <Common/VersionString.h>
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 
-COpenDlg::COpenDlg(CWnd* pParentWnd, BOOL bOpen)
-    : CFileDialog(bOpen, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr, pParentWnd)
-{
-    // The option sits below the dialog's own controls.
-    m_ofn.Flags |= OFN_ENABLETEMPLATE;
-    m_ofn.hInstance = AfxGetResourceHandle();
-    m_ofn.lpTemplateName = MAKEINTRESOURCEW(IDD_OPEN_OPTIONS);
-}
+#include <shlobj.h>
 
-INT_PTR COpenDlg::DoModal()
+#include <cwctype>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// All the program's documents and PDF files together, then every template's
+// documents, CAD drawings, PDF files, templates, everything.
+CString OpenFilter()
 {
-    // Every template's documents, the template files, everything.
-    CString filter;
+    CString filter = LoadVersionString(IDS_OPEN_ALL_DOCUMENTS);
     if (CWinApp* pApp = AfxGetApp()) {
         for (POSITION pos = pApp->GetFirstDocTemplatePosition(); pos;) {
             CDocTemplate* pTemplate = pApp->GetNextDocTemplate(pos);
@@ -31,7 +45,6 @@ INT_PTR COpenDlg::DoModal()
                 filter += name + L"|*" + ext + L"|";
         }
     }
-    // CAD drawings, which open as new drawings.
     CString cad;
     if (cad.LoadString(IDS_CAD_DRAWING_FILTER)) {
         CString patterns;
@@ -41,30 +54,195 @@ INT_PTR COpenDlg::DoModal()
             patterns += (patterns.IsEmpty() ? L"*." : L";*.") + item;
         filter += cad + L" (" + patterns + L")|" + patterns + L"|";
     }
-    // PDF documents, which open as new drawings too.
     CString pdf;
     if (pdf.LoadString(IDS_PDF_DOCUMENT_FILTER))
         filter += pdf + L" (*.pdf)|*.pdf|";
-    filter += LoadVersionString(IDS_TEMPLATE_FILTER) + L"|*." + LoadVersionString(IDS_TEMPLATE_EXTENSION) + L"|";
+    filter += LoadVersionString(IDS_TEMPLATE_FILTER) + L"|*." + GetTemplatesExtension() + L"|";
     CString all;
     if (!all.LoadString(AFX_IDS_ALLFILTER))
         AfxLoadFrameworkString(AFX_IDS_ALLFILTER, all);
-    filter += all + L"|*.*||";
-    m_filterText.assign(filter.GetString(), filter.GetString() + filter.GetLength() + 1);
-    for (wchar_t& c : m_filterText)
-        if (c == L'|')
-            c = 0;
-    m_ofn.lpstrFilter = m_filterText.data();
-    m_ofn.nFilterIndex = 1;
-    if (!m_strTitle.LoadString(AFX_IDS_OPENFILE))
-        AfxLoadFrameworkString(AFX_IDS_OPENFILE, m_strTitle);
-    m_ofn.lpstrTitle = m_strTitle.IsEmpty() ? nullptr : m_strTitle.GetString();
-    m_bOpenAsCopy = false;
-    return CFileDialog::DoModal();
+    return filter + all + L"|*.*||";
 }
 
-BOOL COpenDlg::OnFileNameOK()
+} // namespace
+
+CString GetTemplatesExtension() { return QCVersionString::Expand(L"%=FileExtensionTemplate%"); }
+
+CString GetTemplatesFolder()
 {
-    m_bOpenAsCopy = GetSafeHwnd() != nullptr && IsDlgButtonChecked(IDC_OPEN_AS_COPY) == BST_CHECKED;
-    return FALSE;
+    CString name, folder;
+    name.LoadString(IDS_MY_TEMPLATES_FOLDER);
+    QCAppUserFile::Instance().GetUserFolderName(name, folder);
+    return folder;
+}
+
+bool BrowseFileDialogTo(CWnd* pFrame, const CString& folder)
+{
+    auto* pBrowser = pFrame ? reinterpret_cast<IShellBrowser*>(pFrame->SendMessage(VN_FILEDIALOG_GETSHELLBROWSER, 0, 0))
+                            : nullptr;
+    if (pBrowser == nullptr || folder.IsEmpty())
+        return false;
+    PIDLIST_ABSOLUTE pidl = ::ILCreateFromPathW(folder);
+    if (pidl == nullptr)
+        return false;
+    pBrowser->BrowseObject(pidl, 0);
+    ::ILFree(pidl);
+    return true;
+}
+
+IMPLEMENT_DYNAMIC(COpenDlg, CPreviewDlg)
+
+COpenDlg::COpenDlg(CWnd* pParentWnd, BOOL bEnableOpenAsUntitled)
+    : CPreviewDlg(pParentWnd), m_pSummaryInfo(new CSummaryInfo(L"")), m_pAnimationInfo(new CAnimationInfo),
+      m_bEnableOpenAsUntitled(bEnableOpenAsUntitled)
+{
+    m_ofn.lpTemplateName = MAKEINTRESOURCEW(IDD_OPEN_FILE);
+    CWinApp* pApp = AfxGetApp();
+    const CString folder = pApp ? pApp->GetProfileString(L"Directories", L"LoadDir", L"") : CString();
+    const int type = pApp ? static_cast<int>(pApp->GetProfileInt(L"Import/Export", L"LastFileOpen", 1)) : 1;
+    SetFolderAndFilter(folder.IsEmpty() ? nullptr : folder.GetString(), OpenFilter(), type);
+}
+
+COpenDlg::~COpenDlg()
+{
+    m_pPane->SetPreview(nullptr);
+    delete m_pSummaryInfo;
+    delete m_pAnimationInfo;
+}
+
+void COpenDlg::EnableOpenAsUntitled(BOOL bEnable)
+{
+    m_bEnableOpenAsUntitled = bEnable;
+    if (m_hWnd != nullptr)
+        if (CWnd* pBox = GetDlgItem(IDC_OPEN_AS_COPY))
+            pBox->EnableWindow(bEnable);
+}
+
+const CGdiFile* COpenDlg::GetShownPreview() const { return m_pPane->GetPreview(); }
+
+void COpenDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CPreviewDlg::DoDataExchange(pDX);
+    if (GetDlgItem(IDC_OPEN_AS_COPY) != nullptr)
+        DDX_Check(pDX, IDC_OPEN_AS_COPY, m_bOpenAsUntitled);
+}
+
+BOOL COpenDlg::OnInitDialog()
+{
+    CPreviewDlg::OnInitDialog();
+    EnableOpenAsUntitled(m_bEnableOpenAsUntitled);
+    return TRUE;
+}
+
+CString COpenDlg::GetDefaultExtension(LPCTSTR lpszFilter, int nType)
+{
+    if (lpszFilter == nullptr || nType < 0)
+        return CString();
+    LPCTSTR p = lpszFilter;
+    for (int i = 0; i < nType * 2 + 1; ++i) {
+        if (*p == 0)
+            return CString();
+        p += wcslen(p) + 1;
+    }
+    CString pattern(p);
+    const int dot = pattern.ReverseFind(L'.');
+    if (dot >= 0)
+        pattern = pattern.Mid(dot);
+    pattern.MakeLower();
+    pattern.Trim();
+    int end = 0;
+    while (end < pattern.GetLength() && (pattern[end] == L'.' || std::iswalnum(pattern[end])))
+        ++end;
+    return pattern.Left(end);
+}
+
+void COpenDlg::ReadPreviewInfo()
+{
+    CWaitCursor wait;
+    m_pSummaryInfo->Clear();
+    m_pAnimationInfo->Reset();
+    if (!IsPreviewableFile(m_previewPath))
+        return;
+    try {
+        CKStorage storage(m_previewPath, CKStorage::modeOpen);
+        if (storage.IsOpen()) {
+            m_pSummaryInfo->ReadFromStorage(storage);
+            m_pAnimationInfo->ReadFromStorage(storage);
+        }
+    } catch (CException* e) {
+        e->Delete();
+        m_pSummaryInfo->Clear();
+        m_pAnimationInfo->Reset();
+    }
+}
+
+void COpenDlg::UpdatePreview()
+{
+    CVectrineDoc* pActive = CVectrineDoc::GetActiveDoc();
+    m_pPane->SetPreview(nullptr);
+    ReadPreviewInfo();
+    // The active document previews from memory, not from its saved file.
+    CSummaryInfo* pSummary = m_pSummaryInfo;
+    if (pActive != nullptr && CVNTemplate::IsSamePath(pActive->GetPathName(), m_previewPath))
+        pSummary = pActive->GetSummaryInfo();
+    const CGdiFile* pThumbnail = pSummary ? pSummary->GetThumbnail() : nullptr;
+    if (dynamic_cast<const CDIBitmap*>(pThumbnail) != nullptr) {
+        m_pPane->SetPreview(pThumbnail);
+        return;
+    }
+    if (!IsPreviewableFile(m_previewPath) || !PdfImporter::IsPdfFile(m_previewPath))
+        return;
+    try {
+        PdfImporter importer;
+        if (!importer.OpenFile(m_previewPath))
+            return;
+        std::unique_ptr<QuarnGDI::BitmapResource> page(importer.GetThumbnail(2000));
+        if (page == nullptr || page->GetBitmap() == nullptr)
+            return;
+        const std::vector<BYTE> dib = CDIBitmap::PackBitmap(*page->GetBitmap());
+        auto picture = std::make_unique<CDIBitmap>();
+        if (!picture->LoadFromPacked(dib.data(), dib.size()))
+            return;
+        m_pPane->SetPreview(picture.get());
+        m_pSummaryInfo->SetThumbnail(picture.release());
+    } catch (CException* e) {
+        e->Delete();
+    }
+}
+
+void COpenDlg::OnOK()
+{
+    CPreviewDlg::OnOK();
+    if (CWinApp* pApp = AfxGetApp()) {
+        pApp->WriteProfileString(L"Directories", L"LoadDir", QCFileName::GetPath(m_previewPath));
+        pApp->WriteProfileInt(L"Import/Export", L"LastFileOpen", static_cast<int>(m_ofn.nFilterIndex));
+    }
+}
+
+void COpenDlg::OnTypeChange()
+{
+    CWnd* pFrame = GetFrame();
+    if (pFrame == nullptr)
+        return;
+    UpdateData(TRUE);
+    const CString extension = GetDefaultExtension(m_ofn.lpstrFilter, GetSelectedType());
+    if (pFrame->SendMessage(VN_FILEDIALOG_GETSHELLBROWSER, 0, 0) == 0)
+        return;
+    const CString templates = GetTemplatesFolder();
+    const bool isTemplates = extension.GetLength() > 1 && extension.Mid(1).CompareNoCase(GetTemplatesExtension()) == 0;
+    if (isTemplates) {
+        if (!m_savedFolder.IsEmpty())
+            return;
+        m_savedFolder = GetFolderPath();
+        BrowseFileDialogTo(pFrame, templates);
+        m_bOpenAsUntitled = TRUE;
+        if (CWnd* pBox = GetDlgItem(IDC_OPEN_AS_COPY))
+            pBox->SendMessage(BM_SETCHECK, BST_CHECKED, 0);
+    } else if (!m_savedFolder.IsEmpty()) {
+        const CString current = GetFolderPath();
+        if (current.CompareNoCase(templates) != 0)
+            m_savedFolder = current;
+        BrowseFileDialogTo(pFrame, m_savedFolder);
+        m_savedFolder.Empty();
+    }
 }

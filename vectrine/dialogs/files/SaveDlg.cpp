@@ -1,5 +1,9 @@
 #include "dialogs/files/SaveDlg.h"
 
+#include "dialogs/files/OpenDlg.h"
+
+#include <Common/FileName.h>
+
 #include <cwchar>
 
 CSaveDlg::CSaveDlg(BOOL bOpenFileDialog)
@@ -49,4 +53,47 @@ INT_PTR CSaveDlg::DoModal()
     m_ofn.lpstrTitle = m_strTitle.IsEmpty() ? nullptr : m_strTitle.GetString();
     m_ofn.lpstrInitialDir = m_strFolder.IsEmpty() ? nullptr : m_strFolder.GetString();
     return CFileDialog::DoModal();
+}
+
+CString CSaveDlg::GetDefaultExtension(int nType) const { return COpenDlg::GetDefaultExtension(m_ofn.lpstrFilter, nType); }
+
+void CSaveDlg::OnTypeChange()
+{
+    if (m_hWnd == nullptr || !::IsWindow(m_hWnd))
+        return;
+    CWnd* pFrame = CWnd::FromHandle(::GetParent(m_hWnd));
+    UpdateData(TRUE);
+    HWND name = ::GetDlgItem(pFrame->GetSafeHwnd(), 1148);
+    if (name == nullptr)
+        name = ::GetDlgItem(pFrame->GetSafeHwnd(), 1152);
+    HWND combo = ::GetDlgItem(pFrame->GetSafeHwnd(), 1136);
+    const int type = combo ? static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0)) : -1;
+    if (name == nullptr)
+        return;
+    CString typed;
+    const int length = ::GetWindowTextLengthW(name);
+    ::GetWindowTextW(name, typed.GetBuffer(length + 1), length + 1);
+    typed.ReleaseBuffer();
+    const int dot = typed.ReverseFind(L'.');
+    if (dot >= 0)
+        typed.Truncate(dot);
+    const CString extension = GetDefaultExtension(type);
+    if (extension != L".")
+        typed += extension;
+    ::SetWindowTextW(name, typed);
+
+    if (m_bOpenFileDialog)
+        return;
+    const bool isTemplates = QCFileName::GetExt(typed).CompareNoCase(GetTemplatesExtension()) == 0;
+    if (isTemplates && m_savedFolder.IsEmpty()) {
+        const CString current = GetFolderPath();
+        if (BrowseFileDialogTo(pFrame, GetTemplatesFolder()))
+            m_savedFolder = current;
+    } else if (!isTemplates && !m_savedFolder.IsEmpty()) {
+        const CString current = GetFolderPath();
+        if (current.CompareNoCase(GetTemplatesFolder()) != 0)
+            m_savedFolder = current;
+        BrowseFileDialogTo(pFrame, m_savedFolder);
+        m_savedFolder.Empty();
+    }
 }

@@ -27,11 +27,22 @@ public:
 
     INT_PTR DoModal() override;
 
+    // The pattern text of a type from its last '.' on (as the open dialog
+    // reads it): ".vnd", or "." for "*.*".
+    CString GetDefaultExtension(int nType) const;
+
     // The filter as the dialog reads it, descriptions and patterns in turn.
     const std::vector<CString>& GetFilterParts() const { return m_filterParts; }
 
+protected:
+    // The typed name takes the new type's extension ("a.vnd" becomes
+    // "a.vnx"; a type of "*.*" leaves "a"); in a save prompt the templates
+    // type goes to the user's templates folder and another type back.
+    void OnTypeChange() override;
+
 private:
     CString m_strTitle;
+    CString m_savedFolder;
     CString m_strFolder;
     std::vector<CString> m_filterParts;
     std::vector<wchar_t> m_filterText;

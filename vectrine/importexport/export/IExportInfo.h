@@ -41,6 +41,6 @@ public:
     virtual ~IExportInfo() = default;
     // Renders the objects of one layer of the page, for exports that keep
     // layers apart (a layer that is not shown draws nothing); false for a
-    // page or layer that does not exist.
-    virtual bool RenderLayer(QuarnGDI::CRenderContextStack* pStack, int page, int layer) = 0;
+    // page or layer that does not exist, and from hosts that do not offer it.
+    virtual bool RenderLayer(QuarnGDI::CRenderContextStack*, int /*page*/, int /*layer*/) { return false; }
 };

@@ -165,34 +165,6 @@ template <class T> std::unique_ptr<T> ReadOwnedObject(CArchive& ar)
     return std::unique_ptr<T>(static_cast<T*>(pObject));
 }
 
-// A 24-bit packed bitmap of what was drawn, rows bottom up.
-std::vector<BYTE> PackedDib(const QuarnGDI::CLtBitmap& bitmap)
-{
-    const LONG width = bitmap.Width(), height = bitmap.Height();
-    const LONG stride = (width * 3 + 3) & ~3;
-    std::vector<BYTE> dib(40 + size_t(stride) * size_t(height));
-    const auto put = [&](size_t at, DWORD value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            dib[at + i] = static_cast<BYTE>(value >> (8 * i));
-    };
-    put(0, 40, 4);
-    put(4, DWORD(width), 4);
-    put(8, DWORD(height), 4);
-    put(12, 1, 2);
-    put(14, 24, 2);
-    put(20, DWORD(stride * height), 4);
-    for (LONG y = 0; y < height; ++y) {
-        BYTE* row = dib.data() + 40 + size_t(height - 1 - y) * size_t(stride);
-        for (LONG x = 0; x < width; ++x) {
-            const COLORREF colour = bitmap.GetPixel(x, y);
-            row[3 * x] = GetBValue(colour);
-            row[3 * x + 1] = GetGValue(colour);
-            row[3 * x + 2] = GetRValue(colour);
-        }
-    }
-    return dib;
-}
-
 bool NameHasDigit(const CString& name)
 {
     for (int i = 0; i < name.GetLength(); ++i)
@@ -751,7 +723,7 @@ CDIBitmap* CVectrineDoc::MakeSummaryThumbnail()
             target.Clear(RGB(255, 255, 255));
             QuarnGDI::CRenderContextStack stack(&target);
             pSpread->Render(stack, CSpread::DrawFlagLayers | CSpread::DrawFlagAllLayers);
-            const std::vector<BYTE> dib = PackedDib(*target.GetBitmap());
+            const std::vector<BYTE> dib = CDIBitmap::PackBitmap(*target.GetBitmap());
             thumbnail = std::make_unique<CDIBitmap>();
             if (!thumbnail->LoadFromPacked(dib.data(), dib.size()))
                 thumbnail.reset();

@@ -1,5 +1,7 @@
 #include "model/pictures/DIBitmap.h"
 
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -153,4 +155,32 @@ void CDIBitmap::Serialize(CArchive& ar)
         bytes.insert(bytes.end(), chunk, chunk + want);
     }
     LoadFromPacked(bytes.data(), bytes.size());
+}
+
+std::vector<BYTE> CDIBitmap::PackBitmap(const QuarnGDI::CLtBitmap& bitmap)
+{
+    const LONG width = bitmap.Width(), height = bitmap.Height();
+    const LONG stride = (width * 3 + 3) & ~3;
+    std::vector<BYTE> dib(40 + size_t(stride) * size_t(height));
+    const auto put = [&](size_t at, DWORD value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            dib[at + i] = static_cast<BYTE>(value >> (8 * i));
+    };
+    put(0, 40, 4);
+    put(4, DWORD(width), 4);
+    put(8, DWORD(height), 4);
+    put(12, 1, 2);
+    put(14, 24, 2);
+    put(20, DWORD(stride * height), 4);
+    for (LONG y = 0; y < height; ++y) {
+        BYTE* row = dib.data() + 40 + size_t(height - 1 - y) * size_t(stride);
+        for (LONG x = 0; x < width; ++x) {
+            // 0xAARRGGBB: blue in the low byte, as the DIB stores it first.
+            const DWORD colour = bitmap.GetPixel(x, y);
+            row[3 * x] = static_cast<BYTE>(colour);
+            row[3 * x + 1] = static_cast<BYTE>(colour >> 8);
+            row[3 * x + 2] = static_cast<BYTE>(colour >> 16);
+        }
+    }
+    return dib;
 }

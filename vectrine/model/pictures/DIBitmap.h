@@ -7,6 +7,11 @@
 
 #include <afxgdi.h>
 
+#include <vector>
+
+namespace QuarnGDI {
+class CLtBitmap;
+}
 class CBitmapWrite;
 class CLtBase;
 
@@ -35,6 +40,8 @@ public:
     void CopyFrom(const CDIBitmap& other);
     void Serialize(CArchive& ar) override;
 
+    // A 24-bit packed DIB of the bitmap's pixels, rows bottom up.
+    static std::vector<BYTE> PackBitmap(const QuarnGDI::CLtBitmap& bitmap);
     // Bytes a packed DIB needs by its header; 0 when the header is not one this program draws.
     static ULONGLONG PackedSize(const BYTE* pBytes, size_t nBytes);
 

@@ -13,7 +13,12 @@ public:
     // half a millimetre.
     static constexpr int kTolerance = 1417;
 
+    // The program's default papers, with their names.
     void LoadDefaults();
+    void Clear() { m_sizes.clear(); }
+    void Add(const QCPaperSize& paper) { m_sizes.push_back(paper); }
+    // The position of the paper of exactly that name, or -1.
+    int FindName(const CString& name) const;
     int GetCount() const { return static_cast<int>(m_sizes.size()); }
     const QCPaperSize& GetAt(int index) const { return m_sizes[index]; }
 

@@ -68,11 +68,16 @@ Px CKernelSampler::At(double x, double y, double footprintX, double footprintY) 
         totalY += w;
         if (w == 0.0 || j < m_rect.top || j >= m_rect.bottom)
             continue;
-        for (int i = std::max(x0, int(m_rect.left)); i <= std::min(x1, int(m_rect.right) - 1); ++i) {
+        const int first = std::max(x0, int(m_rect.left)), last = std::min(x1, int(m_rect.right) - 1);
+        if (first > last)
+            continue;
+        // A row's pixels lie side by side: its first is looked up once.
+        const BYTE* row = m_source.GetBits(CPoint(first, j));
+        for (int i = first; i <= last; ++i) {
             const double ww = w * wx[size_t(i - x0)];
             if (ww == 0.0)
                 continue;
-            const Px p = m_layout.Load(m_source.GetBits(CPoint(i, j)));
+            const Px p = m_layout.Load(row + ptrdiff_t(i - first) * m_layout.bytes);
             sum[0] += ww * p.b * p.a;
             sum[1] += ww * p.g * p.a;
             sum[2] += ww * p.r * p.a;

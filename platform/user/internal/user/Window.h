@@ -6,6 +6,7 @@
 // Qt runs. A record's widget is touched only on the thread that owns the
 // window, which is the user-interface thread whenever there is a widget.
 #pragma once
+#include <atomic>
 #include <windows.h>
 #include <QImage>
 #include <QPointer>
@@ -106,6 +107,11 @@ struct SentMessage {
     LPARAM lParam { 0 };
     DWORD senderThread { 0 };
     bool notify { false };                // SendNotifyMessage: nobody waits
+    // Queued, taken by the receiving thread, or withdrawn by a sender whose
+    // time ran out before it was taken (never delivered then: its parameters
+    // may point into the sender's frame).
+    enum State { Queued, Taken, Withdrawn };
+    std::atomic<int> state { Queued };
     bool done { false };
     LRESULT result { 0 };
 };

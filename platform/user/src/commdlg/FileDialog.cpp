@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <shlobj.h>
 #include <sys/stat.h>
 
 using namespace vn::user;
@@ -26,6 +27,11 @@ namespace {
 std::atomic<VN_FILEDIALOG_HOOK> g_fileDialogHook { nullptr };
 std::atomic<VN_FILEDIALOG_ANSWER> g_fileDialogAnswer { nullptr };
 const wchar_t kFileDialogClassName[] = L"VnFileDialog";
+// The type combo box (cmb1) and the name field (edt1) as the program asks
+// them: windows of the dialog answering for its type and typed name.
+const wchar_t kFileDialogPartClassName[] = L"VnFileDialogPart";
+constexpr int kTypeComboId = 0x0470;
+constexpr int kNameEditId = 0x0480;
 
 struct Filter {
     QString name;
@@ -111,6 +117,17 @@ bool Exists(const std::wstring &path)
 }
 
 class EmbeddedFileDialog;
+struct Session;
+
+// What the program asks of the dialog's shell view: going to a folder.
+class ShellBrowser final : public IShellBrowser {
+public:
+    explicit ShellBrowser(Session &session) : m_session(session) {}
+    HRESULT STDMETHODCALLTYPE BrowseObject(PCIDLIST_ABSOLUTE pidl, UINT wFlags) override;
+
+private:
+    Session &m_session;
+};
 
 struct Session {
     LPOPENFILENAMEW ofn { nullptr };
@@ -128,6 +145,7 @@ struct Session {
     bool ok { false };
     DWORD error { 0 };
     EmbeddedFileDialog *qt { nullptr };
+    ShellBrowser browser { *this };
 
     bool Multi() const { return (ofn->Flags & OFN_ALLOWMULTISELECT) != 0; }
     std::wstring Title() const
@@ -493,6 +511,63 @@ private:
 // ---------------------------------------------------------------------------
 // The window
 
+HRESULT STDMETHODCALLTYPE ShellBrowser::BrowseObject(PCIDLIST_ABSOLUTE pidl, UINT)
+{
+    wchar_t path[MAX_PATH] {};
+    if (!pidl || !SHGetPathFromIDListW(pidl, path) || m_session.done)
+        return E_INVALIDARG;
+    // The typed name stays in the name field, as it does when the user
+    // changes folders.
+    const std::vector<std::wstring> typed = m_session.names;
+    if (!SetFolder(m_session, path, true))
+        return E_FAIL;
+    m_session.names = typed;
+    if (m_session.qt)
+        m_session.qt->setDirectory(ToNative(m_session.folder));
+    return S_OK;
+}
+
+LRESULT CALLBACK FileDialogPartProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Session *s = SessionOf(GetParent(hwnd));
+    if (!s)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (GetDlgCtrlID(hwnd) == kTypeComboId) {
+        switch (message) {
+        case CB_GETCOUNT: return static_cast<LRESULT>(s->filters.size());
+        case CB_GETCURSEL: return s->filters.empty() ? CB_ERR : static_cast<LRESULT>(s->filterIndex) - 1;
+        case CB_GETLBTEXTLEN:
+        case CB_GETLBTEXT: {
+            if (wParam >= s->filters.size())
+                return CB_ERR;
+            const std::wstring name = s->filters[wParam].name.toStdWString();
+            if (message == CB_GETLBTEXTLEN)
+                return static_cast<LRESULT>(name.size());
+            if (lParam)
+                wmemcpy(reinterpret_cast<LPWSTR>(lParam), name.c_str(), name.size() + 1);
+            return static_cast<LRESULT>(name.size());
+        }
+        default: return DefWindowProcW(hwnd, message, wParam, lParam);
+        }
+    }
+    switch (message) {
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(ShownNames(*s).size());
+    case WM_GETTEXT: return wParam > 0 ? CopyOut(ShownNames(*s), wParam, lParam) - 1 : 0;
+    case WM_SETTEXT: {
+        // The program rewrites the typed name (its extension following the
+        // type): the name field shows it, nothing is selected anew.
+        const std::wstring name = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
+        s->names.clear();
+        if (!name.empty())
+            s->names.push_back(name);
+        if (s->qt)
+            s->qt->selectFile(QString::fromStdWString(name));
+        return TRUE;
+    }
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
 LRESULT CALLBACK FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Session *s = reinterpret_cast<Session *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -516,6 +591,7 @@ LRESULT CALLBACK FileDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     }
     case CDM_HIDECONTROL: s->hidden.insert(static_cast<int>(wParam)); return 0;
     case CDM_SETDEFEXT: s->defExt = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L""; return 0;
+    case VN_FILEDIALOG_GETSHELLBROWSER: return reinterpret_cast<LRESULT>(static_cast<IShellBrowser *>(&s->browser));
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK)
             return PressOK(*s);
@@ -544,6 +620,7 @@ void RegisterFileDialogClass()
     std::call_once(once, [] {
         RegisterSystemClass(kFileDialogClassName, &FileDialogProc, 0, 0, LoadCursorW(nullptr, IDC_ARROW),
                             reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
+        RegisterSystemClass(kFileDialogPartClassName, &FileDialogPartProc, 0, 0, nullptr, nullptr, nullptr);
     });
 }
 
@@ -605,6 +682,10 @@ BOOL Run(LPOPENFILENAMEW ofn, BOOL open)
         return FALSE;
     }
     SetWindowLongPtrW(s.dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&s));
+    // The type and name as controls of the dialog; the file list shows them.
+    for (const int id : { kTypeComboId, kNameEditId })
+        CreateWindowExW(0, kFileDialogPartClassName, L"", WS_CHILD, 0, 0, 0, 0, s.dialog,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
 
     // The hook's child dialog: from the caller's template, or empty.
     if (ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) {

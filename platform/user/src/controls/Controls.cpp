@@ -224,8 +224,9 @@ namespace {
 
 class ItemDelegate final : public QStyledItemDelegate {
 public:
-    ItemDelegate(HWND hwnd, const ItemStore *(*store)(HWND), QObject *parent)
-        : QStyledItemDelegate(parent), m_hwnd(hwnd), m_store(store)
+    ItemDelegate(HWND hwnd, const ItemStore *(*store)(HWND), QObject *parent,
+                 bool (*tabStops)(HWND, std::vector<int> &))
+        : QStyledItemDelegate(parent), m_hwnd(hwnd), m_store(store), m_tabStops(tabStops)
     {
     }
 
@@ -242,7 +243,11 @@ public:
         const ItemStore *store = m_store(m_hwnd);
         const Item *item = store ? store->At(index.row()) : nullptr;
         if (!item || !store->KindOf(StyleOf(m_hwnd)).ownerDraw) {
-            QStyledItemDelegate::paint(painter, option, index);
+            std::vector<int> stops;
+            if (m_tabStops && m_tabStops(m_hwnd, stops) && index.data().toString().contains(QLatin1Char('\t')))
+                PaintWithTabs(painter, option, index, stops);
+            else
+                QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         // The parent draws with a DC over an image of the whole view, so
@@ -268,16 +273,59 @@ public:
     }
 
 private:
+    // The row as the style draws it without its text, then each
+    // tab-separated piece from its stop, cut where the next one starts.
+    void PaintWithTabs(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                       const std::vector<int> &stops) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QStringList pieces = opt.text.split(QLatin1Char('\t'));
+        opt.text.clear();
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        auto stopAt = [&stops](int i) {
+            if (i < static_cast<int>(stops.size()))
+                return stops[static_cast<size_t>(i)];
+            const int last = stops.empty() ? 0 : stops.back();
+            const int gap = stops.size() >= 2 ? stops.back() - stops[stops.size() - 2] : (stops.empty() ? 32 : stops.back());
+            return last + gap * (i - static_cast<int>(stops.size()) + 1);
+        };
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                          opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QFontMetrics metrics(opt.font);
+        int x = 0;
+        int stop = 0;
+        for (int i = 0; i < pieces.size(); ++i) {
+            // A tab moves on to the first stop past the text before it.
+            while (i > 0 && stopAt(stop) <= x)
+                ++stop;
+            const int left = i == 0 ? 0 : stopAt(stop);
+            const int width = metrics.horizontalAdvance(pieces[i]);
+            const QRect piece(text.left() + left, text.top(), std::max(0, text.width() - left), text.height());
+            painter->drawText(piece, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              metrics.elidedText(pieces[i], Qt::ElideRight, piece.width()));
+            x = left + width;
+        }
+        painter->restore();
+    }
+
     HWND m_hwnd;
     const ItemStore *(*m_store)(HWND);
+    bool (*m_tabStops)(HWND, std::vector<int> &);
     mutable QImage m_image;
 };
 
 } // namespace
 
-QObject *MakeItemDelegate(HWND hwnd, const ItemStore *(*store)(HWND), QObject *parent)
+QObject *MakeItemDelegate(HWND hwnd, const ItemStore *(*store)(HWND), QObject *parent,
+                          bool (*tabStops)(HWND, std::vector<int> &))
 {
-    return new ItemDelegate(hwnd, store, parent);
+    return new ItemDelegate(hwnd, store, parent, tabStops);
 }
 
 } // namespace vn::user::ctl

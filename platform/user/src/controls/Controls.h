@@ -47,7 +47,12 @@ class ItemStore;
 // the store's heights, and owner-draw rows are drawn by the parent
 // (WM_DRAWITEM) into the view's image, in the view's coordinates. store
 // gives the control's items, null once they are gone.
-QObject *MakeItemDelegate(HWND hwnd, const ItemStore *(*store)(HWND hwnd), QObject *parent);
+// tabStops, when given, answers whether the control expands tabs in its
+// rows and where its stops lie (pixels from the row's text start, ascending;
+// past the last, stops repeat at the last gap): such rows draw their
+// tab-separated pieces at the stops.
+QObject *MakeItemDelegate(HWND hwnd, const ItemStore *(*store)(HWND hwnd), QObject *parent,
+                          bool (*tabStops)(HWND hwnd, std::vector<int> &stops) = nullptr);
 
 // WM_DELETEITEM for an owner-draw item going away.
 void DeleteItemNotice(HWND hwnd, UINT ctlType, UINT itemId, ULONG_PTR data);

@@ -22,6 +22,8 @@ struct ListState : ControlRecord {
     int columnWidth { 0 };
     int horizontalExtent { 0 };
     int syncing { 0 };
+    // LB_SETTABSTOPS, in dialog units; none: a stop every 32.
+    std::vector<int> tabStops;
 };
 
 ListState *State(HWND hwnd) { return RecordOf<ListState>(hwnd); }
@@ -29,6 +31,31 @@ const ItemStore *StoreOf(HWND hwnd)
 {
     const ListState *state = State(hwnd);
     return state ? &state->items : nullptr;
+}
+
+// The tab stops in pixels of a list box with LBS_USETABSTOPS, dialog units
+// measured by its dialog's font.
+bool TabStopsOf(HWND hwnd, std::vector<int> &stops)
+{
+    const ListState *state = State(hwnd);
+    if (!state || !(StyleOf(hwnd) & LBS_USETABSTOPS))
+        return false;
+    std::vector<int> units = state->tabStops;
+    if (units.empty())
+        units.push_back(32);
+    if (units.size() == 1)
+        for (int i = 2; i <= 16; ++i)
+            units.push_back(units.front() * i);
+    stops.clear();
+    const HWND parent = GetParent(hwnd);
+    const LONG base = GetDialogBaseUnits();
+    for (int dlu : units) {
+        RECT rect { 0, 0, dlu, 0 };
+        if (!parent || !MapDialogRect(parent, &rect))
+            rect.right = MulDiv(dlu, LOWORD(base), 4);
+        stops.push_back(rect.right);
+    }
+    return true;
 }
 
 bool MultiSel(DWORD style) { return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -194,7 +221,7 @@ QWidget *MakeListWidget(Window &window, QWidget *parent)
     if (!(style & WS_BORDER) && !(window.exStyle & WS_EX_CLIENTEDGE))
         list->setFrameStyle(QFrame::NoFrame);
     list->setUniformItemSizes(!(style & LBS_OWNERDRAWVARIABLE));
-    list->setItemDelegate(static_cast<QAbstractItemDelegate *>(MakeItemDelegate(hwnd, &StoreOf, list)));
+    list->setItemDelegate(static_cast<QAbstractItemDelegate *>(MakeItemDelegate(hwnd, &StoreOf, list, &TabStopsOf)));
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [hwnd] { PullSelection(hwnd); });
     QObject::connect(list, &QListWidget::currentRowChanged, list, [hwnd](int row) {
         ListState *state = State(hwnd);
@@ -486,6 +513,26 @@ LRESULT OnSetAnchorIndex(const Msg &m)
     return 0;
 }
 
+LRESULT OnSetTabStops(const Msg &m)
+{
+    if (!(m.Style() & LBS_USETABSTOPS))
+        return FALSE;
+    std::vector<int> stops;
+    const auto *values = reinterpret_cast<const int *>(m.lParam);
+    for (WPARAM i = 0; values && i < m.wParam && i < 1024; ++i)
+        stops.push_back(values[i]);
+    // Stops run left to right; one that does not is the end of the list.
+    for (size_t i = 1; i < stops.size(); ++i)
+        if (stops[i] <= stops[i - 1]) {
+            stops.resize(i);
+            break;
+        }
+    m.state.tabStops = std::move(stops);
+    if (QListWidget *list = ListOf(m.hwnd))
+        list->viewport()->update();
+    return TRUE;
+}
+
 LRESULT OnSetColumnWidth(const Msg &m)
 {
     ListState &state = m.state;
@@ -549,7 +596,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         { LB_SETCOLUMNWIDTH, &OnSetColumnWidth },
         { LB_SETHORIZONTALEXTENT, &OnSetHorizontalExtent },
         { LB_GETHORIZONTALEXTENT, [](const Msg &m) -> LRESULT { return m.state.horizontalExtent; } },
-        { LB_SETTABSTOPS, [](const Msg &) -> LRESULT { return TRUE; } },
+        { LB_SETTABSTOPS, &OnSetTabStops },
         { LB_SETCOUNT, [](const Msg &) -> LRESULT { return LB_ERR; } },
         { LB_DIR, [](const Msg &) -> LRESULT { return LB_ERR; } },
         { LB_ADDFILE, [](const Msg &) -> LRESULT { return LB_ERR; } },

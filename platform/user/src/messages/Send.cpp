@@ -78,8 +78,17 @@ bool AwaitReply(const std::shared_ptr<SentMessage> &sent, DWORD receiverThread, 
         if (timeoutMs != INFINITE) {
             const auto elapsed = std::chrono::steady_clock::now() - start;
             const auto limit = std::chrono::milliseconds(timeoutMs);
-            if (elapsed >= limit)
-                return false;
+            if (elapsed >= limit) {
+                // Withdrawn unless the receiver has it already: then its
+                // answer is waited for, since it may be reading what the
+                // parameters point to.
+                int queued = SentMessage::Queued;
+                if (sent->state.compare_exchange_strong(queued, SentMessage::Withdrawn))
+                    return false;
+                timeoutMs = INFINITE;
+                lock.unlock();
+                continue;
+            }
             wait = std::min<std::chrono::milliseconds>(
                 wait, std::chrono::duration_cast<std::chrono::milliseconds>(limit - elapsed) + std::chrono::milliseconds(1));
         }
@@ -115,6 +124,9 @@ void DeliverSent(ThreadState &thread)
             sent = thread.incoming.front();
             thread.incoming.pop_front();
         }
+        int queued = SentMessage::Queued;
+        if (!sent->state.compare_exchange_strong(queued, SentMessage::Taken))
+            continue;  // withdrawn by its sender
         WNDPROC proc = nullptr;
         bool alive = false;
         {

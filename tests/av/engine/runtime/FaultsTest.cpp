@@ -4,7 +4,7 @@
 
 #include "engine/RenderEngine.h"
 
-#include "caches/PosterServer.h"
+#include "caches/posters/PosterServer.h"
 #include "caches/WaveformServer.h"
 #include "engine/module/MessageSink.h"
 #include "export/AVExport.h"

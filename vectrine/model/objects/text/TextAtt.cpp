@@ -589,15 +589,20 @@ void CTextAtt::Transform(const Q2DLtGeneral& t)
     const Q2DLtScale scale = t.IsRotateOrShear() ? whole.GetScale() : t.GetScale();
     Compose();
     const CRect r = NormalisedFrameRect(m_column->GetFlowBox());
-    Q2DDblSize size(r.Width(), r.Height());
+    // Widths are taken in 64 bits: a box from a file may span more than an int.
+    const long long width = static_cast<long long>(r.right) - r.left;
+    const long long height = static_cast<long long>(r.bottom) - r.top;
+    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX)
+        return;
+    Q2DDblSize size(static_cast<double>(width), static_cast<double>(height));
     scale.ApplyTo(size);
     // A frame scaled past the coordinates (or by no number) keeps its box.
     const double right = r.left + std::fabs(size.cx), bottom = r.top + std::fabs(size.cy);
-    if (!(right <= INT_MAX && bottom <= INT_MAX))
+    if (!(right <= INT_MAX && bottom <= INT_MAX) || !(std::fabs(size.cx) < INT_MAX && std::fabs(size.cy) < INT_MAX))
         return;
     const CRect scaled(r.left, r.top, r.left + static_cast<int>(std::lround(std::fabs(size.cx))),
                        r.top + static_cast<int>(std::lround(std::fabs(size.cy))));
-    if (scaled.Width() <= 0 || scaled.Height() <= 0 || r.Width() <= 0 || r.Height() <= 0)
+    if (scaled.right <= scaled.left || scaled.bottom <= scaled.top)
         return;
     Q2DLtGeneral back(scaled, r);
     back += m_transform;

@@ -22,6 +22,8 @@ public:
     void SetFillBands(int bands) { m_nFillBands = bands; }
 
     const CString& GetAutocadExtns() const { return m_strAutocadExtns; }
+    // Extensions without dots, separated by blanks ("dwg dxf").
+    void SetAutocadExtns(LPCTSTR extensions) { m_strAutocadExtns = extensions; }
     int GetFileOpenFilter() const { return m_nFileOpenFilter; }
     void SetFileOpenFilter(int filter) { m_nFileOpenFilter = filter; }
 

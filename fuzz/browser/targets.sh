@@ -1,0 +1,4 @@
+# design template files read into a set, then cloned, written back, searched and merged (seeds: small sets of every section)
+fuzz_target wizard_templates --seeds fuzz/browser/seeds/wizard_templates -max_len=16384 -dict=fuzz/browser/wizard_templates.dict
+# documents and PDF files read into album items as the browsers list them (seeds: a one-page PDF and whole documents the document seed maker writes)
+fuzz_target album_item --seeds fuzz/browser/seeds/album_item --prepare fuzz_docfile_document_seeds -max_len=65536
