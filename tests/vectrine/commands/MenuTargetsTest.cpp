@@ -16,6 +16,7 @@
 #include "commands/colour/PaletteEdits.h"
 #include "commands/targets/FileCt.h"
 #include "commands/targets/PageCt.h"
+#include "dialogs/PageSizeComboBox.h"
 #include "commands/targets/ViewCt.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/undo/UndoDoc.h"
@@ -37,6 +38,7 @@
 
 #include <Common/AppRegistry.h>
 #include <Common/PaperSizes.h>
+#include <afxpriv.h>
 #include <Common/Registry.h>
 #include <vnpath.h>
 
@@ -331,6 +333,18 @@ TEST_F(MenuTargets, APaperFromTheBoxKeepsTheSheetsOrientation)
         EXPECT_EQ(std::max(sheet.cx, sheet.cy), std::max(upright.cx, upright.cy));
     }
     EXPECT_FALSE(target.ChoosePaper(QCPaperSize(QCPaperSize::DMPAPER_USER_CODE, CSize(1000, 2000))));
+
+    // The context toolbar's box shows the sheet's paper.
+    auto* pBox = dynamic_cast<CPageSizeComboBox*>(Frame()->GetDescendantWindow(ID_CONTEXT_PAGESIZE_COMBO, FALSE));
+    if (pBox == nullptr)
+        GTEST_SKIP() << "the context toolbar shows no paper-size box";
+    Ui(ID_CONTEXT_PAGESIZE_COMBO);
+    Frame()->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    PumpMessages(theApp);
+    CString shown;
+    if (pBox->GetCurSel() >= 0)
+        pBox->GetLBText(pBox->GetCurSel(), shown);
+    EXPECT_EQ(shown, L"A5") << "the sheet is the A5 chosen last";
 }
 
 // The view.

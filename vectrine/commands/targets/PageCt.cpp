@@ -17,6 +17,7 @@
 #include <QuarnUiGdi/DocModel.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 IMPLEMENT_DYNAMIC(CPageCt, CBaseCt)
 
@@ -200,6 +201,12 @@ CPageSizeComboBox* PaperBox()
 
 CSize Portrait(const CSize& size) { return CSize(std::min(size.cx, size.cy), std::max(size.cx, size.cy)); }
 
+// Papers are the same within the paper table's rounding.
+bool SameSize(const CSize& a, const CSize& b)
+{
+    return std::abs(a.cx - b.cx) <= QCPaperSizes::kTolerance && std::abs(a.cy - b.cy) <= QCPaperSizes::kTolerance;
+}
+
 } // namespace
 
 bool CPageCt::ChoosePaper(const QCPaperSize& paper)
@@ -235,7 +242,7 @@ void CPageCt::OnUpdatePaperSize(CCmdUI* pCmdUI)
     const CSize sheet = Portrait(m_pDoc->GetDocModel().GetDocSheetSize());
     int found = -1;
     for (int i = 0; i < pBox->GetCount() && found < 0; ++i)
-        if (const QCPaperSize* pPaper = pBox->GetPaper(i); pPaper != nullptr && Portrait(pPaper->AsCSize()) == sheet)
+        if (const QCPaperSize* pPaper = pBox->GetPaper(i); pPaper != nullptr && SameSize(Portrait(pPaper->AsCSize()), sheet))
             found = i;
     if (pBox->GetCurSel() != found)
         pBox->SetCurSel(found);
