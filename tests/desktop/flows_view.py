@@ -74,7 +74,8 @@ def dark_pixels(d, picture, box):
         return 0
 
 
-def flow_view_pages_redo_preview_and_print(d):
+def start_with_pages_drawing(d):
+    """Writes the two-page drawing, starts the program and opens it."""
     if not os.path.exists(_helper(d)):
         raise FlowFailed("the drawing helper is not built: " + _helper(d))
     drawing = d.path("home", "pages.vnd")
@@ -84,6 +85,10 @@ def flow_view_pages_redo_preview_and_print(d):
     # The studio's tabs hidden (F10): the drawing's window gets the whole width these steps measure on.
     d.keys("F10")
     open_drawing(d, drawing)
+
+
+def flow_view_pages_redo_preview_and_print(d):
+    start_with_pages_drawing(d)
 
     # 1. The first page shows; the second page's brown box does not.
     first = shot(d, "01-opened")

@@ -1,5 +1,6 @@
 #include "app/ToolBarTables.h"
 
+#include "dialogs/PageSizeComboBox.h"
 #include "dialogs/controls/FontSizeToolbarCombo.h"
 #include "dialogs/controls/ZoomToolbarCombo.h"
 #include "studio/BrushPreviewWnd.h"
@@ -58,11 +59,11 @@ const QUIButtonClass kZoomComboClass { "ZoomToolbarCombo", QUIButtonClass::Contr
 const QUIButtonClass kFontSizeComboClass { "CFontSizeToolbarCombo", QUIButtonClass::Control,
                                            &Make<CTableCombo<CFontSizeToolbarCombo>> };
 const QUIButtonClass kBrushPreviewClass { "CBrushPreviewWnd", QUIButtonClass::Control, &Make<CTableBrushPreview> };
-// Until the font face box with its previews and the page size box with the
-// printer's papers are built, a library combo box stands in for each.
+// Until the font face box with its previews is built, a library combo box
+// stands in for it.
 const QUIButtonClass kFontFaceComboClass { "CFontFaceToolbarCombo", QUIButtonClass::Control,
                                            &Make<QUIToolBarComboBox> };
-const QUIButtonClass kPageSizeComboClass { "CPageSizeComboBox", QUIButtonClass::Control, &Make<QUIToolBarComboBox> };
+const QUIButtonClass kPageSizeComboClass { "CPageSizeComboBox", QUIButtonClass::Control, &Make<CPageSizeComboBox> };
 const QUIButtonClass kColourFlyoutClass { "CColourToolbarFlyout", QUIButtonClass::Control,
                                           &Make<CTableColourFlyout> };
 

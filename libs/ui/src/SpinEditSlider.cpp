@@ -138,6 +138,7 @@ LRESULT QUISpinEditSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_HSCROLL:
         if (reinterpret_cast<HWND>(lParam) == m_slider.m_hWnd) {
+            m_tracking = LOWORD(wParam) == TB_THUMBTRACK;
             OnSliderMoved(m_slider.GetPos());
             return 0;
         }

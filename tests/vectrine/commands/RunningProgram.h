@@ -65,7 +65,7 @@ protected:
         if (started)
             return;
         started = true;
-        s_world.Create(TestMachineRegistry());
+        s_world.Create(TestMachineRegistry() + s_machineRegistryExtra);
         ::testing::AddGlobalTestEnvironment(new WorldRemoval);
         VnSetMessageBoxHook(&AnswerBox);
         ASSERT_TRUE(StartApplication(theApp, {}));
@@ -260,6 +260,10 @@ protected:
     }
 
     static constexpr COLORREF PlacedFill = RGB(40, 90, 200);
+
+    // What a test program adds to the machine's registry (set before the
+    // program starts: the installation's picture filters, say).
+    inline static std::string s_machineRegistryExtra;
 
     // The private world; the texts of the message boxes shown in this test.
     inline static PrivateWorld s_world;

@@ -67,3 +67,20 @@ bool AddColourToTable(CAppPalettes& palettes, CVectrineDoc& doc, CColourTableVn&
     table.Add(*colour);
     return true;
 }
+
+bool DeleteColourTableEntry(CVectrineDoc& doc, CColourTableVn& table, int index)
+{
+    const QuarnGDI::CColour* pEntry = table.GetAt(index);
+    if (pEntry == nullptr || index < 0 || index >= table.GetCount())
+        return false;
+    if ((::GetKeyState(VK_LCONTROL) & 0x8000) == 0) {
+        CString question;
+        question.Format(L"Delete this colour '%s'. Are you sure?", pEntry->GetName().GetString());
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return false;
+    }
+    const CString description = L"Edit Gallery Colour";
+    CColourTableEditScope scope(doc, nullptr, &description);
+    table.RemoveAt(index);
+    return true;
+}

@@ -22,3 +22,9 @@ bool EditColourTableEntry(CVectrineDoc& doc, CColourTableVn& table, int index);
 // again; with warn the user hears so. False when nothing was added.
 bool AddColourToTable(CAppPalettes& palettes, CVectrineDoc& doc, CColourTableVn& table, const QuarnGDI::CColour* pColour,
                       bool dialog, bool warn);
+
+// Removes entry index of the table as one undoable step ("Edit Gallery
+// Colour"), once the user agreed to the question naming the colour; with the
+// left Ctrl key held down the question is not asked. False when the user
+// said no or the index is out of range.
+bool DeleteColourTableEntry(CVectrineDoc& doc, CColourTableVn& table, int index);

@@ -1,6 +1,7 @@
 #include "commands/targets/DockTabCt.h"
 
 #include "Vectrine/ColourPanesRes.h"
+#include "Vectrine/MenuTargetsRes.h"
 #include "Vectrine/OptionsRes.h"
 #include "Vectrine/StudioRes.h"
 #include "commands/colour/PaletteEdits.h"
@@ -52,6 +53,12 @@ BEGIN_MESSAGE_MAP(CDockTabCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_COLOUR_AUTO_ADD_PALETTE, &CDockTabCt::OnUpdateAutoAddPalette)
     ON_COMMAND_RANGE(ID_SWATCH_SMALL, ID_SWATCH_SMALL, &CDockTabCt::OnPaneCommand)
     ON_COMMAND_RANGE(ID_SWATCH_LARGE, ID_SWATCH_LIST, &CDockTabCt::OnPaneCommand)
+    ON_COMMAND_RANGE(ID_GALLERY_ADD_CATEGORY, ID_GALLERY_DELETE_CATEGORY, &CDockTabCt::OnPaneCommand)
+    ON_COMMAND_RANGE(ID_STYLES_ADD_CATEGORY, ID_STYLES_DELETE_CATEGORY, &CDockTabCt::OnPaneCommand)
+    ON_COMMAND_RANGE(ID_BITMAP_ADD_CATEGORY, ID_BITMAP_DELETE_CATEGORY, &CDockTabCt::OnPaneCommand)
+    ON_COMMAND_RANGE(ID_PALETTE_DELETE, ID_PALETTE_ADD, &CDockTabCt::OnPaneCommand)
+    ON_COMMAND_RANGE(ID_PRESSURE_ADD_PROFILE, ID_PRESSURE_ADD_PROFILE, &CDockTabCt::OnPaneCommand)
+    ON_COMMAND_RANGE(ID_PRESSURE_MANAGE_PROFILES, ID_PRESSURE_MANAGE_PROFILES, &CDockTabCt::OnPaneCommand)
     ON_COMMAND(ID_STUDIO_HELP, &CDockTabCt::OnStudioHelp)
 END_MESSAGE_MAP()
 

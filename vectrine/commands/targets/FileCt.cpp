@@ -5,6 +5,7 @@
 #include "Vectrine/ExportAnimationRes.h"
 #include "Vectrine/ExportRes.h"
 #include "Vectrine/FileCmdsRes.h"
+#include "Vectrine/MenuTargetsRes.h"
 #include "Vectrine/PdfPublishRes.h"
 #include "Vectrine/PlotterExportRes.h"
 #include "Vectrine/ViewRes.h"
@@ -21,6 +22,8 @@
 #include "importexport/VectrineDataSource.h"
 #include "importexport/web/WebExport.h"
 #include "importexport/export/AnimationExport.h"
+#include "importexport/export/ExportArea.h"
+#include "importexport/export/CADExporter.h"
 #include "importexport/export/ExportInfo.h"
 #include "importexport/export/ExportOptionsDialog.h"
 #include "importexport/pdf/PublishPdfCommand.h"
@@ -40,8 +43,12 @@
 #include "view/VectrineView.h"
 
 #include <Common/AppRegistry.h>
+#include <Common/AppUserFile.h>
 
 #include <afxwin.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <vnfolders.h>
 #include <vnpath.h>
 
 #include <algorithm>
@@ -53,6 +60,13 @@ BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
     ON_COMMAND(ID_INSERT_PICTURE, &CFileCt::OnInsertPicture)
     ON_COMMAND(ID_INSERT_PICTURE_FILE, &CFileCt::OnInsertPicture)
     ON_COMMAND(ID_OLE_INSERT_NEW, &CFileCt::OnInsertObject)
+    ON_COMMAND(ID_TWAIN_SELECT_SOURCE, &CFileCt::OnTwainSelectSource)
+    ON_COMMAND(ID_INSERT_PHOTO_CD, &CFileCt::OnInsertPhotoCD)
+    ON_COMMAND(ID_INSERT_CUBARY, &CFileCt::OnInsertCubary)
+    ON_UPDATE_COMMAND_UI(ID_INSERT_CUBARY, &CFileCt::OnUpdateInsertCubary)
+    ON_UPDATE_COMMAND_UI(ID_TWAIN_SELECT_SOURCE, &CFileCt::EnableAlways)
+    ON_COMMAND(ID_TWAIN_ACQUIRE, &CFileCt::OnTwainAcquire)
+    ON_UPDATE_COMMAND_UI(ID_TWAIN_ACQUIRE, &CFileCt::EnableAlways)
     ON_COMMAND(ID_FILE_OPEN, &CFileCt::OnFileOpen)
     ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CFileCt::OnUpdateFileOpen)
     ON_COMMAND(ID_FILE_SAVE, &CFileCt::OnFileSave)
@@ -73,6 +87,10 @@ BEGIN_MESSAGE_MAP(CFileCt, CBaseCt)
     ON_COMMAND(ID_FILE_EXPORT_ANIMATION, &CFileCt::OnFileExport)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_ANIMATION, &CFileCt::OnUpdateExportAnimation)
     ON_COMMAND(ID_FILE_PUBLISH_PDF, &CFileCt::OnFilePublishPdf)
+    ON_COMMAND(ID_FILE_PREVIEW_BROWSER, &CFileCt::OnPreviewInBrowser)
+    ON_COMMAND(ID_FILE_EXPORT_CAD, &CFileCt::OnExportForCad)
+    ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_CAD, &CFileCt::OnUpdateFileExport)
+    ON_UPDATE_COMMAND_UI(ID_FILE_PREVIEW_BROWSER, &CFileCt::OnUpdateFileExport)
 END_MESSAGE_MAP()
 
 namespace {
@@ -481,11 +499,87 @@ void CFileCt::OnFileExport()
         ExportPicture(path, options);
 }
 
+CString CFileCt::NewPreviewPath(LPCTSTR extension)
+{
+    CString area;
+    if (!QCAppUserFile::Instance().IsInitialised() || !QCAppUserFile::Instance().GetUserFolder(area, TRUE))
+        return CString();
+    if (!area.IsEmpty() && area[area.GetLength() - 1] != L'\\')
+        area += L'\\';
+    // The previews lie in a folder of the user's alone, under names nobody
+    // can guess beforehand.
+    const CString folder = area + L"Preview";
+    if (!VnCreatePrivateFolder(folder))
+        return CString();
+    GUID guid {};
+    wchar_t text[64] = {};
+    if (FAILED(CoCreateGuid(&guid)) || StringFromGUID2(guid, text, 64) == 0)
+        return CString();
+    CString name(text);
+    name.Remove(L'{');
+    name.Remove(L'}');
+    return folder + L"\\" + name + L"." + extension;
+}
+
+void CFileCt::OnPreviewInBrowser()
+{
+    CSpread* pSpread = m_pView != nullptr ? m_pView->GetCurrentSpread() : nullptr;
+    if (m_pDoc == nullptr || pSpread == nullptr || pSpread->GetObjectCount() == 0)
+        return;
+    const bool animation = m_pDoc->IsAnimation();
+    const CString path = NewPreviewPath(animation ? L"gif" : L"png");
+    if (path.IsEmpty())
+        return;
+    const CFilterRegistry& filters = GetFilterRegistry();
+    const int index = filters.FindExportFilter(path, animation);
+    if (index < 0)
+        return;
+    CExportOptions options;
+    options.m_nFilterIndex = index;
+    ReadExportOptions(options, L"ExportOptionsPng");
+    options.m_nFilterIndex = index;
+    options.m_nFormat = filters.GetExportFilters()[index]->GetFormat();
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    options.m_bImageMaps = registry.GetInt(L"Preferences", L"ImageMaps", 0) != 0;
+    options.m_bImageSlices = registry.GetInt(L"Preferences", L"ImageSlices", 0) != 0;
+    options.m_bHtmlPage = 1;
+    bool written = false;
+    if (animation)
+        options.m_nResolution = 96;
+    // The page at the options' resolution.
+    const CRect extent = MeasureExportArea(*m_pDoc, m_pView->GetCurrentSpreadIndex(), CExportOptions::AreaWholePage, true).extent;
+    options.m_nWidth = ExportPixels(options.m_nResolution, extent.Width());
+    options.m_nHeight = ExportPixels(options.m_nResolution, extent.Height());
+    {
+        CWaitCursor wait;
+        if (animation) {
+            written = WriteAnimationExport(m_pDoc, m_pView->GetCurrentSpreadIndex(), options, path);
+        } else {
+            written = ExportWebPage(path, options);
+        }
+    }
+    if (!written)
+        return;
+    CString page = path;
+    page.Truncate(page.ReverseFind(L'.') + 1);
+    page += L"html";
+    CWnd* pMain = AfxGetMainWnd();
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(pMain != nullptr ? pMain->GetSafeHwnd() : nullptr, L"open", page, nullptr, nullptr, SW_SHOWDEFAULT));
+    if (result <= 32) {
+        CString message;
+        message.Format(L"Unable to Preview in Browser (Error %d)", static_cast<int>(result));
+        AfxMessageBox(message, MB_OK);
+    }
+}
+
 bool CFileCt::ExportWebPage(const CString& path, CExportOptions& options)
 {
     const int spread = m_pView != nullptr ? m_pView->GetCurrentSpreadIndex() : 0;
     const WebExportResult written = WriteWebExport(m_pDoc, spread, options, path);
-    if (written.code == 3 && !written.shimWritten) {
+    // The page itself, or its spacer, not written: the export failed.
+    if ((written.code == 3 && !written.shimWritten && written.pageWritten)
+        || (written.code == CFilter::Done && options.m_bHtmlPage && !written.pageWritten)) {
         AfxMessageBox(L"Error writing file.", MB_OK);
         return false;
     }
@@ -536,6 +630,43 @@ void CFileCt::OnFilePublishPdf()
         return;
     const int page = m_pDoc->GetDocModel().GetFirstPageIdForSpreadId(GetCurrentSpreadIndex()) + 1;
     PublishDocumentAsPdf(*m_pDoc, m_pView, page);
+}
+
+// Export for CAD/CAM.
+
+bool CFileCt::ExportForCad(CVectrineDoc* pDoc, HWND hOwner, const CString& path)
+{
+    if (pDoc == nullptr)
+        return false;
+    const int dot = path.ReverseFind(L'.');
+    const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    const CString extension = dot > slash ? path.Mid(dot + 1) : CString();
+    QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).SetString(L"\\Import/Export", L"LastExtension", extension);
+    CExportInfo info(hOwner, QCFileName(path), pDoc);
+    if (extension.CompareNoCase(L"DWG") == 0 || extension.CompareNoCase(L"dxf") == 0) {
+        QuarnCADExport::CCADExporter exporter(extension.CompareNoCase(L"dxf") == 0 ? QuarnCADExport::FORMAT_DXF
+                                                                                  : QuarnCADExport::FORMAT_DWG);
+        return exporter.Save(&info);
+    }
+    if (extension.CompareNoCase(L"plt") == 0)
+        return ExportPlotterFile(pDoc, hOwner, path);
+    return false;
+}
+
+void CFileCt::OnExportForCad()
+{
+    if (m_pDoc == nullptr)
+        return;
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    const CString last = registry.GetString(L"\\Import/Export", L"LastExtension", L"");
+    CFileDialog dialog(FALSE, L"DWG", QCFileName(m_pDoc->GetTitle()).GetName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       L"DWG Files (*.DWG)|*.DWG|DXF Files (*.dxf)|*.dxf|HPGL Files (*.plt)|*.plt||", m_pView);
+    dialog.m_ofn.nFilterIndex = last.CompareNoCase(L"dxf") == 0 ? 2 : last.CompareNoCase(L"plt") == 0 ? 3 : 1;
+    dialog.m_ofn.lpstrTitle = L"Export as...";
+    if (dialog.DoModal() != IDOK)
+        return;
+    CWnd* pMain = AfxGetMainWnd();
+    ExportForCad(m_pDoc, pMain != nullptr ? pMain->GetSafeHwnd() : nullptr, dialog.GetPathName());
 }
 
 // The plotter plug-in's exporter, reached as delayed imports reach it: the

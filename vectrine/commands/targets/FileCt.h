@@ -44,10 +44,30 @@ public:
     // plug-in that cannot be loaded is reported.
     static bool ExportPlotterFile(CVectrineDoc* pDoc, HWND hOwner, const CString& path);
 
+    // Export for CAD/CAM to the path, by its extension (case aside): "DWG"
+    // and "dxf" through the CAD exporter, "plt" through the plotter plug-in;
+    // another extension writes nothing. The extension is remembered as the
+    // next dialog's file type. True when a file was written.
+    static bool ExportForCad(CVectrineDoc* pDoc, HWND hOwner, const CString& path);
+
+    // The Photo CD's index on the first CD-ROM drive; empty without one.
+    static CString FindPhotoCDIndex();
+    // Places a picture of the older graphics library at its size on paper.
+    void PlaceImportedPicture(CGdiFile* pPicture, bool option, int scale);
+
+    // The size on paper of a scan of width x height pixels at the
+    // resolutions (dots per inch; below 1 taken as 96).
+    static CSize ScannedSize(LONG width, LONG height, LONG xResolution, LONG yResolution);
+
 protected:
     // Insertion: the thing goes to the place tool (FileCtInsert.cpp).
     afx_msg void OnInsertPicture();
     afx_msg void OnInsertObject();
+    afx_msg void OnTwainSelectSource();
+    afx_msg void OnInsertPhotoCD();
+    afx_msg void OnInsertCubary();
+    afx_msg void OnUpdateInsertCubary(CCmdUI* pCmdUI);
+    afx_msg void OnTwainAcquire();
     afx_msg void OnFileOpen();
     afx_msg void OnUpdateFileOpen(CCmdUI* pCmdUI);
     afx_msg void OnFileSave();
@@ -68,6 +88,9 @@ protected:
     afx_msg void OnUpdateFileExport(CCmdUI* pCmdUI);
     afx_msg void OnUpdateExportAnimation(CCmdUI* pCmdUI);
     afx_msg void OnFilePublishPdf();
+    // The spread as a web page in the user's browser.
+    afx_msg void OnPreviewInBrowser();
+    afx_msg void OnExportForCad();
 
     DECLARE_MESSAGE_MAP()
 
@@ -81,6 +104,9 @@ private:
     bool ExportPicture(const CString& path, CExportOptions& options);
     // The picture's slices and the web page that shows them, beside the path.
     bool ExportWebPage(const CString& path, CExportOptions& options);
+    // A new name in the user's private preview folder, empty when there is
+    // none to be had.
+    static CString NewPreviewPath(LPCTSTR extension);
     // The filter's result as the user's message; true when it was written.
     static bool ReportExportResult(int result, const CString& path);
 

@@ -4,12 +4,20 @@
 #include "commands/targets/FileCt.h"
 
 #include "importexport/FilterRegistry.h"
+#include "model/objects/pictures/NewBitmapDo.h"
 #include "importexport/LoadGdiFile.h"
 #include "model/pictures/GdiFile.h"
 #include "tools/place/Placeable.h"
 #include "view/VectrineView.h"
 
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+
 #include <afxdlgs.h>
+#include <objbase.h>
+#include <vnimaging.h>
+
+#include <cstring>
 #include <afxodlgs.h>
 
 #include <memory>
@@ -54,4 +62,147 @@ void CFileCt::OnInsertObject()
     auto* pPlaceable = new CPlaceableOleDo(m_pDoc, dialog);
     const CSize extent = pPlaceable->GetExtent();
     BeginPlace(m_pView, pPlaceable, extent.cx, extent.cy, 0);
+}
+
+// Scanning.
+
+namespace {
+
+IMGTWAINAPPID ScannerIdentity(HWND hWnd)
+{
+    IMGTWAINAPPID identity {};
+    identity.uStructSize = sizeof(identity);
+    identity.hWnd = hWnd;
+    std::strcpy(identity.szManufacturer, "Quarn");
+    std::strcpy(identity.szProductFamily, "Vectrine");
+    std::strcpy(identity.szVersion, "Version 8.1");
+    std::strcpy(identity.szAppName, "Vectrine Application");
+    return identity;
+}
+
+} // namespace
+
+CSize CFileCt::ScannedSize(LONG width, LONG height, LONG xResolution, LONG yResolution)
+{
+    const LONG x = xResolution < 1 ? 96 : xResolution;
+    const LONG y = yResolution < 1 ? 96 : yResolution;
+    return CSize(::MulDiv(width, 72000, x), ::MulDiv(height, 72000, y));
+}
+
+// The scanner service chooses its device itself: there is one source to
+// choose, and choosing it is opening and closing a session.
+void CFileCt::OnTwainSelectSource()
+{
+    HWND hWnd = m_pView != nullptr ? m_pView->GetSafeHwnd() : nullptr;
+    if (!ImgIsTwainAvailable(hWnd))
+        return;
+    const IMGTWAINAPPID identity = ScannerIdentity(hWnd);
+    HIMGTWAINSESSION session = nullptr;
+    if (ImgTwainInitSession(&session, &identity) == IMG_SUCCESS)
+        ImgTwainEndSession(&session);
+}
+
+void CFileCt::OnTwainAcquire()
+{
+    HWND hWnd = m_pView != nullptr ? m_pView->GetSafeHwnd() : nullptr;
+    if (m_pView == nullptr || !ImgIsTwainAvailable(hWnd))
+        return;
+    const IMGTWAINAPPID identity = ScannerIdentity(hWnd);
+    HIMGTWAINSESSION session = nullptr;
+    if (ImgTwainInitSession(&session, &identity) != IMG_SUCCESS)
+        return;
+    IMGBITMAPHANDLE scanned {};
+    scanned.uStructSize = sizeof(scanned);
+    const int result = ImgTwainAcquire(session, &scanned, nullptr);
+    ImgTwainEndSession(&session);
+    if (result != IMG_SUCCESS)
+        return;
+    const CSize size = ScannedSize(scanned.Width, scanned.Height, scanned.XResolution, scanned.YResolution);
+    // The scan's rows (24 bits, blue first, top row first) into the drawing's bitmap.
+    Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap(new QuarnGDI::CLtBitmap);
+    const bool made = scanned.Data != nullptr && scanned.BitsPerPixel == 24 &&
+                      bitmap->Create(scanned.Width, scanned.Height, 24);
+    if (made)
+        for (LONG y = 0; y < scanned.Height; ++y)
+            std::memcpy(bitmap->GetBits(CPoint(0, y)), scanned.Data + static_cast<size_t>(y) * scanned.BytesPerLine,
+                        static_cast<size_t>(scanned.Width) * 3);
+    ImgFreeBitmap(&scanned);
+    if (!made)
+        return;
+    Kernel::CPtr<CNewBitmapDo> object(new CNewBitmapDo(new QuarnGDI::BitmapResource(bitmap.Get())));
+    BeginPlace(m_pView, new CPlaceableBaseDo(object.Get()), size.cx, size.cy, 0);
+}
+
+// Pictures of the older graphics library.
+
+void CFileCt::PlaceImportedPicture(CGdiFile* pPicture, bool option, int scale)
+{
+    std::unique_ptr<CGdiFile> picture(pPicture);
+    if (!picture || m_pView == nullptr || picture->GetUnitsPerInch() <= 0)
+        return;
+    const CRect bounds = picture->GetBounds();
+    const int perInch = picture->GetUnitsPerInch();
+    const int width = ::MulDiv(bounds.Width(), 72000, perInch);
+    const int height = ::MulDiv(bounds.Height(), 72000, perInch);
+    auto* pPlaceable = new CPlaceableGdiFile(picture.release());
+    pPlaceable->SetByteOption(option);
+    pPlaceable->SetIntOption(scale);
+    BeginPlace(m_pView, pPlaceable, width, height, 0);
+}
+
+// Photo CD.
+
+CString CFileCt::FindPhotoCDIndex()
+{
+    for (wchar_t drive = L'A'; drive <= L'Z'; ++drive) {
+        const wchar_t root[] = { drive, L':', L'\\', 0 };
+        if (::GetDriveTypeW(root) == DRIVE_CDROM)
+            return CString(root) + L"PHOTO_CD\\OVERVIEW.PCD";
+    }
+    return CString();
+}
+
+void CFileCt::OnInsertPhotoCD()
+{
+    const CString index = FindPhotoCDIndex();
+    if (index.IsEmpty())
+        return;
+    // The disc may not be in the drive yet.
+    while (::GetFileAttributesW(index) == INVALID_FILE_ATTRIBUTES)
+        if (AfxMessageBox(L"Please insert the CD-ROM containing your photos and press Retry.",
+                          MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+            return;
+    CGdiFile* pPicture = nullptr;
+    if (GetFilterRegistry().ImportFile(index, pPicture) && pPicture != nullptr)
+        PlaceImportedPicture(pPicture, false, 100);
+}
+
+// The sibling 3-D program's objects, where that program is registered.
+
+namespace {
+
+bool FindCubaryClass(CLSID& clsid)
+{
+    static int known = -1;  // looked up once a run
+    static CLSID found {};
+    if (known < 0)
+        known = SUCCEEDED(::CLSIDFromProgID(L"QuarnCubary", &found)) ? 1 : 0;
+    clsid = found;
+    return known == 1;
+}
+
+} // namespace
+
+void CFileCt::OnInsertCubary()
+{
+    CLSID clsid;
+    if (m_pView == nullptr || m_pDoc == nullptr || !FindCubaryClass(clsid))
+        return;
+    BeginPlace(m_pView, new CPlaceableOleDo(m_pDoc, clsid, true), 0, 0, 0);
+}
+
+void CFileCt::OnUpdateInsertCubary(CCmdUI* pCmdUI)
+{
+    CLSID clsid;
+    pCmdUI->Enable(FindCubaryClass(clsid));
 }

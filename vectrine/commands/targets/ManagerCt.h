@@ -1,6 +1,6 @@
-// CManagerCt: the command target of the managers (bitmaps, fonts, colours) of
-// the document. It is made for every view in its place of the registration
-// order; its commands arrive with the work on that family.
+// CManagerCt: the document-wide managers of a drawing view: the colour
+// manager (from its command and from the colour panes) and colour
+// management. The scheme manager is not offered.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
@@ -10,4 +10,11 @@ class CManagerCt : public CBaseCt
     DECLARE_DYNAMIC(CManagerCt)
 public:
     CManagerCt() = default;
+
+protected:
+    afx_msg void OnColourManager();
+    afx_msg void OnColourManagerNotify(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateSchemeManager(CCmdUI* pCmdUI);
+    afx_msg void OnColourManagement();
+    DECLARE_MESSAGE_MAP()
 };

@@ -1,13 +1,23 @@
 #include "commands/targets/PageCt.h"
 
+#include "Vectrine/MainFrameRes.h"
+#include "Vectrine/MenuTargetsRes.h"
+#include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/StatusBarRes.h"
+#include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
+#include "dialogs/PageSizeComboBox.h"
 #include "dialogs/document/PageManager.h"
+#include "model/document/DocHint.h"
 #include "model/document/VectrineDoc.h"
+#include "model/undo/DocChangeScope.h"
 #include "model/document/VnDocModel.h"
 #include "view/VectrineView.h"
 
 #include <QuarnUiGdi/DocModel.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 IMPLEMENT_DYNAMIC(CPageCt, CBaseCt)
 
@@ -19,6 +29,17 @@ BEGIN_MESSAGE_MAP(CPageCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_PAGE_INSERT, &CPageCt::OnUpdateInsertPages)
     ON_COMMAND(ID_PAGE_NEXT, &CPageCt::OnNextPage)
     ON_UPDATE_COMMAND_UI(ID_PAGE_NEXT, &CPageCt::OnUpdateNextPage)
+    ON_COMMAND(ID_PAGE_FIRST, &CPageCt::OnFirstPage)
+    ON_UPDATE_COMMAND_UI(ID_PAGE_FIRST, &CPageCt::OnUpdateFirstPage)
+    ON_COMMAND(ID_PAGE_PREVIOUS, &CPageCt::OnPreviousPage)
+    ON_UPDATE_COMMAND_UI(ID_PAGE_PREVIOUS, &CPageCt::OnUpdateFirstPage)
+    ON_COMMAND(ID_PAGE_LAST, &CPageCt::OnLastPage)
+    ON_UPDATE_COMMAND_UI(ID_PAGE_LAST, &CPageCt::OnUpdateLastPage)
+    ON_COMMAND_RANGE(ID_PAGE_LANDSCAPE, ID_PAGE_PORTRAIT, &CPageCt::OnOrientation)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_PAGE_LANDSCAPE, ID_PAGE_PORTRAIT, &CPageCt::OnUpdateOrientation)
+    ON_COMMAND(ID_PAGE_HINT, &CPageCt::OnPageHint)
+    ON_CBN_SELCHANGE(ID_CONTEXT_PAGESIZE_COMBO, &CPageCt::OnPaperChosen)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_PAGESIZE_COMBO, &CPageCt::OnUpdatePaperSize)
 END_MESSAGE_MAP()
 
 void CPageCt::RunPageManager(int mode)
@@ -84,4 +105,145 @@ void CPageCt::OnUpdatePageCounter(CCmdUI* pCmdUI)
     if (pDoc == nullptr)
         return;
     pCmdUI->SetText(GetNameForSpread(pDoc->GetDocModel(), pView->GetCurrentSpreadIndex()));
+}
+
+void CPageCt::OnFirstPage()
+{
+    if (m_pView != nullptr && m_pView->GetCurrentSpreadIndex() > 0)
+        m_pView->GoToSpread(0);
+}
+
+void CPageCt::OnPreviousPage()
+{
+    if (m_pView != nullptr && m_pView->GetCurrentSpreadIndex() > 0)
+        m_pView->GoToSpread(m_pView->GetCurrentSpreadIndex() - 1);
+}
+
+void CPageCt::OnUpdateFirstPage(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pView != nullptr && m_pView->GetCurrentSpreadIndex() > 0);
+}
+
+void CPageCt::OnLastPage()
+{
+    if (m_pView != nullptr && m_pDoc != nullptr && !IsOnLastSpread())
+        m_pView->GoToSpread(m_pDoc->GetSpreadCount() - 1);
+}
+
+void CPageCt::OnUpdateLastPage(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pView != nullptr && m_pDoc != nullptr && !IsOnLastSpread()); }
+
+// Page layout.
+
+bool CPageCt::ChangePageLayout(const QuarnUiGdi::CDocModel& model)
+{
+    if (m_pDoc == nullptr)
+        return false;
+    // A layout that changes nothing (Portrait on a portrait sheet) keeps the
+    // history: only a real change ends it.
+    if (static_cast<const QuarnUiGdi::CDocModel&>(m_pDoc->GetDocModel()) == model)
+        return false;
+    m_pDoc->OpenCmdGroup();
+    {
+        CDocChangeScope change(*m_pDoc);
+        if (m_pView != nullptr)
+            m_pView->ClearSelection();
+        else
+            m_pDoc->GetSelection().RemoveAll();
+        m_pDoc->SetDocModel(model);
+        m_pDoc->BroadcastHint(DocHint::RefreshAll);
+    }
+    m_pDoc->CloseCmdGroup();
+    m_pDoc->ClearCmdStack();
+    m_pDoc->SaveSettingsAsDefaultsIfEnabled();
+    return true;
+}
+
+void CPageCt::OnOrientation(UINT nID)
+{
+    if (m_pDoc == nullptr)
+        return;
+    QuarnUiGdi::CDocModel model(m_pDoc->GetDocModel());
+    const CSize sheet = model.GetDocSheetSize();
+    const LONG shorter = std::min(sheet.cx, sheet.cy);
+    const LONG longer = std::max(sheet.cx, sheet.cy);
+    model.SetDocSheetSize(nID == ID_PAGE_PORTRAIT ? CSize(shorter, longer) : CSize(longer, shorter));
+    ChangePageLayout(model);
+}
+
+void CPageCt::OnUpdateOrientation(CCmdUI* pCmdUI)
+{
+    if (m_pDoc == nullptr)
+        return;
+    const CSize sheet = m_pDoc->GetDocModel().GetDocSheetSize();
+    const bool portrait = sheet.cx <= sheet.cy;
+    pCmdUI->SetCheck((pCmdUI->m_nID == ID_PAGE_PORTRAIT) == portrait ? 1 : 0);
+}
+
+// A page hint is placed with the ruler tool.
+void CPageCt::OnPageHint()
+{
+    if (CWnd* pMain = AfxGetMainWnd()) {
+        pMain->SendMessage(WM_COMMAND, ID_TOOL_RULER);
+        pMain->SendMessage(WM_COMMAND, ID_CREATE_PAGE_HINT);
+    }
+}
+
+// The paper-size box.
+
+namespace {
+
+CPageSizeComboBox* PaperBox()
+{
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain != nullptr ? dynamic_cast<CPageSizeComboBox*>(pMain->GetDescendantWindow(ID_CONTEXT_PAGESIZE_COMBO, FALSE))
+                            : nullptr;
+}
+
+CSize Portrait(const CSize& size) { return CSize(std::min(size.cx, size.cy), std::max(size.cx, size.cy)); }
+
+// Papers are the same within the paper table's rounding.
+bool SameSize(const CSize& a, const CSize& b)
+{
+    return std::abs(a.cx - b.cx) <= QCPaperSizes::kTolerance && std::abs(a.cy - b.cy) <= QCPaperSizes::kTolerance;
+}
+
+} // namespace
+
+bool CPageCt::ChoosePaper(const QCPaperSize& paper)
+{
+    if (m_pDoc == nullptr || paper.IsCustom())
+        return false;
+    QuarnUiGdi::CDocModel model(m_pDoc->GetDocModel());
+    const CSize sheet = model.GetDocSheetSize();
+    const CSize upright = Portrait(paper.AsCSize());
+    const bool landscape = sheet.cx > sheet.cy;
+    model.SetDocSheetSize(
+        QCPaperSize(paper.GetPaperCode(), landscape ? CSize(upright.cy, upright.cx) : upright, paper.GetName()));
+    return ChangePageLayout(model);
+}
+
+void CPageCt::OnPaperChosen()
+{
+    CPageSizeComboBox* pBox = PaperBox();
+    const QCPaperSize* pPaper = pBox != nullptr ? pBox->GetPaper(pBox->GetCurSel()) : nullptr;
+    if (pPaper != nullptr)
+        ChoosePaper(*pPaper);
+    if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
+        m_pView->SetFocus();
+}
+
+// The box shows the document's paper (either way round) unless it is in use.
+void CPageCt::OnUpdatePaperSize(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    auto* pBox = dynamic_cast<CPageSizeComboBox*>(pCmdUI->m_pOther);
+    if (pBox == nullptr || m_pDoc == nullptr || pBox->GetDroppedState() || ::GetFocus() == pBox->GetSafeHwnd())
+        return;
+    const CSize sheet = Portrait(m_pDoc->GetDocModel().GetDocSheetSize());
+    int found = -1;
+    for (int i = 0; i < pBox->GetCount() && found < 0; ++i)
+        if (const QCPaperSize* pPaper = pBox->GetPaper(i); pPaper != nullptr && SameSize(Portrait(pPaper->AsCSize()), sheet))
+            found = i;
+    if (pBox->GetCurSel() != found)
+        pBox->SetCurSel(found);
 }

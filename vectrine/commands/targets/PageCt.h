@@ -1,11 +1,13 @@
 // CPageCt: the command target of the page commands: the Page Manager with
 // all its tabs (from the menu and the page counter), with its Insert tab
-// alone, and the next page, which offers to insert pages past the last; it
-// keeps the status bar's page counter current.
+// alone, the first, previous, next and last page (next offers to insert
+// pages past the last), the paper's orientation and the page hint; it keeps
+// the status bar's page counter current.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
 
+class QCPaperSize;
 namespace QuarnUiGdi {
 class CDocModel;
 }
@@ -22,6 +24,13 @@ public:
     // first and last of facing pages) "of" the document's page count.
     static CString GetNameForSpread(const QuarnUiGdi::CDocModel& model, int spreadId);
 
+    // Makes the model the document's page layout as one structural change,
+    // after which nothing before it can be undone. A model equal to the
+    // document's changes nothing and keeps the history. False then.
+    bool ChangePageLayout(const QuarnUiGdi::CDocModel& model);
+    // The paper chosen in the paper-size box, turned as the sheet is now.
+    bool ChoosePaper(const QCPaperSize& paper);
+
 protected:
     afx_msg void OnPageManager();
     afx_msg void OnInsertPages();
@@ -29,6 +38,16 @@ protected:
     afx_msg void OnNextPage();
     afx_msg void OnUpdateNextPage(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePageCounter(CCmdUI* pCmdUI);
+    afx_msg void OnFirstPage();
+    afx_msg void OnPreviousPage();
+    afx_msg void OnUpdateFirstPage(CCmdUI* pCmdUI);
+    afx_msg void OnLastPage();
+    afx_msg void OnUpdateLastPage(CCmdUI* pCmdUI);
+    afx_msg void OnOrientation(UINT nID);
+    afx_msg void OnUpdateOrientation(CCmdUI* pCmdUI);
+    afx_msg void OnPageHint();
+    afx_msg void OnPaperChosen();
+    afx_msg void OnUpdatePaperSize(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -150,3 +150,15 @@ bool CExportInfo::RenderPage(QuarnGDI::CRenderContextStack* pStack, int page, CS
     }
     return true;
 }
+
+bool CExportInfo::RenderLayer(QuarnGDI::CRenderContextStack* pStack, int page, int layer)
+{
+    if (pStack == nullptr || m_pDoc == nullptr || !IsSpread(page))
+        return false;
+    CSpread* pSpread = m_pDoc->GetSpread(page);
+    if (layer < 0 || layer >= pSpread->GetLayerCount())
+        return false;
+    CResourceSwitch resources(m_hResources);
+    pSpread->GetLayer(layer)->Render(*pStack);
+    return true;
+}

@@ -29,6 +29,7 @@ public:
     bool RenderPage(QuarnGDI::CRenderContextStack* pStack, int page, CString* pCaption) override;
     int GetPageCount() const override;
     CSize GetPageSize(int page) const override;
+    bool RenderLayer(QuarnGDI::CRenderContextStack* pStack, int page, int layer) override;
 
 private:
     CLayer* GetLayer(int layer) const;

@@ -39,4 +39,8 @@ public:
     // Document units (72000 an inch); empty for a page that does not exist.
     virtual CSize GetPageSize(int page) const = 0;
     virtual ~IExportInfo() = default;
+    // Renders the objects of one layer of the page, for exports that keep
+    // layers apart (a layer that is not shown draws nothing); false for a
+    // page or layer that does not exist, and from hosts that do not offer it.
+    virtual bool RenderLayer(QuarnGDI::CRenderContextStack*, int /*page*/, int /*layer*/) { return false; }
 };

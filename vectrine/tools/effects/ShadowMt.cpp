@@ -6,6 +6,7 @@
 #include "model/document/DocHint.h"
 #include "model/document/VectrineDoc.h"
 #include "model/effects/DoFX.h"
+#include "model/effects/ObjectShadow.h"
 #include "model/objects/BaseDo.h"
 #include "model/selection/Selection.h"
 #include "model/settings/Preferences.h"
@@ -68,17 +69,6 @@ bool IsSlanted(const Raster::CShadowEffect& shadow)
     double m[4] { 1.0, 0.0, 0.0, 1.0 };
     shadow.GetSlant(m);
     return m[0] != 1.0 || m[1] != 0.0 || m[2] != 0.0 || m[3] != 1.0;
-}
-
-// Puts the shadow into the object's effects; a disabled one takes the
-// shadow off (and the holder goes when nothing else is in it).
-void SetShadow(CBaseDo* pObject, const Raster::CDropShadowEffect& shadow)
-{
-    CDoFX effects(pObject);
-    effects.CopyFrom(*pObject->GetEffectsHolder());
-    effects.SetEffect(shadow);
-    effects.DropIfEmpty();
-    pObject->SetEffects(&effects);
 }
 
 // The angle of the transform's image of a unit vector, relative to its
@@ -225,7 +215,7 @@ void CShadowMt::OnDragEnd(UINT flags)
         if (pObject == nullptr || !pObject->IsEffectsCapable())
             continue;
         std::unique_ptr<Raster::CDropShadowEffect> shadow(pObject->GetEffectsHolder()->MakeShadowEffect(transform));
-        SetShadow(pObject, *shadow);
+        SetObjectShadow(pObject, *shadow);
     }
 }
 
@@ -240,7 +230,7 @@ void CShadowMt::OnDoubleClick(const CPoint&)
     none.SetEnabled(false);
     for (int i = 0; i < pSelection->GetCount(); ++i)
         if (CBaseDo* pObject = pSelection->GetItem(i); pObject != nullptr && pObject->IsEffectsCapable())
-            SetShadow(pObject, none);
+            SetObjectShadow(pObject, none);
 }
 
 // --- the context toolbar ----------------------------------------------------------------

@@ -35,6 +35,9 @@ public:
     void SetDecimals(int decimals) { m_decimals = decimals < 0 ? 0 : decimals; }
     // Whether the edit box has the keyboard focus (updates then leave it alone).
     bool HasEditFocus() const;
+    // Whether the slider's thumb is being dragged: its moves then come as
+    // QUI_SES_SLIDER with this set, and its release as one more without.
+    bool IsTracking() const { return m_tracking; }
 
     // What the children's messages do; callable directly.
     void OnSliderMoved(int position);
@@ -56,6 +59,7 @@ private:
     CEdit m_edit;
     CSpinButtonCtrl m_spin;
     CSliderCtrl m_slider;
+    bool m_tracking { false };
     double m_min { 0 };
     double m_max { 100 };
     double m_step { 1 };

@@ -1,15 +1,22 @@
 #include "commands/targets/objects/AnimationCT.h"
 
 #include "Vectrine/CommandsRes.h"
+#include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/MainFrameRes.h"
+#include "Vectrine/MenuTargetsRes.h"
 #include "dialogs/document/MoveToFrameDlg.h"
 #include "model/document/DocHint.h"
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/selection/Selection.h"
+#include "model/settings/Preferences.h"
+#include "model/stdobj/CommandFunctions.h"
+#include "model/undo/UndoEventsLayers.h"
 #include "model/undo/UndoDoc.h"
 #include "model/undo/UndoOrder.h"
+#include "studio/frame/StudioManager.h"
+#include "studio/layers/LayersPane.h"
 #include "view/VectrineView.h"
 
 #include <Common/ResString.h>
@@ -19,6 +26,22 @@ IMPLEMENT_DYNAMIC(CAnimationCT, CBaseCt)
 BEGIN_MESSAGE_MAP(CAnimationCT, CBaseCt)
     ON_COMMAND(ID_FRAME_MOVE_TO, &CAnimationCT::OnMoveToFrame)
     ON_UPDATE_COMMAND_UI(ID_FRAME_MOVE_TO, &CAnimationCT::OnUpdateMoveToFrame)
+    ON_COMMAND(ID_FRAME_NEW, &CAnimationCT::OnNewFrame)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_NEW, &CAnimationCT::OnUpdateAnimationOnly)
+    ON_COMMAND(ID_FRAME_CLONE, &CAnimationCT::OnCloneFrame)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_CLONE, &CAnimationCT::OnUpdateAnimationOnly)
+    ON_COMMAND(ID_FRAME_DELETE, &CAnimationCT::OnDeleteFrame)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_DELETE, &CAnimationCT::OnUpdateDeleteFrame)
+    ON_COMMAND(ID_FRAME_NEXT, &CAnimationCT::OnNextFrame)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_NEXT, &CAnimationCT::OnUpdateNextFrame)
+    ON_COMMAND(ID_FRAME_PREVIOUS, &CAnimationCT::OnPreviousFrame)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_PREVIOUS, &CAnimationCT::OnUpdatePreviousFrame)
+    ON_COMMAND(ID_FRAME_ONION_SKINNING, &CAnimationCT::OnOnionSkinning)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_ONION_SKINNING, &CAnimationCT::OnUpdateOnionSkinning)
+    ON_COMMAND(ID_FRAME_MOVE_FORWARD, &CAnimationCT::OnMoveForward)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_MOVE_FORWARD, &CAnimationCT::OnUpdateMoveForward)
+    ON_COMMAND(ID_FRAME_MOVE_BACK, &CAnimationCT::OnMoveBack)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_MOVE_BACK, &CAnimationCT::OnUpdateMoveBack)
 END_MESSAGE_MAP()
 
 void CAnimationCT::OnMoveToFrame()
@@ -81,4 +104,155 @@ void CAnimationCT::OnUpdateMoveToFrame(CCmdUI* pCmdUI)
     const CSpread* pSpread = pSelection != nullptr ? pSelection->GetSpread() : nullptr;
     pCmdUI->Enable(pSelection != nullptr && pSelection->GetCount() > 0 && pSpread != nullptr &&
                    pSpread->GetLayerCount() > 1);
+}
+
+// New and cloned frames.
+
+void CAnimationCT::OnNewFrame() { AddFrame(false); }
+
+void CAnimationCT::OnCloneFrame()
+{
+    // The frame the Layers pane shows as current is the one copied.
+    CSpread* pSpread = GetCurrentSpread();
+    if (CStudioManager* pStudio = GetStudioManager(); pStudio != nullptr && pSpread != nullptr)
+        if (LayersPane* pPane = pStudio->GetLayersPane(); pPane != nullptr && pPane->GetSafeHwnd() != nullptr) {
+            const int row = pPane->GetCurrentRowValue();
+            if (row >= 0 && row < pSpread->GetLayerCount())
+                pSpread->SetCurrentLayer(row);
+        }
+    AddFrame(true);
+}
+
+void CAnimationCT::AddFrame(bool clone)
+{
+    CSpread* pSpread = GetCurrentSpread();
+    if (m_pDoc == nullptr || pSpread == nullptr || (clone && pSpread->GetCurrentLayer() == nullptr))
+        return;
+    CWaitCursor wait;
+    CVectrineDoc& doc = *m_pDoc;
+    doc.OpenCmdGroup();
+    doc.BroadcastHint(DocHint::BeginChange);
+    if (m_pView != nullptr)
+        m_pView->ClearSelection();
+    const CString name = pSpread->MakeUniqueLayerName(IDS_FILE_FRAME_NAME);
+    Kernel::CPtr<CLayer> frame(clone ? pSpread->GetCurrentLayer()->Clone() : new CLayer(name));
+    frame->SetName(name);
+    frame->SetSpread(pSpread);
+    // The frame current before comes back with the undo.
+    UndoDoc::AddUndoEvent(&doc, new CUndoCurrentLayer(&doc, pSpread), nullptr);
+    auto* pEvent = new CUndoAddLayer(&doc, pSpread);
+    pEvent->AddLayer(frame.Get());
+    const CString description = QCResString(IDS_CMD_ADD_LAYER);
+    UndoDoc::AddUndoEvent(&doc, pEvent, &description);
+    pSpread->AddLayer(frame.Get());
+    doc.BroadcastHint(DocHint::LayersChanged);
+    doc.BroadcastHint(DocHint::EndChange);
+    doc.BroadcastHint(0);
+    doc.CloseCmdGroup();
+}
+
+void CAnimationCT::OnUpdateAnimationOnly(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->IsAnimation()); }
+
+// Deleting a frame is deleting its layer.
+
+void CAnimationCT::OnDeleteFrame() { SendMainWindowCommand(ID_LAYER_DELETE); }
+
+void CAnimationCT::OnUpdateDeleteFrame(CCmdUI* pCmdUI)
+{
+    const CSpread* pSpread = GetCurrentSpread();
+    pCmdUI->Enable(pSpread != nullptr && pSpread->GetLayerCount() > 1);
+}
+
+// Stepping between frames.
+
+void CAnimationCT::StepFrame(int delta)
+{
+    CSpread* pSpread = GetCurrentSpread();
+    if (m_pDoc == nullptr || pSpread == nullptr)
+        return;
+    const int target = pSpread->GetCurrentLayerIndex() + delta;
+    if (target < 0 || target >= pSpread->GetLayerCount())
+        return;
+    CWaitCursor wait;
+    CVectrineDoc& doc = *m_pDoc;
+    doc.OpenCmdGroup();
+    doc.BroadcastHint(DocHint::BeginChange);
+    pSpread->SetCurrentLayer(target);
+    if (m_pView != nullptr)
+        m_pView->ClearSelection();
+    else
+        doc.GetSelection().RemoveAll();
+    doc.BroadcastHint(DocHint::EndChange);
+    doc.BroadcastHint(0);
+    doc.CloseCmdGroup();
+}
+
+void CAnimationCT::OnNextFrame() { StepFrame(1); }
+
+void CAnimationCT::OnPreviousFrame() { StepFrame(-1); }
+
+void CAnimationCT::OnUpdateNextFrame(CCmdUI* pCmdUI)
+{
+    const CSpread* pSpread = GetCurrentSpread();
+    pCmdUI->Enable(pSpread != nullptr && pSpread->GetLayerCount() > 1 &&
+                   pSpread->GetCurrentLayerIndex() < pSpread->GetLayerCount() - 1);
+}
+
+void CAnimationCT::OnUpdatePreviousFrame(CCmdUI* pCmdUI)
+{
+    const CSpread* pSpread = GetCurrentSpread();
+    pCmdUI->Enable(pSpread != nullptr && pSpread->GetLayerCount() > 1 && pSpread->GetCurrentLayerIndex() > 0);
+}
+
+void CAnimationCT::OnOnionSkinning()
+{
+    CLayerPrefs& prefs = CPreferences::Layers();
+    prefs.SetOnionSkinning(!prefs.IsOnionSkinning());
+    if (m_pDoc == nullptr)
+        return;
+    m_pDoc->OpenCmdGroup();
+    m_pDoc->BroadcastHint(DocHint::LayersChanged);
+    m_pDoc->CloseCmdGroup();
+}
+
+void CAnimationCT::OnUpdateOnionSkinning(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->IsAnimation());
+    pCmdUI->SetCheck(CPreferences::Layers().IsOnionSkinning() ? 1 : 0);
+}
+
+// Objects one frame on or back: the layer commands do it.
+
+namespace {
+
+// Whether every selected object lies on layer index of the selection's spread.
+bool AllOnLayer(CSelection* pSelection, int index)
+{
+    CSpread* pSpread = pSelection != nullptr ? pSelection->GetSpread() : nullptr;
+    if (pSpread == nullptr)
+        return true;
+    for (int i = 0; i < pSelection->GetCount(); ++i)
+        if (pSpread->GetLayerIndexOfObject(pSelection->GetItem(i)) != index)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void CAnimationCT::OnMoveForward() { SendMainWindowCommand(ID_LAYER_MOVE_FORWARD); }
+
+void CAnimationCT::OnMoveBack() { SendMainWindowCommand(ID_LAYER_MOVE_BACK); }
+
+void CAnimationCT::OnUpdateMoveForward(CCmdUI* pCmdUI)
+{
+    CSelection* pSelection = GetSelection();
+    const CSpread* pSpread = pSelection != nullptr ? pSelection->GetSpread() : nullptr;
+    pCmdUI->Enable(pSpread != nullptr && pSelection->GetCount() > 0 &&
+                   !AllOnLayer(pSelection, pSpread->GetLayerCount() - 1));
+}
+
+void CAnimationCT::OnUpdateMoveBack(CCmdUI* pCmdUI)
+{
+    CSelection* pSelection = GetSelection();
+    pCmdUI->Enable(pSelection != nullptr && pSelection->GetCount() > 0 && !AllOnLayer(pSelection, 0));
 }

@@ -262,7 +262,10 @@ void CQuickShapeInfo::SetDisplayValue(int n, const QCUnit& value)
         v = Q2DRound(x - pSpec->offset);
         break;
     case CQuickShapeInfo::Slider::Angle:
-        v = Q2DRound(x * 100);
+        // The slider shows and ranges over the stored hundredths; a value it
+        // gives back is stored as it is, so that a shown value set again
+        // (undo, redo) changes nothing.
+        v = Q2DRound(x);
         break;
     case CQuickShapeInfo::Slider::AngleLeftOut:
     case CQuickShapeInfo::Slider::AngleLeftOutRange:

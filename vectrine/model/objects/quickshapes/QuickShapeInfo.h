@@ -87,7 +87,7 @@ public:
         Plain,               // 0..M, the value itself (values only); v = [x]
         PlainRanged,         // 0..M in the display unit; v = [x]
         Offset,              // offset..M + offset, v + offset; v = [x - offset]
-        Angle,               // 0..M (values only), v; v = [x x 100]
+        Angle,               // 0..M (values only), v; v = [x]
         AngleLeftOut,        // 0..M (values only), M - v in hundredths; v = [M - x x 100]
         AngleLeftOutRange,   // the same with a range in hundredths
         Twist,               // -9000..M - 9000 in hundredths; v = [x] x 100 + 9000

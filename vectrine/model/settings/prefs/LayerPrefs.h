@@ -17,6 +17,7 @@ public:
     void SetViewAllLayers(BOOL on) { m_bViewAllLayers = on; }
     void SetEditAllLayers(BOOL on) { m_bEditAllLayers = on; }
     void SetAutoSelectLayer(BOOL on) { m_bAutoSelectLayer = on; }
+    void SetViewWebLayer(BOOL on) { m_bViewWebLayer = on; }
     void SetNumSkins(int skins) { m_nNumSkins = skins; }
 
 private:

@@ -1,0 +1,674 @@
+// The page, view, shadow, QuickShape and help command targets in the running
+// program: commands reach the main frame as WM_COMMAND or as the context
+// toolbars' notifications, and every undoable change is checked against the
+// document's archive form over undo and redo.
+#include "RunningProgram.h"
+
+#include "Vectrine/MenuTargetsRes.h"
+#include "Vectrine/ShapeToolsRes.h"
+#include "Vectrine/ToolsRes.h"
+#include "Vectrine/StatusBarRes.h"
+#include "Vectrine/ViewRes.h"
+#include "Vectrine/AppRes.h"
+#include "Vectrine/ColourPanesRes.h"
+#include "Vectrine/CommandsRes.h"
+#include "Vectrine/MainFrameRes.h"
+#include "commands/colour/PaletteEdits.h"
+#include "commands/targets/FileCt.h"
+#include "commands/targets/PageCt.h"
+#include "dialogs/PageSizeComboBox.h"
+#include "commands/targets/ViewCt.h"
+#include "model/colour/ColourTableVn.h"
+#include "model/undo/UndoDoc.h"
+#include "model/undo/UndoEventsLayers.h"
+#include "commands/targets/objects/QuickShapeCt.h"
+#include "model/effects/DoFX.h"
+#include "model/objects/pictures/NewBitmapDo.h"
+#include "tools/place/PlaceMt.h"
+#include "tools/place/Placeable.h"
+#include "model/objects/quickshapes/QShapeDo.h"
+#include "model/objects/quickshapes/QuickShapeInfo.h"
+#include "model/document/VnDocModel.h"
+#include "model/stdobj/StudioNotify.h"
+
+#include <QuarnGDI/colour/RGBColour.h>
+#include <Raster/DropShadowEffect.h>
+
+#include <TestSupport/TestScanner.h>
+
+#include <Common/AppRegistry.h>
+#include <Common/PaperSizes.h>
+#include <afxpriv.h>
+#include <Common/Registry.h>
+#include <vnpath.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <unistd.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+CVectrineApp theApp;
+
+namespace {
+
+// The installation's PNG export filter, for the browser's preview.
+struct Installation : RunningProgram {
+    static bool AddFilters()
+    {
+        s_machineRegistryExtra = "[Software\\Quarn\\Vectrine\\8.0\\GraphicExportFilters]\n"
+                                 "\"Portable Network Graphics\"=sz:\"L,-,PNG,75,0,R\"\n";
+        return true;
+    }
+};
+const bool g_filters = Installation::AddFilters();
+
+} // namespace
+
+class MenuTargets : public RunningProgram
+{
+protected:
+    // A new drawing of its own, active, for changes that outlive a test
+    // (pages, the sheet); the next test's start closes it.
+    CVectrineDoc* NewDrawing()
+    {
+        Command(ID_FILE_NEW);
+        doc = Documents().back();
+        view = GetActiveVectrineView();
+        return doc;
+    }
+
+    CQShapeDo* PlaceShape(int kind)
+    {
+        Kernel::CPtr<CQShapeDo> shape(new CQShapeDo);
+        shape->SetKind(kind);
+        shape->SetBounds(CRect(10000, 10000, 60000, 40000));
+        doc->GetSpread(0)->AddObject(shape.Get());
+        shape->GetRotationCentre();
+        return shape.Get();
+    }
+
+    double Parameter(CQShapeDo* pShape, int index) const
+    {
+        QCUnit value;
+        pShape->GetGeometry()->GetDisplayValue(index, value);
+        return value.GetValue();
+    }
+
+    int UndoSize() const { return doc->GetCmdStack().UndoSize(); }
+
+    // An undoable step for the history: a shadow for the selection.
+    void GiveShadow() const
+    {
+        NotifyMainWnd(ID_CONTEXT_SHADOW_PRESETS, 1, 1);
+        PumpMessages(theApp);
+        ASSERT_TRUE(doc->GetCmdStack().CanUndo(0));
+    }
+
+    // The undo step, then its redo, give the forms before and after.
+    void ExpectUndoRedo(const std::string& before, const std::string& after) const
+    {
+        doc->GetCmdStack().Undo();
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+        doc->GetCmdStack().Redo();
+        EXPECT_TRUE(SameForm(ArchiveForm(), after)) << "redo";
+    }
+};
+
+// Shadow context toolbar.
+
+TEST_F(MenuTargets, ShadowPresetsPlaceTheShadowBySmallerSideAndEntryZeroRemovesIt)
+{
+    CPolyCurveDo* pObject = Place(CRect(0, 0, 10000, 4000));
+    Select({ pObject });
+    const std::string before = ArchiveForm();
+    NotifyMainWnd(ID_CONTEXT_SHADOW_PRESETS, 1, 1);  // entry 1: preset 0, (0.2, 0.2) of the smaller side
+    PumpMessages(theApp);
+    const Raster::CDropShadowEffect* pShadow = pObject->GetEffectsHolder()->GetDropShadow();
+    ASSERT_NE(pShadow, nullptr);
+    EXPECT_DOUBLE_EQ(pShadow->GetOffsetX(), 800.0);
+    EXPECT_DOUBLE_EQ(pShadow->GetOffsetY(), 800.0);
+    EXPECT_EQ(UndoText(), L"Shadow");
+    const std::string shadowed = ArchiveForm();
+    ExpectUndoRedo(before, shadowed);
+
+    NotifyMainWnd(ID_CONTEXT_SHADOW_PRESETS, 1, 0);
+    PumpMessages(theApp);
+    EXPECT_EQ(pObject->GetEffectsHolder()->GetDropShadow(), nullptr);
+    EXPECT_EQ(UndoText(), L"Remove Shadow");
+    ExpectUndoRedo(shadowed, ArchiveForm());
+}
+
+TEST_F(MenuTargets, ShadowPresetWithNothingSelectedChangesNothing)
+{
+    Place(CRect(0, 0, 10000, 4000));
+    const std::string before = ArchiveForm();
+    for (LPARAM entry : { 0, 3 }) {
+        NotifyMainWnd(ID_CONTEXT_SHADOW_PRESETS, 1, entry);
+        PumpMessages(theApp);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << entry;
+    }
+}
+
+// QuickShape context toolbar.
+
+TEST_F(MenuTargets, ASliderDragAndReleaseIsOneStepFromTheValueBeforeTheDrag)
+{
+    CQShapeDo* pShape = PlaceShape(1);
+    ASSERT_GT(pShape->GetHandleCount(), 0);
+    Select({ pShape });
+    CQuickShapeCt target;
+    target.Bind(doc, view);
+    const double start = Parameter(pShape, 0);
+    const std::string before = ArchiveForm();
+    const int steps = UndoSize();
+    // Live moves change the shape and record nothing.
+    for (double value : { start + 1, start + 2, start + 3 }) {
+        target.SetParameter(0, value, false);
+        EXPECT_DOUBLE_EQ(Parameter(pShape, 0), value);
+    }
+    EXPECT_EQ(UndoSize(), steps);
+    target.SetParameter(0, start + 4, true);
+    EXPECT_FALSE(target.IsDragging());
+    EXPECT_DOUBLE_EQ(Parameter(pShape, 0), start + 4);
+    EXPECT_EQ(UndoSize(), steps + 1);
+    const std::string after = ArchiveForm();
+    doc->GetCmdStack().Undo();
+    EXPECT_DOUBLE_EQ(Parameter(pShape, 0), start);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    doc->GetCmdStack().Redo();
+    EXPECT_TRUE(SameForm(ArchiveForm(), after));
+}
+
+TEST_F(MenuTargets, ACancelledDragPutsTheValueBackAndARepeatedValueRecordsNothing)
+{
+    CQShapeDo* pShape = PlaceShape(1);
+    Select({ pShape });
+    CQuickShapeCt target;
+    target.Bind(doc, view);
+    const double start = Parameter(pShape, 0);
+    const int steps = UndoSize();
+    target.SetParameter(0, start + 2, false);
+    Command(ID_QS_ABANDON_EDIT);
+    target.CancelDrag();
+    EXPECT_DOUBLE_EQ(Parameter(pShape, 0), start);
+    target.SetParameter(0, start, true);  // a release where nothing moved
+    EXPECT_EQ(UndoSize(), steps);
+}
+
+TEST_F(MenuTargets, ResetIsOneStepForEveryParameterAndTheSameTypeRecordsNothing)
+{
+    CQShapeDo* pShape = PlaceShape(1);
+    Select({ pShape });
+    CQuickShapeCt target;
+    target.Bind(doc, view);
+    for (int i = 0; i < pShape->GetHandleCount(); ++i) {
+        target.SetParameter(i, Parameter(pShape, i) + 3, false);
+        target.SetParameter(i, Parameter(pShape, i), true);
+    }
+    const std::string edited = ArchiveForm();
+    const int steps = UndoSize();
+    target.ChangeType(CQuickShapeCt::EntryOfType(pShape->GetKind()));
+    EXPECT_EQ(UndoSize(), steps) << "the present type";
+    Command(ID_CONTEXT_QS_RESET);
+    EXPECT_EQ(UndoSize(), steps + 1);
+    EXPECT_EQ(UndoText().Find(L"Reset "), 0) << ::testing::PrintToString(UndoText());
+    const std::string reset = ArchiveForm();
+    EXPECT_NE(reset, edited);
+    ExpectUndoRedo(edited, reset);
+}
+
+TEST_F(MenuTargets, TypeEntriesMapBothWays)
+{
+    struct Case {
+        int entry;
+        int type;
+    };
+    for (const Case c : { Case { 0, 0 }, Case { 6, 10 }, Case { 7, 28 }, Case { 11, 30 }, Case { 30, 25 } }) {
+        EXPECT_EQ(CQuickShapeCt::TypeOfEntry(c.entry), c.type) << c.entry;
+        EXPECT_EQ(CQuickShapeCt::EntryOfType(c.type), c.entry) << c.type;
+    }
+    EXPECT_EQ(CQuickShapeCt::EntryOfType(31), -1);
+    EXPECT_EQ(CQuickShapeCt::TypeOfEntry(31), -1);
+}
+
+TEST_F(MenuTargets, ChangingTheTypeIsOneStep)
+{
+    CQShapeDo* pShape = PlaceShape(1);
+    Select({ pShape });
+    CQuickShapeCt target;
+    target.Bind(doc, view);
+    const std::string before = ArchiveForm();
+    target.ChangeType(CQuickShapeCt::EntryOfType(10));
+    EXPECT_EQ(pShape->GetKind(), 10);
+    EXPECT_EQ(UndoText(), L"Quickshape Changed");
+    ExpectUndoRedo(before, ArchiveForm());
+}
+
+TEST_F(MenuTargets, SlidersAreEnabledOnlyForTheShapesParameters)
+{
+    CQShapeDo* pShape = PlaceShape(1);
+    Select({ pShape });
+    const int handles = pShape->GetHandleCount();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Enabled(ID_CONTEXT_QS_VALUE1 + i), i < handles) << i;
+    view->ClearSelection();
+    EXPECT_FALSE(Enabled(ID_CONTEXT_QS_RESET));
+}
+
+// Pages.
+
+TEST_F(MenuTargets, FirstPreviousNextAndLastFollowTheCurrentPage)
+{
+    NewDrawing();
+    ASSERT_TRUE(doc->InsertPages(0, 2));
+    PumpMessages(theApp);
+    ASSERT_EQ(doc->GetSpreadCount(), 3);
+    struct Step {
+        UINT command;
+        int spread;
+        bool first;  // first and previous enabled
+        bool last;   // last enabled
+    };
+    view->GoToSpread(0);
+    EXPECT_FALSE(Enabled(ID_PAGE_FIRST));
+    EXPECT_FALSE(Enabled(ID_PAGE_PREVIOUS));
+    for (const Step& s : { Step { ID_PAGE_LAST, 2, true, false }, Step { ID_PAGE_PREVIOUS, 1, true, true },
+                           Step { ID_PAGE_FIRST, 0, false, true }, Step { ID_PAGE_NEXT, 1, true, true } }) {
+        Command(s.command);
+        EXPECT_EQ(view->GetCurrentSpreadIndex(), s.spread) << s.command;
+        EXPECT_EQ(Enabled(ID_PAGE_FIRST), s.first) << s.command;
+        EXPECT_EQ(Enabled(ID_PAGE_PREVIOUS), s.first) << s.command;
+        EXPECT_EQ(Enabled(ID_PAGE_LAST), s.last) << s.command;
+    }
+}
+
+TEST_F(MenuTargets, OrientationTurnsTheSheetAndAnUnchangedSheetKeepsTheHistory)
+{
+    NewDrawing();
+    QuarnUiGdi::CDocModel model(doc->GetDocModel());
+    model.SetDocSheetSize(CSize(841890, 595276));  // 297 x 210 mm
+    doc->SetDocModel(model);
+    const CSize landscape = doc->GetDocModel().GetDocSheetSize();
+    ASSERT_GT(landscape.cx, landscape.cy);
+    EXPECT_EQ(Ui(ID_PAGE_LANDSCAPE).check, 1);
+    EXPECT_EQ(Ui(ID_PAGE_PORTRAIT).check, 0);
+
+    Select({ Place(CRect(0, 0, 1000, 1000), PlacedFill, doc) });
+    GiveShadow();
+    Command(ID_PAGE_PORTRAIT);
+    EXPECT_EQ(doc->GetDocModel().GetDocSheetSize(), CSize(landscape.cy, landscape.cx));
+    EXPECT_EQ(Ui(ID_PAGE_PORTRAIT).check, 1);
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo(0)) << "a real layout change ends the history";
+    EXPECT_EQ(doc->GetSelection().GetCount(), 0);
+
+    Select({ Place(CRect(0, 0, 500, 500), PlacedFill, doc) });
+    GiveShadow();
+    Command(ID_PAGE_PORTRAIT);
+    EXPECT_EQ(doc->GetDocModel().GetDocSheetSize(), CSize(landscape.cy, landscape.cx));
+    EXPECT_TRUE(doc->GetCmdStack().CanUndo(0)) << "Portrait on a portrait sheet keeps the history";
+}
+
+TEST_F(MenuTargets, APaperFromTheBoxKeepsTheSheetsOrientation)
+{
+    NewDrawing();
+    QCPaperSizes papers;
+    papers.LoadDefaults();
+    const int a5 = papers.FindName(L"A5");
+    ASSERT_GE(a5, 0);
+    const CSize upright = papers.GetAt(a5).AsCSize();
+    CPageCt target;
+    target.Bind(doc, view);
+    for (const bool landscape : { true, false }) {
+        QuarnUiGdi::CDocModel model(doc->GetDocModel());
+        model.SetDocSheetSize(landscape ? CSize(841890, 595276) : CSize(595276, 841890));
+        doc->SetDocModel(model);
+        EXPECT_TRUE(target.ChoosePaper(papers.GetAt(a5)));
+        const CSize sheet = doc->GetDocModel().GetDocSheetSize();
+        EXPECT_EQ(sheet.cx > sheet.cy, landscape);
+        EXPECT_EQ(std::min(sheet.cx, sheet.cy), std::min(upright.cx, upright.cy));
+        EXPECT_EQ(std::max(sheet.cx, sheet.cy), std::max(upright.cx, upright.cy));
+    }
+    EXPECT_FALSE(target.ChoosePaper(QCPaperSize(QCPaperSize::DMPAPER_USER_CODE, CSize(1000, 2000))));
+
+    // The context toolbar's box shows the sheet's paper.
+    auto* pBox = dynamic_cast<CPageSizeComboBox*>(Frame()->GetDescendantWindow(ID_CONTEXT_PAGESIZE_COMBO, FALSE));
+    if (pBox == nullptr)
+        GTEST_SKIP() << "the context toolbar shows no paper-size box";
+    Ui(ID_CONTEXT_PAGESIZE_COMBO);
+    Frame()->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    PumpMessages(theApp);
+    CString shown;
+    if (pBox->GetCurSel() >= 0)
+        pBox->GetLBText(pBox->GetCurSel(), shown);
+    EXPECT_EQ(shown, L"A5") << "the sheet is the A5 chosen last";
+}
+
+// The view.
+
+TEST_F(MenuTargets, ZoomStepsAndTheZoomBoxsWords)
+{
+    view->SetZoom(1.0);
+    Command(ID_VIEW_ZOOM_IN);
+    EXPECT_NEAR(view->GetZoom() * 100, 150, 1e-9);
+    view->SetZoom(1.0);
+    Command(ID_VIEW_ZOOM_OUT);
+    EXPECT_NEAR(view->GetZoom() * 100, 66, 1e-9);
+    for (UINT id = ID_VIEW_ZOOM_50; id <= ID_VIEW_ZOOM_800; ++id) {
+        Command(id);
+        EXPECT_EQ(Ui(id).check, 1) << id;
+    }
+    EXPECT_NEAR(view->GetZoom() * 100, 800, 1e-9);
+
+    CViewCt target;
+    target.Bind(doc, view);
+    target.ApplyZoomText(L"125.7");
+    EXPECT_NEAR(view->GetZoom() * 100, 125, 1e-9);
+    target.ApplyZoomText(L"full page");
+    EXPECT_EQ(Ui(ID_VIEW_FIT_PAGE).check, 1);
+    const double fitted = view->GetZoom();
+    view->SetZoom(3.0);
+    view->ZoomToSpread(view->GetCurrentSpreadIndex());
+    EXPECT_DOUBLE_EQ(view->GetZoom(), fitted);
+
+    view->SetZoom(view->GetMaxZoom());
+    EXPECT_FALSE(Enabled(ID_VIEW_ZOOM_IN));
+    view->SetZoom(view->GetMinZoom());
+    EXPECT_FALSE(Enabled(ID_VIEW_ZOOM_OUT));
+    view->SetZoom(1.0);
+}
+
+TEST_F(MenuTargets, ZoomToSelectionIsEnabledByASelection)
+{
+    EXPECT_FALSE(Enabled(ID_VIEW_ZOOM_SELECTION));
+    EXPECT_FALSE(Enabled(ID_VIEW_UPDATE_DEFAULTS));
+    Select({ Place(CRect(0, 0, 1000, 1000)) });
+    EXPECT_TRUE(Enabled(ID_VIEW_ZOOM_SELECTION));
+    EXPECT_TRUE(Enabled(ID_VIEW_UPDATE_DEFAULTS));
+    view->SetZoom(1.0);
+}
+
+// Help.
+
+TEST_F(MenuTargets, TheUpdateCheckSaysThereIsNoServiceAndLeavesTheProgramOpen)
+{
+    Command(ID_HELP_CHECK_UPDATE);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_NE(s_boxes[0].find(L"No update service"), std::wstring::npos);
+    EXPECT_NE(Frame()->GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(Documents().empty());
+}
+
+// Animation frames.
+
+TEST_F(MenuTargets, NewFrameTakesTheFirstFreeNumberAndUndoesWhole)
+{
+    Command(ID_FILE_NEW_ANIMATION);
+    doc = Documents().back();
+    view = GetActiveVectrineView();
+    ASSERT_TRUE(doc->IsAnimation());
+    CSpread* pSpread = view->GetCurrentSpread();
+    while (pSpread->GetLayerCount() < 3)
+        Command(ID_FRAME_NEW);
+    std::vector<CString> names;
+    for (int i = 0; i < pSpread->GetLayerCount(); ++i)
+        names.push_back(pSpread->GetLayer(i)->GetName());
+    EXPECT_EQ(names, (std::vector<CString> { L"Frame 1", L"Frame 2", L"Frame 3" }));
+    const std::string before = ArchiveForm();
+    Command(ID_FRAME_NEW);
+    ASSERT_EQ(pSpread->GetLayerCount(), 4);
+    EXPECT_EQ(pSpread->GetLayer(3)->GetName(), L"Frame 4");
+    EXPECT_EQ(pSpread->GetCurrentLayerIndex(), 3);
+    EXPECT_EQ(UndoText(), L"Add Layer");
+    ExpectUndoRedo(before, ArchiveForm());
+
+    // A frame already named for the next number moves the new name on.
+    doc->GetCmdStack().Undo();
+    pSpread->GetLayer(2)->SetName(L"Frame 4");
+    Command(ID_FRAME_NEW);
+    EXPECT_EQ(pSpread->GetLayer(3)->GetName(), L"Frame 5");
+}
+
+TEST_F(MenuTargets, CloneFrameCopiesTheObjectsAndStepsAreNoUndoSteps)
+{
+    Command(ID_FILE_NEW_ANIMATION);
+    doc = Documents().back();
+    view = GetActiveVectrineView();
+    CSpread* pSpread = view->GetCurrentSpread();
+    Place(CRect(0, 0, 5000, 5000), PlacedFill, doc);
+    const std::string before = ArchiveForm();
+    Command(ID_FRAME_CLONE);
+    ASSERT_EQ(pSpread->GetLayerCount(), 2);
+    EXPECT_EQ(pSpread->GetLayer(1)->GetCount(), pSpread->GetLayer(0)->GetCount());
+    EXPECT_NE(pSpread->GetLayer(1)->GetName(), pSpread->GetLayer(0)->GetName());
+    ExpectUndoRedo(before, ArchiveForm());
+
+    struct Position {
+        int current;
+        bool previous;
+        bool next;
+    };
+    for (const Position p : { Position { 0, false, true }, Position { 1, true, false } }) {
+        pSpread->SetCurrentLayer(p.current);
+        EXPECT_EQ(Enabled(ID_FRAME_PREVIOUS), p.previous) << p.current;
+        EXPECT_EQ(Enabled(ID_FRAME_NEXT), p.next) << p.current;
+    }
+    Select({ pSpread->GetLayer(1)->GetItem(0) });
+    const int steps = UndoSize();
+    Command(ID_FRAME_PREVIOUS);
+    EXPECT_EQ(pSpread->GetCurrentLayerIndex(), 0);
+    EXPECT_EQ(doc->GetSelection().GetCount(), 0) << "stepping lets go of the selection";
+    EXPECT_EQ(UndoSize(), steps);
+    doc->GetCmdStack().Undo();  // the clone goes: one frame, and neither step
+    EXPECT_FALSE(Enabled(ID_FRAME_NEXT));
+    EXPECT_FALSE(Enabled(ID_FRAME_PREVIOUS));
+}
+
+TEST_F(MenuTargets, FrameItemsAreForAnimationsOnly)
+{
+    for (UINT id : { ID_FRAME_NEW, ID_FRAME_CLONE, ID_FRAME_ONION_SKINNING })
+        EXPECT_FALSE(Enabled(id)) << id;
+}
+
+TEST_F(MenuTargets, UndoOfALayerEditBringsBackTheFramesTimeAndStyle)
+{
+    CLayer* pLayer = Layer();
+    pLayer->SetFrameDuration(100);
+    pLayer->SetFrameStyle(CLayer::FrameNormal);
+    const CString name = pLayer->GetName();
+    auto* pEvent = new CUndoEditLayer(doc, doc->GetSpread(0));
+    pEvent->AddLayer(pLayer);
+    const CString description = L"Rename Layer";
+    UndoDoc::AddUndoEvent(doc, pEvent, &description);
+    pLayer->SetName(L"Renamed");
+    pLayer->SetFrameDuration(500);
+    pLayer->SetFrameStyle(CLayer::FrameBackground);
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(pLayer->GetName(), name);
+    EXPECT_EQ(pLayer->GetFrameDuration(), 100);
+    EXPECT_EQ(pLayer->GetFrameStyle(), CLayer::FrameNormal);
+    doc->GetCmdStack().Redo();
+    EXPECT_EQ(pLayer->GetFrameDuration(), 500);
+    EXPECT_EQ(pLayer->GetFrameStyle(), CLayer::FrameBackground);
+}
+
+// The palette.
+
+TEST_F(MenuTargets, DeletingAPaletteColourAsksUnlessLeftCtrlIsHeld)
+{
+    CColourTableVn& table = doc->GetColourTable();
+    table.Add(QuarnGDI::CRGBColour(RGB(1, 2, 3)));
+    const int count = table.GetCount();
+    const int steps = UndoSize();
+    // The question is answered OK, which is not Yes: nothing goes.
+    EXPECT_FALSE(DeleteColourTableEntry(*doc, table, count - 1));
+    EXPECT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(table.GetCount(), count);
+
+    HWND hMain = Frame()->GetSafeHwnd();
+    ::PostMessageW(hMain, WM_KEYDOWN, VK_CONTROL, 0);
+    PumpMessages(theApp);
+    ASSERT_NE(::GetKeyState(VK_LCONTROL) & 0x8000, 0);
+    s_boxes.clear();
+    EXPECT_TRUE(DeleteColourTableEntry(*doc, table, count - 1));
+    ::PostMessageW(hMain, WM_KEYUP, VK_CONTROL, 0);
+    PumpMessages(theApp);
+    EXPECT_TRUE(s_boxes.empty());
+    EXPECT_EQ(table.GetCount(), count - 1);
+    EXPECT_EQ(UndoSize(), steps + 1);
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(table.GetCount(), count);
+}
+
+// The managers.
+
+TEST_F(MenuTargets, ColourManagementOpensItsDialogAndTheSchemeManagerIsNotOffered)
+{
+    EXPECT_FALSE(Enabled(ID_SCHEME_MANAGER));
+    EXPECT_TRUE(Enabled(ID_COLOUR_MANAGEMENT));
+    int shown = 0;
+    CAnsweredDialog::SetAnswer(IDD_COLOUR_MANAGEMENT, [&](CDialog&) {
+        ++shown;
+        return IDCANCEL;
+    });
+    Command(ID_COLOUR_MANAGEMENT);
+    CAnsweredDialog::SetAnswer(IDD_COLOUR_MANAGEMENT, {});
+    EXPECT_EQ(shown, 1);
+}
+
+// Insertion.
+
+TEST_F(MenuTargets, TheThreeDProgramsObjectIsOfferedOnlyWhereItIsRegistered)
+{
+    EXPECT_FALSE(Enabled(ID_INSERT_CUBARY));
+    EXPECT_TRUE(Enabled(ID_TWAIN_ACQUIRE));
+}
+
+TEST_F(MenuTargets, AScanGoesToThePlaceToolAsAPicture)
+{
+    if (TestSupport::kTestScannerOverrunsUnderSanitizer)
+        GTEST_SKIP() << "SANE's test backend overruns its own buffer when it opens a device";
+    TestSupport::UseTestScanner("mode Color\ntest-picture \"Solid black\"\n");
+    Command(ID_TWAIN_ACQUIRE);
+    auto* pPlace = dynamic_cast<CPlaceMt*>(view->GetTool());
+    ASSERT_NE(pPlace, nullptr) << "the scan is not being placed";
+    EXPECT_NE(dynamic_cast<CPlaceableBaseDo*>(pPlace->GetPlaceable()), nullptr);
+    view->SelectPointerTool();
+    // Without a scanner nothing is placed.
+    TestSupport::UseTestScanner("", false);
+    Command(ID_TWAIN_ACQUIRE);
+    EXPECT_EQ(dynamic_cast<CPlaceMt*>(view->GetTool()), nullptr);
+}
+
+TEST(ScannedPictures, AreSizedByTheirResolutionWithNoneTakenAsTheScreens)
+{
+    struct Case {
+        LONG width, height, xResolution, yResolution;
+        CSize placed;
+    };
+    for (const Case& c : { Case { 600, 300, 300, 300, CSize(144000, 72000) }, Case { 96, 192, 0, 0, CSize(72000, 144000) },
+                           Case { 300, 300, 150, 300, CSize(144000, 72000) } })
+        EXPECT_EQ(CFileCt::ScannedSize(c.width, c.height, c.xResolution, c.yResolution), c.placed)
+            << c.width << " x " << c.height << " at " << c.xResolution;
+}
+
+// Export for CAD/CAM.
+
+namespace {
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(MenuTargets, ADxfExportIsReadByEzdxfWithItsLayersAndTheRectanglesCorners)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vn_cad_export";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // One inch by half an inch, an inch from the page's left and top edges.
+    const CRect page = doc->GetSpread(0)->GetPageRect(0);
+    Place(CRect(page.left + 72000, page.top + 72000, page.left + 144000, page.top + 108000));
+    Layer()->SetName(L"Outlines");
+    const std::string path = (folder / "drawing.DXF").string();
+    const CString target(VnFromNativePath(path).c_str());
+    ASSERT_TRUE(CFileCt::ExportForCad(doc, nullptr, target));
+    EXPECT_TRUE(s_boxes.empty());
+
+    const std::string script =
+        "import ezdxf,sys\n"
+        "d=ezdxf.readfile(sys.argv[1])\n"
+        "print(','.join(sorted(l.dxf.name for l in d.layers)))\n"
+        "for e in d.modelspace():\n"
+        "  print(e.dxf.layer, e.dxftype(), ' '.join('%.4f,%.4f' % (v.dxf.location.x, v.dxf.location.y) for v in e.vertices))\n";
+    std::ofstream(folder / "read.py") << script;
+    const std::string read = RunCommand("/usr/bin/python3 " + (folder / "read.py").string() + " " + path + " 2>&1");
+    EXPECT_EQ(read.rfind("0,", 0), 0u) << read;  // layer 0 first, then the drawing's (and ezdxf's own)
+    EXPECT_NE(read.find(",Outlines\n"), std::string::npos) << read;
+    // Inches from the page's bottom-left corner, y upwards.
+    const double height = page.Height() / 72000.0;
+    char corners[200];
+    std::snprintf(corners, sizeof corners, "1.0000,%.4f 2.0000,%.4f 2.0000,%.4f 1.0000,%.4f", height - 1.0, height - 1.0,
+                  height - 1.5, height - 1.5);
+    EXPECT_NE(read.find("Outlines POLYLINE"), std::string::npos) << read;
+    EXPECT_NE(read.find(corners), std::string::npos) << read << " wanted " << corners;
+
+    // Another extension writes nothing and is remembered; DWG is refused with a message.
+    EXPECT_FALSE(CFileCt::ExportForCad(doc, nullptr, CString(VnFromNativePath((folder / "notes.txt").string()).c_str())));
+    EXPECT_FALSE(std::filesystem::exists(folder / "notes.txt"));
+    EXPECT_EQ(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetString(L"\\Import/Export", L"LastExtension", L""),
+              L"txt");
+    EXPECT_FALSE(CFileCt::ExportForCad(doc, nullptr, CString(VnFromNativePath((folder / "drawing.dwg").string()).c_str())));
+    EXPECT_FALSE(std::filesystem::exists(folder / "drawing.dwg"));
+    EXPECT_EQ(s_boxes.size(), 1u);
+    std::filesystem::remove_all(folder);
+}
+
+// Preview in Browser.
+
+TEST_F(MenuTargets, PreviewInBrowserOpensAWebPageOfTheDrawingFromAPrivateFolder)
+{
+    // A stand-in for the desktop's opener notes what it was asked to open.
+    const std::filesystem::path bin = std::filesystem::temp_directory_path() / "vn_preview_opener";
+    std::filesystem::remove_all(bin);
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path opened = bin / "opened.txt";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > " << opened.string() << "\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+    EXPECT_FALSE(Enabled(ID_FILE_PREVIEW_BROWSER)) << "nothing to preview";
+    Place(CRect(0, 0, 36000, 36000));
+    ASSERT_TRUE(Enabled(ID_FILE_PREVIEW_BROWSER));
+    Command(ID_FILE_PREVIEW_BROWSER);
+    for (int i = 0; i < 100 && !std::filesystem::exists(opened); ++i)
+        ::usleep(50000);
+    ::setenv("PATH", path.c_str(), 1);
+    for (const std::wstring& box : s_boxes)
+        ADD_FAILURE() << "message: " << ::testing::PrintToString(box);
+    std::ifstream in(opened);
+    const std::string page((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(page.empty()) << "the browser was not asked to open anything";
+    const std::filesystem::path html(page);
+    EXPECT_EQ(html.extension(), ".html");
+    EXPECT_TRUE(std::filesystem::exists(html));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(html).replace_extension(".png")));
+    // The previews' folder is the user's alone.
+    const auto perms = std::filesystem::status(html.parent_path()).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
+    EXPECT_EQ(RunCommand("xmllint --html --noout " + page + " 2>&1 && echo ok"), "ok\n");
+    std::filesystem::remove_all(bin);
+}
