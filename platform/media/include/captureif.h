@@ -1,0 +1,113 @@
+// What capture graphs use besides the core streaming interfaces: analogue
+// video standards, the connector types and routing of crossbars, the video
+// capabilities a capture pin offers and the buffers it is asked for.
+#pragma once
+#include "strmif.h"
+#include "uuids.h"
+#include "writingif.h"
+
+// --- analogue video standards (bits, combined into masks) -------------------
+typedef enum tagAnalogVideoStandard {
+    AnalogVideo_None = 0x00000000,
+    AnalogVideo_NTSC_M = 0x00000001,
+    AnalogVideo_NTSC_M_J = 0x00000002,
+    AnalogVideo_NTSC_433 = 0x00000004,
+    AnalogVideo_PAL_B = 0x00000010,
+    AnalogVideo_PAL_D = 0x00000020,
+    AnalogVideo_PAL_G = 0x00000040,
+    AnalogVideo_PAL_H = 0x00000080,
+    AnalogVideo_PAL_I = 0x00000100,
+    AnalogVideo_PAL_M = 0x00000200,
+    AnalogVideo_PAL_N = 0x00000400,
+    AnalogVideo_PAL_60 = 0x00000800,
+    AnalogVideo_SECAM_B = 0x00001000,
+    AnalogVideo_SECAM_D = 0x00002000,
+    AnalogVideo_SECAM_G = 0x00004000,
+    AnalogVideo_SECAM_H = 0x00008000,
+    AnalogVideo_SECAM_K = 0x00010000,
+    AnalogVideo_SECAM_K1 = 0x00020000,
+    AnalogVideo_SECAM_L = 0x00040000,
+    AnalogVideo_SECAM_L1 = 0x00080000,
+    AnalogVideo_PAL_N_COMBO = 0x00100000,
+} AnalogVideoStandard;
+
+// --- connectors of crossbars: video below 0x1000, audio from it -------------
+typedef enum tagPhysicalConnectorType {
+    PhysConn_Video_Tuner = 1,
+    PhysConn_Video_Composite = 2,
+    PhysConn_Video_SVideo = 3,
+    PhysConn_Video_RGB = 4,
+    PhysConn_Video_YRYBY = 5,
+    PhysConn_Video_SerialDigital = 6,
+    PhysConn_Video_ParallelDigital = 7,
+    PhysConn_Video_SCSI = 8,
+    PhysConn_Video_AUX = 9,
+    PhysConn_Video_1394 = 10,
+    PhysConn_Video_USB = 11,
+    PhysConn_Video_VideoDecoder = 12,
+    PhysConn_Video_VideoEncoder = 13,
+    PhysConn_Video_SCART = 14,
+    PhysConn_Video_Black = 15,
+    PhysConn_Audio_Tuner = 0x1000,
+    PhysConn_Audio_Line = 0x1001,
+    PhysConn_Audio_Mic = 0x1002,
+    PhysConn_Audio_AESDigital = 0x1003,
+    PhysConn_Audio_SPDIFDigital = 0x1004,
+    PhysConn_Audio_SCSI = 0x1005,
+    PhysConn_Audio_AUX = 0x1006,
+    PhysConn_Audio_1394 = 0x1007,
+    PhysConn_Audio_USB = 0x1008,
+    PhysConn_Audio_AudioDecoder = 0x1009,
+} PhysicalConnectorType;
+
+DEFINE_GUID(IID_IAMCrossbar, 0x8F44BDE0, 0x95CF, 0x45E9, 0xBF, 0xB0, 0x63, 0x82, 0xD4, 0x4A, 0x61, 0x13);
+DEFINE_GUID(IID_IAMBufferNegotiation, 0x4D15F82E, 0x69B5, 0x4C6B, 0xA5, 0x24, 0x68, 0xB3, 0x4D, 0xB7, 0x85, 0x60);
+
+// A switch between the physical inputs of a capture card and its outputs.
+// Pins are numbered inputs first, then outputs, each from 0; a pin's related
+// pin is the audio (or video) pin that goes with it, -1 for none.
+struct DECLSPEC_NOVTABLE IAMCrossbar : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_PinCounts(LONG *OutputPinCount, LONG *InputPinCount) = 0;
+    // S_OK when the output can take the input, S_FALSE when it cannot.
+    virtual HRESULT STDMETHODCALLTYPE CanRoute(LONG OutputPinIndex, LONG InputPinIndex) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Route(LONG OutputPinIndex, LONG InputPinIndex) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsRoutedTo(LONG OutputPinIndex, LONG *InputPinIndex) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CrossbarPinInfo(BOOL IsInputPin, LONG PinIndex, LONG *PinIndexRelated,
+                                                          LONG *PhysicalType) = 0;
+};
+VN_DEFINE_UUIDOF(IAMCrossbar, IID_IAMCrossbar)
+
+// The buffers an output pin is asked to allocate before it connects; -1 in a
+// field leaves it to the pin.
+struct DECLSPEC_NOVTABLE IAMBufferNegotiation : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SuggestAllocatorProperties(const ALLOCATOR_PROPERTIES *pprop) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAllocatorProperties(ALLOCATOR_PROPERTIES *pprop) = 0;
+};
+VN_DEFINE_UUIDOF(IAMBufferNegotiation, IID_IAMBufferNegotiation)
+
+// The ranges of one video format a capture pin offers (128 bytes): the
+// standards it is for, the input and output sizes with their steps, the
+// cropping and shrinking it can do, and the frame intervals and bit rates.
+typedef struct _VIDEO_STREAM_CONFIG_CAPS {
+    GUID guid;
+    ULONG VideoStandard;
+    SIZE InputSize;
+    SIZE MinCroppingSize;
+    SIZE MaxCroppingSize;
+    int CropGranularityX;
+    int CropGranularityY;
+    int CropAlignX;
+    int CropAlignY;
+    SIZE MinOutputSize;
+    SIZE MaxOutputSize;
+    int OutputGranularityX;
+    int OutputGranularityY;
+    int StretchTapsX;
+    int StretchTapsY;
+    int ShrinkTapsX;
+    int ShrinkTapsY;
+    LONGLONG MinFrameInterval;
+    LONGLONG MaxFrameInterval;
+    LONG MinBitsPerSecond;
+    LONG MaxBitsPerSecond;
+} VIDEO_STREAM_CONFIG_CAPS;
