@@ -111,3 +111,59 @@ typedef struct _VIDEO_STREAM_CONFIG_CAPS {
     LONG MinBitsPerSecond;
     LONG MaxBitsPerSecond;
 } VIDEO_STREAM_CONFIG_CAPS;
+
+// --- the picture controls, the decoder's standard and the dropped frames ----
+DEFINE_GUID(IID_IAMVideoProcAmp, 0x6718E53C, 0x1FF0, 0x417C, 0x85, 0xDA, 0xD8, 0xE2, 0x82, 0x67, 0x6C, 0xE1);
+DEFINE_GUID(IID_IAMAnalogVideoDecoder, 0xEAFB6806, 0xA074, 0x4258, 0xB2, 0x4D, 0x0D, 0x9E, 0x37, 0x61, 0xB7, 0xCB);
+DEFINE_GUID(IID_IAMDroppedFrames, 0x884D1968, 0x1932, 0x4550, 0xB0, 0xE4, 0x31, 0xEE, 0x88, 0xF0, 0xF5, 0xBE);
+
+typedef enum tagVideoProcAmpProperty {
+    VideoProcAmp_Brightness = 0,
+    VideoProcAmp_Contrast = 1,
+    VideoProcAmp_Hue = 2,
+    VideoProcAmp_Saturation = 3,
+    VideoProcAmp_Sharpness = 4,
+    VideoProcAmp_Gamma = 5,
+    VideoProcAmp_ColorEnable = 6,
+    VideoProcAmp_WhiteBalance = 7,
+    VideoProcAmp_BacklightCompensation = 8,
+    VideoProcAmp_Gain = 9,
+} VideoProcAmpProperty;
+
+typedef enum tagVideoProcAmpFlags {
+    VideoProcAmp_Flags_Auto = 0x0001,
+    VideoProcAmp_Flags_Manual = 0x0002,
+} VideoProcAmpFlags;
+
+// The picture controls of a capture device.
+struct DECLSPEC_NOVTABLE IAMVideoProcAmp : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetRange(LONG Property, LONG *pMin, LONG *pMax, LONG *pSteppingDelta,
+                                               LONG *pDefault, LONG *pCapsFlags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Set(LONG Property, LONG lValue, LONG Flags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Get(LONG Property, LONG *lValue, LONG *Flags) = 0;
+};
+VN_DEFINE_UUIDOF(IAMVideoProcAmp, IID_IAMVideoProcAmp)
+
+// The analogue decoder of a capture device: the standards it can take (a
+// mask of AnalogVideoStandard bits) and the one it takes now.
+struct DECLSPEC_NOVTABLE IAMAnalogVideoDecoder : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_AvailableTVFormats(LONG *lAnalogVideoStandard) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_TVFormat(LONG lAnalogVideoStandard) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_TVFormat(LONG *plAnalogVideoStandard) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_HorizontalLocked(LONG *plLocked) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_VCRHorizontalLocking(LONG lVCRHorizontalLocking) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_VCRHorizontalLocking(LONG *plVCRHorizontalLocking) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_NumberOfLines(LONG *plNumberOfLines) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_OutputEnable(LONG lOutputEnable) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_OutputEnable(LONG *plOutputEnable) = 0;
+};
+VN_DEFINE_UUIDOF(IAMAnalogVideoDecoder, IID_IAMAnalogVideoDecoder)
+
+// The frames a capture pin dropped and delivered since it started.
+struct DECLSPEC_NOVTABLE IAMDroppedFrames : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetNumDropped(LONG *plDropped) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetNumNotDropped(LONG *plNotDropped) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDroppedInfo(LONG lSize, LONG *plArray, LONG *plNumCopied) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAverageFrameSize(LONG *plAverageSize) = 0;
+};
+VN_DEFINE_UUIDOF(IAMDroppedFrames, IID_IAMDroppedFrames)

@@ -2,10 +2,13 @@
 // routes found, shown and switched along one and two crossbars; stepped
 // ranges; and the drive walk.
 #include "ExportTestSupport.h"
+#include "export/capture/DXCaptureOptions.h"
 #include "export/capture/DXCrossbar.h"
 #include "export/capture/DXStreamConfigVisitor.h"
 #include "export/capture/DiscreteRange.h"
 #include "export/cd/DriveVisitor.h"
+#include "export/options/ExportOptions.h"
+#include "export/options/GraphOptionIds.h"
 
 #include <gtest/gtest.h>
 #include <streams.h>
@@ -487,6 +490,172 @@ TEST(Drives, RootsAndTheWalk)
     skip.answer = 1;
     skip.TraverseDrives();
     EXPECT_TRUE(skip.types.empty());
+}
+
+// --- capture options -----------------------------------------------------------
+
+struct ChangeCounter : CGraphOptionsEvents
+{
+    int notified = 0;
+    long OnOptionChanged(bool send, bool) override
+    {
+        notified += send;
+        return 0;
+    }
+};
+
+TEST(CaptureOptions, SetsCountTheirChangesAndPreviewFromCaptureOnlyForAvi)
+{
+    Kernel::CPtr<CGraphOptions> avi(new CAviCaptureOptions), dv(new CDvCaptureOptions), wav(new CWavCaptureOptions);
+    EXPECT_EQ(avi->GetChangeCount(), 5u);
+    EXPECT_EQ(dv->GetChangeCount(), 4u);
+    EXPECT_EQ(wav->GetChangeCount(), 4u);
+    bool preview = false;
+    ASSERT_EQ(avi->Get(GO_PreviewFromCapture, preview), S_OK);
+    EXPECT_TRUE(preview);
+    ASSERT_EQ(dv->Get(GO_PreviewFromCapture, preview), S_OK);
+    EXPECT_FALSE(preview);
+    double aspect = 0;
+    wav->Get(GO_PixelAspectRatio, aspect);
+    EXPECT_EQ(aspect, 1.0);
+
+    // The file name of a capture set tells its observers; an export set's does not.
+    ChangeCounter captureWatch, exportWatch;
+    Kernel::CPtr<CGraphOptions> exportSet(new CAviExportOptions);
+    avi->AddObserver(&captureWatch);
+    exportSet->AddObserver(&exportWatch);
+    avi->Set(GO_FileName, L"a.avi");
+    exportSet->Set(GO_FileName, L"a.avi");
+    EXPECT_EQ(captureWatch.notified, 1);
+    EXPECT_EQ(exportWatch.notified, 0);
+    avi->RemoveObserver(&captureWatch);
+    exportSet->RemoveObserver(&exportWatch);
+}
+
+// A decoder of PAL B and NTSC M.
+class Decoder : public CUnknown, public IAMAnalogVideoDecoder
+{
+public:
+    Decoder() : CUnknown(L"decoder", nullptr) {}
+    DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IAMAnalogVideoDecoder)
+            return GetInterface(static_cast<IAMAnalogVideoDecoder*>(this), ppv);
+        return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+    }
+    HRESULT STDMETHODCALLTYPE get_AvailableTVFormats(LONG* formats) override
+    {
+        *formats = AnalogVideo_PAL_B | AnalogVideo_NTSC_M;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_TVFormat(LONG format) override
+    {
+        m_format = format;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_TVFormat(LONG* format) override
+    {
+        *format = m_format;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_HorizontalLocked(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_VCRHorizontalLocking(LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_VCRHorizontalLocking(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_NumberOfLines(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_OutputEnable(LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_OutputEnable(LONG*) override { return E_NOTIMPL; }
+    LONG m_format = AnalogVideo_PAL_G;
+};
+
+TEST(CaptureOptions, DeviceOptionsReadAndWriteTheDevice)
+{
+    exporttest::EnsureCom();
+    Kernel::CPtr<CGraphOptions> set(new CAviCaptureOptions);
+    CComPtr<IAMAnalogVideoDecoder> decoder;
+    (new Decoder)->NonDelegatingQueryInterface(IID_IAMAnalogVideoDecoder, reinterpret_cast<void**>(&decoder));
+    CGraphOption* standard = new CDXCaptureOptionVideoStandard(decoder);
+    ASSERT_EQ(set->RegisterOption(GO_VideoStandard, true, &standard), S_OK);
+    CList<long, long> list;
+    ASSERT_EQ(set->GetList(GO_VideoStandard, list), S_OK);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetHead(), 16);
+    EXPECT_EQ(list.GetTail(), 1);
+    long value = -1;
+    // PAL G has no pair in the engine's table: it reads as 0.
+    ASSERT_EQ(set->Get(GO_VideoStandard, value), S_OK);
+    EXPECT_EQ(value, 0);
+    ASSERT_EQ(set->Set(GO_VideoStandard, 1L), S_OK);
+    set->Get(GO_VideoStandard, value);
+    EXPECT_EQ(value, 1);
+
+    // The analogue input by connector type, on a card's crossbar.
+    auto* capture = new CaptureFilter;
+    auto* crossbar = CardCrossbar();
+    auto h1 = Hold(capture), h2 = Hold(crossbar);
+    ASSERT_EQ(crossbar->Output(0)->Connect(&capture->m_in, nullptr), S_OK);
+    crossbar->m_routed = { 1, 4 };
+    CGraphOption* input = new CDXCaptureOptionCrossbar(&capture->m_in);
+    ASSERT_EQ(set->RegisterOption(GO_VideoInput, true, &input), S_OK);
+    ASSERT_EQ(set->Get(GO_VideoInput, value), S_OK);
+    EXPECT_EQ(value, PhysConn_Video_Composite);
+    EXPECT_EQ(set->Set(GO_VideoInput, long(PhysConn_Video_RGB)), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
+    EXPECT_EQ(crossbar->m_routed, (std::vector<LONG> { 1, 4 }));
+    ASSERT_EQ(set->Set(GO_VideoInput, long(PhysConn_Video_Tuner)), S_OK);
+    EXPECT_EQ(crossbar->m_routed, (std::vector<LONG> { 0, 3 }));
+    ASSERT_EQ(set->GetList(GO_VideoInput, list), S_OK);
+    EXPECT_EQ(list.GetCount(), 3);
+
+    // Without a crossbar the option is not offered; torn down, neither is the
+    // decoder's standard.
+    CGraphOption* none = new CDXCaptureOptionCrossbar(nullptr);
+    set->RegisterOption(GO_VideoInput, true, &none);
+    EXPECT_EQ(set->Get(GO_VideoInput, value), E_NOTIMPL);
+    ASSERT_EQ(set->DeleteOptions(true), S_OK);
+    EXPECT_EQ(set->Get(GO_VideoStandard, value), E_NOTIMPL);
+    EXPECT_EQ(set->Get(GO_VideoInput, value), E_NOTIMPL);
+    crossbar->Output(0)->Disconnect();
+    capture->m_in.Disconnect();
+}
+
+TEST(CaptureOptions, AMediumWithoutThePixelFormatResetsIt)
+{
+    // The device gives YUY2 at every size and RGB24 only at the DV frame.
+    auto config = NewConfig({ { Code("YUY2"), 16, kPal, kMin, kMax, { 1, 1 } },
+                              { 0, 24, kPal, { 720, 576 }, { 720, 576 }, { 0, 0 } } });
+    Kernel::CPtr<CGraphOptions> set(new CAviCaptureOptions);
+    CGraphOption* standard = new CGraphOptionLong;
+    set->RegisterOption(GO_VideoStandard, true, &standard);
+    set->Set(GO_VideoStandard, long(AnalogVideo_PAL_B));
+    CGraphOption* options[] = { new CDXCaptureOptionVideoOutputStandardDynamic(set, config),
+                                new CDXCaptureOptionVideoOutputMediaIdDynamic(set, config),
+                                new CDXCaptureOptionVideoFourCCDynamic(set, config) };
+    set->RegisterOption(GO_DeviceOutputStandard, true, &options[0]);
+    set->RegisterOption(GO_DeviceOutputMediaId, true, &options[1]);
+    set->RegisterOption(GO_DeviceFourCC, true, &options[2]);
+
+    ASSERT_EQ(set->Set(GO_OutputStandard, long(AnalogVideoStandard_PAL)), S_OK);
+    ASSERT_EQ(set->Set(GO_OutputMediaId, long(OutputMedia_DV)), S_OK);
+    ASSERT_EQ(set->Set(GO_VideoFourCC, long(QuarnFourCC_RGB24)), S_OK);
+    CList<long, long> list;
+    ASSERT_EQ(set->GetList(GO_VideoFourCC, list), S_OK);
+    EXPECT_NE(list.Find(long(QuarnFourCC_RGB24)), nullptr);
+    EXPECT_NE(list.Find(long(QuarnFourCC_YUY2)), nullptr);
+    // The output standards append to what the caller had.
+    list.RemoveAll();
+    list.AddTail(99);
+    ASSERT_EQ(set->GetList(GO_OutputStandard, list), 0);
+    EXPECT_EQ(list.GetHead(), 99);
+    EXPECT_EQ(list.GetCount(), 3);
+
+    // The VCD picture has no RGB24 on this device: the pixel format goes.
+    ASSERT_EQ(set->Set(GO_OutputMediaId, long(OutputMedia_VCD)), S_OK);
+    long fourcc = 0;
+    set->Get(GO_VideoFourCC, fourcc);
+    EXPECT_EQ(fourcc, -1);
+    // A standard and medium without a standard frame are refused.
+    EXPECT_EQ(set->Set(GO_OutputMediaId, 42L), E_NOTIMPL);
+    set->DeleteOptions(false);
 }
 
 } // namespace CaptureFormatsTests
