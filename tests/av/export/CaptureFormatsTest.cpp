@@ -4,6 +4,7 @@
 #include "ExportTestSupport.h"
 #include "export/capture/DXCaptureOptions.h"
 #include "export/capture/DXCrossbar.h"
+#include "export/capture/DXDeviceSelector.h"
 #include "export/capture/DXStreamConfigVisitor.h"
 #include "export/capture/DiscreteRange.h"
 #include "export/cd/DriveVisitor.h"
@@ -14,6 +15,7 @@
 #include <streams.h>
 #include <dshow.h>
 #include <atlbase.h>
+#include <vnsysdevices.h>
 
 #include <memory>
 #include <vector>
@@ -656,6 +658,48 @@ TEST(CaptureOptions, AMediumWithoutThePixelFormatResetsIt)
     // A standard and medium without a standard frame are refused.
     EXPECT_EQ(set->Set(GO_OutputMediaId, 42L), E_NOTIMPL);
     set->DeleteOptions(false);
+}
+
+class CaptureFactory : public IClassFactory
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_IClassFactory))
+            return E_NOINTERFACE;
+        *object = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID riid, void** object) override
+    {
+        return (new CaptureFilter)->NonDelegatingQueryInterface(riid, object);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+TEST(CaptureOptions, AStaleDeviceNameIsReplacedByAUsableDevice)
+{
+    exporttest::EnsureCom();
+    CaptureFactory factory;
+    DWORD registration = 0;
+    ASSERT_EQ(CoRegisterClassObject(CLSID_TestCapture, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                    &registration),
+              S_OK);
+    const DWORD camera = VnRegisterSystemDevice(CLSID_VideoInputDeviceCategory, L"Test Camera", L"test:cam",
+                                                CLSID_TestCapture);
+    bool hasAudio = true, isDV = true;
+    EXPECT_TRUE(CDXDeviceSelector::IsVideoFilterValid(L"Test Camera", hasAudio, isDV));
+    EXPECT_FALSE(hasAudio);
+    EXPECT_FALSE(isDV);
+    CString name = L"Unplugged Camera";
+    ASSERT_EQ(CDXDeviceSelector::ValidateVideoCaptureDevice(name, hasAudio, isDV), 0);
+    EXPECT_FALSE(name.IsEmpty());
+    EXPECT_NE(std::wstring(name), L"Unplugged Camera");
+    EXPECT_FALSE(CDXDeviceSelector::IsAudioFilterValid(L"Unplugged Microphone"));
+    VnRevokeSystemDevice(camera);
+    CoRevokeClassObject(registration);
 }
 
 } // namespace CaptureFormatsTests
