@@ -4,6 +4,7 @@
 #pragma once
 #include "strmif.h"
 #include "uuids.h"
+#include "readingif.h"
 #include "writingif.h"
 
 // --- analogue video standards (bits, combined into masks) -------------------
@@ -167,3 +168,54 @@ struct DECLSPEC_NOVTABLE IAMDroppedFrames : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetAverageFrameSize(LONG *plAverageSize) = 0;
 };
 VN_DEFINE_UUIDOF(IAMDroppedFrames, IID_IAMDroppedFrames)
+
+// --- pin categories of capture devices --------------------------------------
+DEFINE_GUID(PIN_CATEGORY_PREVIEW, 0xDABDAA61, 0x4FE0, 0x44F9, 0xBB, 0x0A, 0x03, 0xEF, 0xBE, 0x59, 0xA9, 0x22);
+DEFINE_GUID(PIN_CATEGORY_ANALOGVIDEOIN, 0xA1353866, 0xD271, 0x474A, 0x9F, 0xD0, 0x1D, 0xB7, 0x4A, 0x3E, 0xCD, 0x43);
+DEFINE_GUID(PIN_CATEGORY_VIDEOPORT, 0xF9E873D4, 0x7F3D, 0x42D2, 0x9F, 0xCD, 0xBE, 0x3E, 0x59, 0x1F, 0xED, 0xCB);
+
+// --- graph events posted to a window ----------------------------------------
+DEFINE_GUID(IID_IMediaEventEx, 0x7D5170D5, 0x9F18, 0x4800, 0xB6, 0xA0, 0xAA, 0xD3, 0x55, 0xFE, 0xAA, 0x53);
+#define EC_LENGTH_CHANGED 0x1E
+#define AM_MEDIAEVENT_NONOTIFY 0x01
+
+// The graph's events, each also announced by a message posted to a window
+// (the message number and lParam given; wParam 0) while one is set.
+struct DECLSPEC_NOVTABLE IMediaEventEx : public IMediaEvent {
+    virtual HRESULT STDMETHODCALLTYPE SetNotifyWindow(OAHWND hwnd, long lMsg, LONG_PTR lInstanceData) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetNotifyFlags(long lNoNotifyFlags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetNotifyFlags(long *lplNoNotifyFlags) = 0;
+};
+VN_DEFINE_UUIDOF(IMediaEventEx, IID_IMediaEventEx)
+
+// --- the capture graph builder ----------------------------------------------
+DEFINE_GUID(CLSID_CaptureGraphBuilder2, 0x5DA4218C, 0x5367, 0x4085, 0xA8, 0x6D, 0xCA, 0x1E, 0xF5, 0x05, 0xF2, 0x1B);
+DEFINE_GUID(IID_ICaptureGraphBuilder2, 0xEFAAB0AB, 0x81FB, 0x4F70, 0x8F, 0x3B, 0x68, 0x5D, 0x7D, 0xCC, 0x91, 0x37);
+
+// Builds capture graphs in a filter graph: finds pins by category and type
+// and interfaces on or around a filter, and renders a stream from a source
+// (a filter or a pin) through an optional intermediate filter to a sink.
+struct DECLSPEC_NOVTABLE ICaptureGraphBuilder2 : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetFiltergraph(IGraphBuilder *pfg) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFiltergraph(IGraphBuilder **ppfg) = 0;
+    // Not offered (E_NOTIMPL): the engine writes its files itself.
+    virtual HRESULT STDMETHODCALLTYPE SetOutputFileName(const GUID *pType, LPCOLESTR lpstrFile, IBaseFilter **ppf,
+                                                        IFileSinkFilter **ppSink) = 0;
+    // The interface on the filter, on its pins of the category and type, or
+    // on the filters upstream and downstream of them.
+    virtual HRESULT STDMETHODCALLTYPE FindInterface(const GUID *pCategory, const GUID *pType, IBaseFilter *pf,
+                                                    REFIID riid, void **ppint) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RenderStream(const GUID *pCategory, const GUID *pType, IUnknown *pSource,
+                                                   IBaseFilter *pfCompressor, IBaseFilter *pfRenderer) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ControlStream(const GUID *pCategory, const GUID *pType, IBaseFilter *pFilter,
+                                                    REFERENCE_TIME *pstart, REFERENCE_TIME *pstop, WORD wStartCookie,
+                                                    WORD wStopCookie) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AllocCapFile(LPCOLESTR lpstr, DWORDLONG dwlSize) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CopyCaptureFile(LPOLESTR lpwstrOld, LPOLESTR lpwstrNew, int fAllowEscAbort,
+                                                      IUnknown *pCallback) = 0;
+    // The index-th pin of the direction, category and type (any when null),
+    // unconnected only when asked; E_FAIL when there is none.
+    virtual HRESULT STDMETHODCALLTYPE FindPin(IUnknown *pSource, PIN_DIRECTION pindir, const GUID *pCategory,
+                                              const GUID *pType, BOOL fUnconnected, int num, IPin **ppPin) = 0;
+};
+VN_DEFINE_UUIDOF(ICaptureGraphBuilder2, IID_ICaptureGraphBuilder2)
