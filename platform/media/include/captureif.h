@@ -219,3 +219,15 @@ struct DECLSPEC_NOVTABLE ICaptureGraphBuilder2 : public IUnknown {
                                               const GUID *pType, BOOL fUnconnected, int num, IPin **ppPin) = 0;
 };
 VN_DEFINE_UUIDOF(ICaptureGraphBuilder2, IID_ICaptureGraphBuilder2)
+
+// --- the system's tees and renderers, by class -------------------------------
+// The Smart Tee: one input, a "Capture" output that never drops and a
+// "Preview" output that gets what the capture side can spare.
+DEFINE_GUID(CLSID_SmartTee, 0xEDBDDFE3, 0x27E0, 0x4358, 0xA1, 0xA7, 0x44, 0xFD, 0xCA, 0x11, 0x43, 0x9E);
+// The Infinite Pin Tee: one input, and a new free output each time the last
+// one connects; every output gets every sample.
+DEFINE_GUID(CLSID_InfTee, 0xB3F3F1E0, 0x4ECB, 0x481F, 0x80, 0xB1, 0x6A, 0x3A, 0xB4, 0xE4, 0x68, 0x98);
+// The sound renderer over wave-out.
+DEFINE_GUID(CLSID_AudioRender, 0xC360F98A, 0xD0A1, 0x4304, 0x89, 0xA4, 0x0D, 0xB1, 0x00, 0xB5, 0xA3, 0x28);
+DEFINE_GUID(CLSID_LegacyAmFilterCategory, 0xB7CD5CE3, 0xC6AD, 0x4D4E, 0xAA, 0xA9, 0x4B, 0x6D, 0x9A, 0x59, 0xA8, 0xB7);
+#define CLSID_VideoRenderer CLSID_VideoMixingRenderer9
