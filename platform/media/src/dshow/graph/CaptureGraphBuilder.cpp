@@ -174,7 +174,7 @@ public:
     {
         if (!pf || !ppint) return E_POINTER;
         *ppint = nullptr;
-        if (!pCategory && SUCCEEDED(pf->QueryInterface(riid, ppint)) && *ppint) return S_OK;
+        if (SUCCEEDED(pf->QueryInterface(riid, ppint)) && *ppint) return S_OK;
         // The pins of the category and type, then the filters upstream (the
         // device's crossbars and tuners) and downstream of the filter.
         std::vector<IPin *> pins = PinsOf(pf);
