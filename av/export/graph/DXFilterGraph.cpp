@@ -1,5 +1,7 @@
 #include "export/graph/DXFilterGraph.h"
 
+#include "export/graph/DXLevelsSampler.h"
+
 #include "export/dx/DXFilterVisitor.h"
 #include "export/dx/DXMediaType.h"
 #include "export/dx/DXPinFinders.h"
@@ -397,6 +399,7 @@ CDXFilterGraph::CDXFilterGraph(CDXFilterGraphNotifyHandler* handler) : m_handler
 CDXFilterGraph::~CDXFilterGraph()
 {
     m_handler->SetFilterGraph(nullptr);
+    DeleteLevelsSampler();
     m_creators.RemoveAll();
     ReleaseGraphInterfaces();
     delete m_builder;
@@ -441,6 +444,7 @@ HRESULT CDXFilterGraph::Terminate()
     HRESULT hr = DestroyGraph();
     if (FAILED(hr))
         return hr;
+    DeleteLevelsSampler();
     if (m_options)
         m_options->DeleteOptions(false);
     m_options = nullptr;
@@ -537,6 +541,7 @@ HRESULT CDXFilterGraph::DestroyGraph()
         hr = m_events->SetNotifyWindow(0, 0, 0);
     if (CNotifyWnd* window = GetNotifyWnd())
         window->RemoveMsgHandler(kGraphEventMessage);
+    DeleteLevelsSampler();
     ReleaseGraphInterfaces();
     return hr;
 }

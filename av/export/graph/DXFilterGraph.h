@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/module/NotifyWnd.h"
+#include "export/capture/LevelsSampler.h"
 #include "export/graph/DXCreateFilter.h"
 #include "export/options/GraphOptions.h"
 
@@ -31,6 +32,7 @@ constexpr UINT kGraphEventMessage = 0x8321;
 
 class CDXFilterGraph;
 class CDXGraphBuilder;
+class CDXLevelsSampler;
 class CDXConnectFilter;
 
 // Receives a graph's events as five notifications while it is registered on
@@ -95,6 +97,12 @@ public:
     // 1 pauses, 2 runs, anything else stops; no wait.
     virtual HRESULT SetState(QuarnGraphState state);
     virtual CGraphOptions* GetOptions() { return m_options; }
+    // The sampler of the meter in front of the sound renderer, or null.
+    virtual CLevelsSampler* GetLevelsSampler();
+    // Puts a new meter between the pin and what it fed (a meter put in
+    // before is removed); on failure the graph has no sampler.
+    virtual void AddLevelsSamplerFilter(IPin* upstreamPin);
+    virtual void SetLevelsSamplerFilter(IBaseFilter* filter);
 
     virtual HRESULT AddFilter(CDXCreateFilter* creator);
     virtual HRESULT AddCreateFilter(CDXCreateFilter* creator);
@@ -150,9 +158,11 @@ protected:
     virtual HRESULT OnBuildThreadComplete(UINT, HRESULT hr);
 
     CGraphOptions* PassedOptions() { return m_passOptions ? m_options.Get() : nullptr; }
+    void DeleteLevelsSampler();
 
     CDXGraphBuilder* m_builder { nullptr };
     Kernel::CPtr<CGraphOptions> m_options;
+    CDXLevelsSampler* m_levelsSampler { nullptr };
     bool m_initialised { false };
     // Set by the capture and DV graphs: their creators get the option set.
     bool m_passOptions { false };
