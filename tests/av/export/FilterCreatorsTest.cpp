@@ -4,6 +4,7 @@
 // graph, and a connection that finds a free tee output further down.
 #include "ExportTestSupport.h"
 #include "AVPreview/NotifyWindows.h"
+#include "export/capture/CaptureDeviceConfig.h"
 #include "export/capture/CapturePinRoles.h"
 #include "export/graph/DXCreateCaptureFilter.h"
 #include "export/graph/DXFilterGraph.h"
@@ -269,6 +270,50 @@ TEST_F(FilterCreators, ACaptureDeviceRegistersItsControlsAndAConnectionFindsAFre
     ASSERT_TRUE(SUCCEEDED(graph->DestroyGraph()));
     EXPECT_EQ(options->GetOptionType(GO_Saturation, type), E_NOTIMPL);
     graph->Terminate();
+}
+
+TEST_F(FilterCreators, ADevicesPinChoiceIsAutomaticUntilAManualOneIsStored)
+{
+    QCAppRegistry::Instance().InitInstance(L"Software\\Quarn", L"Software\\Quarn\\Common", L"VectrineTests", L"1");
+    Kernel::CPtr<CDXCreateVideoCaptureFilter> camera(new CDXCreateVideoCaptureFilter(NewCamera(L"Config Camera"), nullptr));
+    CCaptureDeviceConfig config;
+    ASSERT_EQ(config.PopulateLists(camera), S_OK);
+    // The still pin has no category: a candidate for capture and preview.
+    ASSERT_EQ(config.GetList(CCaptureDeviceConfig::VideoCaptureList)->size(), 2u);
+    ASSERT_EQ(config.GetList(CCaptureDeviceConfig::VideoPreviewList)->size(), 1u);
+    EXPECT_EQ(std::wstring(config.GetList(CCaptureDeviceConfig::VideoPreviewList)->front().GetId()), L"Still");
+    EXPECT_EQ(config.GetList(7), nullptr);
+
+    config.SetConfigFromDevice(camera);
+    EXPECT_FALSE(config.IsManualConfig());
+    EXPECT_EQ(std::wstring(config.GetCapturePin(CCaptureDeviceConfig::VideoCapture)->GetId()), L"Capture");
+    EXPECT_TRUE(config.GetCapturePin(CCaptureDeviceConfig::VideoPreview)->IsEmpty());
+    EXPECT_TRUE(config.GetCapturePin(CCaptureDeviceConfig::AudioCapture)->IsEmpty());
+
+    // A manual choice is stored and comes back; candidates leave out the
+    // chosen pin, whatever the letter case.
+    config.GetCapturePin(CCaptureDeviceConfig::VideoCapture)->SetId(L"Still");
+    config.SetManualConfig(true);
+    ASSERT_EQ(config.UpdateRegistry(camera), S_OK);
+    CCaptureDeviceConfig restored;
+    restored.PopulateLists(camera);
+    restored.SetConfigFromDevice(camera);
+    EXPECT_TRUE(restored.IsManualConfig());
+    EXPECT_EQ(std::wstring(restored.GetCapturePin(CCaptureDeviceConfig::VideoCapture)->GetId()), L"Still");
+    restored.GetCapturePin(CCaptureDeviceConfig::VideoCapture)->SetId(L"STILL");
+    std::list<CCapturePinInfo> available;
+    ASSERT_TRUE(restored.GetAvailablePins(CCaptureDeviceConfig::VideoCaptureList, CCaptureDeviceConfig::VideoCapture,
+                                          available));
+    ASSERT_EQ(available.size(), 1u);
+    EXPECT_EQ(std::wstring(available.front().GetId()), L"Capture");
+
+    // Forgotten: the automatic choice again.
+    restored.SetManualConfig(false);
+    restored.UpdateRegistry(camera);
+    CCaptureDeviceConfig again;
+    again.SetConfigFromDevice(camera);
+    EXPECT_FALSE(again.IsManualConfig());
+    EXPECT_EQ(std::wstring(again.GetCapturePin(CCaptureDeviceConfig::VideoCapture)->GetId()), L"Capture");
 }
 
 } // namespace FilterCreatorsTests
