@@ -46,7 +46,7 @@ struct Meter
         filter->QueryInterface(IID_ILevelMeter, reinterpret_cast<void**>(&meter));
         object = static_cast<CLevelMeterFilter*>(made);
         HRESULT ahr = S_OK;
-        auto* memory = new CMemAllocator(L"samples", nullptr, &ahr);
+        auto* memory = new ::CMemAllocator(L"samples", nullptr, &ahr);
         memory->NonDelegatingQueryInterface(IID_IMemAllocator, reinterpret_cast<void**>(&allocator));
         ALLOCATOR_PROPERTIES want { 2, 1 << 20, 1, 0 }, got {};
         allocator->SetProperties(&want, &got);
