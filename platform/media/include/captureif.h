@@ -238,3 +238,14 @@ struct DECLSPEC_NOVTABLE IAMAudioRendererStats : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetStatParam(DWORD dwParam, DWORD *pdwParam1, DWORD *pdwParam2) = 0;
 };
 VN_DEFINE_UUIDOF(IAMAudioRendererStats, IID_IAMAudioRendererStats)
+
+// The synthetic camera of the media layer (listed among the video input
+// devices when the "CaptureDevices" setting is "synthetic"): numbered test
+// cards in YUY2, I420 and RGB24, PAL and NTSC, a settable drop rate.
+DEFINE_GUID(CLSID_SyntheticCamera, 0x7C50DA26, 0x547A, 0x4F13, 0x9E, 0x74, 0xB9, 0xF2, 0x20, 0x46, 0x32, 0xA4);
+// The synthetic camera's own control: drop every n-th frame (0: none).
+DEFINE_GUID(IID_ISyntheticCamera, 0x190128B6, 0x0A9D, 0x49DD, 0xAD, 0x53, 0xD2, 0xBD, 0x2D, 0xFA, 0x05, 0x31);
+struct DECLSPEC_NOVTABLE ISyntheticCamera : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetDropEvery(LONG every) = 0;
+};
+VN_DEFINE_UUIDOF(ISyntheticCamera, IID_ISyntheticCamera)

@@ -145,6 +145,9 @@ std::vector<DeviceEntry> VideoInputDevices()
                                return BindDVDevice(NewFileDVSink(file), L"Synthetic DV Device", riid, ppv);
                            } });
     }
+    if (vn::media::SyntheticCaptureDevicesEnabled())
+        devices.push_back({ L"Synthetic Camera", L"synthetic-camera", CLSID_SyntheticCamera,
+                            [](REFIID riid, void **ppv) { return CreateSyntheticCamera(riid, ppv); } });
     return devices;
 }
 
