@@ -11,6 +11,7 @@
 #include "export/capture/CaptureRendererCallback.h"
 #include "export/capture/DXDeviceSelector.h"
 #include "export/capture/DXStreamConfigVisitor.h"
+#include "export/exporters/AviExporter.h"
 #include "export/graph/DXCreateCaptureFilter.h"
 #include "export/graph/DXFilterGraph.h"
 #include "export/options/ExportOptions.h"
@@ -21,6 +22,7 @@
 #include <dshow.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -217,6 +219,94 @@ TEST_F(SyntheticCamera, ARecordingHoldsTheTestCardsInOrderAndCountsTheDroppedOne
     warehouse->Stop();
     graph->Terminate();
     callback->NonDelegatingRelease();
+}
+
+// The camera's RGB24 frames recorded into an AVI file by the exporter's
+// capture set-up: the file holds the recorded test cards, in order from
+// frame 0, with no frame repeated.
+TEST_F(SyntheticCamera, ARecordingIntoAnAviFileReadsBackAsTheTestCards)
+{
+    namespace fs = std::filesystem;
+    const fs::path target = fs::temp_directory_path() / ("vn-camera-" + std::to_string(::GetCurrentProcessId()) + ".avi");
+    fs::remove(target);
+    CDXFilterGraphNotifyHandler handler;
+    Kernel::CPtr<CaptureGraph> graph(new CaptureGraph(&handler));
+    ASSERT_EQ(graph->Init(L"camera"), S_OK);
+    ASSERT_EQ(graph->BuildGraph(), S_OK);
+    Kernel::CPtr<CDXCreateVideoCaptureFilter> camera(new CDXCreateVideoCaptureFilter(L"Synthetic Camera", nullptr));
+    ASSERT_EQ(camera->Create(), S_OK);
+    CComPtr<IPin> pin;
+    ASSERT_TRUE(SUCCEEDED(camera->GetOutputPin(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, &pin)));
+    CComPtr<IAMStreamConfig> config;
+    pin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config));
+    ASSERT_EQ(CDXStreamConfigVisitorSetVideoFormat().Set(config, CFourCC(0, 24), AnalogVideoStandard_PAL,
+                                                         SIZE { 160, 120 }),
+              S_OK);
+    pin.Release();
+    config.Release();
+
+    Kernel::CPtr<CDXCreateMinerRendererFilter> renderer(new CDXCreateMinerRendererFilter);
+    CDXFilter rendererFilter;
+    renderer->GetFilter(rendererFilter);
+    CComPtr<IMinerRenderer> miner;
+    rendererFilter->QueryInterface(IID_IMinerRenderer, reinterpret_cast<void**>(&miner));
+    miner->ConfigureForCapture();
+    auto* callback = new CCaptureRendererCallback;
+    callback->NonDelegatingAddRef();
+    Kernel::CPtr<CDXWarehouse> warehouse(new CDXWarehouse);
+    warehouse->SetCapacity(100);
+    warehouse->Pause();
+    callback->SetWarehouse(warehouse);
+    miner->SetCallback(callback);
+    ASSERT_EQ(graph->Connect(camera, renderer.Get(), &PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video), S_OK);
+    ASSERT_TRUE(callback->AttachRenderer(miner));
+    miner->NotifyMinerReady(true);
+
+    CDXMediaType videoType;
+    long bufferSize = 0;
+    callback->GetMediaType(videoType, &bufferSize);
+    Kernel::CPtr<CExportOptions> options(new CAviCaptureOptions);
+    options->Set(GO_FileName, CString(target.wstring().c_str()));
+    options->Set(GO_IncludeVideo, true);
+    options->Set(GO_IncludeAudio, false);
+    exporttest::DoneObserver observer;
+    Kernel::CPtr<DX::CAviExporter> writer(new DX::CAviExporter);
+    writer->SetupFromWarehouses(options.Get(), warehouse.Get(), videoType, bufferSize, nullptr, nullptr, 0);
+    writer->SetObserver(&observer);
+    ASSERT_TRUE(writer->Pause());
+
+    ASSERT_TRUE(SUCCEEDED(graph->SetState(QuarnGraphState_Running)));
+    Sleep(100);
+    callback->Enable(true, true);
+    Sleep(600);
+    callback->Enable(false, false);
+    ASSERT_TRUE(observer.WaitDone());
+    EXPECT_EQ(observer.result.load(), S_OK);
+    writer->Stop();
+    graph->SetState(QuarnGraphState_Stopped);
+
+    const std::string pictures = exporttest::RunProgram(
+        { "ffmpeg", "-v", "error", "-i", target.string(), "-f", "rawvideo", "-pix_fmt", "bgr24", "-" });
+    const size_t frameBytes = 160 * 120 * 3;
+    ASSERT_GE(pictures.size(), frameBytes * 5);
+    ASSERT_EQ(pictures.size() % frameBytes, 0u);
+    std::vector<uint32_t> numbers;
+    for (size_t at = 0; at < pictures.size(); at += frameBytes) {
+        // The first bytes of the stored (bottom-up) picture: the last row.
+        uint32_t number = 0;
+        std::memcpy(&number, pictures.data() + at + 119 * 160 * 3, sizeof(number));
+        numbers.push_back(number);
+    }
+    // The recording starts with whatever frame came first after Enable; the
+    // file's frames are consecutive test cards from there.
+    for (size_t i = 1; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], numbers[0] + i);
+
+    miner->SetCallback(nullptr);
+    warehouse->Stop();
+    graph->Terminate();
+    callback->NonDelegatingRelease();
+    fs::remove(target);
 }
 
 } // namespace SyntheticCameraTests
