@@ -249,3 +249,8 @@ struct DECLSPEC_NOVTABLE ISyntheticCamera : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetDropEvery(LONG every) = 0;
 };
 VN_DEFINE_UUIDOF(ISyntheticCamera, IID_ISyntheticCamera)
+// The synthetic microphone (listed among the audio input devices with the
+// camera): inputs "Microphone", "LINE IN" and "CD", each a sine of its own
+// (440, 660 and 880 Hz at half scale times its mix level), as PCM of 1 or 2
+// channels, 8 or 16 bits, 8,000 to 48,000 samples a second.
+DEFINE_GUID(CLSID_SyntheticMicrophone, 0xAE9BB092, 0xDF22, 0x4EF5, 0x8F, 0xD5, 0x60, 0xE0, 0x08, 0x77, 0x2F, 0xC2);

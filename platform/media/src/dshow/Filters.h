@@ -13,5 +13,6 @@ HRESULT CreateFileWriter(REFIID riid, void **ppv);
 HRESULT CreateAviMux(REFIID riid, void **ppv);
 HRESULT CreateDVMux(REFIID riid, void **ppv);
 HRESULT CreateSyntheticCamera(REFIID riid, void **ppv);
+HRESULT CreateSyntheticMicrophone(REFIID riid, void **ppv);
 
 } // namespace vn::dshow

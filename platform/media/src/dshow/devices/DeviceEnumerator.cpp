@@ -185,6 +185,9 @@ public:
         *ppEnumMoniker = nullptr;
         std::vector<DeviceEntry> devices;
         if (category == CLSID_VideoInputDeviceCategory) devices = VideoInputDevices();
+        if (category == CLSID_AudioInputDeviceCategory && vn::media::SyntheticCaptureDevicesEnabled())
+            devices.push_back({ L"Synthetic Microphone", L"synthetic-microphone", CLSID_SyntheticMicrophone,
+                                [](REFIID riid, void **ppv) { return CreateSyntheticMicrophone(riid, ppv); } });
         if (category == CLSID_AudioCompressorCategory)
             for (const EncoderDevice &encoder : AudioCompressorDevices()) {
                 const CLSID clsid = encoder.clsid;
