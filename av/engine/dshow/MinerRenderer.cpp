@@ -54,6 +54,8 @@ HRESULT CMinerRendererInputPin::CheckMediaType(const CMediaType *pmt)
                                          && pmt->FormatLength() >= sizeof(VIDEOINFOHEADER2);
         return *pmt->Type() == MEDIATYPE_Video && rgb && described ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
     }
+    case CMinerRenderer::Accepting::Capture:
+        return S_OK;
     case CMinerRenderer::Accepting::Configured:
         break;
     }
@@ -94,9 +96,24 @@ HRESULT STDMETHODCALLTYPE CMinerRendererInputPin::GetAllocator(IMemAllocator **p
 
 HRESULT STDMETHODCALLTYPE CMinerRendererInputPin::NotifyAllocator(IMemAllocator *pAllocator, BOOL bReadOnly)
 {
+    const bool mine = pAllocator && pAllocator == m_renderer->m_mineAllocator;
+    // The consumer writes into its own buffers: they cannot be read-only.
+    if (mine && bReadOnly) return E_FAIL;
     HRESULT hr = CBaseInputPin::NotifyAllocator(pAllocator, bReadOnly);
-    if (SUCCEEDED(hr)) m_renderer->m_usingMineAllocator = pAllocator && pAllocator == m_renderer->m_mineAllocator;
+    if (FAILED(hr)) return hr;
+    m_renderer->m_usingMineAllocator = mine;
+    CAutoLock lock(&m_renderer->m_lock);
+    if (IMinerRendererCallback *callback = m_renderer->m_callback) hr = callback->OnAllocatorChanged(pAllocator);
     return hr;
+}
+
+HRESULT CMinerRendererInputPin::SetMediaType(const CMediaType *pmt)
+{
+    HRESULT hr = CBaseInputPin::SetMediaType(pmt);
+    if (FAILED(hr)) return hr;
+    CAutoLock lock(&m_renderer->m_lock);
+    if (IMinerRendererCallback *callback = m_renderer->m_callback) return callback->OnMediaTypeChanged(*pmt);
+    return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CMinerRendererInputPin::Receive(IMediaSample *pSample)
@@ -111,8 +128,11 @@ HRESULT STDMETHODCALLTYPE CMinerRendererInputPin::Receive(IMediaSample *pSample)
     if (which != WAIT_OBJECT_0 + 2) return E_FAIL;
     IMinerRendererCallback *callback = m_renderer->m_callback;
     if (!callback) return S_OK;
+    // A sample without times is taken to be at the segment's start.
     REFERENCE_TIME start = 0, stop = 0;
-    pSample->GetTime(&start, &stop);
+    HRESULT times = pSample->GetTime(&start, &stop);
+    if (FAILED(times)) start = stop = 0;
+    else if (times == VFW_S_NO_STOP_TIME) stop = start;
     return callback->ReceiveSample(pSample, start + m_renderer->m_segmentStart, stop + m_renderer->m_segmentStart);
 }
 
@@ -280,6 +300,27 @@ HRESULT STDMETHODCALLTYPE CMinerRenderer::GetConnectedMediaType(CMediaType *type
     if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
     *type = m_input.CurrentMediaType();
     return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CMinerRenderer::ConfigureForCapture()
+{
+    CAutoLock lock(&m_lock);
+    m_configured = CMediaType();
+    m_accepting = Accepting::Capture;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CMinerRenderer::GetAllocatorProps(ALLOCATOR_PROPERTIES *props)
+{
+    if (!props) return E_POINTER;
+    CAutoLock lock(&m_lock);
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    IMemAllocator *allocator = nullptr;
+    HRESULT hr = m_input.CBaseInputPin::GetAllocator(&allocator);
+    if (FAILED(hr) || !allocator) return FAILED(hr) ? hr : VFW_E_NO_ALLOCATOR;
+    hr = allocator->GetProperties(props);
+    allocator->Release();
+    return hr;
 }
 
 HRESULT STDMETHODCALLTYPE CMinerRenderer::NotifyMinerReady(bool ready)

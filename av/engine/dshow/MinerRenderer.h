@@ -13,6 +13,10 @@ DEFINE_GUID(IID_IMinerRenderer, 0xDB004296, 0x5E82, 0x4376, 0x93, 0xFE, 0x2C, 0x
 // the segment's start.
 struct IMinerRendererCallback {
     virtual HRESULT ReceiveSample(IMediaSample *sample, REFERENCE_TIME start, REFERENCE_TIME stop) = 0;
+    // The allocator upstream agreed on, and the type the pin connected with;
+    // a failure refuses them.
+    virtual HRESULT OnAllocatorChanged(IMemAllocator * /*allocator*/) { return S_OK; }
+    virtual HRESULT OnMediaTypeChanged(const CMediaType & /*type*/) { return S_OK; }
 
 protected:
     ~IMinerRendererCallback() = default;
@@ -31,6 +35,10 @@ struct DECLSPEC_NOVTABLE IMinerRenderer : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE ConfigureForShotDetection() = 0;
     virtual HRESULT STDMETHODCALLTYPE GetConnectedMediaType(CMediaType *type) = 0;
     virtual HRESULT STDMETHODCALLTYPE NotifyMinerReady(bool ready) = 0;
+    // Capture takes whatever its device gives.
+    virtual HRESULT STDMETHODCALLTYPE ConfigureForCapture() = 0;
+    // The properties of the allocator agreed; VFW_E_NOT_CONNECTED unconnected.
+    virtual HRESULT STDMETHODCALLTYPE GetAllocatorProps(ALLOCATOR_PROPERTIES *props) = 0;
 };
 VN_DEFINE_UUIDOF(IMinerRenderer, IID_IMinerRenderer)
 
@@ -52,6 +60,7 @@ public:
     HRESULT STDMETHODCALLTYPE BeginFlush() override;
     HRESULT STDMETHODCALLTYPE EndFlush() override;
     HRESULT BreakConnect() override;
+    HRESULT SetMediaType(const CMediaType *pmt) override;
 
 private:
     CMinerRenderer *m_renderer;
@@ -79,10 +88,12 @@ public:
     HRESULT STDMETHODCALLTYPE ConfigureForShotDetection() override;
     HRESULT STDMETHODCALLTYPE GetConnectedMediaType(CMediaType *type) override;
     HRESULT STDMETHODCALLTYPE NotifyMinerReady(bool ready) override;
+    HRESULT STDMETHODCALLTYPE ConfigureForCapture() override;
+    HRESULT STDMETHODCALLTYPE GetAllocatorProps(ALLOCATOR_PROPERTIES *props) override;
 
 private:
     friend class CMinerRendererInputPin;
-    enum class Accepting { Uncompressed, Configured, ShotDetection };
+    enum class Accepting { Uncompressed, Configured, ShotDetection, Capture };
 
     CCritSec m_lock;
     CMinerRendererInputPin m_input;

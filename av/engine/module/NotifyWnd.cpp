@@ -35,6 +35,12 @@ void SetNotifyWindowServices(const CNotifyWindowServices& services)
     g_services = services;
 }
 
+bool PumpOneMessage()
+{
+    const CNotifyWindowServices services = GetNotifyWindowServices();
+    return services.pumpMessage && services.pumpMessage();
+}
+
 bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const CNotifyWindowServices services = Services();

@@ -111,6 +111,9 @@ struct CNotifyWindowServices
     BOOL (*sendMessageTimeout)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ms) { nullptr };
     // A screen point in a window's client coordinates, for the video surfaces.
     BOOL (*screenToClient)(HWND window, POINT* point) { nullptr };
+    // Takes one message waiting for the calling thread and dispatches it;
+    // false when none was waiting.
+    BOOL (*pumpMessage)() { nullptr };
 };
 // The services installed now (members null when none are).
 CNotifyWindowServices GetNotifyWindowServices();
@@ -122,5 +125,8 @@ bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends a message to a client's window and waits for it to be handled, at
 // most the milliseconds given.
 bool SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ms);
+// Dispatches one message waiting for the calling thread through the installed
+// services; false without them or when none was waiting.
+bool PumpOneMessage();
 
 } // namespace QuarnAV

@@ -2,6 +2,7 @@
 // are plain kinds with the change flags their options need.
 #include "export/options/ExportOptions.h"
 
+#include "export/capture/DXCaptureOptions.h"
 #include "export/options/DXGraphOptions.h"
 #include "export/options/GraphOptionIds.h"
 
@@ -135,23 +136,23 @@ CQuickTimeExportOptions::CQuickTimeExportOptions()
 
 CAviCaptureOptions::CAviCaptureOptions()
 {
-    Add(GO_VideoDevice, Text(S, R));
-    Add(GO_AudioDevice, Text(S, R));
-    Add(GO_OutputMediaId, Long(S, R));
-    Add(GO_OutputStandard, Long(S, R));
-    Add(GO_VideoFourCC, Long(S, R));
+    Add(GO_VideoDevice, new DX::CDXCaptureOptionVideoDeviceName);
+    Add(GO_AudioDevice, new DX::CDXCaptureOptionAudioDeviceName);
+    Add(GO_OutputMediaId, new DX::CDXCaptureOptionVideoOutputMediaId(this));
+    Add(GO_OutputStandard, new DX::CDXCaptureOptionVideoOutputStandard(this));
+    Add(GO_VideoFourCC, new DX::CDXCaptureOptionVideoFourCC(this));
     Set(GO_PixelAspectRatio, 1.0);
     Add(GO_Recording, Bool(S));
     Add(GO_PreviewFromCapture, Bool(false, R));
     Set(GO_PreviewFromCapture, true);
     Add(GO_FileName, Text(S));
     Add(GO_CompatibleAvi, Bool());
-    Add(GO_InterleaveRate, Long(S, R));
+    Add(GO_InterleaveRate, new DX::CDXGraphOptionMuxInterleaveRate);
 }
 
 CDvCaptureOptions::CDvCaptureOptions()
 {
-    Add(GO_VideoDevice, Text(S, R));
+    Add(GO_VideoDevice, new DX::CDXCaptureOptionVideoDeviceName);
     Set(GO_PixelAspectRatio, 1.0);
     Add(GO_Recording, Bool(S));
     Add(GO_PreviewFromCapture, Bool(false, R));
@@ -160,7 +161,7 @@ CDvCaptureOptions::CDvCaptureOptions()
 
 CWavCaptureOptions::CWavCaptureOptions()
 {
-    Add(GO_AudioDevice, Text(S, R));
+    Add(GO_AudioDevice, new DX::CDXCaptureOptionAudioDeviceName);
     Set(GO_PixelAspectRatio, 1.0);
     Add(GO_Recording, Bool(S));
     Add(GO_PreviewFromCapture, Bool(false, R));

@@ -45,6 +45,16 @@ BOOL SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT ms
     return ::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, ms, &answer) != 0;
 }
 
+BOOL PumpOne()
+{
+    MSG msg;
+    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        return FALSE;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+    return TRUE;
+}
+
 struct CInstallNotifyWindowsAtLoad
 {
     CInstallNotifyWindowsAtLoad() { InstallNotifyWindows(); }
@@ -65,6 +75,7 @@ void InstallNotifyWindows()
     services.postMessage = &::PostMessageW;
     services.sendMessageTimeout = &SendWithin;
     services.screenToClient = &::ScreenToClient;
+    services.pumpMessage = &PumpOne;
     SetNotifyWindowServices(services);
 }
 

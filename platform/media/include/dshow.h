@@ -9,3 +9,4 @@
 #include "readingif.h"
 #include "dvdmedia.h"
 #include "mpegtype.h"
+#include "captureif.h"

@@ -148,6 +148,7 @@ VN_DEFINE_UUIDOF(IMediaSeeking, IID_IMediaSeeking)
 #define EC_COMPLETE 0x01
 #define EC_USERABORT 0x02
 #define EC_ERRORABORT 0x03
+#define EC_QUALITY_CHANGE 0x0B
 #define EC_DEVICE_LOST 0x1F
 struct DECLSPEC_NOVTABLE IMediaEvent : public IDispatch {
     // A manual-reset event, set while events wait.

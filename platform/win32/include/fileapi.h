@@ -173,6 +173,8 @@ DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuf
 BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
                          PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes);
 UINT GetDriveTypeW(LPCWSTR lpRootPathName);
+// One bit per drive letter, bit 0 for A:; the root of the file system is C:.
+DWORD GetLogicalDrives(void);
 
 #define CreateFile CreateFileW
 #define GetFileAttributes GetFileAttributesW

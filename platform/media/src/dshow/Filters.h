@@ -12,5 +12,7 @@ HRESULT CreateDeviceEnumerator(REFIID riid, void **ppv);
 HRESULT CreateFileWriter(REFIID riid, void **ppv);
 HRESULT CreateAviMux(REFIID riid, void **ppv);
 HRESULT CreateDVMux(REFIID riid, void **ppv);
+HRESULT CreateSyntheticCamera(REFIID riid, void **ppv);
+HRESULT CreateSyntheticMicrophone(REFIID riid, void **ppv);
 
 } // namespace vn::dshow

@@ -70,6 +70,11 @@ std::string SoundPcmName()
 
 bool SyntheticDVDeviceEnabled() { return IsSynthetic(ReadSetting(L"VN_MEDIA_DV_DEVICE", L"DVDevice")); }
 
+bool SyntheticCaptureDevicesEnabled()
+{
+    return IsSynthetic(ReadSetting(L"VN_MEDIA_CAPTURE_DEVICES", L"CaptureDevices"));
+}
+
 std::wstring SyntheticDVDeviceFile()
 {
     std::wstring file = ReadSetting(L"VN_MEDIA_DV_FILE", L"DVDeviceFile");

@@ -23,6 +23,9 @@ std::string SoundPcmName();
 // "DVDevice" (VN_MEDIA_DV_DEVICE) is "synthetic", in any case: the synthetic
 // DV device is added to the video input devices.
 bool SyntheticDVDeviceEnabled();
+// "CaptureDevices" (VN_MEDIA_CAPTURE_DEVICES) is "synthetic", in any case: the
+// synthetic camera is added to the video input devices.
+bool SyntheticCaptureDevicesEnabled();
 // "DVDeviceFile" (VN_MEDIA_DV_FILE): the .dv file the synthetic device
 // writes; the temporary folder's "synthetic-dv-device.dv" when unset.
 std::wstring SyntheticDVDeviceFile();

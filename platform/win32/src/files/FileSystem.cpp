@@ -647,6 +647,11 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAva
     return TRUE;
 }
 
+DWORD GetLogicalDrives(void)
+{
+    return 1u << 2;
+}
+
 UINT GetDriveTypeW(LPCWSTR lpRootPathName)
 {
     if (!lpRootPathName)

@@ -145,6 +145,9 @@ std::vector<DeviceEntry> VideoInputDevices()
                                return BindDVDevice(NewFileDVSink(file), L"Synthetic DV Device", riid, ppv);
                            } });
     }
+    if (vn::media::SyntheticCaptureDevicesEnabled())
+        devices.push_back({ L"Synthetic Camera", L"synthetic-camera", CLSID_SyntheticCamera,
+                            [](REFIID riid, void **ppv) { return CreateSyntheticCamera(riid, ppv); } });
     return devices;
 }
 
@@ -182,6 +185,9 @@ public:
         *ppEnumMoniker = nullptr;
         std::vector<DeviceEntry> devices;
         if (category == CLSID_VideoInputDeviceCategory) devices = VideoInputDevices();
+        if (category == CLSID_AudioInputDeviceCategory && vn::media::SyntheticCaptureDevicesEnabled())
+            devices.push_back({ L"Synthetic Microphone", L"synthetic-microphone", CLSID_SyntheticMicrophone,
+                                [](REFIID riid, void **ppv) { return CreateSyntheticMicrophone(riid, ppv); } });
         if (category == CLSID_AudioCompressorCategory)
             for (const EncoderDevice &encoder : AudioCompressorDevices()) {
                 const CLSID clsid = encoder.clsid;

@@ -69,7 +69,8 @@ HRESULT STDMETHODCALLTYPE FilterGraph::NonDelegatingQueryInterface(REFIID riid, 
     if (riid == IID_IGraphBuilder) return GetInterface(static_cast<IGraphBuilder *>(this), ppv);
     if (riid == IID_IFilterGraph2) return GetInterface(static_cast<IFilterGraph2 *>(this), ppv);
     if (riid == IID_IMediaControl) return GetInterface(static_cast<IMediaControl *>(this), ppv);
-    if (riid == IID_IMediaEvent) return GetInterface(static_cast<IMediaEvent *>(this), ppv);
+    if (riid == IID_IMediaEvent || riid == IID_IMediaEventEx)
+        return GetInterface(static_cast<IMediaEventEx *>(this), ppv);
     if (riid == IID_IMediaEventSink) return GetInterface(static_cast<IMediaEventSink *>(this), ppv);
     if (riid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking *>(this), ppv);
     if (riid == IID_IDispatch) return GetInterface(static_cast<IMediaControl *>(this), ppv);
@@ -221,7 +222,27 @@ HRESULT STDMETHODCALLTYPE FilterGraph::Connect(IPin *ppinOut, IPin *ppinIn)
     return SUCCEEDED(hrConvert) ? S_OK : hr;
 }
 
-HRESULT STDMETHODCALLTYPE FilterGraph::Reconnect(IPin *ppin) { return ppin ? E_NOTIMPL : E_POINTER; }
+// Breaks the pin's connection and makes it again, the two pins agreeing on a
+// type anew.
+HRESULT STDMETHODCALLTYPE FilterGraph::Reconnect(IPin *ppin)
+{
+    if (!ppin) return E_POINTER;
+    CAutoLock lock(&m_lock);
+    if (m_state != State_Stopped) return VFW_E_NOT_STOPPED;
+    IPin *peer = nullptr;
+    if (FAILED(ppin->ConnectedTo(&peer)) || !peer) return VFW_E_NOT_CONNECTED;
+    PIN_DIRECTION dir;
+    HRESULT hr = ppin->QueryDirection(&dir);
+    if (SUCCEEDED(hr)) {
+        IPin *out = dir == PINDIR_OUTPUT ? ppin : peer;
+        IPin *in = dir == PINDIR_OUTPUT ? peer : ppin;
+        out->Disconnect();
+        in->Disconnect();
+        hr = ConnectDirect(out, in, nullptr);
+    }
+    peer->Release();
+    return hr;
+}
 
 HRESULT STDMETHODCALLTYPE FilterGraph::Disconnect(IPin *ppin)
 {

@@ -10,7 +10,7 @@
 namespace vn::dshow {
 
 class FilterGraph : public CUnknown, public IFilterGraph2, public IMediaControl, public IMediaFilter, public IGraphConfig,
-                    public IMediaEvent, public IMediaEventSink, public IMediaSeeking {
+                    public IMediaEventEx, public IMediaEventSink, public IMediaSeeking {
 public:
     FilterGraph(LPUNKNOWN pUnk, HRESULT *phr);
     ~FilterGraph() override;
@@ -72,6 +72,10 @@ public:
     HRESULT STDMETHODCALLTYPE CancelDefaultHandling(long lEvCode) override;
     HRESULT STDMETHODCALLTYPE RestoreDefaultHandling(long lEvCode) override;
     HRESULT STDMETHODCALLTYPE FreeEventParams(long, LONG_PTR, LONG_PTR) override { return S_OK; }
+    // IMediaEventEx: each queued event is also posted to the window.
+    HRESULT STDMETHODCALLTYPE SetNotifyWindow(OAHWND hwnd, long lMsg, LONG_PTR lInstanceData) override;
+    HRESULT STDMETHODCALLTYPE SetNotifyFlags(long lNoNotifyFlags) override;
+    HRESULT STDMETHODCALLTYPE GetNotifyFlags(long *lplNoNotifyFlags) override;
     // IMediaEventSink
     HRESULT STDMETHODCALLTYPE Notify(long EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) override;
     // IMediaSeeking: that of the stream the first renderer reads
@@ -135,6 +139,10 @@ private:
     // The renderers a completion waits for, counted as streaming begins.
     std::atomic<size_t> m_streamingRenderers { 0 };
     bool m_defaultComplete { true };
+    OAHWND m_notifyWindow { 0 };
+    long m_notifyMessage { 0 };
+    LONG_PTR m_notifyParam { 0 };
+    long m_notifyFlags { 0 };
 };
 
 } // namespace vn::dshow

@@ -3,6 +3,7 @@
 // reports its own once every renderer has completed. Seeking is that of the
 // stream the first renderer reads, asked of the pin that feeds it.
 #include "dshow/graph/FilterGraph.h"
+#include "dshow/WindowPost.h"
 #include <algorithm>
 #include <functional>
 
@@ -52,6 +53,17 @@ bool IsRenderer(IBaseFilter *filter)
     return inputs && !outputs;
 }
 
+// Windows belong to the window layer, which the media layer does not link:
+// the post call of its window-side library is looked up once a graph has a
+// window to tell.
+using PostFunction = decltype(&VnPostWindowMessage);
+PostFunction WindowPost()
+{
+    static HMODULE module = LoadLibraryW(L"platform_media_video.dll");
+    static auto post = module ? reinterpret_cast<PostFunction>(GetProcAddress(module, "VnPostWindowMessage")) : nullptr;
+    return post;
+}
+
 } // namespace
 
 void FilterGraph::QueueEvent(const Event &event)
@@ -59,6 +71,40 @@ void FilterGraph::QueueEvent(const Event &event)
     CAutoLock lock(&m_eventLock);
     m_events.push_back(event);
     SetEvent(m_eventSignal);
+    if (m_notifyWindow && !(m_notifyFlags & AM_MEDIAEVENT_NONOTIFY)) {
+        if (auto post = WindowPost())
+            post(reinterpret_cast<HWND>(m_notifyWindow), UINT(m_notifyMessage), 0, m_notifyParam);
+    }
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::SetNotifyWindow(OAHWND hwnd, long lMsg, LONG_PTR lInstanceData)
+{
+    CAutoLock lock(&m_eventLock);
+    m_notifyWindow = hwnd;
+    m_notifyMessage = lMsg;
+    m_notifyParam = lInstanceData;
+    // Events already waiting are announced, so that none is left unseen.
+    if (m_notifyWindow && !(m_notifyFlags & AM_MEDIAEVENT_NONOTIFY))
+        if (auto post = WindowPost())
+            for (size_t i = 0; i < m_events.size(); ++i)
+                post(reinterpret_cast<HWND>(m_notifyWindow), UINT(m_notifyMessage), 0, m_notifyParam);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::SetNotifyFlags(long lNoNotifyFlags)
+{
+    if (lNoNotifyFlags & ~long(AM_MEDIAEVENT_NONOTIFY)) return E_INVALIDARG;
+    CAutoLock lock(&m_eventLock);
+    m_notifyFlags = lNoNotifyFlags;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FilterGraph::GetNotifyFlags(long *lplNoNotifyFlags)
+{
+    if (!lplNoNotifyFlags) return E_POINTER;
+    CAutoLock lock(&m_eventLock);
+    *lplNoNotifyFlags = m_notifyFlags;
+    return S_OK;
 }
 
 void FilterGraph::ForgetCompletions()
