@@ -12,10 +12,13 @@
 // quadratic).
 //
 //   bench_scale [--sizes=1000,10000,100000,1000000] [--sets=plain,connectors]
+//               [--skip=save,open] [--cpu]
 //
 // The sizes and sets may also come from VN_SCALE_SIZES and VN_SCALE_SETS, so
-// that a slow size can be left out. To profile one operation:
-//   mkfifo /tmp/ctl; VN_SCALE_PROFILE="select all" VN_SCALE_PERF_CTL=/tmp/ctl \
+// that a slow size can be left out; --skip leaves out the save and the open
+// (the other operations need the drawing); with --cpu the table gives
+// processor time rather than time on the clock. To profile one operation:
+//   mkfifo /tmp/ctl; VN_SCALE_PROFILE="select all" VN_SCALE_PERF_CTL=/tmp/ctl
 //   perf record -g -D -1 --control=fifo:/tmp/ctl bench_scale --sizes=100000
 #include "model/commands/CmdDelete.h"
 #include "model/document/Layer.h"
@@ -58,6 +61,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +93,17 @@ struct Result {
 // results[set][operation][size]
 std::map<std::string, std::map<std::string, std::map<int, Result>>> g_results;
 std::vector<std::string> g_order;
+bool g_skipSave = false, g_skipOpen = false;
+// With --cpu the table gives the process's processor time rather than the
+// time on the clock: steadier on a machine busy with other work.
+bool g_cpuTime = false;
+
+double ProcessSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // With VN_SCALE_PROFILE naming an operation and VN_SCALE_PERF_CTL the
 // control fifo of a `perf record -D -1 --control=fifo:...`, the profile
@@ -112,16 +127,19 @@ Result Measure(const std::string& set, const std::string& operation, int objects
     const long before = ResidentBytes();
     ControlProfile(operation, "enable\n");
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessSeconds();
     for (int i = 0; i < repeats; ++i)
         work(i);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
+    const double cpu = (ProcessSeconds() - cpuStart) / repeats;
+    const double seconds = g_cpuTime ? cpu : wall;
     ControlProfile(operation, "disable\n");
     const long delta = ResidentBytes() - before;
     if (std::find(g_order.begin(), g_order.end(), operation) == g_order.end())
         g_order.push_back(operation);
     g_results[set][operation][objects] = { seconds, delta };
-    std::printf("%-11s %8d  %-26s %12.3f ms  %+9.1f MB  %8.0f B/object\n", set.c_str(), objects, operation.c_str(),
-                seconds * 1000.0, delta / 1048576.0, double(delta) / objects);
+    std::printf("%-11s %8d  %-26s %12.3f ms  %12.3f ms cpu  %+9.1f MB  %8.0f B/object\n", set.c_str(), objects,
+                operation.c_str(), wall * 1000.0, cpu * 1000.0, delta / 1048576.0, double(delta) / objects);
     std::fflush(stdout);
     return { seconds, delta };
 }
@@ -248,11 +266,12 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
         doc->SetDocModel(model);
         Populate(*doc, objects, connectors);
     });
-    Measure(set, "save", objects, [&](int) {
-        if (!doc->OnSaveDocument(path.c_str()))
-            std::printf("the document was not saved\n");
-    });
-    {
+    if (!g_skipSave)
+        Measure(set, "save", objects, [&](int) {
+            if (!doc->OnSaveDocument(path.c_str()))
+                std::printf("the document was not saved\n");
+        });
+    if (!g_skipSave && !g_skipOpen) {
         std::unique_ptr<CVectrineDoc> opened;
         Measure(set, "open", objects, [&](int) {
             opened = std::make_unique<CVectrineDoc>();
@@ -436,8 +455,16 @@ int main(int argc, char** argv)
             sizes = argv[i] + 8;
         else if (std::strncmp(argv[i], "--sets=", 7) == 0)
             sets = argv[i] + 7;
-        else {
-            std::printf("usage: %s [--sizes=1000,10000,...] [--sets=plain,connectors]\n", argv[0]);
+        else if (std::strncmp(argv[i], "--skip=", 7) == 0) {
+            for (const std::string& word : Split(argv[i] + 7)) {
+                g_skipSave = g_skipSave || word == "save";
+                g_skipOpen = g_skipOpen || word == "open";
+            }
+        } else if (std::strcmp(argv[i], "--cpu") == 0) {
+            g_cpuTime = true;
+        } else {
+            std::printf("usage: %s [--sizes=1000,10000,...] [--sets=plain,connectors] [--skip=save,open] [--cpu]\n",
+                        argv[0]);
             return 2;
         }
     }

@@ -1,6 +1,6 @@
 """A large drawing stays workable: 100,000 objects written by the test helper large_drawing
 (beside the program) opened through the Open dialog, all of them selected with a marquee,
-moved with an arrow key and the move undone. The red box at the drawing's top left and the
+moved with an arrow key, the move undone and everything deleted. The red box at the drawing's top left and the
 green one at its bottom right show each step on screen; every step is waited for with a
 time limit of minutes, which is room for a slow machine rather than a measure of speed."""
 
@@ -29,7 +29,7 @@ def red_box(d, name):
     return found[0] if found else None
 
 
-def flow_scale_select_move_and_undo_a_large_drawing(d):
+def flow_scale_select_move_undo_and_delete_a_large_drawing(d):
     if not os.path.exists(_helper(d)):
         raise FlowFailed("the drawing helper is not built: " + _helper(d))
     drawing = d.path("home", "large.vnd")
@@ -85,5 +85,11 @@ def flow_scale_select_move_and_undo_a_large_drawing(d):
     check(near(one(d, undone, GREEN, "green box after undo"), green, 1), "undo left the green box moved")
     check(handles_around(d, undone, everything, plain), "the drawing is no longer selected after undo")
 
+    # 5. Delete takes every object away: neither box is left on the page.
+    d.keys("Delete")
+    wait_for("the drawing to be deleted",
+             lambda: (lambda picture: not boxes(d, picture, RED) and not boxes(d, picture, GREEN))(shot(d, "05-deleted")),
+             timeout=STEP, every=1)
 
-FLOWS = [flow_scale_select_move_and_undo_a_large_drawing]
+
+FLOWS = [flow_scale_select_move_undo_and_delete_a_large_drawing]

@@ -253,6 +253,31 @@ void CLayer::RemoveObjects(const std::unordered_set<const CBaseDo*>& objects)
             object->SetParent(nullptr, false);
 }
 
+void CLayer::RemoveAtIndexes(const std::vector<int>& indexes)
+{
+    if (indexes.empty())
+        return;
+    CBaseDoVector kept;
+    kept.reserve(m_objects.size() - std::min(m_objects.size(), indexes.size()));
+    CBaseDoVector taken;
+    taken.reserve(indexes.size());
+    size_t next = 0;
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (next < indexes.size() && static_cast<size_t>(indexes[next]) == i) {
+            taken.push_back(std::move(m_objects[i]));
+            ++next;
+        } else {
+            kept.push_back(std::move(m_objects[i]));
+        }
+    }
+    m_objects.swap(kept);
+    if (!taken.empty())
+        m_index.NoteReset();
+    for (const CBaseDoPtr& object : taken)
+        if (object && object->GetParent() == this)
+            object->SetParent(nullptr, false);
+}
+
 void CLayer::InsertObjects(const std::vector<std::pair<int, CBaseDoPtr>>& placed)
 {
     CBaseDoVector merged;

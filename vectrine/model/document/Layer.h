@@ -89,6 +89,8 @@ public:
     // others keep their order), and objects put in at the indices they are
     // to have afterwards (sorted by index), as one merge.
     void RemoveObjects(const std::unordered_set<const CBaseDo*>& objects);
+    // The same by the objects' indices, ascending.
+    void RemoveAtIndexes(const std::vector<int>& indexes);
     void InsertObjects(const std::vector<std::pair<int, CBaseDoPtr>>& placed);
 
 private:

@@ -443,11 +443,13 @@ std::vector<CSpread::Place> CSpread::FindPlacesOfObjects(const CBaseDoVector& ob
     // holding any walked once.
     constexpr size_t kFew = 16;
     std::vector<CLayer*> layers;
-    std::unordered_map<const CBaseDo*, size_t> wanted;
+    std::vector<CLayer*> owners;
     if (objects.size() > kFew)
-        wanted.reserve(objects.size());
+        owners.reserve(objects.size());
     for (size_t i = 0; i < objects.size(); ++i) {
         CLayer* pLayer = GetLayerOfObject(objects[i].Get());
+        if (objects.size() > kFew)
+            owners.push_back(pLayer);
         if (pLayer == nullptr)
             continue;
         if (objects.size() <= kFew) {
@@ -456,10 +458,19 @@ std::vector<CSpread::Place> CSpread::FindPlacesOfObjects(const CBaseDoVector& ob
                 places[i] = { pLayer, pLayer == m_pWebLayer.Get() ? -1 : IndexOfLayer(pLayer), index };
             continue;
         }
-        wanted.emplace(objects[i].Get(), i);
         if (std::find(layers.begin(), layers.end(), pLayer) == layers.end())
             layers.push_back(pLayer);
     }
+    if (objects.size() <= kFew)
+        return places;
+    if (FindPlacesInOrder(objects, owners, layers, places))
+        return places;
+    std::fill(places.begin(), places.end(), Place {});
+    std::unordered_map<const CBaseDo*, size_t> wanted;
+    wanted.reserve(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (owners[i] != nullptr)
+            wanted.emplace(objects[i].Get(), i);
     for (CLayer* pLayer : layers) {
         const int layer = pLayer == m_pWebLayer.Get() ? -1 : IndexOfLayer(pLayer);
         for (int index = 0; index < pLayer->GetCount(); ++index) {
@@ -475,19 +486,71 @@ std::vector<CSpread::Place> CSpread::FindPlacesOfObjects(const CBaseDoVector& ob
     return places;
 }
 
+bool CSpread::FindPlacesInOrder(const CBaseDoVector& objects, const std::vector<CLayer*>& owners,
+                                const std::vector<CLayer*>& layers, std::vector<Place>& places) const
+{
+    // Objects listed layer by layer, each layer's in its order (a select
+    // all, a selection sorted by stacking), are found by walking each layer
+    // beside the list, with no table. Any other order answers false.
+    size_t next = 0;
+    auto skipUnowned = [&]() {
+        while (next < objects.size() && owners[next] == nullptr)
+            ++next;
+    };
+    skipUnowned();
+    for (CLayer* pLayer : layers) {
+        if (next >= objects.size() || owners[next] != pLayer)
+            return false;
+        const int layer = pLayer == m_pWebLayer.Get() ? -1 : IndexOfLayer(pLayer);
+        const int count = pLayer->GetCount();
+        for (int index = 0; index < count && next < objects.size() && owners[next] == pLayer; ++index) {
+            if (pLayer->GetItem(index) != objects[next].Get())
+                continue;
+            places[next++] = { pLayer, layer, index };
+            skipUnowned();
+        }
+        if (next < objects.size() && owners[next] == pLayer)
+            return false;
+    }
+    return next == objects.size();
+}
+
 void CSpread::RemoveObjects(const CBaseDoVector& objects)
 {
     std::vector<CLayer*> layers;
-    std::unordered_set<const CBaseDo*> removed;
-    removed.reserve(objects.size());
+    std::vector<CLayer*> owners;
+    owners.reserve(objects.size());
     for (const CBaseDoPtr& object : objects) {
         CLayer* pLayer = GetLayerOfObject(object.Get());
-        if (pLayer == nullptr)
-            continue;
-        removed.insert(object.Get());
-        if (std::find(layers.begin(), layers.end(), pLayer) == layers.end())
+        owners.push_back(pLayer);
+        if (pLayer != nullptr && std::find(layers.begin(), layers.end(), pLayer) == layers.end())
             layers.push_back(pLayer);
     }
+    // Listed in stacking order: each layer's run taken out by one walk.
+    std::vector<Place> places(objects.size());
+    if (objects.size() > 1 && FindPlacesInOrder(objects, owners, layers, places)) {
+        size_t from = 0;
+        for (CLayer* pLayer : layers) {
+            while (owners[from] != pLayer)
+                ++from;
+            size_t to = from;
+            while (to < objects.size() && (owners[to] == pLayer || owners[to] == nullptr))
+                ++to;
+            std::vector<int> indexes;
+            indexes.reserve(to - from);
+            for (size_t i = from; i < to; ++i)
+                if (owners[i] != nullptr)
+                    indexes.push_back(places[i].index);
+            pLayer->RemoveAtIndexes(indexes);
+            from = to;
+        }
+        return;
+    }
+    std::unordered_set<const CBaseDo*> removed;
+    removed.reserve(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (owners[i] != nullptr)
+            removed.insert(objects[i].Get());
     for (CLayer* pLayer : layers)
         pLayer->RemoveObjects(removed);
 }

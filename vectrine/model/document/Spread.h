@@ -139,6 +139,11 @@ public:
 
 private:
     void AttachLayer(CLayer* pLayer) { pLayer->SetSpread(this); }
+    // FindPlacesOfObjects for objects listed in stacking order, given the
+    // layer of each (null for none) and the layers in the order first met;
+    // false for objects in any other order.
+    bool FindPlacesInOrder(const CBaseDoVector& objects, const std::vector<CLayer*>& owners,
+                           const std::vector<CLayer*>& layers, std::vector<Place>& places) const;
     void ApplyRolloverVisibility();
     void NotifyCurrentLayer();
 

@@ -330,23 +330,45 @@ TEST_F(SpreadTest, ManyObjectsFindTheirPlacesLeaveAndComeBackTogether)
     const auto bottomOrder = contents(bottom), topOrder = contents(top);
 
     // Few objects (looked up one by one) and many (one pass over each
-    // layer) give what the search gives; a grouped or loose object has none.
+    // layer; in stacking order, a walk beside the list) give what the search
+    // gives; a grouped or loose object has none, nor a second listing.
     Kernel::CPtr<CPolyCurveDo> loose = MakeRect(CRect(0, 0, 1, 1));
-    for (size_t count : { size_t(3), all.size() }) {
-        CBaseDoVector asked(all.rbegin(), all.rbegin() + static_cast<std::ptrdiff_t>(count));
-        asked.emplace_back(inGroup.Get());
-        asked.emplace_back(loose.Get());
+    CBaseDoVector stacked;
+    for (const CLayer* pLayer : { bottom, top })
+        for (const CBaseDo* pObject : contents(pLayer))
+            stacked.emplace_back(const_cast<CBaseDo*>(pObject));
+    CBaseDoVector stackedTwice = stacked;
+    stackedTwice.insert(stackedTwice.begin() + 7, stacked[6]);
+    CBaseDoVector stackedWithLoose = stacked;
+    stackedWithLoose.insert(stackedWithLoose.begin() + 20, inGroup.Get());
+    stackedWithLoose.insert(stackedWithLoose.begin(), loose.Get());
+    const std::vector<CBaseDoVector> orders = {
+        CBaseDoVector(all.rbegin(), all.rbegin() + 3), CBaseDoVector(all.rbegin(), all.rend()), stacked, stackedTwice,
+        stackedWithLoose, CBaseDoVector(stacked.begin() + 25, stacked.end()),
+    };
+    for (size_t o = 0; o < orders.size(); ++o) {
+        CBaseDoVector asked = orders[o];
+        if (o < 2) {
+            asked.emplace_back(inGroup.Get());
+            asked.emplace_back(loose.Get());
+        }
         const std::vector<CSpread::Place> places = spread->FindPlacesOfObjects(asked);
         ASSERT_EQ(places.size(), asked.size());
         for (size_t i = 0; i < asked.size(); ++i) {
             int index = -1;
             CLayer* pLayer = spread->FindLayerOfObject(asked[i].Get(), index);
-            EXPECT_EQ(places[i].pLayer, pLayer) << i;
-            EXPECT_EQ(places[i].index, index) << i;
-            EXPECT_EQ(places[i].layer, pLayer != nullptr ? spread->IndexOfLayer(pLayer) : -1) << i;
-            EXPECT_EQ(spread->GetLayerIndexOfObject(asked[i].Get()), places[i].layer) << i;
+            if (std::any_of(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(i),
+                            [&](const CBaseDoPtr& earlier) { return earlier.Get() == asked[i].Get(); })) {
+                pLayer = nullptr;
+                index = -1;
+            }
+            EXPECT_EQ(places[i].pLayer, pLayer) << o << ": " << i;
+            EXPECT_EQ(places[i].index, index) << o << ": " << i;
+            EXPECT_EQ(places[i].layer, pLayer != nullptr ? spread->IndexOfLayer(pLayer) : -1) << o << ": " << i;
         }
     }
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(spread->GetLayerIndexOfObject(all[i].Get()), i % 2 == 0 ? 0 : 2) << i;
 
     // Every third object leaves, the rest keep their order; positions taken
     // together put them back, whatever order they are handed over in.
@@ -375,6 +397,33 @@ TEST_F(SpreadTest, ManyObjectsFindTheirPlacesLeaveAndComeBackTogether)
     EXPECT_EQ(contents(bottom), bottomOrder);
     EXPECT_EQ(contents(top), topOrder);
     EXPECT_EQ(all[3]->GetParent(), top);
+
+    // The same listed in stacking order, a loose object among them: taken
+    // out by a walk beside the list, with the same outcome.
+    CBaseDoVector inOrder;
+    for (size_t i = 0; i < stacked.size(); i += 3)
+        inOrder.push_back(stacked[i]);
+    inOrder.insert(inOrder.begin() + 4, loose);
+    const std::vector<CSpread::Place> orderedPlaces = spread->FindPlacesOfObjects(inOrder);
+    positions.clear();
+    for (size_t i = 0; i < inOrder.size(); ++i)
+        if (orderedPlaces[i].pLayer != nullptr)
+            positions.emplace_back(new CObjectPosition(inOrder[i].Get(), orderedPlaces[i].pLayer, orderedPlaces[i].index));
+    spread->RemoveObjects(inOrder);
+    EXPECT_EQ(spread->GetObjectCount(), 41 - 14);
+    for (CLayer* pLayer : { bottom, top }) {
+        const auto& before = pLayer == bottom ? bottomOrder : topOrder;
+        std::vector<const CBaseDo*> kept;
+        for (const CBaseDo* pObject : before)
+            if (std::none_of(inOrder.begin(), inOrder.end(), [&](const CBaseDoPtr& o) { return o.Get() == pObject; }))
+                kept.push_back(pObject);
+        EXPECT_EQ(contents(pLayer), kept);
+    }
+    for (const CBaseDoPtr& object : inOrder)
+        EXPECT_EQ(object->GetParent(), nullptr);
+    RestorePositions(positions);
+    EXPECT_EQ(contents(bottom), bottomOrder);
+    EXPECT_EQ(contents(top), topOrder);
 
     // Out of order and past the end: each lands as lone inserts would put it.
     Kernel::CPtr<CLayer> layer = new CLayer(L"Merge");

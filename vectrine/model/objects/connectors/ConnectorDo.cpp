@@ -18,6 +18,7 @@
 #include <QuarnGDI/fills/FillNone.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 IMPLEMENT_SERIAL(CConnectorDo, CFilledDo, VERSIONABLE_SCHEMA | 14)
@@ -70,15 +71,26 @@ void ReadOlderConnectorLineStyle(CArchive& ar, CConnectorDo& connector)
     AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
 }
 
+// Connectors alive in the process, in documents, undo records and
+// clipboards alike.
+std::atomic<int> g_liveConnectors { 0 };
+
 } // namespace
 
 CConnectorDo::CConnectorDo() : m_pRoute(new Q2DOutline)
 {
     CFilledDo::SetFill(QuarnGDI::CFillNone(), false, true);
+    ++g_liveConnectors;
+}
+
+bool CConnectorDo::AnyAlive()
+{
+    return g_liveConnectors.load(std::memory_order_relaxed) > 0;
 }
 
 CConnectorDo::~CConnectorDo()
 {
+    --g_liveConnectors;
     if (InDocument())
         for (int i = 0; i < m_nEndCount; ++i)
             if (m_ends[i].object != nullptr)

@@ -30,6 +30,9 @@ public:
 
     CConnectorDo();
     ~CConnectorDo() override;
+    // Whether any connector exists in the process: none means no drawing
+    // holds one, and a search for them can be left out.
+    static bool AnyAlive();
 
     void Serialize(CArchive& ar) override;
 

@@ -561,6 +561,10 @@ bool CConnectorGraph::TestBoxes(const CRect& rect)
     const int spread = m_pDoc->GetSelection().GetSpreadIndex();
     if (spread < 0 || spread >= m_pDoc->GetSpreadCount())
         return false;
+    // Without a connector anywhere the walk would find none and unite no
+    // box: the routed box stays empty, as it is.
+    if (!CConnectorDo::AnyAlive())
+        return false;
     const bool collecting = m_routedBox.IsRectEmpty();
     CVTestBboxes visitor(rect, collecting);
     visitor.VisitSpread(m_pDoc->GetSpread(spread));
@@ -610,6 +614,8 @@ void CConnectorGraph::NoteChange(unsigned hint)
 bool CConnectorGraph::SpreadHasConnectors(int spreadIndex) const
 {
     if (m_pDoc == nullptr || spreadIndex < 0 || spreadIndex >= m_pDoc->GetSpreadCount())
+        return false;
+    if (!CConnectorDo::AnyAlive())
         return false;
     CVFindConnector visitor;
     visitor.VisitSpread(m_pDoc->GetSpread(spreadIndex));
