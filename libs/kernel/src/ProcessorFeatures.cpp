@@ -9,6 +9,7 @@ namespace {
 constexpr int kAsk = -1;
 std::atomic<int> g_sseOverride { kAsk };
 std::atomic<bool> g_avx2Off { false };
+std::atomic<bool> g_vbmiOff { false };
 
 bool ProcessorHasSSE()
 {
@@ -24,6 +25,17 @@ bool ProcessorHasAVX2()
 {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+bool ProcessorHasAVX512VBMI()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
     return has;
 #else
     return false;
@@ -51,6 +63,16 @@ bool IsAVX2Available()
 void OverrideAVX2Available(std::optional<bool> available)
 {
     g_avx2Off.store(available && !*available, std::memory_order_relaxed);
+}
+
+bool IsAVX512VBMIAvailable()
+{
+    return IsAVX2Available() && !g_vbmiOff.load(std::memory_order_relaxed) && ProcessorHasAVX512VBMI();
+}
+
+void OverrideAVX512VBMIAvailable(std::optional<bool> available)
+{
+    g_vbmiOff.store(available && !*available, std::memory_order_relaxed);
 }
 
 } // namespace Kernel

@@ -18,4 +18,12 @@ bool IsAVX2Available();
 // no value, goes back to what the processor has.
 void OverrideAVX2Available(std::optional<bool> available);
 
+// True when the AVX2 paths are taken (IsAVX2Available) and the processor has the
+// AVX-512 instructions with the byte and word ones and the byte permutes
+// (AVX512F, AVX512BW and AVX512VBMI) as well.
+bool IsAVX512VBMIAvailable();
+// Tests turn that path off (false) to run the ones beneath it; true, or no value,
+// goes back to what the processor has.
+void OverrideAVX512VBMIAvailable(std::optional<bool> available);
+
 } // namespace Kernel
