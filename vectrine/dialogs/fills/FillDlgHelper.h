@@ -5,7 +5,7 @@
 #pragma once
 
 #include "studio/editors/FillSwatchFlyout.h"
-#include "dialogs/fills/GradientNotificationReceiver.h"
+#include "studio/editors/GradientNotificationReceiver.h"
 #include "dialogs/fills/HelperMessageMap.h"
 
 #include "Vectrine/FillsRes.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "dialogs/AnsweredDialog.h"
-#include "dialogs/fills/GradientKeyModel.h"
-#include "dialogs/fills/GradientNotificationReceiver.h"
+#include "studio/editors/GradientKeyModel.h"
+#include "studio/editors/GradientNotificationReceiver.h"
 
 #include <QuarnGDI/QuarnGDIForward.h>
 

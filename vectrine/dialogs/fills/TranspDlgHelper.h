@@ -4,7 +4,7 @@
 // cent.
 #pragma once
 
-#include "dialogs/fills/GradientNotificationReceiver.h"
+#include "studio/editors/GradientNotificationReceiver.h"
 #include "dialogs/fills/HelperMessageMap.h"
 
 #include "Vectrine/FillsRes.h"
