@@ -64,6 +64,7 @@ protected:
 
     void OnControlsReady() override
     {
+        this->SetTransparencyMode(true);
         Base::OnControlsReady();
         m_spin.SetRange(0, 100);
         m_slider.SetRange(0, 255);
