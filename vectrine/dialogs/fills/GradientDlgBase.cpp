@@ -87,10 +87,13 @@ void CGradientDlgBase::SetPreviewFill(const QuarnGDI::CFill& fill)
 {
     if (!m_pPreview)
         return;
+    // The fill as it lies over the preview, not over the object it came from.
+    const std::unique_ptr<QuarnGDI::CFill> shown(fill.Clone());
+    shown->SetDefaultControls(QuarnGDI::CFill::GetDefaultControlRect());
     if (m_transparencyMode)
-        m_pPreview->SetTransparency(fill);
+        m_pPreview->SetTransparency(*shown);
     else
-        m_pPreview->SetFill(fill);
+        m_pPreview->SetFill(*shown);
 }
 
 void CGradientDlgBase::OnControlsReady()

@@ -1,0 +1,182 @@
+// The gradient fill and transparency editors opened by their commands on a
+// selected rectangle: keys added, dragged and placed through the stops
+// control and the position edit, one undoable change after OK, and the
+// fill untouched by Cancel or by OK without a change.
+#include "../../commands/RunningProgram.h"
+
+#include "Vectrine/FillsRes.h"
+#include "dialogs/fills/GradientDlgBase.h"
+#include "studio/editors/GradientStopsWnd.h"
+
+#include <QuarnGDI/colour/ColourIntPairs.h>
+#include <QuarnGDI/colour/MonoColour.h>
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/transparency/TransparencyLinear.h>
+
+#include <user/Window.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+CVectrineApp theApp;
+
+namespace {
+
+LPARAM MouseAt(CPoint point)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(point.x)), static_cast<WORD>(static_cast<short>(point.y)));
+}
+
+std::vector<int> Positions(const QuarnGDI::CFill& fill)
+{
+    std::vector<int> positions;
+    const auto* pGradient = dynamic_cast<const QuarnGDI::CFillGradient*>(&fill);
+    if (pGradient == nullptr)
+        return positions;
+    const QuarnGDI::ColourIntPairs& keys = pGradient->GetColourIntPairs();
+    for (INT_PTR i = 0; i < keys.GetSize(); ++i)
+        positions.push_back(keys[i].GetPosition());
+    return positions;
+}
+
+void SavePicture(CWnd& window, const char* name)
+{
+    // An answered dialog is never shown; show it for its picture.
+    window.ShowWindow(SW_SHOWNA);
+    window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages(theApp);
+    QWidget* pWidget = vn::user::WidgetOf(window.GetSafeHwnd());
+    ASSERT_NE(pWidget, nullptr);
+    EXPECT_TRUE(pWidget->grab().toImage().save(QString::fromUtf8(VN_TEST_OUTPUT "/") + QString::fromUtf8(name)));
+}
+
+// Drags the key under `from` on the stops control to `to`.
+void Drag(CWnd& stops, CPoint from, CPoint to)
+{
+    stops.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(from));
+    stops.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MouseAt(to));
+    stops.SendMessage(WM_LBUTTONUP, 0, MouseAt(to));
+}
+
+} // namespace
+
+class GradientEditors : public RunningProgram
+{
+protected:
+    std::vector<UINT> AnsweredDialogs() const override { return { IDD_GRADIENT_FILL, IDD_GRADIENT_TRANSP }; }
+
+    CPolyCurveDo* RedToBlueRectangle()
+    {
+        CPolyCurveDo* pObject = Place(CRect(20000, 20000, 220000, 120000));
+        QuarnGDI::CFillLinear linear;
+        QuarnGDI::ColourIntPairs keys;
+        keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(220, 30, 30)), 0));
+        keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(30, 60, 220)), 10000));
+        linear.SetColourIntPairs(keys);
+        linear.SetDefaultControls(pObject->GetBoundsRect(0));
+        pObject->SetFill(linear, false, true);
+        Select({ pObject });
+        return pObject;
+    }
+};
+
+TEST_F(GradientEditors, KeysAddedDraggedAndPlacedInTheEditorAreOneUndoableChange)
+{
+    CPolyCurveDo* pObject = RedToBlueRectangle();
+    const std::string before = ArchiveForm(doc);
+    std::vector<bool> deleteEnabled;
+    // Where a key dropped at a pixel lands, and where one is added.
+    int quarter = 0, middle = 0;
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [&](CDialog& dialog) {
+        auto& editor = dynamic_cast<CGradientDlgBase&>(dialog);
+        CGradientStopsWnd& stops = *editor.GetStops();
+        const int markers = stops.GetMarkerStrip().CenterPoint().y;
+        quarter = stops.XToPosition(stops.PositionToX(2500));
+        middle = stops.XToPosition(stops.PositionToX(5000));
+        // The end key is selected first: it may not go.
+        deleteEnabled.push_back(dialog.GetDlgItem(IDC_KEY_DELETE)->IsWindowEnabled());
+        // A key added at the middle, dragged to a quarter; another added at three quarters.
+        Drag(stops, CPoint(stops.PositionToX(5000), markers), CPoint(stops.PositionToX(2500), markers));
+        stops.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(CPoint(stops.PositionToX(7500), markers)));
+        stops.SendMessage(WM_LBUTTONUP, 0, MouseAt(CPoint(stops.PositionToX(7500), markers)));
+        deleteEnabled.push_back(dialog.GetDlgItem(IDC_KEY_DELETE)->IsWindowEnabled());
+        // Typed past the end, the key stops at 100 %.
+        dialog.SetDlgItemTextW(IDC_KEY_POSITION, L"150");
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_KEY_POSITION, EN_KILLFOCUS),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_KEY_POSITION)->GetSafeHwnd()));
+        // The first key's segment takes the slow-fast-slow shape.
+        Drag(stops, CPoint(stops.PositionToX(0), markers), CPoint(stops.PositionToX(0), markers));
+        dialog.SendDlgItemMessage(IDC_PROFILE_PRESETS, CB_SETCURSEL, 1, 0);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROFILE_PRESETS, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_PROFILE_PRESETS)->GetSafeHwnd()));
+        dialog.UpdateWindow();
+        SavePicture(dialog, "gradient_fill_editor.png");
+        return IDOK;
+    });
+    Command(ID_FORMAT_FILL);
+    EXPECT_EQ(deleteEnabled, (std::vector<bool> { false, true }));
+    const QuarnGDI::CFill& edited = pObject->GetFill(false, true);
+    ASSERT_NE(dynamic_cast<const QuarnGDI::CFillLinear*>(&edited), nullptr);
+    EXPECT_NEAR(quarter, 2500, 50);
+    EXPECT_EQ(Positions(edited), (std::vector<int> { 0, quarter, 10000, 10000 }));
+    const auto& keys = static_cast<const QuarnGDI::CFillGradient&>(edited).GetColourIntPairs();
+    EXPECT_FALSE(keys[0].IsStraight());
+    EXPECT_TRUE(keys[1].IsStraight());
+    // The added key took the gradient's colour where it was added.
+    QuarnGDI::ColourIntPairs redToBlue;
+    redToBlue.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(220, 30, 30)), 0));
+    redToBlue.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(30, 60, 220)), 10000));
+    EXPECT_EQ(keys[1].GetColour()->GetRGB(), redToBlue.GetRGBAt(middle));
+
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(doc), before));
+}
+
+TEST_F(GradientEditors, CancelAndOkWithoutAChangeLeaveTheFillAsItWas)
+{
+    CPolyCurveDo* pObject = RedToBlueRectangle();
+    const std::unique_ptr<QuarnGDI::CFill> original(pObject->GetFill(false, true).Clone());
+    for (const int answer : { IDCANCEL, IDOK }) {
+        CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [&](CDialog& dialog) {
+            if (answer == IDCANCEL) {
+                CGradientStopsWnd& stops = *dynamic_cast<CGradientDlgBase&>(dialog).GetStops();
+                const int y = stops.GetMarkerStrip().CenterPoint().y;
+                Drag(stops, CPoint(stops.PositionToX(4000), y), CPoint(stops.PositionToX(6000), y));
+            }
+            return answer;
+        });
+        Command(ID_FORMAT_FILL);
+        EXPECT_TRUE(pObject->GetFill(false, true) == *original) << answer;
+    }
+}
+
+TEST_F(GradientEditors, TheTransparencyEditorMovesLevelsAndShowsThemAsLevels)
+{
+    CPolyCurveDo* pObject = Place(CRect(20000, 20000, 220000, 120000));
+    QuarnGDI::CTransparencyLinear linear;
+    QuarnGDI::ColourIntPairs keys;
+    keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CMonoColour(255), 0));
+    keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CMonoColour(40), 6000));
+    keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CMonoColour(0), 10000));
+    linear.SetColourIntPairs(keys);
+    linear.SetDefaultControls(pObject->GetBoundsRect(0));
+    pObject->SetTransparency(linear);
+    Select({ pObject });
+    int moved = 0;
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_TRANSP, [&](CDialog& dialog) {
+        CGradientStopsWnd& stops = *dynamic_cast<CGradientDlgBase&>(dialog).GetStops();
+        const int y = stops.GetMarkerStrip().CenterPoint().y;
+        moved = stops.XToPosition(stops.PositionToX(3000));
+        Drag(stops, CPoint(stops.PositionToX(6000), y), CPoint(stops.PositionToX(3000), y));
+        dialog.UpdateWindow();
+        SavePicture(dialog, "gradient_transparency_editor.png");
+        return IDOK;
+    });
+    Command(ID_FORMAT_TRANSPARENCY);
+    EXPECT_NEAR(moved, 3000, 50);
+    EXPECT_EQ(Positions(pObject->GetTransparency()), (std::vector<int> { 0, moved, 10000 }));
+}
