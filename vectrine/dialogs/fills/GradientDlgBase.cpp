@@ -110,13 +110,11 @@ void CGradientDlgBase::OnControlsReady()
         m_pPreview->CreateInPlaceOf(this, IDC_EDITOR_PREVIEW);
     }
     if (GetDlgItem(IDC_BAR_X) != nullptr) {
-        m_barX.SubclassDlgItem(IDC_BAR_X, this);
-        m_barX.SetWindowText(L"");
+        m_barX.CreateInPlaceOf(this, IDC_BAR_X);
         m_barX.SetTransparencyMode(m_transparencyMode);
     }
     if (GetDlgItem(IDC_BAR_Y) != nullptr) {
-        m_barY.SubclassDlgItem(IDC_BAR_Y, this);
-        m_barY.SetWindowText(L"");
+        m_barY.CreateInPlaceOf(this, IDC_BAR_Y);
         m_barY.SetVertical(true);
         m_barY.SetTransparencyMode(m_transparencyMode);
     }

@@ -4,9 +4,31 @@
 
 #include <QuarnGDI/fills/GradientFill.h>
 
-BEGIN_MESSAGE_MAP(CGradientBar, CStatic)
+BEGIN_MESSAGE_MAP(CGradientBar, CWnd)
     ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
+
+BOOL CGradientBar::CreateInPlaceOf(CWnd* pDialog, UINT id)
+{
+    CWnd* pPlaceholder = pDialog != nullptr ? pDialog->GetDlgItem(static_cast<int>(id)) : nullptr;
+    if (pPlaceholder == nullptr)
+        return FALSE;
+    CRect rect;
+    pPlaceholder->GetWindowRect(&rect);
+    pDialog->ScreenToClient(&rect);
+    pPlaceholder->DestroyWindow();
+    return CreateEx(0, AfxRegisterWndClass(0), L"", WS_CHILD | WS_VISIBLE, rect, pDialog, id);
+}
+
+BOOL CGradientBar::OnEraseBkgnd(CDC* pDC)
+{
+    // Where no gradient is drawn the bar shows the dialog's face.
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+    return TRUE;
+}
 
 void CGradientBar::SetVertical(bool vertical)
 {

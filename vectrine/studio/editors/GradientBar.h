@@ -1,6 +1,7 @@
-// CGradientBar: a static control of an editor that shows part of a gradient
-// (or of a transparency's levels), horizontally or, striped, vertically.
-// Without a gradient it draws nothing.
+// CGradientBar: a bar of an editor that shows part of a gradient (or of a
+// transparency's levels), horizontally or, striped, vertically. It takes the
+// place of a placeholder static of the dialog (the window layer's statics
+// draw themselves). Without a gradient it draws nothing.
 #pragma once
 
 #include <afxwin.h>
@@ -9,9 +10,11 @@
 
 #include <Kernel/Ptr.h>
 
-class CGradientBar : public CStatic
+class CGradientBar : public CWnd
 {
 public:
+    // Takes the place, rectangle and id of a placeholder control of the dialog.
+    BOOL CreateInPlaceOf(CWnd* pDialog, UINT id);
     void SetVertical(bool vertical);
     void SetTransparencyMode(bool on);
     // Shows the gradient's positions from..to (0..1) from one end to the other.
@@ -27,6 +30,7 @@ public:
 
 protected:
     afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
 
 private:

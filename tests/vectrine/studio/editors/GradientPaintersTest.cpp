@@ -144,7 +144,7 @@ TEST(GradientPainters, ABarWithoutAGradientDrawsNothing)
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 100, 50), nullptr, 0));
     CGradientBar bar;
-    ASSERT_TRUE(bar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 10), &parent, 4381));
+    ASSERT_TRUE(bar.CreateEx(0, AfxRegisterWndClass(0), L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 10), &parent, 4381));
     Surface surface(40, 10);
     bar.Draw(surface.dc(), CRect(0, 0, 40, 10));
     EXPECT_EQ(surface.at(20, 5), kUntouched);
