@@ -62,3 +62,5 @@
 #define IDC_PROFILE_PRESETS 4353
 #define IDC_BAR_X 4381
 #define IDC_BAR_Y 4382
+// The tint edits' text of the unchanged colour.
+#define IDS_TINT_ORIGINAL 34

@@ -170,6 +170,7 @@ void CGradientDlgBase::OnOK()
         CommitPosition();
         return;
     }
+    CommitEdits();
     CAnsweredDialog::OnOK();
 }
 

@@ -51,6 +51,8 @@ protected:
     CGradientDlgBase(UINT templateId, const QuarnGDI::CFillGradient& fill, CVectrineDoc* pDoc, CWnd* pParent);
 
     void OnControlsReady() override;
+    // OK takes first what is typed but not yet committed in the layers' edits.
+    virtual void CommitEdits() {}
     void OnOK() override;
     afx_msg void OnKeySelected();
     afx_msg void OnDeleteKey();
