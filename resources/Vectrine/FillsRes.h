@@ -62,5 +62,13 @@
 #define IDC_PROFILE_PRESETS 4353
 #define IDC_BAR_X 4381
 #define IDC_BAR_Y 4382
+// The plasma editors' parameters.
+#define IDC_PLASMA_GRAIN 4103
+#define IDC_PLASMA_SEED 3007
+#define IDC_PLASMA_SIZE 4356
+#define IDC_PLASMA_GRAIN_SPIN 4357
+#define IDC_PLASMA_SEED_SPIN 4358
+#define IDC_PLASMA_SIZE_SPIN 4359
+#define IDC_TILE_INVERTED 4355
 // The tint edits' text of the unchanged colour.
 #define IDS_TINT_ORIGINAL 34

@@ -89,19 +89,23 @@ void CGradientDlgBase::SetPreviewFill(const QuarnGDI::CFill& fill)
         return;
     // The fill as it lies over the preview, not over the object it came from.
     const std::unique_ptr<QuarnGDI::CFill> shown(fill.Clone());
-    shown->SetDefaultControls(QuarnGDI::CFill::GetDefaultControlRect());
+    shown->SetDefaultControls(GetPreviewControlRect());
     if (m_transparencyMode)
         m_pPreview->SetTransparency(*shown);
     else
         m_pPreview->SetFill(*shown);
 }
 
+CRect CGradientDlgBase::GetPreviewControlRect() const { return QuarnGDI::CFill::GetDefaultControlRect(); }
+
+void CGradientDlgBase::RefreshPreview() { SetPreviewFill(*m_pFill); }
+
 void CGradientDlgBase::OnControlsReady()
 {
     // The dialog hears of every edit first, before the parts it shows.
     m_model.AddReceiver(this);
     if (GetDlgItem(IDC_GRADIENT_STOPS) != nullptr) {
-        m_pStops = std::make_unique<CGradientStopsWnd>(m_model, true);
+        m_pStops = std::make_unique<CGradientStopsWnd>(m_model, ShowsSegments());
         m_pStops->CreateInPlaceOf(this, IDC_GRADIENT_STOPS);
         m_pStops->SetTransparencyMode(m_transparencyMode);
     }

@@ -53,6 +53,14 @@ protected:
     void OnControlsReady() override;
     // OK takes first what is typed but not yet committed in the layers' edits.
     virtual void CommitEdits() {}
+    // Whether the stops control brackets the segments (they have profiles).
+    virtual bool ShowsSegments() const { return true; }
+    // The rectangle the preview lays the fill over.
+    virtual CRect GetPreviewControlRect() const;
+    // The working copy the editor changes.
+    QuarnGDI::CFillGradient& GetEditedFill() { return *m_pFill; }
+    // Shows the working copy in the preview again.
+    void RefreshPreview();
     void OnOK() override;
     afx_msg void OnKeySelected();
     afx_msg void OnDeleteKey();

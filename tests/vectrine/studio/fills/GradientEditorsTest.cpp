@@ -11,6 +11,7 @@
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/colour/MonoColour.h>
 #include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillFractal.h>
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/transparency/TransparencyLinear.h>
 
@@ -67,7 +68,7 @@ void Drag(CWnd& stops, CPoint from, CPoint to)
 class GradientEditors : public RunningProgram
 {
 protected:
-    std::vector<UINT> AnsweredDialogs() const override { return { IDD_GRADIENT_FILL, IDD_GRADIENT_TRANSP }; }
+    std::vector<UINT> AnsweredDialogs() const override { return { IDD_GRADIENT_FILL, IDD_GRADIENT_TRANSP, IDD_PLASMA_FILL, IDD_PLASMA_TRANSP }; }
 
     CPolyCurveDo* RedToBlueRectangle()
     {
@@ -179,4 +180,55 @@ TEST_F(GradientEditors, TheTransparencyEditorMovesLevelsAndShowsThemAsLevels)
     Command(ID_FORMAT_TRANSPARENCY);
     EXPECT_NEAR(moved, 3000, 50);
     EXPECT_EQ(Positions(pObject->GetTransparency()), (std::vector<int> { 0, moved, 10000 }));
+}
+
+TEST_F(GradientEditors, ThePlasmaEditorTakesOnlyParametersWithinTheirRanges)
+{
+    CPolyCurveDo* pObject = Place(CRect(20000, 20000, 220000, 120000));
+    QuarnGDI::CFillFractal plasma;
+    QuarnGDI::ColourIntPairs keys;
+    keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(250, 240, 200)), 0));
+    keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(200, 60, 20)), 5000));
+    keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(40, 20, 90)), 10000));
+    plasma.SetColourIntPairs(keys);
+    plasma.SetDefaultControls(pObject->GetBoundsRect(0));
+    pObject->SetFill(plasma, false, true);
+    Select({ pObject });
+    std::vector<int> shown;
+    CAnsweredDialog::SetAnswer(IDD_PLASMA_FILL, [&](CDialog& dialog) {
+        const auto type = [&](UINT id, const wchar_t* text, bool leave) {
+            dialog.SetDlgItemTextW(static_cast<int>(id), text);
+            if (leave)
+                dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                                   reinterpret_cast<LPARAM>(dialog.GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+            shown.push_back(static_cast<int>(dialog.GetDlgItemInt(static_cast<int>(id), nullptr, TRUE)));
+        };
+        type(IDC_PLASMA_GRAIN, L"0", true);
+        type(IDC_PLASMA_GRAIN, L"75", false);
+        type(IDC_PLASMA_SIZE, L"63", false);
+        type(IDC_PLASMA_SIZE, L"1025", true);
+        type(IDC_PLASMA_SIZE, L"64", false);
+        // The seed's up-down stops where the edit does.
+        type(IDC_PLASMA_SEED, L"99", false);
+        CWnd* pSpin = dialog.GetDlgItem(IDC_PLASMA_SEED_SPIN);
+        for (int step = 0; step < 3; ++step)
+            pSpin->SendMessage(WM_KEYDOWN, VK_UP, 0);
+        shown.push_back(static_cast<int>(dialog.GetDlgItemInt(IDC_PLASMA_SEED, nullptr, TRUE)));
+        dialog.CheckDlgButton(IDC_TILE_INVERTED, BST_CHECKED);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TILE_INVERTED, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_TILE_INVERTED)->GetSafeHwnd()));
+        EXPECT_FALSE(dynamic_cast<CGradientDlgBase&>(dialog).GetDlgItem(IDC_KEY_DELETE)->IsWindowEnabled());
+        SavePicture(dialog, "plasma_fill_editor.png");
+        return IDOK;
+    });
+    Command(ID_FORMAT_FILL);
+    EXPECT_EQ(shown, (std::vector<int> { 40, 75, 63, 128, 64, 99, 100 }));
+    const auto* pResult = dynamic_cast<const QuarnGDI::CFillFractal*>(&pObject->GetFill(false, true));
+    ASSERT_NE(pResult, nullptr);
+    EXPECT_EQ(pResult->GetGrain(), 75);
+    EXPECT_EQ(pResult->GetResolution(), 64);
+    EXPECT_EQ(pResult->GetSeed(), 100);
+    EXPECT_TRUE(pResult->IsTileInverted());
+    // The fill stays where it lay on the object.
+    EXPECT_EQ(CPoint(pResult->GetControl(0)), CPoint(plasma.GetControl(0)));
 }
