@@ -72,3 +72,5 @@
 #define IDC_TILE_INVERTED 4355
 // The tint edits' text of the unchanged colour.
 #define IDS_TINT_ORIGINAL 34
+// A flat transparency described by its opacity.
+#define IDS_OPACITY_DESCRIPTION 3127

@@ -6,6 +6,7 @@
 
 #include "Vectrine/FillsRes.h"
 #include "dialogs/fills/GradientDlgBase.h"
+#include "dialogs/fills/TransparencySolidEditorDlg.h"
 #include "studio/editors/GradientStopsWnd.h"
 
 #include <QuarnGDI/colour/ColourIntPairs.h>
@@ -13,12 +14,15 @@
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillFractal.h>
 #include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <QuarnGDI/transparency/TransparencyLinear.h>
 
 #include <user/Window.h>
 
 #include <QImage>
 #include <QWidget>
+
+#include <afxcmn.h>
 
 #include <memory>
 #include <vector>
@@ -68,7 +72,8 @@ void Drag(CWnd& stops, CPoint from, CPoint to)
 class GradientEditors : public RunningProgram
 {
 protected:
-    std::vector<UINT> AnsweredDialogs() const override { return { IDD_GRADIENT_FILL, IDD_GRADIENT_TRANSP, IDD_PLASMA_FILL, IDD_PLASMA_TRANSP }; }
+    std::vector<UINT> AnsweredDialogs() const override { return { IDD_GRADIENT_FILL, IDD_GRADIENT_TRANSP, IDD_PLASMA_FILL, IDD_PLASMA_TRANSP,
+                                                            IDD_SOLID_TRANSP }; }
 
     CPolyCurveDo* RedToBlueRectangle()
     {
@@ -231,4 +236,49 @@ TEST_F(GradientEditors, ThePlasmaEditorTakesOnlyParametersWithinTheirRanges)
     EXPECT_TRUE(pResult->IsTileInverted());
     // The fill stays where it lay on the object.
     EXPECT_EQ(CPoint(pResult->GetControl(0)), CPoint(plasma.GetControl(0)));
+}
+
+TEST(SolidTransparency, PercentAndLevelRoundToTheNearestTiesToEven)
+{
+    const std::pair<int, int> toLevel[] = { { 0, 0 }, { 50, 128 }, { 30, 76 }, { 100, 255 }, { 10, 26 }, { 150, 255 } };
+    for (const auto& [percent, level] : toLevel)
+        EXPECT_EQ(CTransparencySolidEditorDlg::PercentToLevel(percent), level) << percent;
+    const std::pair<int, int> toPercent[] = { { 255, 100 }, { 128, 50 }, { 0, 0 }, { 76, 30 }, { 127, 50 } };
+    for (const auto& [level, percent] : toPercent)
+        EXPECT_EQ(CTransparencySolidEditorDlg::LevelToPercent(level), percent) << level;
+}
+
+TEST_F(GradientEditors, TheSolidTransparencyEditorKeepsSliderEditAndLevelTogether)
+{
+    CPolyCurveDo* pObject = Place(CRect(20000, 20000, 220000, 120000));
+    pObject->SetTransparency(QuarnGDI::CTransparencyFlat(128));
+    Select({ pObject });
+    std::vector<std::pair<int, int>> seen;  // edit, slider
+    CString description;
+    CAnsweredDialog::SetAnswer(IDD_SOLID_TRANSP, [&](CDialog& dialog) {
+        const auto look = [&] {
+            seen.emplace_back(static_cast<int>(dialog.GetDlgItemInt(IDC_SOLID_TRANSP_OPACITY, nullptr, FALSE)),
+                              static_cast<int>(dialog.SendDlgItemMessage(IDC_KEY_LEVEL_SLIDER, TBM_GETPOS, 0, 0)));
+        };
+        look();
+        // Typed above 100, it is 100 (and the up-down shows so).
+        dialog.SetDlgItemTextW(IDC_SOLID_TRANSP_OPACITY, L"150");
+        look();
+        dialog.SetDlgItemTextW(IDC_SOLID_TRANSP_OPACITY, L"");
+        look();
+        // The slider moved to 30: the edit follows.
+        dialog.SendDlgItemMessage(IDC_KEY_LEVEL_SLIDER, TBM_SETPOS, TRUE, 30);
+        dialog.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 30),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_KEY_LEVEL_SLIDER)->GetSafeHwnd()));
+        look();
+        description = static_cast<CTransparencySolidEditorDlg&>(dialog).GetDescription();
+        SavePicture(dialog, "solid_transparency_editor.png");
+        return IDOK;
+    });
+    Command(ID_FORMAT_TRANSPARENCY);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>> { { 50, 50 }, { 100, 100 }, { 0, 100 }, { 30, 30 } }));
+    EXPECT_EQ(description, L"Opacity 30%");
+    const auto* pFlat = dynamic_cast<const QuarnGDI::CTransparencyFlat*>(&pObject->GetTransparency());
+    ASSERT_NE(pFlat, nullptr);
+    EXPECT_EQ(pFlat->GetLevel(), 76);
 }
