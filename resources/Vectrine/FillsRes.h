@@ -70,6 +70,27 @@
 #define IDC_PLASMA_SEED_SPIN 4358
 #define IDC_PLASMA_SIZE_SPIN 4359
 #define IDC_TILE_INVERTED 4355
+// The corner editors, by corner: bottom left, bottom right, top right, top left.
+#define IDC_CORNER0_COLOUR 4346
+#define IDC_CORNER1_COLOUR 4379
+#define IDC_CORNER2_COLOUR 4376
+#define IDC_CORNER3_COLOUR 4354
+#define IDC_CORNER0_TINT 3140
+#define IDC_CORNER1_TINT 3145
+#define IDC_CORNER2_TINT 4407
+#define IDC_CORNER3_TINT 3133
+#define IDC_CORNER0_TINT_SPIN 3141
+#define IDC_CORNER1_TINT_SPIN 3146
+#define IDC_CORNER2_TINT_SPIN 3147
+#define IDC_CORNER3_TINT_SPIN 3134
+#define IDC_CORNER0_OPACITY 3138
+#define IDC_CORNER1_OPACITY 3143
+#define IDC_CORNER2_OPACITY 3132
+#define IDC_CORNER3_OPACITY 4367
+#define IDC_CORNER0_OPACITY_SPIN 4365
+#define IDC_CORNER1_OPACITY_SPIN 4366
+#define IDC_CORNER2_OPACITY_SPIN 4364
+#define IDC_CORNER3_OPACITY_SPIN 4363
 // The tint edits' text of the unchanged colour.
 #define IDS_TINT_ORIGINAL 34
 // A flat transparency described by its opacity.

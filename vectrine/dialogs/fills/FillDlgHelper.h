@@ -16,6 +16,7 @@
 #include <QuarnGDI/colour/ColourIntPair.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 template <class Base, class Fill>
@@ -87,15 +88,10 @@ protected:
         const QuarnGDI::CColourIntPair* pKey = this->GetModel().GetSelectedColourKey();
         if (pKey == nullptr)
             return;
-        CRect button;
-        m_colourButton.GetWindowRect(&button);
-        FillSwatchFlyout flyout(this->GetDocument(), CRect(0, 0, kFlyoutWidth, kFlyoutHeight), false);
-        flyout.SetOwner(this, pKey->GetColour() != nullptr ? pKey->GetColour()->Clone() : nullptr);
-        flyout.TrackFlyout(button.right - kFlyoutWidth, button.bottom, this);
-        const QuarnGDI::CColour* pChosen = flyout.GetChosenColour();
-        pKey = this->GetModel().GetSelectedColourKey();
-        if (pChosen != nullptr && pKey != nullptr && (pKey->GetColour() == nullptr || *pChosen != *pKey->GetColour()))
-            this->SetSelectedKeyColour(IDC_KEY_COLOUR, *pChosen);
+        const std::unique_ptr<QuarnGDI::CColour> chosen =
+            ChooseColourUnder(m_colourButton, this, this->GetDocument(), pKey->GetColour());
+        if (chosen && this->GetModel().GetSelectedColourKey() != nullptr)
+            this->SetSelectedKeyColour(IDC_KEY_COLOUR, *chosen);
     }
 
     afx_msg void OnKeyTintChanged()
@@ -113,9 +109,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    static constexpr int kFlyoutWidth = 136;
-    static constexpr int kFlyoutHeight = 138;
-
     CButton m_colourButton;
     CTintEditSpinCtrl m_keyTint;
     CTintEditSpinCtrl m_fillTint;

@@ -60,9 +60,10 @@ void CPlasmaDlgBase::SetValue(UINT id, int value)
 
 void CPlasmaDlgBase::ShowValue(UINT id)
 {
+    const bool showing = m_bShowing;
     m_bShowing = true;
     SetDlgItemInt(static_cast<int>(id), static_cast<UINT>(ValueOf(id)), TRUE);
-    m_bShowing = false;
+    m_bShowing = showing;
 }
 
 void CPlasmaDlgBase::OnControlsReady()
@@ -79,6 +80,7 @@ void CPlasmaDlgBase::OnControlsReady()
         SendDlgItemMessage(static_cast<int>(spin), UDM_SETPOS32, 0, ValueOf(pRange->id));
     }
     CheckDlgButton(IDC_TILE_INVERTED, Plasma().IsTileInverted() ? BST_CHECKED : BST_UNCHECKED);
+    m_bShowing = false;
 }
 
 void CPlasmaDlgBase::OnParameterChanged(UINT id)

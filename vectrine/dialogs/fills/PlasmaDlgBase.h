@@ -37,5 +37,7 @@ private:
     void SetValue(UINT id, int value);
     void ShowValue(UINT id);
 
-    bool m_bShowing { false };
+    // Set while the program writes the edits (the up-downs write their first
+    // positions while the controls are made).
+    bool m_bShowing { true };
 };

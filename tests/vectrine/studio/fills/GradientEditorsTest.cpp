@@ -7,14 +7,19 @@
 #include "Vectrine/FillsRes.h"
 #include "dialogs/fills/GradientDlgBase.h"
 #include "dialogs/fills/TransparencySolidEditorDlg.h"
+#include "studio/editors/FillSwatchFlyout.h"
 #include "studio/editors/GradientStopsWnd.h"
 
+#include <QUI/Flyout.h>
+#include <QuarnUiGdi/ColourDlg.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/colour/MonoColour.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillFractal.h>
 #include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillThreeColour.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <QuarnGDI/transparency/TransparencyFourPoint.h>
 #include <QuarnGDI/transparency/TransparencyLinear.h>
 
 #include <user/Window.h>
@@ -73,7 +78,7 @@ class GradientEditors : public RunningProgram
 {
 protected:
     std::vector<UINT> AnsweredDialogs() const override { return { IDD_GRADIENT_FILL, IDD_GRADIENT_TRANSP, IDD_PLASMA_FILL, IDD_PLASMA_TRANSP,
-                                                            IDD_SOLID_TRANSP }; }
+                                                            IDD_SOLID_TRANSP, IDD_THREE_FOUR_FILL, IDD_THREE_FOUR_TRANSP }; }
 
     CPolyCurveDo* RedToBlueRectangle()
     {
@@ -196,6 +201,7 @@ TEST_F(GradientEditors, ThePlasmaEditorTakesOnlyParametersWithinTheirRanges)
     keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(200, 60, 20)), 5000));
     keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(40, 20, 90)), 10000));
     plasma.SetColourIntPairs(keys);
+    plasma.SetSeed(37);
     plasma.SetDefaultControls(pObject->GetBoundsRect(0));
     pObject->SetFill(plasma, false, true);
     Select({ pObject });
@@ -208,6 +214,7 @@ TEST_F(GradientEditors, ThePlasmaEditorTakesOnlyParametersWithinTheirRanges)
                                    reinterpret_cast<LPARAM>(dialog.GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
             shown.push_back(static_cast<int>(dialog.GetDlgItemInt(static_cast<int>(id), nullptr, TRUE)));
         };
+        shown.push_back(static_cast<int>(dialog.GetDlgItemInt(IDC_PLASMA_SEED, nullptr, TRUE)));
         type(IDC_PLASMA_GRAIN, L"0", true);
         type(IDC_PLASMA_GRAIN, L"75", false);
         type(IDC_PLASMA_SIZE, L"63", false);
@@ -227,7 +234,7 @@ TEST_F(GradientEditors, ThePlasmaEditorTakesOnlyParametersWithinTheirRanges)
         return IDOK;
     });
     Command(ID_FORMAT_FILL);
-    EXPECT_EQ(shown, (std::vector<int> { 40, 75, 63, 128, 64, 99, 100 }));
+    EXPECT_EQ(shown, (std::vector<int> { 37, 40, 75, 63, 128, 64, 99, 100 }));
     const auto* pResult = dynamic_cast<const QuarnGDI::CFillFractal*>(&pObject->GetFill(false, true));
     ASSERT_NE(pResult, nullptr);
     EXPECT_EQ(pResult->GetGrain(), 75);
@@ -281,4 +288,95 @@ TEST_F(GradientEditors, TheSolidTransparencyEditorKeepsSliderEditAndLevelTogethe
     const auto* pFlat = dynamic_cast<const QuarnGDI::CTransparencyFlat*>(&pObject->GetTransparency());
     ASSERT_NE(pFlat, nullptr);
     EXPECT_EQ(pFlat->GetLevel(), 76);
+}
+
+TEST_F(GradientEditors, AThreeColourFillKeepsItsTopRightCornerAtTheTopLeft)
+{
+    CPolyCurveDo* pObject = Place(CRect(20000, 20000, 220000, 120000));
+    QuarnGDI::CFillThreeColour three;
+    three.SetDefaultControls(pObject->GetBoundsRect(0));
+    pObject->SetFill(three, false, true);
+    Select({ pObject });
+    // The colour selector behind the flyout's "More Colours..." answers red.
+    QUIFlyout::SetAnswer([](QUIFlyout& flyout) {
+        auto& swatches = static_cast<FillSwatchFlyout&>(flyout);
+        flyout.SendMessage(WM_COMMAND, MAKEWPARAM(FillSwatchFlyout::IdMoreColours, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(swatches.GetMoreButton().GetSafeHwnd()));
+    });
+    QuarnUiGdi::CColourDlg::SetAnswer([](QuarnUiGdi::CColourDlg& dialog) {
+        dialog.SetColour(QuarnGDI::CRGBColour(RGB(255, 0, 0)));
+        return IDOK;
+    });
+    CRect topLeft, moved;
+    bool hidden = false;
+    CString shown;
+    CAnsweredDialog::SetAnswer(IDD_THREE_FOUR_FILL, [&](CDialog& dialog) {
+        const auto rectOf = [&](UINT id) {
+            CRect rect;
+            dialog.GetDlgItem(static_cast<int>(id))->GetWindowRect(&rect);
+            dialog.ScreenToClient(&rect);
+            return rect;
+        };
+        topLeft = rectOf(IDC_CORNER3_COLOUR);
+        moved = rectOf(IDC_CORNER2_COLOUR);
+        hidden = !dialog.GetDlgItem(IDC_CORNER3_COLOUR)->IsWindowVisible() &&
+                 !dialog.GetDlgItem(IDC_CORNER3_TINT)->IsWindowVisible();
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CORNER2_COLOUR, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_CORNER2_COLOUR)->GetSafeHwnd()));
+        dialog.GetDlgItemTextW(IDC_CORNER2_COLOUR, shown);
+        dialog.SetDlgItemTextW(IDC_CORNER0_TINT, L"+40%");
+        SavePicture(dialog, "three_colour_fill_editor.png");
+        return IDOK;
+    });
+    Command(ID_FORMAT_FILL);
+    QUIFlyout::SetAnswer({});
+    QuarnUiGdi::CColourDlg::SetAnswer({});
+    EXPECT_EQ(moved.TopLeft(), topLeft.TopLeft());
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(shown, L"FF0000");
+    const auto* pResult = dynamic_cast<const QuarnGDI::CFillThreeColour*>(&pObject->GetFill(false, true));
+    ASSERT_NE(pResult, nullptr);
+    EXPECT_EQ(pResult->GetColourIntPairs()[2].GetColour()->GetRGB(), RGB(255, 0, 0));
+    EXPECT_EQ(pResult->GetColourIntPairs()[0].GetColour()->GetTint(), 60);
+}
+
+TEST_F(GradientEditors, CornerOpacitiesShowAndStoreAsPerCent)
+{
+    CPolyCurveDo* pObject = Place(CRect(20000, 20000, 220000, 120000));
+    QuarnGDI::CTransparencyFourPoint four;
+    QuarnGDI::ColourIntPairs keys;
+    for (const auto& [level, position] : { std::pair { 128, 0 }, { 255, 3000 }, { 0, 6000 }, { 64, 10000 } })
+        keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CMonoColour(level), position));
+    four.SetColourIntPairs(keys);
+    four.SetDefaultControls(pObject->GetBoundsRect(0));
+    pObject->SetTransparency(four);
+    Select({ pObject });
+    const std::unique_ptr<QuarnGDI::CFill> original(pObject->GetTransparency().Clone());
+    std::vector<int> shown;
+    bool change = false;
+    CAnsweredDialog::SetAnswer(IDD_THREE_FOUR_TRANSP, [&](CDialog& dialog) {
+        for (UINT id : { IDC_CORNER0_OPACITY, IDC_CORNER1_OPACITY, IDC_CORNER2_OPACITY, IDC_CORNER3_OPACITY })
+            shown.push_back(static_cast<int>(dialog.GetDlgItemInt(static_cast<int>(id), nullptr, FALSE)));
+        if (!change)
+            return IDOK;
+        dialog.SetDlgItemTextW(IDC_CORNER2_OPACITY, L"50");
+        // Not a percentage: not taken, and shown as it was once left.
+        dialog.SetDlgItemTextW(IDC_CORNER3_OPACITY, L"101");
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CORNER3_OPACITY, EN_KILLFOCUS),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_CORNER3_OPACITY)->GetSafeHwnd()));
+        shown.push_back(static_cast<int>(dialog.GetDlgItemInt(IDC_CORNER3_OPACITY, nullptr, FALSE)));
+        SavePicture(dialog, "four_point_transparency_editor.png");
+        return IDOK;
+    });
+    // OK without a change: the same transparency.
+    Command(ID_FORMAT_TRANSPARENCY);
+    EXPECT_TRUE(pObject->GetTransparency() == *original);
+    EXPECT_EQ(shown, (std::vector<int> { 50, 100, 0, 25 }));
+    change = true;
+    shown.clear();
+    Command(ID_FORMAT_TRANSPARENCY);
+    EXPECT_EQ(shown, (std::vector<int> { 50, 100, 0, 25, 25 }));
+    const auto& result = static_cast<const QuarnGDI::CFillGradient&>(pObject->GetTransparency()).GetColourIntPairs();
+    EXPECT_EQ(result[2].GetColour()->GetRGB() & 0xFF, 128u);
+    EXPECT_EQ(result[3].GetColour()->GetRGB() & 0xFF, 64u);
 }
