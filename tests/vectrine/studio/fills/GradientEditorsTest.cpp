@@ -5,7 +5,12 @@
 #include "../../commands/RunningProgram.h"
 
 #include "Vectrine/FillsRes.h"
+#include "dialogs/fills/AddToFillGalDial.h"
+#include "dialogs/fills/AddToTransGalDial.h"
 #include "dialogs/fills/GradientDlgBase.h"
+#include "model/bitmaps/FillSharedBitmap.h"
+#include "model/tables/gallery/FillTable.h"
+#include "model/tables/gallery/GalleryTables.h"
 #include "dialogs/fills/TransparencySolidEditorDlg.h"
 #include "studio/editors/FillSwatchFlyout.h"
 #include "studio/editors/GradientStopsWnd.h"
@@ -17,6 +22,7 @@
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillFractal.h>
 #include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillRadial.h>
 #include <QuarnGDI/fills/FillThreeColour.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <QuarnGDI/transparency/TransparencyFourPoint.h>
@@ -78,7 +84,8 @@ class GradientEditors : public RunningProgram
 {
 protected:
     std::vector<UINT> AnsweredDialogs() const override { return { IDD_GRADIENT_FILL, IDD_GRADIENT_TRANSP, IDD_PLASMA_FILL, IDD_PLASMA_TRANSP,
-                                                            IDD_SOLID_TRANSP, IDD_THREE_FOUR_FILL, IDD_THREE_FOUR_TRANSP }; }
+                                                            IDD_SOLID_TRANSP, IDD_THREE_FOUR_FILL, IDD_THREE_FOUR_TRANSP,
+                 IDD_ADD_FILL_GALLERY }; }
 
     CPolyCurveDo* RedToBlueRectangle()
     {
@@ -379,4 +386,61 @@ TEST_F(GradientEditors, CornerOpacitiesShowAndStoreAsPerCent)
     const auto& result = static_cast<const QuarnGDI::CFillGradient&>(pObject->GetTransparency()).GetColourIntPairs();
     EXPECT_EQ(result[2].GetColour()->GetRGB() & 0xFF, 128u);
     EXPECT_EQ(result[3].GetColour()->GetRGB() & 0xFF, 64u);
+}
+
+TEST_F(GradientEditors, AddToGalleryProposesTheFirstFreeNameOfTheKindAndRefusesOneTaken)
+{
+    CFillTableBase& linears = *GetLinearFillTable();
+    const int count = linears.GetCount();
+    // Whatever the gallery held, "Linear 1" and "Linear 2" are taken now.
+    for (const wchar_t* name : { L"Linear 1", L"Linear 2" })
+        if (linears.FindByName(name) < 0)
+            linears.Add(new QuarnGDI::CFillLinear(), name);
+    const int added = linears.GetCount() - count;
+    const QuarnGDI::CFillRadial radial;
+    const QuarnGDI::CFillLinear linear;
+    struct Case {
+        const QuarnGDI::CFill& fill;
+        CFillTableBase* table;
+        const wchar_t* base;
+    };
+    const Case cases[] = {
+        { linear, GetLinearFillTable(), L"Linear " },
+        { radial, GetRadialFillTable(), L"Radial " },
+        { QuarnGDI::CFillThreeColour(), GetThreeColourFillTable(), L"Three Colour " },
+    };
+    for (const Case& c : cases) {
+        CAddToFillGalDial dialog(c.fill, L"", nullptr);
+        EXPECT_EQ(dialog.GetTable(), c.table);
+        EXPECT_EQ(dialog.GetName().Left(static_cast<int>(wcslen(c.base))), c.base);
+        EXPECT_LT(c.table->FindByName(dialog.GetName()), 0) << static_cast<LPCWSTR>(dialog.GetName());
+    }
+    EXPECT_EQ(CAddToFillGalDial(linear, L"", nullptr).GetName(), L"Linear 3");
+    EXPECT_EQ(CAddToFillGalDial(linear, L"Given", nullptr).GetName(), L"Given");
+    EXPECT_EQ(CAddToTransGalDial(QuarnGDI::CTransparencyFlat(100)).GetName().Left(6), L"Solid ");
+    // A shared picture has no gallery here, and no name is proposed.
+    CAddToFillGalDial shared(CFillSharedBitmap(), L"", nullptr);
+    EXPECT_EQ(shared.GetTable(), nullptr);
+    EXPECT_TRUE(shared.GetName().IsEmpty());
+
+    // A taken name keeps the dialog open with its text and the message.
+    CAddToFillGalDial dialog(linear, L"", nullptr);
+    CString kept;
+    std::vector<std::wstring> boxes;
+    CAnsweredDialog::SetAnswer(IDD_ADD_FILL_GALLERY, [&](CDialog& shown) {
+        shown.SetDlgItemTextW(IDC_GALLERY_NAME, L"Linear 2");
+        shown.SendMessage(WM_COMMAND, IDOK);
+        boxes = s_boxes;
+        shown.GetDlgItemTextW(IDC_GALLERY_NAME, kept);
+        SavePicture(shown, "add_fill_to_gallery.png");
+        shown.SetDlgItemTextW(IDC_GALLERY_NAME, L"Linear Fade");
+        return IDOK;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(kept, L"Linear 2");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"not unique"), std::wstring::npos);
+    EXPECT_EQ(dialog.GetName(), L"Linear Fade");
+    for (int i = 0; i < added; ++i)
+        linears.Remove(linears.GetCount() - 1);
 }
