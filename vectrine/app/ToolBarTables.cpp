@@ -7,6 +7,7 @@
 #include "studio/lines/LineStyleComboBox.h"
 
 #include <QUI/ToolBarControls.h>
+#include <afxbars.h>
 
 #include <afxres.h>
 

@@ -1,0 +1,22 @@
+// The studio's collections on disk: the naming dialogs of portfolio
+// categories, folders and designs, and the messages of names that would not
+// make a file or folder of their own (StudioCollections.rc2).
+#pragma once
+
+#define IDD_PORTFOLIO_NAME 2684
+#define IDC_PORTFOLIO_NAME_LABEL 4257
+#define IDC_PORTFOLIO_NAME 3036
+
+#define IDS_RENAME_FOLDER 2068
+#define IDS_ADD_FOLDER 2069
+#define IDS_FOLDER_NAME 2070
+#define IDS_RENAME_CATEGORY 1493
+#define IDS_ADD_CATEGORY 1494
+#define IDS_CATEGORY_NAME 1495
+#define IDS_CATEGORY_BAD_CHARACTERS 1496
+#define IDS_CATEGORY_EXISTS 1497
+#define IDS_RENAME_DESIGN 1498
+#define IDS_ADD_DESIGN 1499
+#define IDS_DESIGN_NAME 1500
+#define IDS_NAME_EMPTY 4503
+#define IDS_NAME_TOO_LONG 4504
