@@ -166,9 +166,13 @@ UINT FillPane::GetTabCommandID() const
     return ID_TAB_SWATCHES;
 }
 
-HMENU FillPane::GetContextMenu()
+void FillPane::NotifyColours()
 {
-    return QUIMenuMgr::Instance().GetDefaultMenu(L"VectrineStudioSwatch");
+    if (m_pDoc == nullptr)
+        return;
+    m_pDoc->OpenCmdGroup();
+    m_pDoc->BroadcastHint(DocHint::ColoursChanged);
+    m_pDoc->CloseCmdGroup();
 }
 
 QuarnUiGdi::FlexiDlgButton& FillPane::GetCategoryButton(Category category)
@@ -543,6 +547,8 @@ BOOL FillPane::OnCommand(WPARAM wParam, LPARAM lParam)
     case IdListView: SetViewMode(id); return TRUE;
     default: break;
     }
+    if (OnFileCommand(id))
+        return TRUE;
     if (id >= IdPaletteFirst && id < IdPaletteFirst + MaxListed) {
         ShowPalette(static_cast<int>(id - IdPaletteFirst));
         return TRUE;

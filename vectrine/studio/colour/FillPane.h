@@ -57,6 +57,9 @@ public:
     QuarnUiGdi::ColourDisplayCtrl& GetDisplay() { return m_display; }
     QuarnUiGdi::FlexiDlgButton& GetCategoryButton(Category category);
     void FillGrid();
+    // Tells every pane and view, in a command group of the document, that
+    // the colours and galleries changed.
+    void NotifyColours();
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT pCreate);
@@ -82,6 +85,12 @@ private:
     QuarnGDI::CFill* LoadPictureFill(int item, bool report);
     const CColourTableVn* ShownTable() const;
     void FocusView();
+    // The palette files and bitmap categories (FillPaneFiles.cpp).
+    bool OnFileCommand(UINT id);
+    void AddNewPalette();
+    void DeletePalette();
+    void AddBitmapCategory();
+    void DeleteBitmapCategory();
 
     int m_bitmapCategory { 0 };
     int m_contextIndex { -1 };

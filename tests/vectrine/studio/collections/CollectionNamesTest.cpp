@@ -4,11 +4,22 @@
 #include "../../commands/RunningProgram.h"
 
 #include "Vectrine/StudioCollectionsRes.h"
+#include "model/bitmaps/BitmapCategoryTable.h"
+#include "model/colour/AppPalettes.h"
+#include "model/settings/Configurable.h"
+#include "studio/colour/FillPane.h"
+#include "studio/frame/StudioManager.h"
 #include "studio/frame/CollectionNames.h"
+#include <vnpath.h>
 #include "studio/panes/PortfolioCategoryDlg.h"
 #include "studio/panes/PortfolioDesignDlg.h"
 
 #include <TestSupport/TempFolder.h>
+
+#include <Common/AppUserFile.h>
+#include <QuarnGDI/colour/RGBColour.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -127,4 +138,156 @@ TEST_F(NamingDialogs, TheDesignDialogTakesAnyTextAndSaysWhetherItAddsOrRenames)
     EXPECT_EQ(caption, L"Rename Design");
     EXPECT_TRUE(okEnabled);
     EXPECT_TRUE(design.GetName().IsEmpty());
+}
+
+// --- the Swatches pane's palette files ----------------------------------------------------------------
+
+class PaletteFiles : public RunningProgram
+{
+protected:
+    std::vector<UINT> AnsweredDialogs() const override { return { IDD_PALETTE_NAME }; }
+
+    void SetUp() override
+    {
+        RunningProgram::SetUp();
+        CStudioManager* pManager = GetStudioManager();
+        ASSERT_NE(pManager, nullptr);
+        m_pPane = dynamic_cast<FillPane*>(pManager->GetPane(StudioSwatches));
+        ASSERT_NE(m_pPane, nullptr);
+        m_pPane->SetActiveView(doc, view);
+        ASSERT_TRUE(QCAppUserFile::Instance().GetUserRegFolder(g_strKeyDirectories, L"PalettesDir", m_folder, TRUE));
+        // Each test starts from the palette files it makes.
+        for (const auto& entry : std::filesystem::directory_iterator(Native(m_folder)))
+            std::filesystem::remove_all(entry.path());
+        GetAppPalettes().RescanPaletteFiles();
+        m_pPane->SendMessage(WM_COMMAND, FillPane::IdPalettes);
+    }
+
+    static std::filesystem::path Native(const CString& path) { return VnToNativePath(path.GetString()); }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Native(m_folder)))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void AddPalette(const CString& name)
+    {
+        CAnsweredDialog::SetAnswer(IDD_PALETTE_NAME, [name](CDialog& dialog) {
+            dialog.SetDlgItemTextW(IDC_PALETTE_NAME, name);
+            return IDOK;
+        });
+        m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_ADD_PALETTE);
+    }
+    // Questions are answered Yes while the test runs.
+    static int AnswerYes(HWND, LPCWSTR text, LPCWSTR, UINT type)
+    {
+        s_boxes.emplace_back(text ? text : L"");
+        return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+    }
+    void TearDown() override
+    {
+        VnSetMessageBoxHook(&AnswerBox);
+        RunningProgram::TearDown();
+    }
+
+    // Left Ctrl as the program's input notes it.
+    void HoldLeftControl(bool down)
+    {
+        Frame()->PostMessage(down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, 0);
+        PumpMessages(theApp);
+    }
+
+    FillPane* m_pPane { nullptr };
+    CString m_folder;
+};
+
+TEST_F(PaletteFiles, ANewPaletteIsAFileThatIsShownSavedAndReadAgain)
+{
+    AddPalette(L"Autumn");
+    ASSERT_EQ(Files(), (std::vector<std::string> { "Autumn.plt" }));
+    EXPECT_EQ(m_pPane->GetPaletteIndex(), 0);
+    // A colour added to it is kept in the file and read back.
+    CColourTableVnUser* pPalette = GetAppPalettes().GetCurrentPalette();
+    pPalette->Add(QuarnGDI::CRGBColour(RGB(200, 120, 40)));
+    ASSERT_TRUE(pPalette->SaveToFile());
+    CColourTableVnUser again(L"Autumn.plt");
+    ASSERT_TRUE(again.LoadFromFile());
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetAt(0)->GetRGB(), RGB(200, 120, 40));
+
+    s_boxes.clear();
+    AddPalette(L"Autumn");
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0], L"Palette with that name already exists");
+    s_boxes.clear();
+    AddPalette(L"");
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0], L"Palette name cannot be empty");
+    EXPECT_EQ(Files(), (std::vector<std::string> { "Autumn.plt" }));
+}
+
+TEST_F(PaletteFiles, HostileNamesMakeNoFileAnywhere)
+{
+    const std::filesystem::path home = Native(m_folder).parent_path();
+    const auto before = Listing(home);
+    for (const CString& name : kHostile) {
+        s_boxes.clear();
+        AddPalette(name);
+        EXPECT_EQ(s_boxes.size(), 1u) << static_cast<LPCWSTR>(name);
+    }
+    EXPECT_EQ(Listing(home), before);
+}
+
+TEST_F(PaletteFiles, DeletingAsksKeepsTheLastFileAndShowsTheFirstPalette)
+{
+    AddPalette(L"Only");
+    s_boxes.clear();
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_DELETE_PALETTE);
+    EXPECT_TRUE(s_boxes.empty()) << "the last palette file is not offered for deletion";
+    EXPECT_EQ(Files(), (std::vector<std::string> { "Only.plt" }));
+
+    VnSetMessageBoxHook(&AnswerYes);
+    AddPalette(L"Second");
+    AddPalette(L"Third");
+    ASSERT_EQ(m_pPane->GetPaletteIndex(), 2) << "the new palette, listed after Only and Second";
+    s_boxes.clear();
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_DELETE_PALETTE);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0], L"Delete palette 'Third'. Are you sure?");
+    EXPECT_EQ(Files(), (std::vector<std::string> { "Only.plt", "Second.plt" }));
+    EXPECT_EQ(m_pPane->GetPaletteIndex(), 0);
+    // Left Ctrl deletes without asking.
+    m_pPane->SendMessage(WM_COMMAND, FillPane::IdPaletteFirst + 1);
+    s_boxes.clear();
+    HoldLeftControl(true);
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_DELETE_PALETTE);
+    HoldLeftControl(false);
+    EXPECT_TRUE(s_boxes.empty());
+    EXPECT_EQ(Files(), (std::vector<std::string> { "Only.plt" }));
+}
+
+TEST_F(PaletteFiles, TheContextMenuOffersThePressedCategorysFileCommands)
+{
+    const auto items = [&] {
+        std::vector<std::pair<UINT, bool>> found;  // id, enabled
+        HMENU hMenu = m_pPane->GetContextMenu();
+        for (int i = 0; hMenu != nullptr && i < ::GetMenuItemCount(hMenu); ++i) {
+            const UINT id = ::GetMenuItemID(hMenu, i);
+            if (id == ID_SWATCH_ADD_PALETTE || id == ID_SWATCH_DELETE_PALETTE || id == ID_SWATCH_ADD_CATEGORY ||
+                id == ID_SWATCH_DELETE_CATEGORY)
+                found.emplace_back(id, (::GetMenuState(hMenu, id, MF_BYCOMMAND) & MF_GRAYED) == 0);
+        }
+        if (hMenu != nullptr)
+            ::DestroyMenu(hMenu);
+        return found;
+    };
+    EXPECT_EQ(items(), (std::vector<std::pair<UINT, bool>> { { ID_SWATCH_ADD_PALETTE, true }, { ID_SWATCH_DELETE_PALETTE, true } }));
+    m_pPane->SendMessage(WM_COMMAND, FillPane::IdDocument);
+    EXPECT_TRUE(items().empty());
+    m_pPane->SendMessage(WM_COMMAND, FillPane::IdBitmap);
+    const auto bitmap = items();
+    ASSERT_EQ(bitmap.size(), 2u);
+    EXPECT_EQ(bitmap[1].second, CBitmapCategoryTable::Instance().IsUserCategory(0)) << "a preset category is not deleted";
 }
