@@ -547,7 +547,7 @@ BOOL FillPane::OnCommand(WPARAM wParam, LPARAM lParam)
     case IdListView: SetViewMode(id); return TRUE;
     default: break;
     }
-    if (OnFileCommand(id))
+    if (OnFileCommand(id) || OnOptionsCommand(id))
         return TRUE;
     if (id >= IdPaletteFirst && id < IdPaletteFirst + MaxListed) {
         ShowPalette(static_cast<int>(id - IdPaletteFirst));
@@ -573,6 +573,13 @@ BOOL FillPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         case QuarnUiGdi::CGridCtrl::Clicked: ApplySwatch(); break;
         case QuarnUiGdi::CGridCtrl::Dragging: *pResult = DragSwatch(); break;
         case QuarnUiGdi::CGridCtrl::Dropped: DropSwatch(); break;
+        case QuarnUiGdi::CGridCtrl::RightClicked: {
+            const auto* pRecord = reinterpret_cast<const QuarnUiGdi::NMGRID*>(lParam);
+            CMenu menu;
+            if (menu.Attach(BuildOptionsMenu(pRecord->item)))
+                menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pRecord->point.x, pRecord->point.y, this);
+            break;
+        }
         default: break;
         }
         return TRUE;

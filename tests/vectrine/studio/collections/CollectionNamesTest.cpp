@@ -5,7 +5,11 @@
 
 #include "Vectrine/StudioCollectionsRes.h"
 #include "model/bitmaps/BitmapCategoryTable.h"
+#include "dialogs/fills/GradientDlgBase.h"
 #include "model/colour/AppPalettes.h"
+#include "model/tables/gallery/FillTable.h"
+#include "model/tables/gallery/GalleryTables.h"
+#include "Vectrine/FillsRes.h"
 #include "model/settings/Configurable.h"
 #include "studio/colour/FillPane.h"
 #include "studio/frame/StudioManager.h"
@@ -18,6 +22,9 @@
 
 #include <Common/AppUserFile.h>
 #include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillLinear.h>
+
+#include <map>
 
 #include <algorithm>
 
@@ -290,4 +297,107 @@ TEST_F(PaletteFiles, TheContextMenuOffersThePressedCategorysFileCommands)
     const auto bitmap = items();
     ASSERT_EQ(bitmap.size(), 2u);
     EXPECT_EQ(bitmap[1].second, CBitmapCategoryTable::Instance().IsUserCategory(0)) << "a preset category is not deleted";
+}
+
+// --- the Swatches pane's options menu --------------------------------------------------------------------
+
+class SwatchOptions : public PaletteFiles
+{
+protected:
+    std::vector<UINT> AnsweredDialogs() const override { return { IDD_PALETTE_NAME, IDD_GRADIENT_FILL }; }
+
+    // The options menu of a grid item: each command, whether enabled.
+    std::map<UINT, bool> Options(int item)
+    {
+        std::map<UINT, bool> options;
+        HMENU hMenu = m_pPane->BuildOptionsMenu(item);
+        for (int i = 0; hMenu != nullptr && i < ::GetMenuItemCount(hMenu); ++i)
+            if (const UINT id = ::GetMenuItemID(hMenu, i); id != 0)
+                options[id] = (::GetMenuState(hMenu, id, MF_BYCOMMAND) & MF_GRAYED) == 0;
+        if (hMenu != nullptr)
+            ::DestroyMenu(hMenu);
+        return options;
+    }
+    // The linear gallery shown, holding just these entries.
+    CFillTableBase& Linears(std::initializer_list<const wchar_t*> names)
+    {
+        CFillTableBase& table = *GetLinearFillTable();
+        table.Clear();
+        for (const wchar_t* name : names)
+            table.Add(new QuarnGDI::CFillLinear(), name);
+        m_pPane->SendMessage(WM_COMMAND, FillPane::IdGradient);
+        m_pPane->ShowGradientKind(1883);
+        return table;
+    }
+};
+
+TEST_F(SwatchOptions, TheMenuOffersWhatTheSwatchAndItsCategoryAllow)
+{
+    m_pPane->SendMessage(WM_COMMAND, FillPane::IdDocument);
+    const std::map<UINT, bool> none = Options(0);
+    EXPECT_EQ(m_pPane->GetContextIndex(), -1);
+    EXPECT_FALSE(none.at(ID_SWATCH_EDIT));
+    EXPECT_FALSE(none.at(ID_SWATCH_DELETE));
+    EXPECT_TRUE(none.at(ID_SWATCH_ADD_LINKED));
+    EXPECT_TRUE(none.count(ID_SWATCH_PALETTE_MANAGER));
+
+    Linears({ L"Fade" });
+    const std::map<UINT, bool> gradient = Options(1);
+    EXPECT_TRUE(gradient.at(ID_SWATCH_EDIT));
+    EXPECT_TRUE(gradient.at(ID_SWATCH_DELETE));
+    EXPECT_FALSE(gradient.at(ID_SWATCH_ADD_LINKED));
+    EXPECT_FALSE(gradient.count(ID_SWATCH_PALETTE_MANAGER));
+    m_pPane->ShowGradientKind(1889);
+    EXPECT_FALSE(Options(0).at(ID_SWATCH_ADD)) << "nothing is added to the mesh gallery";
+
+    m_pPane->SendMessage(WM_COMMAND, FillPane::IdBitmap);
+    const std::map<UINT, bool> bitmap = Options(0);
+    EXPECT_FALSE(bitmap.count(ID_SWATCH_PALETTE_MANAGER));
+    EXPECT_EQ(bitmap.at(ID_SWATCH_ADD), CBitmapCategoryTable::Instance().IsUserCategory(0));
+    GetLinearFillTable()->Clear();
+}
+
+TEST_F(SwatchOptions, ANewGradientEntryTakesTheFirstFreeNumberedNameFromTheEditor)
+{
+    Linears({ L"A", L"B", L"C", L"D" });
+    EXPECT_EQ(m_pPane->UniqueEntryName(), L"Linear 5");
+    CFillTableBase& table = Linears({ L"Linear 5", L"B", L"C", L"D" });
+    EXPECT_EQ(m_pPane->UniqueEntryName(), L"Linear 6");
+
+    // Add...: the gradient editor opens on a new linear fill; OK adds it.
+    int keys = 0;
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [&](CDialog& dialog) {
+        keys = dynamic_cast<CGradientDlgBase&>(dialog).GetModel().GetKeyCount();
+        return IDOK;
+    });
+    Options(1);
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    EXPECT_GE(keys, 2);
+    ASSERT_EQ(table.GetCount(), 5);
+    EXPECT_EQ(table.GetEntryName(4), L"Linear 6");
+    // Cancelled, nothing is added.
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [](CDialog&) { return IDCANCEL; });
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    EXPECT_EQ(table.GetCount(), 5);
+    table.Clear();
+}
+
+TEST_F(SwatchOptions, DeletingAGalleryEntryAsksUnlessLeftCtrlIsHeld)
+{
+    VnSetMessageBoxHook(&AnswerYes);
+    CFillTableBase& table = Linears({ L"Dawn", L"Dusk" });
+    Options(1);
+    s_boxes.clear();
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_DELETE);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0], L"Delete Fill 'Dawn'.  Are you sure?");
+    ASSERT_EQ(table.GetCount(), 1);
+    EXPECT_EQ(table.GetEntryName(0), L"Dusk");
+    Options(1);
+    s_boxes.clear();
+    HoldLeftControl(true);
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_DELETE);
+    HoldLeftControl(false);
+    EXPECT_TRUE(s_boxes.empty());
+    EXPECT_EQ(table.GetCount(), 0);
 }
