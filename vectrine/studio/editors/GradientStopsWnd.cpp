@@ -234,8 +234,8 @@ BOOL CGradientStopsWnd::OnSetCursor(CWnd*, UINT, UINT)
 
 UINT CGradientStopsWnd::OnGetDlgCode()
 {
-    // The Delete key is the control's own.
-    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    // Enter and Escape stay the dialog's; the Delete key comes as it is.
+    return DLGC_WANTARROWS;
 }
 
 // ---- notifications and drawing ----------------------------------------------
