@@ -5,6 +5,7 @@
 #include "model/bitmaps/BitmapCategoryTable.h"
 #include "model/colour/AppPalettes.h"
 #include "studio/colour/PaletteNameDlg.h"
+#include "studio/colour/SwatchPaneParts.h"
 #include "studio/frame/CollectionNames.h"
 #include "studio/frame/StudioConfirm.h"
 #include "studio/panes/PortfolioCategoryDlg.h"
@@ -16,35 +17,17 @@
 
 #include <Kernel/Ptr.h>
 
-namespace {
-
-void AppendNamedMenu(HMENU hMenu, LPCTSTR name)
-{
-    HMENU hItems = QUIMenuMgr::Instance().GetDefaultMenu(name);
-    if (hItems == nullptr)
-        return;
-    ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
-    for (int i = 0; i < ::GetMenuItemCount(hItems); ++i) {
-        wchar_t text[128] = {};
-        ::GetMenuStringW(hItems, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-        ::AppendMenuW(hMenu, MF_STRING, ::GetMenuItemID(hItems, i), text);
-    }
-    ::DestroyMenu(hItems);
-}
-
-} // namespace
-
 HMENU FillPane::GetContextMenu()
 {
     HMENU hMenu = QUIMenuMgr::Instance().GetDefaultMenu(L"VectrineStudioSwatch");
     if (hMenu == nullptr)
         return nullptr;
     if (m_category == CategoryBitmap) {
-        AppendNamedMenu(hMenu, L"VectrineStudioBitmapCategory");
+        AppendNamedMenuItems(hMenu, L"VectrineStudioBitmapCategory");
         if (!CBitmapCategoryTable::Instance().IsUserCategory(m_bitmapCategory))
             ::EnableMenuItem(hMenu, ID_SWATCH_DELETE_CATEGORY, MF_BYCOMMAND | MF_GRAYED);
     } else if (m_category == CategoryPalettes) {
-        AppendNamedMenu(hMenu, L"VectrineStudioPaletteCategory");
+        AppendNamedMenuItems(hMenu, L"VectrineStudioPaletteCategory");
     }
     return hMenu;
 }

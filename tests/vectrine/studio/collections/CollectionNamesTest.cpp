@@ -12,6 +12,7 @@
 #include "Vectrine/FillsRes.h"
 #include "model/settings/Configurable.h"
 #include "studio/colour/FillPane.h"
+#include "studio/colour/OpacityPane.h"
 #include "studio/frame/StudioManager.h"
 #include "studio/frame/CollectionNames.h"
 #include <vnpath.h>
@@ -23,6 +24,10 @@
 #include <Common/AppUserFile.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <QuarnGDI/transparency/TransparencyLinear.h>
+#include <QuarnGDI/transparency/TransparencyRadial.h>
+#include <QuarnUiGdi/GridCtrl.h>
 
 #include <map>
 
@@ -400,4 +405,123 @@ TEST_F(SwatchOptions, DeletingAGalleryEntryAsksUnlessLeftCtrlIsHeld)
     HoldLeftControl(false);
     EXPECT_TRUE(s_boxes.empty());
     EXPECT_EQ(table.GetCount(), 0);
+}
+
+// --- the Transparency pane -----------------------------------------------------------------------------------
+
+class TransparencyPane : public RunningProgram
+{
+protected:
+    std::vector<UINT> AnsweredDialogs() const override { return { IDD_SOLID_TRANSP, IDD_GRADIENT_TRANSP }; }
+
+    void SetUp() override
+    {
+        RunningProgram::SetUp();
+        m_pPane = dynamic_cast<OpacityPane*>(GetStudioManager()->GetPane(StudioTransparency));
+        ASSERT_NE(m_pPane, nullptr);
+        m_pPane->SetVisible(true, true, true);
+        m_pPane->SetActiveView(doc, view);
+        m_pPane->SetWindowPos(nullptr, 0, 0, 250, 300, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        // A gallery of one of each: flat, linear, radial, flat.
+        CTransTable& gallery = *GetDefaultTransTable();
+        gallery.Clear();
+        gallery.Add(new QuarnGDI::CTransparencyFlat(64), L"Light");
+        gallery.Add(new QuarnGDI::CTransparencyLinear(), L"Fade");
+        gallery.Add(new QuarnGDI::CTransparencyRadial(), L"Glow");
+        gallery.Add(new QuarnGDI::CTransparencyFlat(200), L"Dark");
+    }
+    void TearDown() override
+    {
+        GetDefaultTransTable()->Clear();
+        VnSetMessageBoxHook(&AnswerBox);
+        RunningProgram::TearDown();
+    }
+    std::vector<int> Entries() const
+    {
+        std::vector<int> entries;
+        for (int i = 0; i < m_pPane->GetGrid().GetCount(); ++i)
+            entries.push_back(m_pPane->EntryOfItem(i));
+        return entries;
+    }
+    void ClickItem(int item)
+    {
+        m_pPane->GetGrid().SetCurSel(item);
+        QuarnUiGdi::NMGRID record {};
+        record.hdr = { m_pPane->GetGrid().GetSafeHwnd(), OpacityPane::IdGrid, QuarnUiGdi::CGridCtrl::Clicked };
+        record.item = item;
+        m_pPane->SendMessage(WM_NOTIFY, OpacityPane::IdGrid, reinterpret_cast<LPARAM>(&record));
+        PumpMessages(theApp);
+    }
+    static int AnswerYes(HWND, LPCWSTR text, LPCWSTR, UINT type)
+    {
+        s_boxes.emplace_back(text ? text : L"");
+        return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+    }
+
+    OpacityPane* m_pPane { nullptr };
+};
+
+TEST_F(TransparencyPane, EachCategoryShowsItsOwnEntriesAndAClickAppliesOne)
+{
+    m_pPane->SendMessage(WM_COMMAND, OpacityPane::IdSolid);
+    EXPECT_EQ(Entries(), (std::vector<int> { 0, 3 })) << "the flat ones, no none swatch";
+    m_pPane->SendMessage(WM_COMMAND, OpacityPane::IdGradient);
+    m_pPane->SendMessage(WM_COMMAND, 1883);
+    EXPECT_EQ(Entries(), (std::vector<int> { -1, 1 })) << "none, then the linear one";
+    m_pPane->SendMessage(WM_COMMAND, 1884);
+    EXPECT_EQ(Entries(), (std::vector<int> { -1, 2 }));
+
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 60000, 40000));
+    Select({ pObject });
+    m_pPane->SendMessage(WM_COMMAND, OpacityPane::IdSolid);
+    ClickItem(1);
+    const auto* pFlat = dynamic_cast<const QuarnGDI::CTransparencyFlat*>(&pObject->GetTransparency());
+    ASSERT_NE(pFlat, nullptr);
+    EXPECT_EQ(pFlat->GetLevel(), 200);
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(pObject->GetTransparency().IsNone());
+}
+
+TEST_F(TransparencyPane, SolidEntriesAreAddedByTheirEditorAndDeletedAfterAQuestion)
+{
+    m_pPane->SendMessage(WM_COMMAND, OpacityPane::IdSolid);
+    CAnsweredDialog::SetAnswer(IDD_SOLID_TRANSP, [](CDialog& dialog) {
+        dialog.SetDlgItemTextW(IDC_SOLID_TRANSP_OPACITY, L"30");
+        return IDOK;
+    });
+    m_pPane->BuildOptionsMenu(0);
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    CTransTable& gallery = *GetDefaultTransTable();
+    ASSERT_EQ(gallery.GetCount(), 5);
+    EXPECT_EQ(gallery.GetEntryName(4), L"Opacity 30%");
+    EXPECT_EQ(static_cast<const QuarnGDI::CTransparencyFlat*>(gallery.GetAt(4))->GetLevel(), 76);
+    EXPECT_EQ(Entries(), (std::vector<int> { 0, 3, 4 }));
+
+    // The first swatch of the solid category is the first flat entry.
+    VnSetMessageBoxHook(&AnswerYes);
+    s_boxes.clear();
+    HMENU hMenu = m_pPane->BuildOptionsMenu(0);
+    EXPECT_EQ(::GetMenuState(hMenu, ID_SWATCH_DELETE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(::GetMenuState(hMenu, ID_SWATCH_ADD_LINKED, MF_BYCOMMAND), static_cast<UINT>(-1)) << "not offered";
+    ::DestroyMenu(hMenu);
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_DELETE);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0], L"Delete Transparency 'Light'.  Are you sure?");
+    EXPECT_EQ(gallery.FindByName(L"Light"), -1);
+    EXPECT_EQ(gallery.GetCount(), 4);
+}
+
+TEST_F(TransparencyPane, ANewGradientEntryComesFromTheGradientEditorUnderAFreeName)
+{
+    m_pPane->SendMessage(WM_COMMAND, OpacityPane::IdGradient);
+    m_pPane->SendMessage(WM_COMMAND, 1883);
+    const CString name = m_pPane->UniqueEntryName();
+    EXPECT_EQ(name, L"Linear 2");
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_TRANSP, [](CDialog&) { return IDOK; });
+    m_pPane->BuildOptionsMenu(0);
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    CTransTable& gallery = *GetDefaultTransTable();
+    ASSERT_EQ(gallery.GetCount(), 5);
+    EXPECT_EQ(gallery.GetEntryName(4), name);
+    EXPECT_EQ(Entries(), (std::vector<int> { -1, 1, 4 }));
 }
