@@ -8,7 +8,6 @@
 #include "studio/colour/SwatchPaneParts.h"
 #include "studio/frame/CollectionNames.h"
 #include "studio/frame/StudioConfirm.h"
-#include "studio/panes/PortfolioCategoryDlg.h"
 
 #include "Vectrine/StudioCollectionsRes.h"
 
@@ -101,30 +100,12 @@ void FillPane::DeletePalette()
 
 void FillPane::AddBitmapCategory()
 {
-    PortfolioCategoryDlg dialog(CString(), CString(), false, true, QCResString(IDS_ADD_CATEGORY),
-                                L"New Category Name", this);
-    if (dialog.DoModal() != IDOK)
-        return;
-    CBitmapCategoryTable& categories = CBitmapCategoryTable::Instance();
-    const int index = categories.GetCount();
-    if (!categories.NewCategory(dialog.GetName())) {
-        AfxMessageBox(IDS_CATEGORY_EXISTS);
-        return;
-    }
-    m_bitmapCategory = index;
-    NotifyColours();
+    if (AddUserBitmapCategory(this, m_bitmapCategory))
+        NotifyColours();
 }
 
 void FillPane::DeleteBitmapCategory()
 {
-    CBitmapCategoryTable& categories = CBitmapCategoryTable::Instance();
-    if (m_bitmapCategory < 0 || !categories.IsUserCategory(m_bitmapCategory))
-        return;
-    CString prompt;
-    prompt.Format(QCResString(IDS_DELETE_CATEGORY), static_cast<LPCWSTR>(categories.GetCategoryName(m_bitmapCategory)));
-    if (!ConfirmStudioDelete(prompt))
-        return;
-    categories.DeleteCategory(m_bitmapCategory);
-    m_bitmapCategory = categories.GetCount() > 0 ? 0 : -1;
-    NotifyColours();
+    if (DeleteUserBitmapCategory(m_bitmapCategory))
+        NotifyColours();
 }

@@ -422,6 +422,14 @@ BOOL OpacityPane::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_SWATCH_ADD: AddEntry(); return TRUE;
     case ID_SWATCH_EDIT: EditEntry(); return TRUE;
     case ID_SWATCH_DELETE: DeleteEntry(); return TRUE;
+    case ID_SWATCH_ADD_CATEGORY:
+        if (AddUserBitmapCategory(this, m_bitmapCategory))
+            NotifyGallery();
+        return TRUE;
+    case ID_SWATCH_DELETE_CATEGORY:
+        if (DeleteUserBitmapCategory(m_bitmapCategory))
+            NotifyGallery();
+        return TRUE;
     default: break;
     }
     if (id >= IdBitmapCategoryFirst && id < IdBitmapCategoryFirst + MaxListed) {

@@ -1,6 +1,12 @@
 #include "studio/colour/SwatchPaneParts.h"
 
 #include "model/bitmaps/BitmapCategoryTable.h"
+#include "studio/frame/StudioConfirm.h"
+#include "studio/panes/PortfolioCategoryDlg.h"
+
+#include "Vectrine/StudioCollectionsRes.h"
+
+#include <Common/ResString.h>
 
 #include <QUI/MenuMgr.h>
 
@@ -58,4 +64,34 @@ void ReportUnloadablePicture(const CString& path)
     CString text;
     text.Format(L"Failed to load %s.", path.GetString());
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool AddUserBitmapCategory(CWnd* pParent, int& category)
+{
+    PortfolioCategoryDlg dialog(CString(), CString(), false, true, QCResString(IDS_ADD_CATEGORY), L"New Category Name",
+                                pParent);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    CBitmapCategoryTable& categories = CBitmapCategoryTable::Instance();
+    const int index = categories.GetCount();
+    if (!categories.NewCategory(dialog.GetName())) {
+        AfxMessageBox(IDS_CATEGORY_EXISTS);
+        return false;
+    }
+    category = index;
+    return true;
+}
+
+bool DeleteUserBitmapCategory(int& category)
+{
+    CBitmapCategoryTable& categories = CBitmapCategoryTable::Instance();
+    if (category < 0 || !categories.IsUserCategory(category))
+        return false;
+    CString prompt;
+    prompt.Format(QCResString(IDS_DELETE_CATEGORY), static_cast<LPCWSTR>(categories.GetCategoryName(category)));
+    if (!ConfirmStudioDelete(prompt))
+        return false;
+    categories.DeleteCategory(category);
+    category = categories.GetCount() > 0 ? 0 : -1;
+    return true;
 }

@@ -25,5 +25,11 @@ void AppendNamedMenuItems(HMENU hMenu, LPCTSTR name);
 void AppendBitmapCategories(CMenu& menu, int current, bool separateUser, UINT firstId, int maxListed);
 // Shows a pane's options menu where the grid was right-clicked, then destroys it.
 void TrackOptionsMenu(CWnd* pOwner, HMENU hMenu, CPoint screen);
+// A user bitmap category named in the naming dialog, made current; false
+// when none was made (cancelled, or the name is taken: said so).
+bool AddUserBitmapCategory(CWnd* pParent, int& category);
+// The current user category with its pictures, after a question Left Ctrl
+// skips; the first category is current afterwards. False when none went.
+bool DeleteUserBitmapCategory(int& category);
 // "Failed to load <path>."
 void ReportUnloadablePicture(const CString& path);
