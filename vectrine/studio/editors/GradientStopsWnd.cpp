@@ -51,9 +51,15 @@ BOOL CGradientStopsWnd::CreateInPlaceOf(CWnd* pDialog, UINT id)
     CRect rect;
     pPlaceholder->GetWindowRect(&rect);
     pDialog->ScreenToClient(&rect);
-    pPlaceholder->DestroyWindow();
     const CString cls = AfxRegisterWndClass(0);
-    return CreateEx(0, cls, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, rect, pDialog, id);
+    if (!CreateEx(0, cls, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, rect, pDialog, 0))
+        return FALSE;
+    // The placeholder's place in the tab order too: the editor opens with the
+    // keys in the focus, and Enter is the dialog's OK.
+    SetWindowPos(pPlaceholder, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pPlaceholder->DestroyWindow();
+    SetDlgCtrlID(static_cast<int>(id));
+    return TRUE;
 }
 
 void CGradientStopsWnd::SetTransparencyMode(bool on)
