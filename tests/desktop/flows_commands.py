@@ -132,7 +132,7 @@ def flow_commands_build_and_undo(d):
     settle(d)
 
     # 2. Half transparent.
-    dialog(d, ("F&ormat", "&Transparency..."), "Transparency", "05-transparency-dialog", "ctrl+a", "=50", "Return")
+    dialog(d, ("F&ormat", "&Transparency..."), "Transparency Editor", "05-transparency-dialog", "ctrl+a", "=50", "Return")
     settle(d)
     step("05-transparency-half", "the transparency", a)
 

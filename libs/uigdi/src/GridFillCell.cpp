@@ -43,4 +43,10 @@ void CGridFillCellNone::DrawSwatch(CDC& dc, const CRect& rect) const
     PaintNoneSwatch(dc, rect);
 }
 
+void CGridTransCell::DrawSwatch(CDC& dc, const CRect& rect) const
+{
+    const QuarnGDI::CFillSolid black(RGB(0, 0, 0));
+    PaintFill(dc.GetSafeHdc(), rect, &black, GetFill(), true);
+}
+
 } // namespace QuarnUiGdi

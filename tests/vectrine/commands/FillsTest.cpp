@@ -577,16 +577,19 @@ TEST_F(FillCommands, ATransparencyGoesIntoTheGalleryWhereThePaneAsks)
     Select({ a });
     CTransTable& table = *GetDefaultTransTable();
     const int count = table.GetCount();
-    CAnsweredDialog::SetAnswer(IDD_ADD_TRANS_GALLERY, [](CDialog& dialog) {
-        dialog.SetDlgItemTextW(IDC_GALLERY_NAME, L"Test Fade");
+    // The gallery takes each name once.
+    const wchar_t* name = L"Test Fade";
+    CAnsweredDialog::SetAnswer(IDD_ADD_TRANS_GALLERY, [&name](CDialog& dialog) {
+        dialog.SetDlgItemTextW(IDC_GALLERY_NAME, name);
         return IDOK;
     });
     Command(ID_ADD_TRANS_TO_GALLERY);
     ASSERT_EQ(table.GetCount(), count + 1);
     EXPECT_EQ(table.GetEntryName(count), CString(L"Test Fade")) << "the menu adds at the end";
+    name = L"Test Fade Again";
     Notify(StudioAddTransToGallery, 0);
     ASSERT_EQ(table.GetCount(), count + 2);
-    EXPECT_EQ(table.GetEntryName(0), CString(L"Test Fade")) << "the pane's place";
+    EXPECT_EQ(table.GetEntryName(0), CString(L"Test Fade Again")) << "the pane's place";
     table.Remove(count + 1);
     table.Remove(0);
     // Nothing to add from an object without a transparency.

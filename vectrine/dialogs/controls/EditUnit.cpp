@@ -274,20 +274,6 @@ void CEditUnit::OnShowWindow(BOOL bShow, UINT nStatus)
 void CEditUnit::OnWindowPosChanging(WINDOWPOS* lpwndpos)
 {
     CEdit::OnWindowPosChanging(lpwndpos);
-    if (!m_pSpin || !m_pSpin->m_hWnd || (lpwndpos->flags & SWP_NOMOVE))
-        return;
-    CWnd* parent = GetParent();
-    if (!parent)
-        return;
-    CRect edit;
-    CRect spin;
-    GetWindowRect(&edit);
-    m_pSpin->GetWindowRect(&spin);
-    parent->ScreenToClient(&edit);
-    parent->ScreenToClient(&spin);
-    const int dx = lpwndpos->x - edit.left;
-    const int dy = lpwndpos->y - edit.top;
-    if (dx || dy)
-        m_pSpin->SetWindowPos(nullptr, spin.left + dx, spin.top + dy, 0, 0,
-                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_pSpin)
+        m_pSpin->FollowEdit(*this, *lpwndpos);
 }

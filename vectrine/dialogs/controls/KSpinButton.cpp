@@ -29,3 +29,20 @@ void CKSpinButton::SendBuddyScroll(WPARAM wParam)
     if (buddy && ::IsWindow(buddy))
         ::SendMessageW(buddy, WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(m_hWnd));
 }
+
+void CKSpinButton::FollowEdit(const CWnd& edit, const WINDOWPOS& pos)
+{
+    CWnd* parent = edit.GetParent();
+    if (!m_hWnd || (pos.flags & SWP_NOMOVE) || !parent)
+        return;
+    CRect editRect;
+    CRect spinRect;
+    edit.GetWindowRect(&editRect);
+    GetWindowRect(&spinRect);
+    parent->ScreenToClient(&editRect);
+    parent->ScreenToClient(&spinRect);
+    const int dx = pos.x - editRect.left;
+    const int dy = pos.y - editRect.top;
+    if (dx || dy)
+        SetWindowPos(nullptr, spinRect.left + dx, spinRect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

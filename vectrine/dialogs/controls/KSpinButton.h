@@ -11,6 +11,9 @@ public:
     CKSpinButton() = default;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The edit is about to move as pos says: the up-down moves by as much,
+    // keeping its size and order.
+    void FollowEdit(const CWnd& edit, const WINDOWPOS& pos);
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

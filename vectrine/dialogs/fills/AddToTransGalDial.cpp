@@ -1,30 +1,42 @@
 #include "dialogs/fills/AddToTransGalDial.h"
 
 #include "dialogs/fills/GalleryEntryName.h"
+#include "studio/editors/FillPreviewWnd.h"
 
 #include "Vectrine/FillsRes.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
 
+#include <QuarnGDI/fills/Fill.h>
+
 CAddToTransGalDial::CAddToTransGalDial(const QuarnGDI::CFill& transparency, CWnd* pParent)
-    : CAnsweredDialog(IDD_ADD_TRANS_GALLERY, pParent), m_transparency(transparency)
+    : CAnsweredDialog(IDD_ADD_TRANS_GALLERY, pParent), m_pTransparency(transparency.Clone()),
+      m_strName(FirstFreeGalleryName(*GetDefaultTransTable(), GalleryBaseName(transparency, true)))
 {
 }
 
-void CAddToTransGalDial::TakeProposal()
-{
-    m_strName = ProposeGalleryEntryName(*GetDefaultTransTable(), IDS_GALLERY_TRANS_NAME);
-}
+CAddToTransGalDial::~CAddToTransGalDial() = default;
 
 void CAddToTransGalDial::OnControlsReady()
 {
-    SetDlgItemText(IDC_GALLERY_NAME, ProposeGalleryEntryName(*GetDefaultTransTable(), IDS_GALLERY_TRANS_NAME));
+    m_pPreview = std::make_unique<CFillPreviewWnd>();
+    if (m_pPreview->CreateInPlaceOf(this, IDC_GALLERY_TRANS_PREVIEW))
+        m_pPreview->SetTransparency(*m_pTransparency);
 }
 
 void CAddToTransGalDial::DoDataExchange(CDataExchange* pDX)
 {
     CAnsweredDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_GALLERY_NAME, m_strName);
-    if (pDX->m_bSaveAndValidate && m_strName.IsEmpty())
-        TakeProposal();
+}
+
+void CAddToTransGalDial::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (GetDefaultTransTable()->FindByName(m_strName) >= 0) {
+        AfxMessageBox(IDS_GALLERY_NAME_NOT_UNIQUE);
+        return;
+    }
+    EndDialog(IDOK);
 }

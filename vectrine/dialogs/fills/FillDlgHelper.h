@@ -4,8 +4,10 @@
 // the whole fill.
 #pragma once
 
+#include "dialogs/controls/EditUnit.h"
 #include "studio/editors/FillSwatchFlyout.h"
-#include "dialogs/fills/GradientNotificationReceiver.h"
+#include "studio/editors/TintEditSpinCtrl.h"
+#include "studio/editors/GradientNotificationReceiver.h"
 #include "dialogs/fills/HelperMessageMap.h"
 
 #include "Vectrine/FillsRes.h"
@@ -14,6 +16,7 @@
 #include <QuarnGDI/colour/ColourIntPair.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 template <class Base, class Fill>
@@ -45,9 +48,8 @@ public:
         CString text;
         text.Format(L"%02X%02X%02X", GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
         m_colourButton.SetWindowText(text);
-        m_bWriting = true;
-        this->SetDlgItemInt(IDC_KEY_TINT, static_cast<int>(std::lround(pKey->GetColour()->GetTint())), TRUE);
-        m_bWriting = false;
+        if (senderId != IDC_KEY_TINT)
+            m_keyTint.SetTint(static_cast<int>(std::lround(pKey->GetColour()->GetTint())));
     }
 
 protected:
@@ -55,8 +57,20 @@ protected:
     {
         Base::DoDataExchange(pDX);
         DDX_Control(pDX, IDC_KEY_COLOUR, m_colourButton);
-        DDX_Control(pDX, IDC_KEY_TINT, m_keyTint);
-        DDX_Control(pDX, IDC_FILL_TINT, m_fillTint);
+        m_keyTint.Attach(pDX, IDC_KEY_TINT);
+        m_fillTint.Attach(pDX, IDC_FILL_TINT);
+    }
+
+    // What is typed in a tint edit counts when OK is pressed from it.
+    void CommitEdits() override
+    {
+        Base::CommitEdits();
+        for (CTintEditSpinCtrl* pEdit : { &m_keyTint, &m_fillTint }) {
+            CString text;
+            pEdit->GetWindowText(text);
+            if (text != CTintEditSpinCtrl::FormatTint(pEdit->GetTint()))
+                pEdit->Commit();
+        }
     }
 
     void OnControlsReady() override
@@ -64,9 +78,7 @@ protected:
         Base::OnControlsReady();
         m_bInitialised = true;
         NotifyChanged();
-        m_bWriting = true;
-        this->SetDlgItemInt(IDC_FILL_TINT, this->GetFillTint(), TRUE);
-        m_bWriting = false;
+        m_fillTint.SetTint(this->GetFillTint());
     }
 
     // The document's colours fly out under the button, the key's own
@@ -76,49 +88,35 @@ protected:
         const QuarnGDI::CColourIntPair* pKey = this->GetModel().GetSelectedColourKey();
         if (pKey == nullptr)
             return;
-        CRect button;
-        m_colourButton.GetWindowRect(&button);
-        FillSwatchFlyout flyout(this->GetDocument(), CRect(0, 0, kFlyoutWidth, kFlyoutHeight), false);
-        flyout.SetOwner(this, pKey->GetColour() != nullptr ? pKey->GetColour()->Clone() : nullptr);
-        flyout.TrackFlyout(button.right - kFlyoutWidth, button.bottom, this);
-        const QuarnGDI::CColour* pChosen = flyout.GetChosenColour();
-        pKey = this->GetModel().GetSelectedColourKey();
-        if (pChosen != nullptr && pKey != nullptr && (pKey->GetColour() == nullptr || *pChosen != *pKey->GetColour()))
-            this->SetSelectedKeyColour(IDC_KEY_COLOUR, *pChosen);
+        const std::unique_ptr<QuarnGDI::CColour> chosen =
+            ChooseColourUnder(m_colourButton, this, this->GetDocument(), pKey->GetColour());
+        if (chosen && this->GetModel().GetSelectedColourKey() != nullptr)
+            this->SetSelectedKeyColour(IDC_KEY_COLOUR, *chosen);
     }
 
     afx_msg void OnKeyTintChanged()
     {
-        BOOL ok = FALSE;
-        const int tint = static_cast<int>(this->GetDlgItemInt(IDC_KEY_TINT, &ok, TRUE));
-        if (m_bInitialised && !m_bWriting && ok)
-            this->ChangeKeyTint(IDC_KEY_TINT, tint);
+        if (m_bInitialised)
+            this->ChangeKeyTint(IDC_KEY_TINT, m_keyTint.GetTint());
     }
 
     afx_msg void OnFillTintChanged()
     {
-        BOOL ok = FALSE;
-        const int tint = static_cast<int>(this->GetDlgItemInt(IDC_FILL_TINT, &ok, TRUE));
-        if (m_bInitialised && !m_bWriting && ok)
-            this->SetFillTint(tint);
+        if (m_bInitialised)
+            this->SetFillTint(m_fillTint.GetTint());
     }
 
     DECLARE_MESSAGE_MAP()
 
 private:
-    static constexpr int kFlyoutWidth = 136;
-    static constexpr int kFlyoutHeight = 138;
-
     CButton m_colourButton;
-    CEdit m_keyTint;
-    CEdit m_fillTint;
+    CTintEditSpinCtrl m_keyTint;
+    CTintEditSpinCtrl m_fillTint;
     bool m_bInitialised { false };
-    // Set while the program writes the edits, whose change is then no edit.
-    bool m_bWriting { false };
 };
 
 VN_BEGIN_EDITOR_HELPER_MAP(CFillDlgHelper)
     ON_BN_CLICKED(IDC_KEY_COLOUR, &ThisClass::OnColourButton)
-    ON_EN_CHANGE(IDC_KEY_TINT, &ThisClass::OnKeyTintChanged)
-    ON_EN_CHANGE(IDC_FILL_TINT, &ThisClass::OnFillTintChanged)
+    ON_CONTROL(EUN_VALUECHANGED, IDC_KEY_TINT, &ThisClass::OnKeyTintChanged)
+    ON_CONTROL(EUN_VALUECHANGED, IDC_FILL_TINT, &ThisClass::OnFillTintChanged)
 END_MESSAGE_MAP()

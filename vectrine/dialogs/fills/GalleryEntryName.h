@@ -1,10 +1,15 @@
-// The name the add-to-gallery dialogs propose: the pattern (a string with
-// one %d) with the first number from the table's count on that no entry of
-// the table has yet.
+// The names the add-to-gallery dialogs start from: the base name of a fill's
+// or a transparency's kind, then the first "base n" (n = 1, 2, ...) the
+// gallery does not hold yet.
 #pragma once
 
 #include <afxstr.h>
 
+#include <QuarnGDI/QuarnGDIForward.h>
+
 class CFillTableBase;
 
-CString ProposeGalleryEntryName(const CFillTableBase& table, UINT patternId);
+// Empty for a kind without a base name.
+CString GalleryBaseName(const QuarnGDI::CFill& fill, bool transparency);
+// Empty when the base is.
+CString FirstFreeGalleryName(const CFillTableBase& table, const CString& base);

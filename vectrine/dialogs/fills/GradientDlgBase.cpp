@@ -1,14 +1,35 @@
 #include "dialogs/fills/GradientDlgBase.h"
 
+#include "studio/editors/FillPreviewWnd.h"
+#include "studio/editors/GradientStopsWnd.h"
+
 #include "Vectrine/FillsRes.h"
 
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/fills/FillGradient.h>
+#include <QuarnGDI/fills/GradientColPos.h>
+#include <QuarnGDI/fills/GradientFill.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
 
 BEGIN_MESSAGE_MAP(CGradientDlgBase, CAnsweredDialog)
     ON_LBN_SELCHANGE(IDC_EDITOR_KEYS, &CGradientDlgBase::OnKeySelected)
+    ON_BN_CLICKED(IDC_KEY_DELETE, &CGradientDlgBase::OnDeleteKey)
+    ON_EN_KILLFOCUS(IDC_KEY_POSITION, &CGradientDlgBase::OnPositionKillFocus)
+    ON_BN_CLICKED(IDC_STRAIGHT_GRAPH, &CGradientDlgBase::OnStraightGraph)
+    ON_CBN_SELCHANGE(IDC_PROFILE_PRESETS, &CGradientDlgBase::OnPresetChosen)
 END_MESSAGE_MAP()
+
+namespace {
+
+const wchar_t* const kPresetNames[CGradientDlgBase::kPresetCount] = {
+    L"Straight", L"Slow, fast, slow", L"Fast, flat, fast", L"Fast start", L"Slow start",
+};
+
+} // namespace
 
 CGradientDlgBase::CGradientDlgBase(UINT templateId, const QuarnGDI::CFillGradient& fill, CVectrineDoc* pDoc,
                                    CWnd* pParent)
@@ -21,6 +42,20 @@ CGradientDlgBase::CGradientDlgBase(UINT templateId, const QuarnGDI::CFillGradien
 CGradientDlgBase::~CGradientDlgBase() = default;
 
 QuarnGDI::CFill* CGradientDlgBase::GetResultFill() const { return m_pFill->Clone(); }
+
+SegmentProfile CGradientDlgBase::GetPreset(int preset)
+{
+    // Each is the ease curve through the inner points of its shape.
+    SegmentProfile profile;
+    switch (preset) {
+    case 1: profile.p1 = Q2DDblPoint(0.4, 0.25), profile.p2 = Q2DDblPoint(0.6, 0.75); break;
+    case 2: profile.p1 = Q2DDblPoint(0.25, 0.4), profile.p2 = Q2DDblPoint(0.75, 0.6); break;
+    case 3: profile.p1 = profile.p2 = Q2DDblPoint(0.25, 0.5); break;
+    case 4: profile.p1 = profile.p2 = Q2DDblPoint(0.5, 0.25); break;
+    default: profile.straight = true; break;
+    }
+    return profile;
+}
 
 void CGradientDlgBase::SetSelectedKeyColour(int sender, const QuarnGDI::CColour& colour)
 {
@@ -37,11 +72,66 @@ void CGradientDlgBase::SetFillTint(int tint)
     SetPreviewFill(*m_pFill);
 }
 
+void CGradientDlgBase::SetTransparencyMode(bool on)
+{
+    m_transparencyMode = on;
+    if (m_pStops)
+        m_pStops->SetTransparencyMode(on);
+    if (m_barX.GetSafeHwnd() != nullptr)
+        m_barX.SetTransparencyMode(on);
+    if (m_barY.GetSafeHwnd() != nullptr)
+        m_barY.SetTransparencyMode(on);
+}
+
+void CGradientDlgBase::SetPreviewFill(const QuarnGDI::CFill& fill)
+{
+    if (!m_pPreview)
+        return;
+    // The fill as it lies over the preview, not over the object it came from.
+    const std::unique_ptr<QuarnGDI::CFill> shown(fill.Clone());
+    shown->SetDefaultControls(GetPreviewControlRect());
+    if (m_transparencyMode)
+        m_pPreview->SetTransparency(*shown);
+    else
+        m_pPreview->SetFill(*shown);
+}
+
+CRect CGradientDlgBase::GetPreviewControlRect() const { return QuarnGDI::CFill::GetDefaultControlRect(); }
+
+void CGradientDlgBase::RefreshPreview() { SetPreviewFill(*m_pFill); }
+
 void CGradientDlgBase::OnControlsReady()
 {
     // The dialog hears of every edit first, before the parts it shows.
     m_model.AddReceiver(this);
+    if (GetDlgItem(IDC_GRADIENT_STOPS) != nullptr) {
+        m_pStops = std::make_unique<CGradientStopsWnd>(m_model, ShowsSegments());
+        m_pStops->CreateInPlaceOf(this, IDC_GRADIENT_STOPS);
+        m_pStops->SetTransparencyMode(m_transparencyMode);
+    }
+    if (GetDlgItem(IDC_EDITOR_PREVIEW) != nullptr) {
+        m_pPreview = std::make_unique<CFillPreviewWnd>();
+        m_pPreview->CreateInPlaceOf(this, IDC_EDITOR_PREVIEW);
+    }
+    if (GetDlgItem(IDC_BAR_X) != nullptr) {
+        m_barX.CreateInPlaceOf(this, IDC_BAR_X);
+        m_barX.SetTransparencyMode(m_transparencyMode);
+    }
+    if (GetDlgItem(IDC_BAR_Y) != nullptr) {
+        m_barY.CreateInPlaceOf(this, IDC_BAR_Y);
+        m_barY.SetVertical(true);
+        m_barY.SetTransparencyMode(m_transparencyMode);
+    }
+    if (GetDlgItem(IDC_PROFILE_PRESETS) != nullptr) {
+        for (const wchar_t* name : kPresetNames)
+            SendDlgItemMessage(IDC_PROFILE_PRESETS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        SendDlgItemMessage(IDC_PROFILE_PRESETS, CB_SETCURSEL, 0, 0);
+    }
     FillKeyList();
+    ShowProfile(0);
+    ShowPosition();
+    ShowBars();
+    SetPreviewFill(*m_pFill);
 }
 
 void CGradientDlgBase::FillKeyList()
@@ -70,10 +160,124 @@ void CGradientDlgBase::OnKeySelected()
         m_model.SelectKey(IDC_EDITOR_KEYS, chosen);
 }
 
-void CGradientDlgBase::OnGradientNotification(int code, int)
+void CGradientDlgBase::OnDeleteKey()
 {
-    if (code == GradientChanged) {
+    if (m_model.CanEditSelected())
+        m_model.DeleteSelectedKey(IDC_KEY_DELETE);
+}
+
+void CGradientDlgBase::OnOK()
+{
+    // Enter in the position edit commits the position, not the dialog.
+    CWnd* pPosition = GetDlgItem(IDC_KEY_POSITION);
+    if (pPosition != nullptr && GetFocus() == pPosition) {
+        CommitPosition();
+        return;
+    }
+    CommitEdits();
+    CAnsweredDialog::OnOK();
+}
+
+void CGradientDlgBase::OnPositionKillFocus() { CommitPosition(); }
+
+void CGradientDlgBase::CommitPosition()
+{
+    CWnd* pPosition = GetDlgItem(IDC_KEY_POSITION);
+    if (pPosition == nullptr || !m_model.CanEditSelected())
+        return;
+    CString text;
+    pPosition->GetWindowText(text);
+    text.Remove(L'%');
+    text.Trim();
+    wchar_t* pEnd = nullptr;
+    const double percent = std::wcstod(text, &pEnd);
+    const bool valid = !text.IsEmpty() && pEnd != nullptr && *pEnd == L'\0' && std::isfinite(percent);
+    const int position = valid ? static_cast<int>(std::floor(std::clamp(percent, 0.0, 100.0) * 100 + 0.5)) : -1;
+    if (position < 0 || position == m_model.GetSelectedColourKey()->GetPosition()) {
+        // Nothing to move: the edit shows the key's place again.
+        ShowPosition();
+        return;
+    }
+    m_model.MoveSelectedKey(IDC_KEY_POSITION, position);
+}
+
+void CGradientDlgBase::OnStraightGraph()
+{
+    m_model.SetSegmentStraight(IDC_STRAIGHT_GRAPH, IsDlgButtonChecked(IDC_STRAIGHT_GRAPH) == BST_CHECKED);
+}
+
+void CGradientDlgBase::OnPresetChosen()
+{
+    const int preset = static_cast<int>(SendDlgItemMessage(IDC_PROFILE_PRESETS, CB_GETCURSEL, 0, 0));
+    if (preset < 0 || preset >= kPresetCount || m_model.GetSegmentCount() < 1)
+        return;
+    m_model.SetSegmentProfile(IDC_PROFILE_PRESETS, GetPreset(preset));
+}
+
+void CGradientDlgBase::ShowPosition()
+{
+    const QuarnGDI::CColourIntPair* pKey = m_model.GetSelectedColourKey();
+    const bool editable = m_model.CanEditSelected();
+    if (CWnd* pPosition = GetDlgItem(IDC_KEY_POSITION)) {
+        CString text;
+        if (pKey != nullptr)
+            text.Format(L"%.2f", pKey->GetPosition() / 100.0);
+        pPosition->SetWindowText(text);
+        pPosition->EnableWindow(editable);
+    }
+    if (CWnd* pDelete = GetDlgItem(IDC_KEY_DELETE))
+        pDelete->EnableWindow(editable);
+}
+
+void CGradientDlgBase::ShowProfile(int sender)
+{
+    if (sender != IDC_STRAIGHT_GRAPH && GetDlgItem(IDC_STRAIGHT_GRAPH) != nullptr)
+        CheckDlgButton(IDC_STRAIGHT_GRAPH, m_model.IsSegmentStraight() ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CGradientDlgBase::ShowBars()
+{
+    const int segment = m_model.GetSelectedSegment();
+    if (m_model.GetSegmentCount() < 1)
+        return;
+    if (m_barX.GetSafeHwnd() != nullptr)
+        m_barX.SetGradient(m_model.GetRGBGradientFill(), m_model.GetKeyPosition(segment),
+                           m_model.GetKeyPosition(segment + 1));
+    if (m_barY.GetSafeHwnd() != nullptr) {
+        // The segment's two ends, the start at the bottom beside the bar X.
+        const QuarnGDI::CColour* pStart = m_model.GetKey(segment).GetColour();
+        const QuarnGDI::CColour* pEnd = m_model.GetKey(segment + 1).GetColour();
+        Kernel::CPtr<QuarnGDI::CGradientFill> ends(new QuarnGDI::CGradientFill());
+        ends->Add(QuarnGDI::CGradientColPos(pStart != nullptr ? pStart->GetRGB() : 0, 0));
+        ends->Add(QuarnGDI::CGradientColPos(pEnd != nullptr ? pEnd->GetRGB() : 0, 1));
+        m_barY.SetGradient(ends, 0, 1);
+    }
+}
+
+void CGradientDlgBase::OnGradientNotification(int code, int sender)
+{
+    switch (code) {
+    case SelectionChanged:
+        ShowProfile(0);
+        ShowPosition();
+        ShowBars();
+        break;
+    case KeyMoved:
+        ShowPosition();
+        ShowBars();
+        break;
+    case GradientChanged:
         FillKeyList();
         SetPreviewFill(*m_pFill);
+        break;
+    case ProfileChanged:
+        ShowProfile(sender);
+        ShowBars();
+        break;
+    case ColourChanged:
+        ShowBars();
+        break;
+    default:
+        break;
     }
 }

@@ -1,18 +1,22 @@
 // CGradientDlgBase: the editor of the keys of a gradient-like fill or
-// transparency: a list of the keys, one selected, whose colour the dialog's
-// own controls change. The fill is a copy; after OK the caller reads a new
-// copy of the result.
+// transparency. The keys are edited in a stops control, where the template
+// has one (else in a list), with the selected key's position, its deletion,
+// the profile of the selected segment and bars that show that segment. The
+// fill is a copy; after OK the caller reads a new copy of the result.
 #pragma once
 
 #include "dialogs/AnsweredDialog.h"
-#include "dialogs/fills/GradientKeyModel.h"
-#include "dialogs/fills/GradientNotificationReceiver.h"
+#include "studio/editors/GradientBar.h"
+#include "studio/editors/GradientKeyModel.h"
+#include "studio/editors/GradientNotificationReceiver.h"
 
 #include <QuarnGDI/QuarnGDIForward.h>
 
 #include <memory>
 
 class CVectrineDoc;
+class CFillPreviewWnd;
+class CGradientStopsWnd;
 
 class CGradientDlgBase : public CAnsweredDialog, public GradientNotificationReceiver
 {
@@ -23,28 +27,61 @@ public:
     QuarnGDI::CFill* GetResultFill() const;
     GradientKeyModel& GetModel() { return m_model; }
     CVectrineDoc* GetDocument() const { return m_pDoc; }
+    // The stops control, once the dialog has its controls; else null.
+    CGradientStopsWnd* GetStops() const { return m_pStops.get(); }
 
     void SetSelectedKeyColour(int sender, const QuarnGDI::CColour& colour);
     void ChangeKeyTint(int sender, int tint);
     // The tint (shade) of the whole fill, -100..100.
     int GetFillTint() const;
     void SetFillTint(int tint);
+    // Stops, bars and preview show levels (the transparency editors).
+    void SetTransparencyMode(bool on);
+
+    // The segment shapes the preset list offers, in its order: straight,
+    // slow-fast-slow, fast-flat-fast, fast start, slow start.
+    static constexpr int kPresetCount = 5;
+    static SegmentProfile GetPreset(int preset);
 
     void OnGradientNotification(int code, int senderId) override;
     // The preview shows the fill as it is edited.
-    virtual void SetPreviewFill(const QuarnGDI::CFill& /*fill*/) {}
+    virtual void SetPreviewFill(const QuarnGDI::CFill& fill);
 
 protected:
     CGradientDlgBase(UINT templateId, const QuarnGDI::CFillGradient& fill, CVectrineDoc* pDoc, CWnd* pParent);
 
     void OnControlsReady() override;
+    // OK takes first what is typed but not yet committed in the layers' edits.
+    virtual void CommitEdits() {}
+    // Whether the stops control brackets the segments (they have profiles).
+    virtual bool ShowsSegments() const { return true; }
+    // The rectangle the preview lays the fill over.
+    virtual CRect GetPreviewControlRect() const;
+    // The working copy the editor changes.
+    QuarnGDI::CFillGradient& GetEditedFill() { return *m_pFill; }
+    // Shows the working copy in the preview again.
+    void RefreshPreview();
+    void OnOK() override;
     afx_msg void OnKeySelected();
+    afx_msg void OnDeleteKey();
+    afx_msg void OnPositionKillFocus();
+    afx_msg void OnStraightGraph();
+    afx_msg void OnPresetChosen();
     DECLARE_MESSAGE_MAP()
 
 private:
     void FillKeyList();
+    void CommitPosition();
+    void ShowPosition();
+    void ShowProfile(int sender);
+    void ShowBars();
 
     CVectrineDoc* m_pDoc;
     std::unique_ptr<QuarnGDI::CFillGradient> m_pFill;
     GradientKeyModel m_model;
+    std::unique_ptr<CGradientStopsWnd> m_pStops;
+    std::unique_ptr<CFillPreviewWnd> m_pPreview;
+    CGradientBar m_barX;
+    CGradientBar m_barY;
+    bool m_transparencyMode { false };
 };

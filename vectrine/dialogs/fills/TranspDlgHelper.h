@@ -4,7 +4,7 @@
 // cent.
 #pragma once
 
-#include "dialogs/fills/GradientNotificationReceiver.h"
+#include "studio/editors/GradientNotificationReceiver.h"
 #include "dialogs/fills/HelperMessageMap.h"
 
 #include "Vectrine/FillsRes.h"
@@ -64,6 +64,7 @@ protected:
 
     void OnControlsReady() override
     {
+        this->SetTransparencyMode(true);
         Base::OnControlsReady();
         m_spin.SetRange(0, 100);
         m_slider.SetRange(0, 255);

@@ -12,6 +12,7 @@
 #include "model/stdobj/StudioNotify.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
+#include "studio/colour/SwatchPaneParts.h"
 #include "Vectrine/StudioImagesRes.h"
 #include "Vectrine/StudioRes.h"
 #include "view/VectrineView.h"
@@ -106,25 +107,14 @@ int FillPane::OnCreate(LPCREATESTRUCT pCreate)
 {
     if (VNDockPane::OnCreate(pCreate) == -1)
         return -1;
-    const CRect none(0, 0, 10, 10);
-    const struct {
-        QuarnUiGdi::FlexiDlgButton& button;
-        UINT id;
-        int image;
-        const wchar_t* tip;
-    } buttons[] = {
-        { m_palettes, IdPalettes, 0, L"Palettes" },
-        { m_gradient, IdGradient, 1, L"Gradient" },
-        { m_bitmap, IdBitmap, 2, L"Bitmap" },
-        { m_document, IdDocument, 3, L"Document Palette" },
-    };
     m_images.LoadMappedBitmap(IDB_SWATCHES_PANE_BUTTONS);
-    for (const auto& b : buttons) {
-        if (!b.button.Create(none, this, b.id))
-            return -1;
-        b.button.SetImage(&m_images, b.image);
-        b.button.SetTooltip(b.tip);
-    }
+    if (!CreatePaneButtons(this, m_images,
+                           { { m_palettes, IdPalettes, 0, L"Palettes" },
+                             { m_gradient, IdGradient, 1, L"Gradient" },
+                             { m_bitmap, IdBitmap, 2, L"Bitmap" },
+                             { m_document, IdDocument, 3, L"Document Palette" } }))
+        return -1;
+    const CRect none(0, 0, 10, 10);
     if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, none, this, IdGrid, 0x70000))
         return -1;
     m_pGallery = GetLinearFillTable();
@@ -166,9 +156,13 @@ UINT FillPane::GetTabCommandID() const
     return ID_TAB_SWATCHES;
 }
 
-HMENU FillPane::GetContextMenu()
+void FillPane::NotifyColours()
 {
-    return QUIMenuMgr::Instance().GetDefaultMenu(L"VectrineStudioSwatch");
+    if (m_pDoc == nullptr)
+        return;
+    m_pDoc->OpenCmdGroup();
+    m_pDoc->BroadcastHint(DocHint::ColoursChanged);
+    m_pDoc->CloseCmdGroup();
 }
 
 QuarnUiGdi::FlexiDlgButton& FillPane::GetCategoryButton(Category category)
@@ -220,18 +214,7 @@ void FillPane::ShowCategoryMenu(Category category)
                 menu.AppendMenu(MF_STRING | (i == m_paletteIndex ? MF_CHECKED : 0), IdPaletteFirst + i, name);
             }
         } else {
-            const CBitmapCategoryTable& table = CBitmapCategoryTable::Instance();
-            bool separated = false;
-            for (int i = 0; i < table.GetCount() && i < int(MaxListed); ++i) {
-                // The user's own categories after a separator.
-                if (table.IsUserCategory(i) && !separated && i > 0) {
-                    menu.AppendMenu(MF_SEPARATOR);
-                    separated = true;
-                }
-                CString name = table.GetCategoryName(i);
-                name.Replace(L"&", L"&&");
-                menu.AppendMenu(MF_STRING | (i == m_bitmapCategory ? MF_CHECKED : 0), IdBitmapCategoryFirst + i, name);
-            }
+            AppendBitmapCategories(menu, m_bitmapCategory, true, IdBitmapCategoryFirst, int(MaxListed));
         }
     }
     if (menu.GetMenuItemCount() == 0)
@@ -451,11 +434,8 @@ QuarnGDI::CFill* FillPane::LoadPictureFill(int item, bool report)
 {
     CBitmapCategoryTable& bitmaps = CBitmapCategoryTable::Instance();
     CFillSharedBitmap* pFill = bitmaps.CreateFillFromSource(m_bitmapCategory, item - 1);
-    if (pFill == nullptr && report) {
-        CString text;
-        text.Format(L"Failed to load %s.", bitmaps.GetSourcePath(m_bitmapCategory, item - 1).GetString());
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    }
+    if (pFill == nullptr && report)
+        ReportUnloadablePicture(bitmaps.GetSourcePath(m_bitmapCategory, item - 1));
     return pFill;
 }
 
@@ -543,6 +523,8 @@ BOOL FillPane::OnCommand(WPARAM wParam, LPARAM lParam)
     case IdListView: SetViewMode(id); return TRUE;
     default: break;
     }
+    if (OnFileCommand(id) || OnOptionsCommand(id))
+        return TRUE;
     if (id >= IdPaletteFirst && id < IdPaletteFirst + MaxListed) {
         ShowPalette(static_cast<int>(id - IdPaletteFirst));
         return TRUE;
@@ -567,6 +549,11 @@ BOOL FillPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         case QuarnUiGdi::CGridCtrl::Clicked: ApplySwatch(); break;
         case QuarnUiGdi::CGridCtrl::Dragging: *pResult = DragSwatch(); break;
         case QuarnUiGdi::CGridCtrl::Dropped: DropSwatch(); break;
+        case QuarnUiGdi::CGridCtrl::RightClicked: {
+            const auto* pRecord = reinterpret_cast<const QuarnUiGdi::NMGRID*>(lParam);
+            TrackOptionsMenu(this, BuildOptionsMenu(pRecord->item), pRecord->point);
+            break;
+        }
         default: break;
         }
         return TRUE;

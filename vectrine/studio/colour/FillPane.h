@@ -57,6 +57,16 @@ public:
     QuarnUiGdi::ColourDisplayCtrl& GetDisplay() { return m_display; }
     QuarnUiGdi::FlexiDlgButton& GetCategoryButton(Category category);
     void FillGrid();
+    // Tells every pane and view, in a command group of the document, that
+    // the colours and galleries changed.
+    void NotifyColours();
+    // The options of the swatch at the grid's item (the none swatch is 0);
+    // the caller destroys the menu (FillPaneOptions.cpp).
+    HMENU BuildOptionsMenu(int item);
+    int GetContextIndex() const { return m_contextIndex; }
+    // The name offered to a new entry of the gallery shown: the kind's name
+    // and the first number from the grid's count the gallery has no title of.
+    CString UniqueEntryName() const;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT pCreate);
@@ -82,6 +92,16 @@ private:
     QuarnGDI::CFill* LoadPictureFill(int item, bool report);
     const CColourTableVn* ShownTable() const;
     void FocusView();
+    // The options menu and its commands (FillPaneOptions.cpp).
+    bool OnOptionsCommand(UINT id);
+    void EditGalleryEntry(bool add);
+    const CColourTableVn* ContextTable() const;
+    // The palette files and bitmap categories (FillPaneFiles.cpp).
+    bool OnFileCommand(UINT id);
+    void AddNewPalette();
+    void DeletePalette();
+    void AddBitmapCategory();
+    void DeleteBitmapCategory();
 
     int m_bitmapCategory { 0 };
     int m_contextIndex { -1 };

@@ -107,3 +107,19 @@ LRESULT FillSwatchFlyout::OnClickQuery(WPARAM, LPARAM lParam)
     const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     return m_swatch.GetSafeHwnd() != nullptr && m_swatch.IsInScrollRegion(point) ? 0 : 1;
 }
+
+std::unique_ptr<QuarnGDI::CColour> ChooseColourUnder(CWnd& button, CWnd* pOwner, CVectrineDoc* pDoc,
+                                                     const QuarnGDI::CColour* pCurrent)
+{
+    constexpr int kWidth = 136;
+    constexpr int kHeight = 138;
+    CRect rect;
+    button.GetWindowRect(&rect);
+    FillSwatchFlyout flyout(pDoc, CRect(0, 0, kWidth, kHeight), false);
+    flyout.SetOwner(pOwner, pCurrent != nullptr ? pCurrent->Clone() : nullptr);
+    flyout.TrackFlyout(rect.right - kWidth, rect.bottom, pOwner);
+    const QuarnGDI::CColour* pChosen = flyout.GetChosenColour();
+    if (pChosen == nullptr || (pCurrent != nullptr && *pChosen == *pCurrent))
+        return nullptr;
+    return std::unique_ptr<QuarnGDI::CColour>(pChosen->Clone());
+}

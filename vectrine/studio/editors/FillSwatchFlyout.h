@@ -16,6 +16,12 @@
 
 class CVectrineDoc;
 
+// The document's colours fly out under the button (their right edges
+// together), current the colour given; the colour chosen there, when it
+// differs from the current one, or null.
+std::unique_ptr<QuarnGDI::CColour> ChooseColourUnder(CWnd& button, CWnd* pOwner, CVectrineDoc* pDoc,
+                                                     const QuarnGDI::CColour* pCurrent);
+
 class FillSwatchFlyout : public QUIFlyout
 {
     DECLARE_DYNAMIC(FillSwatchFlyout)

@@ -1,5 +1,6 @@
 // CGridFillCell: a grid cell over a fill (its own copy); CGridFillCellNone
-// is the none cell, drawn as white with a red diagonal.
+// is the none cell, drawn as white with a red diagonal; CGridTransCell shows
+// a transparency.
 #pragma once
 
 #include <QuarnUiGdi/GridCell.h>
@@ -33,6 +34,19 @@ public:
 protected:
     void DrawSwatch(CDC& dc, const CRect& rect) const override;
     CString GetText() const override { return L"None"; }
+};
+
+// A cell over a transparency: black through it over a checkerboard.
+class CGridTransCell : public CGridFillCell
+{
+public:
+    explicit CGridTransCell(const QuarnGDI::CFill& transparency, LPCTSTR tooltip = nullptr)
+        : CGridFillCell(transparency, tooltip)
+    {
+    }
+
+protected:
+    void DrawSwatch(CDC& dc, const CRect& rect) const override;
 };
 
 } // namespace QuarnUiGdi

@@ -306,9 +306,8 @@ void CFillsCT::AddFillToGallery()
         return;
     }
     CAddToFillGalDial dialog(*fill, L"", m_pView);
-    if (IsLeftControlDown())
-        dialog.TakeProposal();
-    else if (dialog.DoModal() != IDOK)
+    // Left Ctrl takes the proposed name without asking.
+    if (!IsLeftControlDown() && dialog.DoModal() != IDOK)
         return;
     if (dialog.GetTable() == nullptr)
         return;

@@ -220,9 +220,7 @@ void CTransCT::AddToGallery(int index)
         return;
     }
     CAddToTransGalDial dialog(*transparency, m_pView);
-    if (SkipsGalleryDialog())
-        dialog.TakeProposal();
-    else if (dialog.DoModal() != IDOK)
+    if (!SkipsGalleryDialog() && dialog.DoModal() != IDOK)
         return;
     GetDefaultTransTable()->InsertAt(index, dialog.GetTransparency().Clone(), dialog.GetName());
     m_pDoc->OpenCmdGroup();
