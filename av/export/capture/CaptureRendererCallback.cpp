@@ -62,7 +62,7 @@ HRESULT CCaptureRendererCallback::CreateAllocator()
     allocator->NonDelegatingRelease();
     if (FAILED(hr))
         return hr;
-    ALLOCATOR_PROPERTIES want { 201, m_bufferSize, 1, 0 }, actual {};
+    ALLOCATOR_PROPERTIES want { 201, static_cast<LONG>(m_bufferSize), 1, 0 }, actual {};
     hr = held->SetProperties(&want, &actual);
     if (SUCCEEDED(hr))
         hr = held->Commit();
