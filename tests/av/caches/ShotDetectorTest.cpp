@@ -135,6 +135,45 @@ TEST_F(ShotDetectorTest, CutsAreFoundInMotionJpegAndDVClips)
     EXPECT_EQ(ShotPositions(shots), (std::vector<LONGLONG> { 25, 50 }));
 }
 
+TEST_F(ShotDetectorTest, CutsAreFoundInWindowsMediaAndQuickTimeClips)
+{
+    m_detector.Initialise(m_folder, 0);
+    std::vector<CTPos> shots;
+    const CString wmv = Clip("cuts.wmv");
+    ASSERT_TRUE(MakeCutClip(m_temp.Native("cuts.wmv"), { "-c:v", "wmv2", "-b:v", "2M" }, "160x120"));
+    ASSERT_EQ(Detect(wmv, shots), S_OK);
+    EXPECT_EQ(ShotPositions(shots), (std::vector<LONGLONG> { 25, 50 }));
+
+    // A movie's positions are its frames' times in engine ticks.
+    const CString mov = Clip("cuts.mov");
+    ASSERT_TRUE(MakeCutClip(m_temp.Native("cuts.mov"), { "-c:v", "mjpeg" }, "160x120"));
+    ASSERT_EQ(Detect(mov, shots), S_OK);
+    constexpr LONGLONG kTicksPerFrame = 8820000000LL / 25;
+    EXPECT_EQ(ShotPositions(shots), (std::vector<LONGLONG> { 25 * kTicksPerFrame, 50 * kTicksPerFrame }));
+}
+
+TEST_F(ShotDetectorTest, FilesWithTheSameHeaderGetShotFilesOfTheirOwn)
+{
+    m_detector.Initialise(m_folder, 0);
+    // Two captures of one format: the same first bytes, different pictures.
+    ASSERT_TRUE(MakeCutClip(m_temp.Native("one.avi"), { "-c:v", "mjpeg" }, "160x120"));
+    std::filesystem::copy_file(m_temp.Native("one.avi"), m_temp.Native("two.avi"));
+    {
+        std::fstream two(m_temp.Native("two.avi"), std::ios::in | std::ios::out | std::ios::binary);
+        two.seekp(-4096, std::ios::end);
+        const std::string noise(64, '\x5a');
+        two.write(noise.data(), std::streamsize(noise.size()));
+    }
+    std::vector<CTPos> shots;
+    ASSERT_EQ(Detect(Clip("one.avi"), shots), S_OK);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_temp.Native("shots")))
+        files += entry.path().extension() == ".sht" ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(m_detector.GetShots(Clip("two.avi"), 0, shots, 0.5, CTDur(0), false), E_FAIL)
+        << "the other file's shots are not this file's";
+}
+
 TEST_F(ShotDetectorTest, OneRunForAFileAskedTwiceAndAChangedFileIsAMiss)
 {
     m_detector.Initialise(m_folder, 0);
