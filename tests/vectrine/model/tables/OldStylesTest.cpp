@@ -8,6 +8,7 @@
 #include "model/tables/oldstyles/Ink.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
+#include "model/tables/oldstyles/OldPenLines.h"
 #include "model/tables/oldstyles/OldShadowStyles.h"
 #include "model/tables/oldstyles/OldFillStyles.h"
 
@@ -16,7 +17,10 @@
 #include <QuarnGDI/fills/FillNone.h>
 #include <QuarnGDI/fills/FillRadial.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleCalligraphic.h>
+#include <QuarnGDI/lines/LineStyleDashed.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
+#include "model/base/KAssertException.h"
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>
@@ -378,6 +382,115 @@ TEST_F(OldStylesTest, LineStylesByVersionAndTheirConversion)
     std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldLineFill(line));
     ASSERT_NE(dynamic_cast<QuarnGDI::CFillSolid*>(fill.get()), nullptr);
     EXPECT_EQ(static_cast<QuarnGDI::CFillSolid*>(fill.get())->GetColour()->GetRGB(), RGB(0, 128, 255));
+}
+
+TEST_F(OldStylesTest, DottedAndCalligraphicLinesReadAndConvert)
+{
+    const auto end = Bytes().NewClass(10, "CLeTable").Byte(11).Byte(13).Dword(DWORD(-1));
+    // A version-12 line part: width, colour and a dropped short, both ends.
+    const auto linePart = [&](int width) { return Bytes().Byte(12).Dword(DWORD(width)).Dword(RGB(9, 8, 7)).Word(0).Append(end).Append(end); };
+    const Bytes dotted = Bytes().NewClass(10, "CLsDotted").Byte(11).Append(linePart(40)).Dword(3).Dword(50).Dword(60).Dword(70);
+    const Bytes callig = Bytes().NewClass(10, "CLsCallig").Byte(11).Append(linePart(0)).Word(4500);
+
+    std::unique_ptr<QuarnGDI::CLineStyle> line;
+    std::unique_ptr<QuarnGDI::CFill> lineFill;
+    ASSERT_EQ(TestSupport::LoadCause(dotted, [&](CArchive& ar) { ReadOldLineStyle(ar, line, lineFill); }), -1);
+    const auto* dashed = dynamic_cast<QuarnGDI::CLineStyleDashed*>(line.get());
+    ASSERT_NE(dashed, nullptr);
+    EXPECT_EQ(dashed->GetSegmentSpacing(), (std::vector<double> { 50, 60, 70 })) << "the pattern read, not preset 0";
+    EXPECT_DOUBLE_EQ(dashed->GetWidth(), 2000);
+    EXPECT_EQ(static_cast<QuarnGDI::CFillSolid*>(lineFill.get())->GetColour()->GetRGB(), RGB(9, 8, 7));
+    ASSERT_EQ(TestSupport::LoadCause(callig, [&](CArchive& ar) { ReadOldLineStyle(ar, line, lineFill); }), -1);
+    const auto* nib = dynamic_cast<QuarnGDI::CLineStyleCalligraphic*>(line.get());
+    ASSERT_NE(nib, nullptr);
+    EXPECT_EQ(nib->GetNibAngle(), 13500);
+    EXPECT_DOUBLE_EQ(nib->GetWidth(), 1000) << "width 0 reads as 20";
+
+    // Stored at the current version and read back; the kind's own data counts
+    // for the kind mask.
+    CLsDotted preset(3);
+    preset.SetWidth(60);
+    CLsCallig pen;
+    pen.SetNibAngle(31000);
+    for (CLsBase* style : { static_cast<CLsBase*>(&preset), static_cast<CLsBase*>(&pen) }) {
+        std::unique_ptr<CLsBase> again;
+        const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(style); });
+        ASSERT_EQ(TestSupport::LoadCause(bytes, [&](CArchive& ar) {
+                      again.reset(static_cast<CLsBase*>(ar.ReadObject(RUNTIME_CLASS(CLsBase))));
+                  }),
+                  -1);
+        EXPECT_TRUE(again->IsEqual(*style, 0x7E)) << style->GetRuntimeClass()->m_lpszClassName;
+    }
+    EXPECT_FALSE(CLsDotted(0).IsEqual(CLsDotted(4), CLsBase::MaskKind));
+    EXPECT_TRUE(CLsDotted(0).IsEqual(CLsDotted(4), CLsBase::MaskWidth));
+    EXPECT_FALSE(CLsCallig().IsEqual(pen, CLsBase::MaskKind));
+    EXPECT_THROW(CLsDotted(5), CKAssertException*);
+    EXPECT_EQ(CLsDotted(1).GetPattern().GetSize(), 4);
+
+    const struct {
+        int angle, width;
+        CPoint nib;
+    } nibs[] = { { 0, 20, CPoint(10, 0) }, { 9000, 20, CPoint(0, 10) }, { 36000 + 9000, 20, CPoint(0, 10) } };
+    for (const auto& n : nibs) {
+        CLsCallig c;
+        c.SetNibAngle(n.angle);
+        c.SetWidth(n.width);
+        EXPECT_EQ(c.NibVector(), n.nib) << n.angle;
+    }
+}
+
+TEST_F(OldStylesTest, DottedLinesCutTheirDashes)
+{
+    const auto dashes = [](CLsDotted& style, std::initializer_list<CPoint> points) {
+        std::vector<std::vector<CPoint>> out;
+        for (const CArrayPoint& dash : style.Dashes(points.begin(), static_cast<int>(points.size()))) {
+            out.emplace_back();
+            for (int i = 0; i < dash.GetSize(); ++i)
+                out.back().push_back(dash[i]);
+        }
+        return out;
+    };
+    using Dashes = std::vector<std::vector<CPoint>>;
+    CLsDotted preset0(0);
+    preset0.SetWidth(20);
+    EXPECT_EQ(dashes(preset0, { CPoint(0, 0), CPoint(100, 0) }),
+              (Dashes { { CPoint(0, 0), CPoint(24, 0) }, { CPoint(48, 0), CPoint(72, 0) }, { CPoint(96, 0), CPoint(100, 0) } }))
+        << "24-unit dashes and gaps";
+    EXPECT_EQ(dashes(preset0, { CPoint(0, 0), CPoint(25, 0) }), (Dashes { { CPoint(0, 0), CPoint(25, 0) } }))
+        << "within a tenth of the dash beyond its end: ends at the vertex";
+    EXPECT_EQ(dashes(preset0, { CPoint(0, 0), CPoint(20, 0), CPoint(20, 20) }),
+              (Dashes { { CPoint(0, 0), CPoint(20, 0), CPoint(20, 4) } }))
+        << "a dash runs round a corner";
+    EXPECT_TRUE(dashes(preset0, { CPoint(5, 5) }).empty()) << "one point draws nothing";
+
+    CLsDotted longer(0);
+    CArrayLong pattern;
+    pattern.Add(1000);
+    pattern.Add(1000);
+    longer.SetPattern(pattern);
+    EXPECT_EQ(dashes(longer, { CPoint(0, 0), CPoint(50, 0), CPoint(50, 50) }),
+              (Dashes { { CPoint(0, 0), CPoint(50, 0), CPoint(50, 50) } }))
+        << "a pattern longer than the line strokes it whole";
+
+    // Patterns that could never move along the line draw it plain.
+    const struct {
+        const char* what;
+        std::vector<LONG> values;
+        int width;
+    } plain[] = { { "a zero value", { 120, 0 }, 20 }, { "a negative value", { -5, 120 }, 20 }, { "empty", {}, 20 },
+                  { "shorter than a unit at this width", { 1, 1 }, 20 } };
+    for (const auto& p : plain) {
+        CLsDotted style(0);
+        CArrayLong values;
+        for (LONG v : p.values)
+            values.Add(v);
+        style.SetPattern(values);
+        style.SetWidth(p.width);
+        EXPECT_FALSE(style.CutsDashes()) << p.what;
+        EXPECT_EQ(dashes(style, { CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 300) }),
+                  (Dashes { { CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 300) } }))
+            << p.what;
+    }
 }
 
 TEST_F(OldStylesTest, ShadowsByVersionTheirTransformsAndBlends)
