@@ -2,9 +2,12 @@
 // forms by version, colours, blends and stops, placing of ends, and their
 // conversion into current fills and line styles.
 #include "../CoreTestSupport.h"
+#include "../objects/ObjectsTestSupport.h"
 
 #include "model/tables/legacy/ConvertOldFills.h"
 #include "model/tables/legacy/ConvertOldLines.h"
+#include "model/tables/legacy/ConvertOldShadows.h"
+#include "model/effects/DoFX.h"
 #include "model/tables/oldstyles/Ink.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
@@ -18,6 +21,8 @@
 #include <QuarnGDI/fills/FillRadial.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyleCalligraphic.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <Raster/DropShadowEffect.h>
 #include <QuarnGDI/lines/LineStyleDashed.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
 #include "model/base/KAssertException.h"
@@ -555,4 +560,84 @@ TEST_F(OldStylesTest, ShadowsByVersionTheirTransformsAndBlends)
     const std::unique_ptr<CSsBase> fade(CSsNone().Blend(simple, 1, 2));
     ASSERT_NE(dynamic_cast<CSsSimple*>(fade.get()), nullptr);
     EXPECT_EQ(static_cast<CSsSimple*>(fade.get())->GetOffsetX(), 5);
+}
+
+TEST_F(OldStylesTest, OlderShadowsBecomeDropShadowsPlacedOnTheirObject)
+{
+    CSsSlanted slanted;
+    slanted.SetOffset(10, 0);
+    slanted.SetBlur(4);
+    CSsSlanted upright;
+    upright.SetShear(0, 0);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int mode;
+        double slant[4];  // as the effect holds it once read
+        double offsetX, offsetY;
+        double placed[4];  // once placed on a 2000 x 1000 object
+        double placedX, placedY;
+        COLORREF colour;
+        LONG opacity;
+        double blur;
+    } cases[] = {
+        { "version 11 simple: tint 40 is the opacity",
+          Bytes().NewClass(10, "CSsSimple").Byte(11).Byte(11).Dword(RGB(10, 20, 30)).Word(40).Word(5).Word(6).Word(100).Word(100),
+          1, { 1, 0, 0, 1 }, 5, 6, { 1, 0, 0, 1 }, 50, 60, RGB(10, 20, 30), 102, 0 },
+        { "slanted at 315 degrees, scaled to 75 percent in height",
+          TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&slanted); }), 2, { 1, -1, 0, 0.75 }, 10, 0,
+          { 1, -0.75, 0, 0.75 }, 100, 0, RGB(0, 0, 0), 127, 3000 },
+        { "slanted with both angles 0: no shear", TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&upright); }),
+          2, { 1, 0, 0, 0.75 }, 0, 0, { 1, 0, 0, 0.75 }, 0, 0, RGB(0, 0, 0), 127, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kernel::CPtr<CPolyCurveDo> object = ObjectsTest::MakeRect(CRect(1000, 0, 3000, 1000));
+        object->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+        object->SetEffectsOption(false);  // the object keeps a holder of its own
+        CDoFX& effects = *const_cast<CDoFX*>(object->GetEffectsHolder());
+        ASSERT_EQ(TestSupport::LoadCause(c.bytes, [&](CArchive& ar) { ReadOldShadow(ar, effects); }), -1);
+        EXPECT_EQ(effects.GetLegacyShadowMode(), c.mode);
+        const Raster::CDropShadowEffect* shadow = effects.GetDropShadow();
+        ASSERT_NE(shadow, nullptr);
+        double m[4];
+        shadow->GetSlant(m);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(m[i], c.slant[i], 1e-4) << i;
+        EXPECT_DOUBLE_EQ(shadow->GetOffsetX(), c.offsetX);
+        EXPECT_DOUBLE_EQ(shadow->GetOffsetY(), c.offsetY);
+        EXPECT_EQ(shadow->GetColour(), c.colour);
+        EXPECT_EQ(shadow->GetOpacity(), c.opacity);
+        EXPECT_DOUBLE_EQ(shadow->GetBlur(), c.blur);
+
+        // The first measure of the effects places the shadow, once.
+        effects.GetOutputRect(object->GetBoundsRect(1));
+        EXPECT_EQ(effects.GetLegacyShadowMode(), 0);
+        shadow = effects.GetDropShadow();
+        shadow->GetSlant(m);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(m[i], c.placed[i], 1e-4) << i;
+        EXPECT_NEAR(shadow->GetOffsetX(), c.placedX, 1e-6);
+        EXPECT_NEAR(shadow->GetOffsetY(), c.placedY, 1e-6);
+        effects.GetOutputRect(object->GetBoundsRect(1));
+        EXPECT_NEAR(effects.GetDropShadow()->GetOffsetX(), c.placedX, 1e-6);
+    }
+
+    // A shadow of no kind is dropped; one still waiting is placed before it
+    // is stored.
+    Kernel::CPtr<CPolyCurveDo> object = ObjectsTest::MakeRect(CRect(0, 0, 1000, 1000));
+    object->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+    object->SetEffectsOption(false);
+    CDoFX& effects = *const_cast<CDoFX*>(object->GetEffectsHolder());
+    CSsNone none;
+    ASSERT_EQ(TestSupport::LoadCause(TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&none); }),
+                                     [&](CArchive& ar) { ReadOldShadow(ar, effects); }),
+              -1);
+    EXPECT_EQ(effects.GetDropShadow(), nullptr);
+    CSsSimple simple;
+    simple.SetOffset(10, 10);
+    ConvertOldShadow(effects, simple, 1, 0, 0);
+    TestSupport::StoreArchive([&](CArchive& ar) { effects.Serialize(ar); });
+    EXPECT_EQ(effects.GetLegacyShadowMode(), 0);
+    EXPECT_NEAR(effects.GetDropShadow()->GetOffsetX(), 100, 1e-6);
 }
