@@ -195,7 +195,11 @@ bool CDoFX::RenderEffects(QuarnGDI::CRenderContextStack* pStack)
 {
     if (!HasEffects() || m_pOwner == nullptr || !m_pOwner->SupportsEffects() || pStack == nullptr)
         return false;
-    FinishLegacyShadow();
+    if (m_legacyShadowMode != 0) {
+        // Bounds measured before the shadow was placed do not hold it.
+        FinishLegacyShadow();
+        m_pOwner->InvalidateCaches();
+    }
     QuarnGDI::CRenderContext* pContext = pStack->GetContext();
     if (pContext == nullptr)
         return false;

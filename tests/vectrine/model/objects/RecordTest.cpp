@@ -488,7 +488,7 @@ TEST(ObjectRecords, OlderFilledObjectsAndCurvesReadTheirStylesAndCurves)
     ASSERT_NE(pCurve, nullptr);
     const auto* dashed = dynamic_cast<const QuarnGDI::CLineStyleDashed*>(pCurve->GetLineStyle());
     ASSERT_NE(dashed, nullptr);
-    EXPECT_EQ(dashed->GetSegmentSpacing(), (std::vector<double> { 120, 120 }));
+    EXPECT_EQ(dashed->GetSegmentSpacing(), (std::vector<double> { 2400, 2400 })) << "120 percent of 2000 units";
     EXPECT_NEAR(pCurve->GetFill(false, true).GetControl(1).x, QuarnGDI::CFill::GetDefaultControlRect().right, 1e-6);
     CFinaliseConvertFsBaseVisitor fit;
     fit.VisitObject(pCurve);

@@ -7,7 +7,10 @@
 #include "model/tables/legacy/ConvertOldFills.h"
 #include "model/tables/legacy/ConvertOldLines.h"
 #include "model/tables/legacy/ConvertOldShadows.h"
+#include "model/document/Spread.h"
 #include "model/effects/DoFX.h"
+#include "model/settings/Preferences.h"
+#include "model/tables/legacy/ConvertOldObjects.h"
 #include "model/tables/oldstyles/Ink.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
@@ -22,6 +25,9 @@
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyleCalligraphic.h>
 #include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <Q2DCurve.h>
 #include <Raster/DropShadowEffect.h>
 #include <QuarnGDI/lines/LineStyleDashed.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
@@ -30,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 using TestSupport::Bytes;
@@ -402,7 +409,8 @@ TEST_F(OldStylesTest, DottedAndCalligraphicLinesReadAndConvert)
     ASSERT_EQ(TestSupport::LoadCause(dotted, [&](CArchive& ar) { ReadOldLineStyle(ar, line, lineFill); }), -1);
     const auto* dashed = dynamic_cast<QuarnGDI::CLineStyleDashed*>(line.get());
     ASSERT_NE(dashed, nullptr);
-    EXPECT_EQ(dashed->GetSegmentSpacing(), (std::vector<double> { 50, 60, 70 })) << "the pattern read, not preset 0";
+    EXPECT_EQ(dashed->GetSegmentSpacing(), (std::vector<double> { 1000, 1200, 1400 }))
+        << "the pattern read, not preset 0, in percent of the 2000-unit width";
     EXPECT_DOUBLE_EQ(dashed->GetWidth(), 2000);
     EXPECT_EQ(static_cast<QuarnGDI::CFillSolid*>(lineFill.get())->GetColour()->GetRGB(), RGB(9, 8, 7));
     ASSERT_EQ(TestSupport::LoadCause(callig, [&](CArchive& ar) { ReadOldLineStyle(ar, line, lineFill); }), -1);
@@ -640,4 +648,85 @@ TEST_F(OldStylesTest, OlderShadowsBecomeDropShadowsPlacedOnTheirObject)
     TestSupport::StoreArchive([&](CArchive& ar) { effects.Serialize(ar); });
     EXPECT_EQ(effects.GetLegacyShadowMode(), 0);
     EXPECT_NEAR(effects.GetDropShadow()->GetOffsetX(), 100, 1e-6);
+}
+
+// An older drawing's styles read from their records, converted, fitted to
+// their objects and drawn; the picture is for people to look at.
+TEST_F(OldStylesTest, AnOlderDrawingAfterItsConversion)
+{
+    const auto readLine = [](CLsBase& old, CBaseDo& object) {
+        std::unique_ptr<QuarnGDI::CLineStyle> line;
+        std::unique_ptr<QuarnGDI::CFill> fill;
+        const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&old); });
+        ASSERT_EQ(TestSupport::LoadCause(bytes, [&](CArchive& ar) { ReadOldLineStyle(ar, line, fill); }), -1);
+        object.SetLineStyle(*line, QuarnGDI::CLineStyle::MaskAll);
+        object.SetLineFill(*fill);
+    };
+    const auto readFill = [](CFsBase& old, CBaseDo& object) {
+        std::unique_ptr<QuarnGDI::CFill> fill;
+        const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&old); });
+        ASSERT_EQ(TestSupport::LoadCause(bytes, [&](CArchive& ar) { ReadOldFillStyle(ar, fill); }), -1);
+        // Laid out for the default control rectangle, as the oldest records
+        // leave it; fitted below as the spread reader fits them.
+        fill->Transform(QuarnGDI::CFill::GetDefaultControlRect(), object.GetBoundsRect(2));
+        object.SetFill(*fill, false, true);
+    };
+
+    CPreferences::View().SetDrawFilterEffects(TRUE);
+    Kernel::CPtr<CSpread> spread = new CSpread;
+    CLayer* layer = spread->GetLayer(0);
+    // A box with a graded fill, left to right, and a dotted red line.
+    Kernel::CPtr<CPolyCurveDo> box = ObjectsTest::MakeRect(CRect(36000, 36000, 396000, 252000));
+    CFsLinear graded;
+    graded.SetAngle(0);
+    graded.Reset(RGB(0, 60, 200));
+    graded.SetInkColour(1, RGB(250, 210, 0));
+    readFill(graded, *box);
+    CLsDotted dots(1);
+    dots.SetWidth(120);
+    dots.SetColour(CRefColour(RGB(200, 0, 0), nullptr));
+    readLine(dots, *box);
+    layer->Add(box.Get());
+    // A zigzag stroked by a flat nib.
+    Q2DCurve zig;
+    zig.StartCurve(CPoint(450000, 240000));
+    zig.AddLine(CPoint(520000, 60000));
+    zig.AddLine(CPoint(590000, 240000));
+    zig.AddLine(CPoint(660000, 60000));
+    Kernel::CPtr<CPolyCurveDo> pen = new CPolyCurveDo(zig);
+    CLsCallig nib;
+    nib.SetWidth(400);
+    nib.SetColour(CRefColour(RGB(0, 90, 40), nullptr));
+    readLine(nib, *pen);
+    layer->Add(pen.Get());
+    // A solid disc-coloured box casting an older slanted shadow.
+    Kernel::CPtr<CPolyCurveDo> caster = ObjectsTest::MakeRect(CRect(720000, 72000, 900000, 252000));
+    caster->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+    CFsSolid solid(RGB(240, 120, 0));
+    readFill(solid, *caster);
+    caster->SetEffectsOption(false);
+    CSsSlanted slanted;
+    slanted.SetOffset(20, 0);
+    slanted.SetOpacity(160);
+    slanted.SetBlur(6);
+    slanted.SetColour(CRefColour(RGB(40, 40, 90), nullptr));
+    ConvertOldShadow(*const_cast<CDoFX*>(caster->GetEffectsHolder()), slanted, 2, slanted.GetShearX(), slanted.GetShearY());
+    layer->Add(caster.Get());
+
+    QuarnGDI::CBitmapRC target;
+    const CRect sheet(0, 0, 1008000, 288000);
+    ASSERT_TRUE(target.Create(1008, 288, &sheet));
+    target.Clear(RGB(255, 255, 255));
+    QuarnGDI::CRenderContextStack stack(&target);
+    spread->Render(stack, CSpread::DrawFlagLayers);
+    std::filesystem::create_directories(VN_PICTURES_DIR);
+    const std::string path = (std::filesystem::path(VN_PICTURES_DIR) / "older-styles.png").string();
+    EXPECT_TRUE(target.GetBitmap()->Save(CString(path.c_str()))) << path;
+
+    const auto pixel = [&](int x, int y) { return target.GetPixel(x / 1000, y / 1000) & 0xFFFFFF; };
+    const DWORD left = pixel(60000, 150000), right = pixel(370000, 150000);
+    EXPECT_LT(left & 0xFF, right & 0xFF) << "the first stop, blue, ends on the right: stops are mirrored";
+    EXPECT_EQ(caster->GetEffectsHolder()->GetLegacyShadowMode(), 0) << "drawing placed the shadow";
+    EXPECT_NE(pixel(950000, 200000), DWORD(0xFFFFFF)) << "the shadow slants out right of its box";
+    EXPECT_EQ(pixel(700000, 200000), DWORD(0xFFFFFF)) << "and not to its left";
 }

@@ -26,13 +26,15 @@ QuarnGDI::CLineStyle* ConvertOldLineStyle(const CLsBase& style)
         return new QuarnGDI::CLineStyleNone;
     QuarnGDI::CLineStyle* line;
     if (const auto* dotted = dynamic_cast<const CLsDotted*>(&style)) {
-        // The pattern's values are kept as 16-bit values.
+        // The pattern's values (kept as 16-bit values) are percent of the
+        // line's width; the dashed style takes lengths in document units.
         const CArrayLong& pattern = dotted->GetPattern();
-        std::vector<int> spacing;
+        const double width = style.GetWidth() * kTwips;
+        std::vector<double> spacing;
         for (int i = 0; i < pattern.GetSize(); ++i)
-            spacing.push_back(static_cast<short>(pattern[i]));
+            spacing.push_back(static_cast<short>(pattern[i]) * width / 100);
         auto* dashed = new QuarnGDI::CLineStyleDashed;
-        dashed->SetSegmentSpacing(spacing.data(), static_cast<int>(spacing.size()));
+        dashed->SetSegmentSpacing(spacing);
         line = dashed;
     } else if (const auto* callig = dynamic_cast<const CLsCallig*>(&style)) {
         // The older nib angle is measured the other way round.
