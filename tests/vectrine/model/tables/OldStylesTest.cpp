@@ -11,6 +11,8 @@
 #include "model/effects/DoFX.h"
 #include "model/settings/Preferences.h"
 #include "model/tables/legacy/ConvertOldObjects.h"
+#include "model/draw/DrawContext.h"
+#include "model/tables/oldstyles/GradedBands.h"
 #include "model/tables/oldstyles/Ink.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
@@ -35,6 +37,10 @@
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>
+
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <afxgdi.h>
+#include <vngdi.h>
 
 #include <filesystem>
 #include <memory>
@@ -729,4 +735,97 @@ TEST_F(OldStylesTest, AnOlderDrawingAfterItsConversion)
     EXPECT_EQ(caster->GetEffectsHolder()->GetLegacyShadowMode(), 0) << "drawing placed the shadow";
     EXPECT_NE(pixel(950000, 200000), DWORD(0xFFFFFF)) << "the shadow slants out right of its box";
     EXPECT_EQ(pixel(700000, 200000), DWORD(0xFFFFFF)) << "and not to its left";
+}
+
+TEST_F(OldStylesTest, GradedFillsDrawInBands)
+{
+    EXPECT_EQ(GradedBandCount(200, 0), 80) << "on screen";
+    EXPECT_EQ(GradedBandCount(200, 1), 200) << "printing";
+    EXPECT_EQ(GradedBandCount(200, 4), 200) << "exporting";
+    std::vector<int> heights;
+    for (const CBandSpan& band : LinearBandSpans(0, 10, 4))
+        heights.push_back(band.height);
+    EXPECT_EQ(heights, (std::vector<int> { 2, 2, 3, 3 }));
+    EXPECT_EQ(RingInnerRadius(0, 100, 4), 75);
+    EXPECT_EQ(RingInnerRadius(3, 100, 4), 0);
+
+    // A concave shape cut by a band keeps the band's parts of it only.
+    CArrayPolyPoint ell;
+    CArrayPoint points;
+    for (const CPoint& p : { CPoint(0, 0), CPoint(10, 0), CPoint(10, 4), CPoint(4, 4), CPoint(4, 10), CPoint(0, 10) })
+        points.Add(p);
+    ell.AddPolygon(points);
+    const CArrayPolyPoint band = ClipPolygonsToBand(ell, 2, 6);
+    ASSERT_EQ(band.GetPolygonCount(), 1);
+    CRect bounds(band.m_points[0], band.m_points[0]);
+    for (int i = 0; i < band.m_points.GetSize(); ++i) {
+        EXPECT_TRUE(band.m_points[i].y >= 2 && band.m_points[i].y <= 6) << i;
+        bounds.left = std::min(bounds.left, band.m_points[i].x);
+        bounds.right = std::max(bounds.right, band.m_points[i].x);
+    }
+    EXPECT_EQ(bounds.left, 0);
+    EXPECT_EQ(bounds.right, 10);
+    EXPECT_EQ(ClipPolygonsToBand(ell, 20, 30).GetPolygonCount(), 0);
+
+    // Three old fills on a surface in device units: a linear box (four
+    // points: cut exactly), a linear hexagon on screen (clipped by GDI) and a
+    // radial box.
+    const int w = 660, h = 220;
+    BITMAPINFO bmi {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* pBits = nullptr;
+    CDC cdc;
+    cdc.Attach(::CreateCompatibleDC(nullptr));
+    HBITMAP bitmap = ::CreateDIBSection(cdc.GetSafeHdc(), &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = ::SelectObject(cdc.GetSafeHdc(), bitmap);
+    auto* bits = static_cast<uint32_t*>(pBits);
+    std::fill(bits, bits + size_t(w) * h, 0xFFFFFFu);
+    CDrawContext dc;
+    dc.m_pDC = &cdc;
+    const auto polygon = [](std::initializer_list<CPoint> corners) {
+        CArrayPolyPoint shape;
+        CArrayPoint p;
+        for (const CPoint& c : corners)
+            p.Add(c);
+        shape.AddPolygon(p);
+        return shape;
+    };
+    CFsLinear down;
+    down.Reset(RGB(0, 60, 200));
+    down.SetInkColour(1, RGB(250, 210, 0));
+    down.SetBandCount(200);
+    FillGradedPolyPolygon(dc, down, polygon({ CPoint(10, 10), CPoint(210, 10), CPoint(210, 210), CPoint(10, 210) }), nullptr);
+    CFsLinear across;
+    across.CopyFrom(&down);
+    across.SetAngle(0);
+    across.SetBandCount(12);
+    const CArrayPolyPoint hexagon = polygon(
+        { CPoint(270, 10), CPoint(390, 10), CPoint(430, 110), CPoint(390, 210), CPoint(270, 210), CPoint(230, 110) });
+    FillGradedPolyPolygon(dc, across, hexagon, nullptr);
+    CFsRadial radial;
+    radial.Reset(RGB(200, 0, 60));
+    radial.SetBandCount(10);
+    FillGradedPolyPolygon(dc, radial, polygon({ CPoint(450, 10), CPoint(650, 10), CPoint(650, 210), CPoint(450, 210) }), nullptr);
+
+    QuarnGDI::CLtBitmap picture;
+    ASSERT_TRUE(picture.Create(w, h, 32));
+    for (int i = 0; i < w * h; ++i)
+        reinterpret_cast<uint32_t*>(picture.GetBits())[i] = bits[i] | 0xFF000000u;
+    std::filesystem::create_directories(VN_PICTURES_DIR);
+    const std::string path = (std::filesystem::path(VN_PICTURES_DIR) / "older-graded-fills.png").string();
+    EXPECT_TRUE(picture.Save(CString(path.c_str()))) << path;
+    const auto at = [&](int x, int y) { return bits[size_t(y) * w + x] & 0xFFFFFF; };
+    const auto bgr = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); };
+    EXPECT_EQ(at(100, 11), bgr(down.ColourAt(0, 80))) << "angle 9000: band 0 at the top";
+    EXPECT_EQ(at(100, 208), bgr(down.ColourAt(79, 80))) << "the last of 80 bands at the bottom";
+    EXPECT_EQ(at(235, 20), 0xFFFFFFu) << "outside the hexagon's corner the clip keeps the background";
+    EXPECT_EQ(at(550, 110), bgr(radial.ColourAt(9, 10))) << "the radial centre";
+    ::SelectObject(cdc.GetSafeHdc(), old);
+    ::DeleteObject(bitmap);
+    cdc.DeleteDC();
 }
