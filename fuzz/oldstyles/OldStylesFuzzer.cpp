@@ -1,7 +1,7 @@
 // The first byte chooses a record that older documents hold; the rest is
 // read as that record: an older fill style (converted, blended, compared and
 // stored again), an ink, a line end (placed, measured and hit), a line style
-// (converted and stored again), a shadow style (measured, blended and stored
+// (converted, dashed and stored again), a shadow style (measured, blended, converted and stored
 // again), or the document's field/record database (turned to text and back,
 // and stored again).
 #include "../docfile/FuzzDocumentSetup.h"
@@ -10,10 +10,13 @@
 #include "model/tables/database/DatabaseText.h"
 #include "model/tables/legacy/ConvertOldFills.h"
 #include "model/tables/legacy/ConvertOldLines.h"
+#include "model/tables/legacy/ConvertOldShadows.h"
+#include "model/effects/DoFX.h"
 #include "model/tables/oldstyles/Ink.h"
 #include "model/tables/oldstyles/OldFillStyles.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
+#include "model/tables/oldstyles/OldPenLines.h"
 #include "model/tables/oldstyles/OldShadowStyles.h"
 
 #include <Kernel/PtrMapsSession.h>
@@ -98,6 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldLineFill(*style));
                 std::unique_ptr<CLsBase> copy(static_cast<CLsBase*>(style->Clone()));
                 style->IsEqual(*copy, 0x7E);
+                if (auto* dotted = dynamic_cast<CLsDotted*>(style)) {
+                    const CPoint points[] = { CPoint(0, 0), CPoint(3000, 0), CPoint(3000, 3000), CPoint(-40, 700) };
+                    dotted->Dashes(points, 4);
+                }
+                if (auto* callig = dynamic_cast<CLsCallig*>(style))
+                    callig->NibVector();
                 Store(*style);
             }
             break;
@@ -110,6 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const CSsSlanted slanted;
                 std::unique_ptr<CSsBase> mixed(shadow->Blend(slanted, 1, 3));
                 std::unique_ptr<CSsBase> none(shadow->Blend(CSsNone(), 2, 3));
+                if (auto* simple = dynamic_cast<CSsSimple*>(shadow)) {
+                    CDoFX effects(nullptr);
+                    ConvertOldShadow(effects, *simple, 2, 31500, 9000);
+                    FinishOldShadow(effects);
+                }
                 Store(*shadow);
             }
             break;

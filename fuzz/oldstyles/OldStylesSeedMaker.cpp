@@ -7,6 +7,7 @@
 #include "model/tables/oldstyles/OldFillStyles.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
+#include "model/tables/oldstyles/OldPenLines.h"
 #include "model/tables/oldstyles/OldShadowStyles.h"
 
 #include <Kernel/PtrMapsSession.h>
@@ -81,6 +82,13 @@ int main(int argc, char** argv)
     CLsNone noLine;
     ok = Write(folder + "line-solid", 3, [&](CArchive& ar) { ar.WriteObject(&line); }) && ok;
     ok = Write(folder + "line-none", 3, [&](CArchive& ar) { ar.WriteObject(&noLine); }) && ok;
+    CLsDotted dotted(3);
+    dotted.SetWidth(30);
+    dotted.SetFinishEnd(new CLeTable(9));
+    CLsCallig callig;
+    callig.SetNibAngle(12000);
+    ok = Write(folder + "line-dotted", 3, [&](CArchive& ar) { ar.WriteObject(&dotted); }) && ok;
+    ok = Write(folder + "line-callig", 3, [&](CArchive& ar) { ar.WriteObject(&callig); }) && ok;
     CSsSimple simpleShadow;
     simpleShadow.SetOffset(10, 20);
     CSsSlanted slantedShadow;

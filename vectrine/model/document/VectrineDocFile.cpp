@@ -547,6 +547,11 @@ void CVectrineDoc::SerializeSpread(CArchive& ar, int index)
             ThrowDamaged(ar.m_strFileName);
     m_spreads[index] = Kernel::CPtr<CSpread>(pSpread);
     pSpread->SetDocument(this);
+    // Version 3 kept fills laid out for the default control rectangle.
+    if (m_nFileVersion == 3) {
+        CFinaliseConvertFsBaseVisitor fit;
+        fit.VisitSpread(pSpread);
+    }
 }
 
 // --- selections ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "model/effects/Do3dBaseEffects.h"
 #include "model/objects/BaseDo.h"
 #include "model/settings/Preferences.h"
+#include "model/tables/legacy/ConvertOldShadows.h"
 #include "model/tables/legacy/ReadOldTransform.h"
 
 #include <Common/FF.h>
@@ -158,6 +159,7 @@ CRect CDoFX::GetOutputRect(const CRect& rect) const
 {
     if (!HasEffects())
         return CRect(0, 0, 0, 0);
+    FinishLegacyShadow();
     const CPoint a = m_pOwner != nullptr ? m_pOwner->GetAnchorPoint() : CPoint(0, 0);
     const double scale = m_pEffects->GetScale();
     if (!(scale > 0.0) || !std::isfinite(scale))
@@ -193,6 +195,11 @@ bool CDoFX::RenderEffects(QuarnGDI::CRenderContextStack* pStack)
 {
     if (!HasEffects() || m_pOwner == nullptr || !m_pOwner->SupportsEffects() || pStack == nullptr)
         return false;
+    if (m_legacyShadowMode != 0) {
+        // Bounds measured before the shadow was placed do not hold it.
+        FinishLegacyShadow();
+        m_pOwner->InvalidateCaches();
+    }
     QuarnGDI::CRenderContext* pContext = pStack->GetContext();
     if (pContext == nullptr)
         return false;
@@ -297,8 +304,19 @@ void CDoFX::ApplyLoadedTransform(const Q2DLtGeneral& ownerTransform)
     m_pLoadedTransform.reset();
 }
 
+void CDoFX::FinishLegacyShadow() const
+{
+    // The shadow an older document gave waits for its owner's bounds; placing
+    // it changes what the effects are, not what they show.
+    if (m_legacyShadowMode != 0)
+        FinishOldShadow(const_cast<CDoFX&>(*this));
+}
+
 void CDoFX::Serialize(CArchive& ar)
 {
+    // A shadow still waiting is written placed: the wait is not stored.
+    if (ar.IsStoring())
+        FinishLegacyShadow();
     const int schema = QCFF::SerializeSchema(ar, 10, 12);
     bool hasEffects = HasEffects();
     QCFF::SerializeAsBool(ar, hasEffects);

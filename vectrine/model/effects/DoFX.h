@@ -97,6 +97,8 @@ public:
     void Serialize(CArchive& ar);
 
 private:
+    // Places a shadow read from an older document on the owner, once.
+    void FinishLegacyShadow() const;
     // A new effects object as the holder keeps them.
     static std::unique_ptr<Raster::CLayerEffects> NewEffects();
     // The owner alone (or its 3-D effect) drawn into a bitmap of the size over

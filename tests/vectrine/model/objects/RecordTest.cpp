@@ -10,7 +10,9 @@
 #include "model/fills/WinDEFillSolid.h"
 #include "model/objects/CombineDo.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/tables/legacy/ConvertOldObjects.h"
 #include "model/tables/oldstyles/OldFillStyles.h"
+#include "model/tables/oldstyles/OldPenLines.h"
 #include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/connectors/ConnectorRouter.h"
 
@@ -18,6 +20,8 @@
 #include <Q2DLtRotate.h>
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/lines/LineStyleCalligraphic.h>
 #include <QuarnGDI/lines/LineStyleDashed.h>
 #include <TestSupport/ArchiveBytes.h>
 
@@ -464,4 +468,39 @@ TEST(ObjectRecords, OlderFilledObjectsAndCurvesReadTheirStylesAndCurves)
         ASSERT_TRUE(again);
         EXPECT_EQ(again->GetBoundsRect(0), pCurve->GetBoundsRect(0));
     }
+
+    // The oldest record with a dotted line and a linear fill laid out for the
+    // default control rectangle; the finishing walk fits the fill to the
+    // object with its line, once.
+    // Each line is written at version 11 over a version-10 line part (no ends).
+    const auto oldest = [](const Bytes& line) {
+        return Concat({ line, TestSupport::StoreArchive([&](CArchive& ar) {
+                           CFsLinear fill;
+                           fill.SetAngle(0);
+                           ar.WriteObject(&fill);
+                       }) });
+    };
+    const Bytes dotted =
+        Bytes().NewClass(10, "CLsDotted").Byte(11).Byte(10).Dword(40).Dword(RGB(0, 0, 255)).Word(0).Dword(2).Dword(120).Dword(120);
+    const Bytes pen = Bytes().NewClass(10, "CLsCallig").Byte(11).Byte(10).Dword(20).Dword(0).Word(0).Word(4500);
+    CBaseDoPtr loaded = LoadObject(record(11, oldest(dotted)));
+    auto* pCurve = dynamic_cast<CPolyCurveDo*>(loaded.Get());
+    ASSERT_NE(pCurve, nullptr);
+    const auto* dashed = dynamic_cast<const QuarnGDI::CLineStyleDashed*>(pCurve->GetLineStyle());
+    ASSERT_NE(dashed, nullptr);
+    EXPECT_EQ(dashed->GetSegmentSpacing(), (std::vector<double> { 2400, 2400 })) << "120 percent of 2000 units";
+    EXPECT_NEAR(pCurve->GetFill(false, true).GetControl(1).x, QuarnGDI::CFill::GetDefaultControlRect().right, 1e-6);
+    CFinaliseConvertFsBaseVisitor fit;
+    fit.VisitObject(pCurve);
+    const CRect box = pCurve->GetBoundsRect(2);
+    const QuarnGDI::CFill& fitted = pCurve->GetFill(false, true);
+    ASSERT_NE(dynamic_cast<const QuarnGDI::CFillLinear*>(&fitted), nullptr);
+    EXPECT_NEAR(fitted.GetControl(0).x, box.left, 1);
+    EXPECT_NEAR(fitted.GetControl(1).x, box.right, 1);
+    EXPECT_NEAR(fitted.GetControl(0).y, (box.top + box.bottom) / 2.0, 1);
+    CBaseDoPtr nib = LoadObject(record(11, oldest(pen)));
+    ASSERT_TRUE(nib);
+    const auto* callig = dynamic_cast<const QuarnGDI::CLineStyleCalligraphic*>(nib->GetLineStyle());
+    ASSERT_NE(callig, nullptr);
+    EXPECT_EQ(callig->GetNibAngle(), 13500);
 }

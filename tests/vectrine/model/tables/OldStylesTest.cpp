@@ -2,12 +2,21 @@
 // forms by version, colours, blends and stops, placing of ends, and their
 // conversion into current fills and line styles.
 #include "../CoreTestSupport.h"
+#include "../objects/ObjectsTestSupport.h"
 
 #include "model/tables/legacy/ConvertOldFills.h"
 #include "model/tables/legacy/ConvertOldLines.h"
+#include "model/tables/legacy/ConvertOldShadows.h"
+#include "model/document/Spread.h"
+#include "model/effects/DoFX.h"
+#include "model/settings/Preferences.h"
+#include "model/tables/legacy/ConvertOldObjects.h"
+#include "model/draw/DrawContext.h"
+#include "model/tables/oldstyles/GradedBands.h"
 #include "model/tables/oldstyles/Ink.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
+#include "model/tables/oldstyles/OldPenLines.h"
 #include "model/tables/oldstyles/OldShadowStyles.h"
 #include "model/tables/oldstyles/OldFillStyles.h"
 
@@ -16,11 +25,24 @@
 #include <QuarnGDI/fills/FillNone.h>
 #include <QuarnGDI/fills/FillRadial.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleCalligraphic.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <Q2DCurve.h>
+#include <Raster/DropShadowEffect.h>
+#include <QuarnGDI/lines/LineStyleDashed.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
+#include "model/base/KAssertException.h"
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>
 
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <afxgdi.h>
+#include <vngdi.h>
+
+#include <filesystem>
 #include <memory>
 
 using TestSupport::Bytes;
@@ -380,6 +402,116 @@ TEST_F(OldStylesTest, LineStylesByVersionAndTheirConversion)
     EXPECT_EQ(static_cast<QuarnGDI::CFillSolid*>(fill.get())->GetColour()->GetRGB(), RGB(0, 128, 255));
 }
 
+TEST_F(OldStylesTest, DottedAndCalligraphicLinesReadAndConvert)
+{
+    const auto end = Bytes().NewClass(10, "CLeTable").Byte(11).Byte(13).Dword(DWORD(-1));
+    // A version-12 line part: width, colour and a dropped short, both ends.
+    const auto linePart = [&](int width) { return Bytes().Byte(12).Dword(DWORD(width)).Dword(RGB(9, 8, 7)).Word(0).Append(end).Append(end); };
+    const Bytes dotted = Bytes().NewClass(10, "CLsDotted").Byte(11).Append(linePart(40)).Dword(3).Dword(50).Dword(60).Dword(70);
+    const Bytes callig = Bytes().NewClass(10, "CLsCallig").Byte(11).Append(linePart(0)).Word(4500);
+
+    std::unique_ptr<QuarnGDI::CLineStyle> line;
+    std::unique_ptr<QuarnGDI::CFill> lineFill;
+    ASSERT_EQ(TestSupport::LoadCause(dotted, [&](CArchive& ar) { ReadOldLineStyle(ar, line, lineFill); }), -1);
+    const auto* dashed = dynamic_cast<QuarnGDI::CLineStyleDashed*>(line.get());
+    ASSERT_NE(dashed, nullptr);
+    EXPECT_EQ(dashed->GetSegmentSpacing(), (std::vector<double> { 1000, 1200, 1400 }))
+        << "the pattern read, not preset 0, in percent of the 2000-unit width";
+    EXPECT_DOUBLE_EQ(dashed->GetWidth(), 2000);
+    EXPECT_EQ(static_cast<QuarnGDI::CFillSolid*>(lineFill.get())->GetColour()->GetRGB(), RGB(9, 8, 7));
+    ASSERT_EQ(TestSupport::LoadCause(callig, [&](CArchive& ar) { ReadOldLineStyle(ar, line, lineFill); }), -1);
+    const auto* nib = dynamic_cast<QuarnGDI::CLineStyleCalligraphic*>(line.get());
+    ASSERT_NE(nib, nullptr);
+    EXPECT_EQ(nib->GetNibAngle(), 13500);
+    EXPECT_DOUBLE_EQ(nib->GetWidth(), 1000) << "width 0 reads as 20";
+
+    // Stored at the current version and read back; the kind's own data counts
+    // for the kind mask.
+    CLsDotted preset(3);
+    preset.SetWidth(60);
+    CLsCallig pen;
+    pen.SetNibAngle(31000);
+    for (CLsBase* style : { static_cast<CLsBase*>(&preset), static_cast<CLsBase*>(&pen) }) {
+        std::unique_ptr<CLsBase> again;
+        const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(style); });
+        ASSERT_EQ(TestSupport::LoadCause(bytes, [&](CArchive& ar) {
+                      again.reset(static_cast<CLsBase*>(ar.ReadObject(RUNTIME_CLASS(CLsBase))));
+                  }),
+                  -1);
+        EXPECT_TRUE(again->IsEqual(*style, 0x7E)) << style->GetRuntimeClass()->m_lpszClassName;
+    }
+    EXPECT_FALSE(CLsDotted(0).IsEqual(CLsDotted(4), CLsBase::MaskKind));
+    EXPECT_TRUE(CLsDotted(0).IsEqual(CLsDotted(4), CLsBase::MaskWidth));
+    EXPECT_FALSE(CLsCallig().IsEqual(pen, CLsBase::MaskKind));
+    EXPECT_THROW(CLsDotted(5), CKAssertException*);
+    EXPECT_EQ(CLsDotted(1).GetPattern().GetSize(), 4);
+
+    const struct {
+        int angle, width;
+        CPoint nib;
+    } nibs[] = { { 0, 20, CPoint(10, 0) }, { 9000, 20, CPoint(0, 10) }, { 36000 + 9000, 20, CPoint(0, 10) } };
+    for (const auto& n : nibs) {
+        CLsCallig c;
+        c.SetNibAngle(n.angle);
+        c.SetWidth(n.width);
+        EXPECT_EQ(c.NibVector(), n.nib) << n.angle;
+    }
+}
+
+TEST_F(OldStylesTest, DottedLinesCutTheirDashes)
+{
+    const auto dashes = [](CLsDotted& style, std::initializer_list<CPoint> points) {
+        std::vector<std::vector<CPoint>> out;
+        for (const CArrayPoint& dash : style.Dashes(points.begin(), static_cast<int>(points.size()))) {
+            out.emplace_back();
+            for (int i = 0; i < dash.GetSize(); ++i)
+                out.back().push_back(dash[i]);
+        }
+        return out;
+    };
+    using Dashes = std::vector<std::vector<CPoint>>;
+    CLsDotted preset0(0);
+    preset0.SetWidth(20);
+    EXPECT_EQ(dashes(preset0, { CPoint(0, 0), CPoint(100, 0) }),
+              (Dashes { { CPoint(0, 0), CPoint(24, 0) }, { CPoint(48, 0), CPoint(72, 0) }, { CPoint(96, 0), CPoint(100, 0) } }))
+        << "24-unit dashes and gaps";
+    EXPECT_EQ(dashes(preset0, { CPoint(0, 0), CPoint(25, 0) }), (Dashes { { CPoint(0, 0), CPoint(25, 0) } }))
+        << "within a tenth of the dash beyond its end: ends at the vertex";
+    EXPECT_EQ(dashes(preset0, { CPoint(0, 0), CPoint(20, 0), CPoint(20, 20) }),
+              (Dashes { { CPoint(0, 0), CPoint(20, 0), CPoint(20, 4) } }))
+        << "a dash runs round a corner";
+    EXPECT_TRUE(dashes(preset0, { CPoint(5, 5) }).empty()) << "one point draws nothing";
+
+    CLsDotted longer(0);
+    CArrayLong pattern;
+    pattern.Add(1000);
+    pattern.Add(1000);
+    longer.SetPattern(pattern);
+    EXPECT_EQ(dashes(longer, { CPoint(0, 0), CPoint(50, 0), CPoint(50, 50) }),
+              (Dashes { { CPoint(0, 0), CPoint(50, 0), CPoint(50, 50) } }))
+        << "a pattern longer than the line strokes it whole";
+
+    // Patterns that could never move along the line draw it plain.
+    const struct {
+        const char* what;
+        std::vector<LONG> values;
+        int width;
+    } plain[] = { { "a zero value", { 120, 0 }, 20 }, { "a negative value", { -5, 120 }, 20 }, { "empty", {}, 20 },
+                  { "shorter than a unit at this width", { 1, 1 }, 20 } };
+    for (const auto& p : plain) {
+        CLsDotted style(0);
+        CArrayLong values;
+        for (LONG v : p.values)
+            values.Add(v);
+        style.SetPattern(values);
+        style.SetWidth(p.width);
+        EXPECT_FALSE(style.CutsDashes()) << p.what;
+        EXPECT_EQ(dashes(style, { CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 300) }),
+                  (Dashes { { CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 300) } }))
+            << p.what;
+    }
+}
+
 TEST_F(OldStylesTest, ShadowsByVersionTheirTransformsAndBlends)
 {
     // A version-11 shadow keeps an ink: its tint is the opacity.
@@ -442,4 +574,258 @@ TEST_F(OldStylesTest, ShadowsByVersionTheirTransformsAndBlends)
     const std::unique_ptr<CSsBase> fade(CSsNone().Blend(simple, 1, 2));
     ASSERT_NE(dynamic_cast<CSsSimple*>(fade.get()), nullptr);
     EXPECT_EQ(static_cast<CSsSimple*>(fade.get())->GetOffsetX(), 5);
+}
+
+TEST_F(OldStylesTest, OlderShadowsBecomeDropShadowsPlacedOnTheirObject)
+{
+    CSsSlanted slanted;
+    slanted.SetOffset(10, 0);
+    slanted.SetBlur(4);
+    CSsSlanted upright;
+    upright.SetShear(0, 0);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int mode;
+        double slant[4];  // as the effect holds it once read
+        double offsetX, offsetY;
+        double placed[4];  // once placed on a 2000 x 1000 object
+        double placedX, placedY;
+        COLORREF colour;
+        LONG opacity;
+        double blur;
+    } cases[] = {
+        { "version 11 simple: tint 40 is the opacity",
+          Bytes().NewClass(10, "CSsSimple").Byte(11).Byte(11).Dword(RGB(10, 20, 30)).Word(40).Word(5).Word(6).Word(100).Word(100),
+          1, { 1, 0, 0, 1 }, 5, 6, { 1, 0, 0, 1 }, 50, 60, RGB(10, 20, 30), 102, 0 },
+        { "slanted at 315 degrees, scaled to 75 percent in height",
+          TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&slanted); }), 2, { 1, -1, 0, 0.75 }, 10, 0,
+          { 1, -0.75, 0, 0.75 }, 100, 0, RGB(0, 0, 0), 127, 3000 },
+        { "slanted with both angles 0: no shear", TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&upright); }),
+          2, { 1, 0, 0, 0.75 }, 0, 0, { 1, 0, 0, 0.75 }, 0, 0, RGB(0, 0, 0), 127, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Kernel::CPtr<CPolyCurveDo> object = ObjectsTest::MakeRect(CRect(1000, 0, 3000, 1000));
+        object->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+        object->SetEffectsOption(false);  // the object keeps a holder of its own
+        CDoFX& effects = *const_cast<CDoFX*>(object->GetEffectsHolder());
+        ASSERT_EQ(TestSupport::LoadCause(c.bytes, [&](CArchive& ar) { ReadOldShadow(ar, effects); }), -1);
+        EXPECT_EQ(effects.GetLegacyShadowMode(), c.mode);
+        const Raster::CDropShadowEffect* shadow = effects.GetDropShadow();
+        ASSERT_NE(shadow, nullptr);
+        double m[4];
+        shadow->GetSlant(m);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(m[i], c.slant[i], 1e-4) << i;
+        EXPECT_DOUBLE_EQ(shadow->GetOffsetX(), c.offsetX);
+        EXPECT_DOUBLE_EQ(shadow->GetOffsetY(), c.offsetY);
+        EXPECT_EQ(shadow->GetColour(), c.colour);
+        EXPECT_EQ(shadow->GetOpacity(), c.opacity);
+        EXPECT_DOUBLE_EQ(shadow->GetBlur(), c.blur);
+
+        // The first measure of the effects places the shadow, once.
+        effects.GetOutputRect(object->GetBoundsRect(1));
+        EXPECT_EQ(effects.GetLegacyShadowMode(), 0);
+        shadow = effects.GetDropShadow();
+        shadow->GetSlant(m);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(m[i], c.placed[i], 1e-4) << i;
+        EXPECT_NEAR(shadow->GetOffsetX(), c.placedX, 1e-6);
+        EXPECT_NEAR(shadow->GetOffsetY(), c.placedY, 1e-6);
+        effects.GetOutputRect(object->GetBoundsRect(1));
+        EXPECT_NEAR(effects.GetDropShadow()->GetOffsetX(), c.placedX, 1e-6);
+    }
+
+    // A shadow of no kind is dropped; one still waiting is placed before it
+    // is stored.
+    Kernel::CPtr<CPolyCurveDo> object = ObjectsTest::MakeRect(CRect(0, 0, 1000, 1000));
+    object->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+    object->SetEffectsOption(false);
+    CDoFX& effects = *const_cast<CDoFX*>(object->GetEffectsHolder());
+    CSsNone none;
+    ASSERT_EQ(TestSupport::LoadCause(TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&none); }),
+                                     [&](CArchive& ar) { ReadOldShadow(ar, effects); }),
+              -1);
+    EXPECT_EQ(effects.GetDropShadow(), nullptr);
+    CSsSimple simple;
+    simple.SetOffset(10, 10);
+    ConvertOldShadow(effects, simple, 1, 0, 0);
+    TestSupport::StoreArchive([&](CArchive& ar) { effects.Serialize(ar); });
+    EXPECT_EQ(effects.GetLegacyShadowMode(), 0);
+    EXPECT_NEAR(effects.GetDropShadow()->GetOffsetX(), 100, 1e-6);
+}
+
+// An older drawing's styles read from their records, converted, fitted to
+// their objects and drawn; the picture is for people to look at.
+TEST_F(OldStylesTest, AnOlderDrawingAfterItsConversion)
+{
+    const auto readLine = [](CLsBase& old, CBaseDo& object) {
+        std::unique_ptr<QuarnGDI::CLineStyle> line;
+        std::unique_ptr<QuarnGDI::CFill> fill;
+        const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&old); });
+        ASSERT_EQ(TestSupport::LoadCause(bytes, [&](CArchive& ar) { ReadOldLineStyle(ar, line, fill); }), -1);
+        object.SetLineStyle(*line, QuarnGDI::CLineStyle::MaskAll);
+        object.SetLineFill(*fill);
+    };
+    const auto readFill = [](CFsBase& old, CBaseDo& object) {
+        std::unique_ptr<QuarnGDI::CFill> fill;
+        const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { ar.WriteObject(&old); });
+        ASSERT_EQ(TestSupport::LoadCause(bytes, [&](CArchive& ar) { ReadOldFillStyle(ar, fill); }), -1);
+        // Laid out for the default control rectangle, as the oldest records
+        // leave it; fitted below as the spread reader fits them.
+        fill->Transform(QuarnGDI::CFill::GetDefaultControlRect(), object.GetBoundsRect(2));
+        object.SetFill(*fill, false, true);
+    };
+
+    CPreferences::View().SetDrawFilterEffects(TRUE);
+    Kernel::CPtr<CSpread> spread = new CSpread;
+    CLayer* layer = spread->GetLayer(0);
+    // A box with a graded fill, left to right, and a dotted red line.
+    Kernel::CPtr<CPolyCurveDo> box = ObjectsTest::MakeRect(CRect(36000, 36000, 396000, 252000));
+    CFsLinear graded;
+    graded.SetAngle(0);
+    graded.Reset(RGB(0, 60, 200));
+    graded.SetInkColour(1, RGB(250, 210, 0));
+    readFill(graded, *box);
+    CLsDotted dots(1);
+    dots.SetWidth(120);
+    dots.SetColour(CRefColour(RGB(200, 0, 0), nullptr));
+    readLine(dots, *box);
+    layer->Add(box.Get());
+    // A zigzag stroked by a flat nib.
+    Q2DCurve zig;
+    zig.StartCurve(CPoint(450000, 240000));
+    zig.AddLine(CPoint(520000, 60000));
+    zig.AddLine(CPoint(590000, 240000));
+    zig.AddLine(CPoint(660000, 60000));
+    Kernel::CPtr<CPolyCurveDo> pen = new CPolyCurveDo(zig);
+    CLsCallig nib;
+    nib.SetWidth(400);
+    nib.SetColour(CRefColour(RGB(0, 90, 40), nullptr));
+    readLine(nib, *pen);
+    layer->Add(pen.Get());
+    // A solid disc-coloured box casting an older slanted shadow.
+    Kernel::CPtr<CPolyCurveDo> caster = ObjectsTest::MakeRect(CRect(720000, 72000, 900000, 252000));
+    caster->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+    CFsSolid solid(RGB(240, 120, 0));
+    readFill(solid, *caster);
+    caster->SetEffectsOption(false);
+    CSsSlanted slanted;
+    slanted.SetOffset(20, 0);
+    slanted.SetOpacity(160);
+    slanted.SetBlur(6);
+    slanted.SetColour(CRefColour(RGB(40, 40, 90), nullptr));
+    ConvertOldShadow(*const_cast<CDoFX*>(caster->GetEffectsHolder()), slanted, 2, slanted.GetShearX(), slanted.GetShearY());
+    layer->Add(caster.Get());
+
+    QuarnGDI::CBitmapRC target;
+    const CRect sheet(0, 0, 1008000, 288000);
+    ASSERT_TRUE(target.Create(1008, 288, &sheet));
+    target.Clear(RGB(255, 255, 255));
+    QuarnGDI::CRenderContextStack stack(&target);
+    spread->Render(stack, CSpread::DrawFlagLayers);
+    std::filesystem::create_directories(VN_PICTURES_DIR);
+    const std::string path = (std::filesystem::path(VN_PICTURES_DIR) / "older-styles.png").string();
+    EXPECT_TRUE(target.GetBitmap()->Save(CString(path.c_str()))) << path;
+
+    const auto pixel = [&](int x, int y) { return target.GetPixel(x / 1000, y / 1000) & 0xFFFFFF; };
+    const DWORD left = pixel(60000, 150000), right = pixel(370000, 150000);
+    EXPECT_LT(left & 0xFF, right & 0xFF) << "the first stop, blue, ends on the right: stops are mirrored";
+    EXPECT_EQ(caster->GetEffectsHolder()->GetLegacyShadowMode(), 0) << "drawing placed the shadow";
+    EXPECT_NE(pixel(950000, 200000), DWORD(0xFFFFFF)) << "the shadow slants out right of its box";
+    EXPECT_EQ(pixel(700000, 200000), DWORD(0xFFFFFF)) << "and not to its left";
+}
+
+TEST_F(OldStylesTest, GradedFillsDrawInBands)
+{
+    EXPECT_EQ(GradedBandCount(200, 0), 80) << "on screen";
+    EXPECT_EQ(GradedBandCount(200, 1), 200) << "printing";
+    EXPECT_EQ(GradedBandCount(200, 4), 200) << "exporting";
+    std::vector<int> heights;
+    for (const CBandSpan& band : LinearBandSpans(0, 10, 4))
+        heights.push_back(band.height);
+    EXPECT_EQ(heights, (std::vector<int> { 2, 2, 3, 3 }));
+    EXPECT_EQ(RingInnerRadius(0, 100, 4), 75);
+    EXPECT_EQ(RingInnerRadius(3, 100, 4), 0);
+
+    // A concave shape cut by a band keeps the band's parts of it only.
+    CArrayPolyPoint ell;
+    CArrayPoint points;
+    for (const CPoint& p : { CPoint(0, 0), CPoint(10, 0), CPoint(10, 4), CPoint(4, 4), CPoint(4, 10), CPoint(0, 10) })
+        points.Add(p);
+    ell.AddPolygon(points);
+    const CArrayPolyPoint band = ClipPolygonsToBand(ell, 2, 6);
+    ASSERT_EQ(band.GetPolygonCount(), 1);
+    CRect bounds(band.m_points[0], band.m_points[0]);
+    for (int i = 0; i < band.m_points.GetSize(); ++i) {
+        EXPECT_TRUE(band.m_points[i].y >= 2 && band.m_points[i].y <= 6) << i;
+        bounds.left = std::min(bounds.left, band.m_points[i].x);
+        bounds.right = std::max(bounds.right, band.m_points[i].x);
+    }
+    EXPECT_EQ(bounds.left, 0);
+    EXPECT_EQ(bounds.right, 10);
+    EXPECT_EQ(ClipPolygonsToBand(ell, 20, 30).GetPolygonCount(), 0);
+
+    // Three old fills on a surface in device units: a linear box (four
+    // points: cut exactly), a linear hexagon on screen (clipped by GDI) and a
+    // radial box.
+    const int w = 660, h = 220;
+    BITMAPINFO bmi {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* pBits = nullptr;
+    CDC cdc;
+    cdc.Attach(::CreateCompatibleDC(nullptr));
+    HBITMAP bitmap = ::CreateDIBSection(cdc.GetSafeHdc(), &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = ::SelectObject(cdc.GetSafeHdc(), bitmap);
+    auto* bits = static_cast<uint32_t*>(pBits);
+    std::fill(bits, bits + size_t(w) * h, 0xFFFFFFu);
+    CDrawContext dc;
+    dc.m_pDC = &cdc;
+    const auto polygon = [](std::initializer_list<CPoint> corners) {
+        CArrayPolyPoint shape;
+        CArrayPoint p;
+        for (const CPoint& c : corners)
+            p.Add(c);
+        shape.AddPolygon(p);
+        return shape;
+    };
+    CFsLinear down;
+    down.Reset(RGB(0, 60, 200));
+    down.SetInkColour(1, RGB(250, 210, 0));
+    down.SetBandCount(200);
+    FillGradedPolyPolygon(dc, down, polygon({ CPoint(10, 10), CPoint(210, 10), CPoint(210, 210), CPoint(10, 210) }), nullptr);
+    CFsLinear across;
+    across.CopyFrom(&down);
+    across.SetAngle(0);
+    across.SetBandCount(12);
+    const CArrayPolyPoint hexagon = polygon(
+        { CPoint(270, 10), CPoint(390, 10), CPoint(430, 110), CPoint(390, 210), CPoint(270, 210), CPoint(230, 110) });
+    FillGradedPolyPolygon(dc, across, hexagon, nullptr);
+    CFsRadial radial;
+    radial.Reset(RGB(200, 0, 60));
+    radial.SetBandCount(10);
+    FillGradedPolyPolygon(dc, radial, polygon({ CPoint(450, 10), CPoint(650, 10), CPoint(650, 210), CPoint(450, 210) }), nullptr);
+
+    QuarnGDI::CLtBitmap picture;
+    ASSERT_TRUE(picture.Create(w, h, 32));
+    for (int i = 0; i < w * h; ++i)
+        reinterpret_cast<uint32_t*>(picture.GetBits())[i] = bits[i] | 0xFF000000u;
+    std::filesystem::create_directories(VN_PICTURES_DIR);
+    const std::string path = (std::filesystem::path(VN_PICTURES_DIR) / "older-graded-fills.png").string();
+    EXPECT_TRUE(picture.Save(CString(path.c_str()))) << path;
+    const auto at = [&](int x, int y) { return bits[size_t(y) * w + x] & 0xFFFFFF; };
+    const auto bgr = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); };
+    EXPECT_EQ(at(100, 11), bgr(down.ColourAt(0, 80))) << "angle 9000: band 0 at the top";
+    EXPECT_EQ(at(100, 208), bgr(down.ColourAt(79, 80))) << "the last of 80 bands at the bottom";
+    EXPECT_EQ(at(235, 20), 0xFFFFFFu) << "outside the hexagon's corner the clip keeps the background";
+    EXPECT_EQ(at(550, 110), bgr(radial.ColourAt(9, 10))) << "the radial centre";
+    ::SelectObject(cdc.GetSafeHdc(), old);
+    ::DeleteObject(bitmap);
+    cdc.DeleteDC();
 }

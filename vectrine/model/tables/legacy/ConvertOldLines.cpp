@@ -2,11 +2,16 @@
 
 #include "model/tables/legacy/ConvertOldColours.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
+#include "model/tables/oldstyles/OldPenLines.h"
 
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleCalligraphic.h>
+#include <QuarnGDI/lines/LineStyleDashed.h>
 #include <QuarnGDI/lines/LineStyleNone.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
+
+#include <vector>
 
 namespace {
 
@@ -19,8 +24,27 @@ QuarnGDI::CLineStyle* ConvertOldLineStyle(const CLsBase& style)
 {
     if (style.IsNone())
         return new QuarnGDI::CLineStyleNone;
-    // The dashed, calligraphic and chain kinds are read as plain lines.
-    auto* line = new QuarnGDI::CLineStyleSolid;
+    QuarnGDI::CLineStyle* line;
+    if (const auto* dotted = dynamic_cast<const CLsDotted*>(&style)) {
+        // The pattern's values (kept as 16-bit values) are percent of the
+        // line's width; the dashed style takes lengths in document units.
+        const CArrayLong& pattern = dotted->GetPattern();
+        const double width = style.GetWidth() * kTwips;
+        std::vector<double> spacing;
+        for (int i = 0; i < pattern.GetSize(); ++i)
+            spacing.push_back(static_cast<short>(pattern[i]) * width / 100);
+        auto* dashed = new QuarnGDI::CLineStyleDashed;
+        dashed->SetSegmentSpacing(spacing);
+        line = dashed;
+    } else if (const auto* callig = dynamic_cast<const CLsCallig*>(&style)) {
+        // The older nib angle is measured the other way round.
+        auto* nib = new QuarnGDI::CLineStyleCalligraphic;
+        nib->SetNibAngle(18000 - callig->GetNibAngle());
+        line = nib;
+    } else {
+        // The chain kind is read as a plain line.
+        line = new QuarnGDI::CLineStyleSolid;
+    }
     line->SetWidth(style.GetWidth() * kTwips);
     line->SetStartLineEnd(MapOldLineEnd(&style.GetStartEnd()));
     line->SetFinishLineEnd(MapOldLineEnd(&style.GetFinishEnd()));

@@ -4,14 +4,17 @@
 #include "model/bitmaps/FillSharedBitmapHq.h"
 #include "model/objects/CombineDo.h"
 #include "model/objects/DoContainer.h"
+#include "model/objects/FilledDo.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/pictures/BitmapDo.h"
 #include "model/pictures/DIBitmap.h"
 
 #include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/fills/Fill.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -98,4 +101,15 @@ void CConvertOldObjectsVisitor::CObserverVisitor::VisitObject(CBaseDo* pObject)
     for (int end = 0; end < pConnector->GetEndCount(); ++end)
         if (pConnector->GetConnectedObject(end) == m_pOld)
             pConnector->Connect(end, m_pNew, pConnector->GetConnectionPoint(end));
+}
+
+void CFinaliseConvertFsBaseVisitor::VisitObject(CBaseDo* pObject)
+{
+    VisitChildrenOf(pObject);
+    auto* pFilled = dynamic_cast<CFilledDo*>(pObject);
+    if (pFilled == nullptr || !pFilled->IsOlderFile())
+        return;
+    const std::unique_ptr<QuarnGDI::CFill> fill(pFilled->GetFill(false, false).Clone());
+    fill->Transform(QuarnGDI::CFill::GetDefaultControlRect(), pFilled->GetBoundsRect(2));
+    pFilled->SetFill(*fill, false, true);
 }

@@ -24,3 +24,12 @@ public:
         CBaseDo* m_pOld;
     };
 };
+
+// Fits the fills of objects read from the oldest records (laid out for the
+// rendering library's default control rectangle) to the objects' bounds with
+// effects. Children first.
+class CFinaliseConvertFsBaseVisitor : public CObjectVisitor
+{
+public:
+    void VisitObject(CBaseDo* pObject) override;
+};
