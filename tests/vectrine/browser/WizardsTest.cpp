@@ -4,11 +4,18 @@
 // walked page by page with its answers collected, random answers and Back,
 // and wizard files that are missing, damaged or short.
 #include "data/WizardsTestRes.h"
+#include "../model/CoreTestSupport.h"
+#include "../model/objects/ObjectsTestSupport.h"
 
 #include "browser/wizards/DataWizard.h"
 #include "browser/wizards/WizardFile.h"
 #include "model/file/CompressionFile.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
 #include "model/file/KStorage.h"
+#include "model/pictures/EnhMetafile.h"
+#include "model/selection/Selection.h"
 #include "model/tables/database/Database.h"
 #include "model/tables/database/Field.h"
 #include "model/tables/database/Record.h"
@@ -26,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -462,4 +470,49 @@ TEST_F(Wizards, LocalCopiesGoWithTheWizard)
         wizard.GetLocalCopies().SetAt(L"//server/share/logo.vnd", CString(copy.c_str()));
     }
     EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+class WizardSelection : public CoreTest
+{
+protected:
+    CVectrineDoc doc;
+};
+
+TEST_F(WizardSelection, TheSelectionIsOfferedAsOnePictureThatGoesWithTheWizard)
+{
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(CSize(4 * 72000, 2 * 72000));
+    doc.SetDocModel(model);
+    Kernel::CPtr<CPolyCurveDo> square = ObjectsTest::MakeRect(CRect(0, 0, 72000, 72000));
+    doc.GetSpread(0)->AddObject(square.Get());
+    CSelection selection(&doc);
+    CString picture;
+    {
+        CTestWizard wizard;
+        // Nothing selected: no picture, and none made later either.
+        wizard.SetSelection(&selection);
+        EXPECT_TRUE(wizard.GetSelectionPicture().IsEmpty());
+    }
+    CBaseDoVector objects;
+    objects.emplace_back(square.Get());
+    selection.SetObjects(objects, 0);
+    {
+        CTestWizard wizard;
+        EXPECT_TRUE(wizard.GetSelectionPicture().IsEmpty());   // no selection set
+    }
+    {
+        CTestWizard wizard;
+        wizard.SetSelection(&selection);
+        picture = wizard.GetSelectionPicture();
+        ASSERT_FALSE(picture.IsEmpty());
+        EXPECT_EQ(wizard.GetSelectionPicture(), picture);      // drawn once
+        CEnhMetafile read;
+        EXPECT_TRUE(read.LoadFile(picture));
+        // In the user's private folder, for the user alone.
+        struct stat info {};
+        const std::filesystem::path native = VnToNativePath(picture.GetString());
+        ASSERT_EQ(stat(native.parent_path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 077, 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(VnToNativePath(picture.GetString())));
 }

@@ -1,6 +1,11 @@
 #include "browser/wizards/DataWizard.h"
 
 #include "browser/wizards/WizardFile.h"
+#include "dialogs/BitmapPane.h"
+#include "importexport/VectrineDataSource.h"
+#include "importexport/export/PreviewImage.h"
+#include "model/pictures/EnhMetafile.h"
+#include "model/selection/Selection.h"
 #include "model/tables/database/Database.h"
 #include "model/tables/database/Field.h"
 #include "model/tables/database/Record.h"
@@ -9,6 +14,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <memory>
 
 IMPLEMENT_DYNAMIC(CDataWzPage, CWizardPage)
 
@@ -19,8 +25,21 @@ CDataWzPage::CDataWzPage(UINT nIDTemplate) : CWizardPage(nIDTemplate, 0) {}
 
 CDataWzPage::~CDataWzPage() = default;
 
+namespace {
+
+// The side picture every page of the wizard shows.
+const int kSidePicture = 5007;
+
+} // namespace
+
 BOOL CDataWzPage::OnSetActive()
 {
+    if (m_pWizard != nullptr)
+        if (auto* pPane = DYNAMIC_DOWNCAST(CBitmapPane, CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, kSidePicture)))) {
+            pPane->SetBitmap(m_pWizard->m_pictureId);
+            // An unchanged picture is not painted again.
+            SetRepaintControl(m_pWizard->m_pictureId == m_pWizard->m_shownPictureId ? kSidePicture : 0);
+        }
     if (m_pWizard != nullptr && m_pWizard->m_pageTitles) {
         m_psp.dwFlags |= PSP_USETITLE;
         m_psp.pszTitle = m_pWizard->GetTitle();
@@ -30,7 +49,12 @@ BOOL CDataWzPage::OnSetActive()
 
 BOOL CDataWzPage::OnKillActive()
 {
-    return CWizardPage::OnKillActive();
+    if (!CWizardPage::OnKillActive())
+        return FALSE;
+    if (m_pWizard != nullptr)
+        if (auto* pPane = DYNAMIC_DOWNCAST(CBitmapPane, CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, kSidePicture))))
+            m_pWizard->m_shownPictureId = pPane->GetBitmap();
+    return TRUE;
 }
 
 LRESULT CDataWzPage::OnWizardBack()
@@ -97,6 +121,8 @@ CDataWizard::CDataWizard()
 
 CDataWizard::~CDataWizard()
 {
+    if (!m_selectionPicture.IsEmpty())
+        ::DeleteFileW(m_selectionPicture);
     if (m_pLocalCopies != nullptr) {
         POSITION pos = m_pLocalCopies->GetStartPosition();
         while (pos != nullptr) {
@@ -296,7 +322,7 @@ int CDataWizard::GetPreviousPage()
     if (m_questionNumber >= 1) {
         SetQuestion(m_questionNumber - 1);
     } else if (m_questionNumber == 0) {
-        if (m_currentPath.IsEmpty() || m_currentPath == m_rootFolder) {
+        if (IsAtRoot()) {
             SetQuestion(DataWizardPosition::FirstPage);
         } else {
             m_currentPath = ParentOf(m_currentPath);
@@ -316,6 +342,30 @@ int CDataWizard::SkipRemainingQuestions()
         SetQuestion(m_questionNumber + 1);
     }
     return m_lastPageTemplate;
+}
+
+CString CDataWizard::GetSelectionPicture()
+{
+    if (m_selectionPictureTried)
+        return m_selectionPicture;
+    m_selectionPictureTried = TRUE;
+    if (m_pSelection == nullptr || m_pSelection->GetCount() < 1)
+        return CString();
+    CWaitCursor wait;
+    CVectrineDataSource source(m_pSelection);
+    std::unique_ptr<CEnhMetafile> picture(source.RenderEnhMetafile(-1, -1));
+    if (picture == nullptr || !picture->IsValid())
+        return CString();
+    // A private file under a name no other process could guess.
+    const CString path = CPreviewImage::MakePrivateTempFile(L"emf");
+    if (path.IsEmpty())
+        return CString();
+    if (!picture->SaveFile(path, 0)) {
+        ::DeleteFileW(path);
+        return CString();
+    }
+    m_selectionPicture = path;
+    return m_selectionPicture;
 }
 
 CMapStringToString& CDataWizard::GetLocalCopies()

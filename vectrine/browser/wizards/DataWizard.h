@@ -14,6 +14,7 @@
 
 class CDatabase;
 class CDataWizard;
+class CSelection;
 
 // The dialog template ids by which the wizard's pages are found.
 namespace DataWizardPages {
@@ -80,6 +81,8 @@ public:
     // The data file was given directly: the run starts on its questions.
     void SetStartAtRoot() { m_startAtRoot = FALSE; }
     void SetPageTitles(BOOL titles) { m_pageTitles = titles; }
+    // The view's selection, offered as a picture; not owned.
+    void SetSelection(CSelection* pSelection) { m_pSelection = pSelection; }
 
     LPCTSTR GetTitle() const { return m_strTitle; }
     CString GetRootFolder() const { return m_rootFolder; }
@@ -106,6 +109,11 @@ public:
     virtual int GetStartPage();
     virtual int GetPreviousPage();
     virtual int GetNextPage();
+
+    // The selection drawn into a temporary picture file on the first call,
+    // kept until the wizard goes; empty without a selection or when nothing
+    // could be drawn.
+    CString GetSelectionPicture();
 
     // Source path to the path of its local expanded copy, made on first use.
     // The copies are deleted with the wizard.
@@ -139,6 +147,9 @@ private:
     int m_lastPageTemplate { 0 };
     int m_returnQuestion { -1 };
     std::unique_ptr<CDatabase> m_pQuestions;
+    CSelection* m_pSelection { nullptr };
+    CString m_selectionPicture;
+    BOOL m_selectionPictureTried { FALSE };
     const CString* m_pName { nullptr };
     CString m_rememberedPath;
     CString m_loadedFile;
