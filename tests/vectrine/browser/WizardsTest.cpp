@@ -8,6 +8,7 @@
 #include "../model/objects/ObjectsTestSupport.h"
 
 #include "browser/wizards/DataWizard.h"
+#include "browser/wizards/DataWzTextQ.h"
 #include "browser/wizards/WizardFile.h"
 #include "model/file/CompressionFile.h"
 #include "model/document/Spread.h"
@@ -161,7 +162,7 @@ public:
         AddWizardPage(&m_last, this);
         SetPageTemplates(-1, IDD_TEST_LAST);
     }
-    CQuestionPage m_text { IDD_TEST_TEXT };
+    CDataWzTextQ m_text;
     CQuestionPage m_picture { IDD_TEST_PICTURE };
     CQuestionPage m_random { IDD_TEST_RANDOM };
     CClosingPage m_last;
@@ -214,15 +215,15 @@ protected:
 
 // A logo's questions: a name group of a heading and two lines, a picture,
 // a type of the file's own asked as text, and the random-answer choice
-// before two more questions.
+// before two more pictures.
 const std::vector<Question> kLogo { { L"Company", L"G,Name", L"" },
                                     { L"Name", L"T,Name1", L"Acme" },
                                     { L"Motto", L"S,Name2", L"Quality" },
                                     { L"Picture", L"P,Pict,B", L"" },
                                     { L"Colour", L"X,Col", L"red" },
                                     { L"Let the wizard finish?", L"R", L"0" },
-                                    { L"Slogan", L"T,Slogan", L"50 years" },
-                                    { L"Tagline", L"T,Tag", L"Best" } };
+                                    { L"Emblem", L"P,Emb", L"" },
+                                    { L"Badge", L"P,Badge,B", L"" } };
 
 } // namespace
 
@@ -327,31 +328,53 @@ TEST_F(Wizards, AWizardFileIsWalkedPageByPageAndItsAnswersKept)
     // template's values, the group heading and the picture start empty.
     ASSERT_EQ(questions->GetRecordCount(), 2);
     const CRecord& answers = questions->GetRecord(1);
-    const std::vector<std::string> firstAnswers { "", "Acme", "Quality", "", "", "0", "50 years", "Best" };
+    const std::vector<std::string> firstAnswers { "", "Acme", "Quality", "", "", "0", "", "" };
     for (int i = 0; i < questions->GetFieldCount(); ++i)
         EXPECT_EQ(U8(answers.GetStringCopyAt(i)), firstAnswers[i]) << i;
 
-    // The group heading on the text page.
+    // The group heading on the text page, its lines below it; a line of
+    // type S has no label.
     EXPECT_EQ(wizard.GetActivePage(), &wizard.m_text);
     EXPECT_EQ(wizard.GetFieldCount(), 3);
-    CString prompt;
-    wizard.m_text.GetDlgItemText(IDC_TEST_PROMPT, prompt);
-    EXPECT_EQ(U8(prompt), "Company");
-    wizard.m_text.SetDlgItemText(IDC_TEST_ANSWER, L"Zenith Ltd");
+    const HWND text = wizard.m_text.GetSafeHwnd();
+    CString shown;
+    wizard.m_text.GetDlgItemText(IDC_TEST_PROMPT, shown);
+    EXPECT_EQ(U8(shown), "Company");
+    wizard.m_text.GetDlgItemText(5013, shown);
+    EXPECT_EQ(U8(shown), "Name");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(text, 5013)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(text, 5014)));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(text, 5018)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(text, 5019)));
+    wizard.m_text.GetDlgItemText(5017, shown);
+    EXPECT_EQ(U8(shown), "Acme");
+
+    // A line of 81 characters keeps the page, says why and puts the focus
+    // on that line; 80 are taken.
+    wizard.m_text.SetDlgItemText(5018, CString(L'x', 81));
+    wizard.PressButton(PSBTN_NEXT);
+    EXPECT_EQ(wizard.GetActivePage(), &wizard.m_text);
+    EXPECT_EQ(wizard.GetQuestionNumber(), 0);
+    EXPECT_EQ(g_boxTexts.size(), 1u);
+    EXPECT_EQ(::GetFocus(), GetDlgItem(text, 5018));
+    wizard.m_text.SetDlgItemText(5018, CString(L'x', 80));
+    wizard.m_text.SetDlgItemText(5017, L"Zenith Ltd");
     SavePicture(sheet, "data_wizard_text_page.png");
     wizard.PressButton(PSBTN_NEXT);
     EXPECT_EQ(wizard.GetActivePage(), &wizard.m_picture);
-    EXPECT_EQ(U8(answers.GetStringCopyAt(0)), "Zenith Ltd");
+    EXPECT_EQ(U8(answers.GetStringCopyAt(1)), "Zenith Ltd");
+    EXPECT_EQ(answers.GetStringCopyAt(2).GetLength(), 80);
     wizard.m_picture.SetDlgItemText(IDC_TEST_ANSWER, L"logo.png");
     SavePicture(sheet, "data_wizard_picture_page.png");
 
-    // A type of the file's own is asked on the text page, shown again.
+    // A type of the file's own is asked on the text page, shown again for
+    // one field: a prompt and no line.
     wizard.PressButton(PSBTN_NEXT);
     EXPECT_EQ(wizard.GetActivePage(), &wizard.m_text);
     EXPECT_EQ(wizard.GetQuestionNumber(), 2);
-    wizard.m_text.GetDlgItemText(IDC_TEST_ANSWER, prompt);
-    EXPECT_EQ(U8(prompt), "");
-    wizard.m_text.SetDlgItemText(IDC_TEST_ANSWER, L"blue");
+    wizard.m_text.GetDlgItemText(IDC_TEST_PROMPT, shown);
+    EXPECT_EQ(U8(shown), "Colour");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(text, 5017)));
     wizard.PressButton(PSBTN_NEXT);
     EXPECT_EQ(wizard.GetActivePage(), &wizard.m_random);
 
@@ -377,10 +400,10 @@ TEST_F(Wizards, AWizardFileIsWalkedPageByPageAndItsAnswersKept)
 
     // Loading the same file again keeps the answers given so far.
     EXPECT_TRUE(wizard.LoadQuestions(path));
-    EXPECT_EQ(U8(wizard.GetQuestions()->GetRecord(1).GetStringCopyAt(4)), "blue");
+    EXPECT_EQ(U8(wizard.GetQuestions()->GetRecord(1).GetStringCopyAt(1)), "Zenith Ltd");
     EXPECT_EQ(U8(wizard.GetQuestions()->GetRecord(1).GetStringCopyAt(3)), "logo.png");
     wizard.DestroyWindow();
-    EXPECT_TRUE(g_boxTexts.empty());
+    EXPECT_EQ(g_boxTexts.size(), 1u);
 }
 
 TEST_F(Wizards, MissingDamagedAndShortWizardFilesLeadToTheLastPage)

@@ -25,20 +25,13 @@ CDataWzPage::CDataWzPage(UINT nIDTemplate) : CWizardPage(nIDTemplate, 0) {}
 
 CDataWzPage::~CDataWzPage() = default;
 
-namespace {
-
-// The side picture every page of the wizard shows.
-const int kSidePicture = 5007;
-
-} // namespace
-
 BOOL CDataWzPage::OnSetActive()
 {
     if (m_pWizard != nullptr)
-        if (auto* pPane = DYNAMIC_DOWNCAST(CBitmapPane, CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, kSidePicture)))) {
+        if (auto* pPane = DYNAMIC_DOWNCAST(CBitmapPane, CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, DataWizardControls::SidePicture)))) {
             pPane->SetBitmap(m_pWizard->m_pictureId);
             // An unchanged picture is not painted again.
-            SetRepaintControl(m_pWizard->m_pictureId == m_pWizard->m_shownPictureId ? kSidePicture : 0);
+            SetRepaintControl(m_pWizard->m_pictureId == m_pWizard->m_shownPictureId ? DataWizardControls::SidePicture : 0);
         }
     if (m_pWizard != nullptr && m_pWizard->m_pageTitles) {
         m_psp.dwFlags |= PSP_USETITLE;
@@ -52,21 +45,25 @@ BOOL CDataWzPage::OnKillActive()
     if (!CWizardPage::OnKillActive())
         return FALSE;
     if (m_pWizard != nullptr)
-        if (auto* pPane = DYNAMIC_DOWNCAST(CBitmapPane, CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, kSidePicture))))
+        if (auto* pPane = DYNAMIC_DOWNCAST(CBitmapPane, CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, DataWizardControls::SidePicture))))
             m_pWizard->m_shownPictureId = pPane->GetBitmap();
     return TRUE;
 }
 
 LRESULT CDataWzPage::OnWizardBack()
 {
-    UpdateData(TRUE);
+    // An answer the page refuses keeps the page, with the framework's
+    // message and the focus on the line at fault.
+    if (!UpdateData(TRUE))
+        return -1;
     m_exchangeEnabled = FALSE;
     return m_pWizard != nullptr ? m_pWizard->GetPreviousPage() : 0;
 }
 
 LRESULT CDataWzPage::OnWizardNext()
 {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return -1;
     m_exchangeEnabled = FALSE;
     return m_pWizard != nullptr ? m_pWizard->GetNextPage() : 0;
 }

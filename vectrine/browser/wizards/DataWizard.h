@@ -34,6 +34,12 @@ enum : int {
 };
 }
 
+// Controls every page of the wizard has: the side picture, the hint and the
+// prompt, which shows the name of the question's first field.
+namespace DataWizardControls {
+enum : int { SidePicture = 5007, Hint = 5009, Prompt = 5012 };
+}
+
 // Where the wizard stands: the special pages before the questions.
 namespace DataWizardPosition {
 enum : int { FirstPage = -3, CategoryPage = -2, FilePage = -1 };
