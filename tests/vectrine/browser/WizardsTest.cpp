@@ -8,6 +8,7 @@
 #include "../model/objects/ObjectsTestSupport.h"
 
 #include "browser/wizards/DataWizard.h"
+#include "browser/wizards/DataWzChoiceQ.h"
 #include "browser/wizards/DataWzTextQ.h"
 #include "browser/wizards/WizardFile.h"
 #include "model/file/CompressionFile.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <string>
 #include <vector>
@@ -159,12 +161,14 @@ public:
         AddWizardPage(&m_text, this);
         AddWizardPage(&m_picture, this);
         AddWizardPage(&m_random, this);
+        AddWizardPage(&m_object, this);
         AddWizardPage(&m_last, this);
         SetPageTemplates(-1, IDD_TEST_LAST);
     }
     CDataWzTextQ m_text;
     CQuestionPage m_picture { IDD_TEST_PICTURE };
-    CQuestionPage m_random { IDD_TEST_RANDOM };
+    CDataWzRandomQ m_random;
+    CDataWzObjectQ m_object;
     CClosingPage m_last;
 };
 
@@ -380,8 +384,11 @@ TEST_F(Wizards, AWizardFileIsWalkedPageByPageAndItsAnswersKept)
 
     // Letting the wizard answer the rest: the last page follows, and Back
     // from it returns to the question the user chose that on.
-    wizard.SetActivePage(wizard.FindPage(wizard.SkipRemainingQuestions()));
+    EXPECT_EQ(wizard.m_random.IsDlgButtonChecked(5018), BST_CHECKED);   // the template's "0"
+    wizard.m_random.CheckRadioButton(5017, 5018, 5017);
+    wizard.PressButton(PSBTN_NEXT);
     EXPECT_EQ(wizard.GetActivePage(), &wizard.m_last);
+    EXPECT_EQ(U8(answers.GetStringCopyAt(5)), "1");
     SavePicture(sheet, "data_wizard_last_page.png");
     EXPECT_EQ(U8(answers.GetStringCopyAt(6)), "random");
     EXPECT_EQ(U8(answers.GetStringCopyAt(7)), "random");
@@ -538,4 +545,44 @@ TEST_F(WizardSelection, TheSelectionIsOfferedAsOnePictureThatGoesWithTheWizard)
         EXPECT_EQ(info.st_mode & 077, 0u);
     }
     EXPECT_FALSE(std::filesystem::exists(VnToNativePath(picture.GetString())));
+}
+
+TEST_F(Wizards, TheObjectQuestionKeepsTheObjectUnlessTheSecondButtonIsChecked)
+{
+    struct Case {
+        const wchar_t* stored;
+        int loadedChecked;     // the button checked when the page shows
+        int checked;           // the button the user leaves checked, 0 for none
+        const char* answer;
+    };
+    const Case cases[] { { L"0", 5018, 5018, "0" }, { L"1", 5017, 5018, "0" }, { L"", 5017, 5017, "1" },
+                         { L"00", 5017, 0, "1" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.stored));
+        CTestWizard wizard;
+        wizard.SetDataFile(Write("object.vnd", MakeQuestions({ { L"Keep the star?", L"O,Star", c.stored } })));
+        wizard.SetStartAtRoot();
+        wizard.SetActivePage(wizard.FindPage(wizard.GetStartPage()));
+        ASSERT_TRUE(wizard.Create());
+        Pump();
+        ASSERT_EQ(wizard.GetActivePage(), &wizard.m_object);
+        EXPECT_EQ(wizard.m_object.IsDlgButtonChecked(c.loadedChecked), BST_CHECKED);
+        wizard.m_object.CheckDlgButton(5017, c.checked == 5017 ? BST_CHECKED : BST_UNCHECKED);
+        wizard.m_object.CheckDlgButton(5018, c.checked == 5018 ? BST_CHECKED : BST_UNCHECKED);
+        wizard.PressButton(PSBTN_NEXT);
+        EXPECT_EQ(wizard.GetActivePage(), &wizard.m_last);
+        EXPECT_EQ(U8(wizard.GetQuestions()->GetRecord(1).GetStringCopyAt(0)), c.answer);
+        wizard.DestroyWindow();
+        std::filesystem::remove(m_folder.Native("object.vnd"));
+    }
+    // Random answers keep or drop the object, both in a few draws.
+    CTestWizard wizard;
+    ASSERT_TRUE(wizard.LoadQuestions(Write("random.vnd", MakeQuestions({ { L"Keep?", L"O", L"1" } }))));
+    wizard.SetQuestion(0);
+    std::set<std::string> drawn;
+    for (int i = 0; i < 16; ++i) {
+        wizard.m_object.ChooseRandomAnswer();
+        drawn.insert(U8(wizard.GetQuestions()->GetRecord(1).GetStringCopyAt(0)));
+    }
+    EXPECT_EQ(drawn, (std::set<std::string> { "0", "1" }));
 }
