@@ -9,6 +9,7 @@
 
 #include "browser/wizards/DataWizard.h"
 #include "browser/wizards/DataWzChoiceQ.h"
+#include "browser/wizards/DataWzEnvelopeQ.h"
 #include "browser/wizards/DataWzTextQ.h"
 #include "browser/wizards/WizardFile.h"
 #include "model/file/CompressionFile.h"
@@ -162,6 +163,7 @@ public:
         AddWizardPage(&m_picture, this);
         AddWizardPage(&m_random, this);
         AddWizardPage(&m_object, this);
+        AddWizardPage(&m_envelope, this);
         AddWizardPage(&m_last, this);
         SetPageTemplates(-1, IDD_TEST_LAST);
     }
@@ -169,6 +171,7 @@ public:
     CQuestionPage m_picture { IDD_TEST_PICTURE };
     CDataWzRandomQ m_random;
     CDataWzObjectQ m_object;
+    CDataWzEnvelopeQ m_envelope;
     CClosingPage m_last;
 };
 
@@ -585,4 +588,47 @@ TEST_F(Wizards, TheObjectQuestionKeepsTheObjectUnlessTheSecondButtonIsChecked)
         drawn.insert(U8(wizard.GetQuestions()->GetRecord(1).GetStringCopyAt(0)));
     }
     EXPECT_EQ(drawn, (std::set<std::string> { "0", "1" }));
+}
+
+TEST_F(Wizards, TheEnvelopeQuestionTakesAButtonsNumberAndTheTextAfterIt)
+{
+    CTestWizard wizard;
+    // A stored number that no button has gives the first, no envelope.
+    wizard.SetDataFile(Write("envelope.vnd", MakeQuestions({ { L"Envelope", L"E,Env", L"7" },
+                                                             { L"Text", L"T,Env", L"Hello" },
+                                                             { L"Arch", L"E,Arch", L"23" },
+                                                             { L"Picture", L"P,Pic", L"" } })));
+    wizard.SetStartAtRoot();
+    wizard.SetActivePage(wizard.FindPage(wizard.GetStartPage()));
+    ASSERT_TRUE(wizard.Create());
+    Pump();
+    ASSERT_EQ(wizard.GetActivePage(), &wizard.m_envelope);
+    const HWND page = wizard.m_envelope.GetSafeHwnd();
+    const CRecord& answers = wizard.GetQuestions()->GetRecord(1);
+    EXPECT_EQ(U8(answers.GetStringCopyAt(0)), "-1");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 5026)));
+    CString text;
+    wizard.m_envelope.GetDlgItemText(5026, text);
+    EXPECT_EQ(U8(text), "Hello");
+    // A click on the fourth button chooses its envelope.
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(5020, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 5020)));
+    EXPECT_EQ(U8(answers.GetStringCopyAt(0)), "6");
+    wizard.m_envelope.SetDlgItemText(5026, L"Wave");
+    SavePicture(wizard.GetSafeHwnd(), "data_wizard_envelope_page.png");
+    // A double-click goes on, to the same page for the next envelope: it has
+    // no text line, and the template's value is no answer, so it starts on
+    // no envelope.
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(5018, BN_DOUBLECLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 5018)));
+    EXPECT_EQ(U8(answers.GetStringCopyAt(1)), "Wave");
+    EXPECT_EQ(wizard.GetQuestionNumber(), 1);
+    EXPECT_EQ(wizard.GetActivePage(), &wizard.m_envelope);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 5026)));
+    EXPECT_EQ(U8(answers.GetStringCopyAt(2)), "-1");
+    // Random answers are among the six.
+    const std::set<std::string> numbers { "-1", "3", "23", "6", "2", "15" };
+    for (int i = 0; i < 12; ++i) {
+        wizard.m_envelope.ChooseRandomAnswer();
+        EXPECT_TRUE(numbers.count(U8(answers.GetStringCopyAt(2))));
+    }
+    wizard.DestroyWindow();
 }
