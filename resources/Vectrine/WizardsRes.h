@@ -3,3 +3,4 @@
 #pragma once
 
 #define IDS_WIZARD_HINT 6103
+#define IDS_WIZARD_BLACK 33035

@@ -10,6 +10,8 @@
 #include "browser/wizards/DataWizard.h"
 #include "browser/wizards/DataWzChoiceQ.h"
 #include "browser/wizards/DataWzEnvelopeQ.h"
+#include "browser/wizards/DataWzShadeQ.h"
+#include "studio/editors/FillPreviewWnd.h"
 #include "browser/wizards/DataWzTextQ.h"
 #include "browser/wizards/WizardFile.h"
 #include "model/file/CompressionFile.h"
@@ -164,6 +166,8 @@ public:
         AddWizardPage(&m_random, this);
         AddWizardPage(&m_object, this);
         AddWizardPage(&m_envelope, this);
+        AddWizardPage(&m_shade, this);
+        AddWizardPage(&m_contrast, this);
         AddWizardPage(&m_last, this);
         SetPageTemplates(-1, IDD_TEST_LAST);
     }
@@ -172,6 +176,8 @@ public:
     CDataWzRandomQ m_random;
     CDataWzObjectQ m_object;
     CDataWzEnvelopeQ m_envelope;
+    CDataWzShadeQ m_shade;
+    CDataWzContrastQ m_contrast;
     CClosingPage m_last;
 };
 
@@ -630,5 +636,50 @@ TEST_F(Wizards, TheEnvelopeQuestionTakesAButtonsNumberAndTheTextAfterIt)
         wizard.m_envelope.ChooseRandomAnswer();
         EXPECT_TRUE(numbers.count(U8(answers.GetStringCopyAt(2))));
     }
+    wizard.DestroyWindow();
+}
+
+TEST_F(Wizards, ShadeAndContrastQuestionsCheckTheirValueAndPreviewIt)
+{
+    CTestWizard wizard;
+    wizard.SetDataFile(Write("shade.vnd", MakeQuestions({ { L"Shade", L"I,Sh,P", L"" },
+                                                          { L"Lighter", L"I,Sh", L"20" },
+                                                          { L"Odd", L"I,Sh", L"7" },
+                                                          { L"Contrast", L"C,Co,P", L"" },
+                                                          { L"Softer", L"C,Co", L"-25" } })));
+    wizard.SetStartAtRoot();
+    wizard.SetActivePage(wizard.FindPage(wizard.GetStartPage()));
+    ASSERT_TRUE(wizard.Create());
+    Pump();
+    struct Step {
+        CDataWzShadeQ* page;
+        int checked;
+        const char* answer;
+    };
+    // An empty shade is 100 and an empty contrast 50; a value no button has
+    // checks the first and stays as given. A contrast's template value is no
+    // answer, a shade's is.
+    const Step steps[] { { &wizard.m_shade, 5017, "100" }, { &wizard.m_shade, 5019, "20" },
+                         { &wizard.m_shade, 5017, "7" }, { &wizard.m_contrast, 5017, "50" },
+                         { &wizard.m_contrast, 5017, "50" } };
+    const CRecord& answers = wizard.GetQuestions()->GetRecord(1);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(wizard.GetActivePage(), steps[i].page);
+        EXPECT_EQ(wizard.GetQuestionNumber(), i);
+        EXPECT_EQ(steps[i].page->IsDlgButtonChecked(steps[i].checked), BST_CHECKED);
+        EXPECT_EQ(U8(answers.GetStringCopyAt(i)), steps[i].answer);
+        if (i == 0) {
+            // A click on the second value previews it on the current fill.
+            steps[i].page->CheckRadioButton(5017, 5021, 5018);
+            ::SendMessageW(steps[i].page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(5018, BN_CLICKED), 0);
+            EXPECT_EQ(U8(answers.GetStringCopyAt(0)), "50");
+            EXPECT_TRUE(steps[i].page->GetPreview()->IsWindowVisible());
+            EXPECT_TRUE(steps[i].page->GetPreview()->GetFill() == *wizard.GetCurrentFill().fill);
+            SavePicture(wizard.GetSafeHwnd(), "data_wizard_shade_page.png");
+        }
+        wizard.PressButton(PSBTN_NEXT);
+    }
+    EXPECT_EQ(wizard.GetActivePage(), &wizard.m_last);
     wizard.DestroyWindow();
 }

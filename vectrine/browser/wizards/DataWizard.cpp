@@ -6,9 +6,12 @@
 #include "importexport/export/PreviewImage.h"
 #include "model/pictures/EnhMetafile.h"
 #include "model/selection/Selection.h"
+#include "Vectrine/WizardsRes.h"
 #include "model/tables/database/Database.h"
 #include "model/tables/database/Field.h"
 #include "model/tables/database/Record.h"
+
+#include <QuarnGDI/fills/FillSolid.h>
 
 #include <afxwin.h>
 #include <commctrl.h>
@@ -110,8 +113,10 @@ bool StartsWithDefault(const CString& type)
 
 } // namespace
 
-CDataWizard::CDataWizard()
+CDataWizard::CDataWizard() : m_pCurrentFill(std::make_unique<FillEntry>())
 {
+    m_pCurrentFill->fill = std::make_unique<QuarnGDI::CFillSolid>(RGB(0, 0, 0));
+    m_pCurrentFill->name.LoadString(IDS_WIZARD_BLACK);
     m_psh.dwFlags |= PSH_WIZARD;
     m_psh.dwFlags &= ~PSH_HASHELP;
 }

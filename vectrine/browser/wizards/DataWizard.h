@@ -12,6 +12,10 @@
 
 #include <memory>
 
+namespace QuarnGDI {
+class CFill;
+}
+
 class CDatabase;
 class CDataWizard;
 class CSelection;
@@ -121,6 +125,16 @@ public:
     // could be drawn.
     CString GetSelectionPicture();
 
+    // The fill the shade and contrast questions preview, with its name and
+    // its index in the wizard fill table; a solid black at index 0 at first.
+    struct FillEntry {
+        std::unique_ptr<QuarnGDI::CFill> fill;
+        CString name;
+        int index { 0 };
+    };
+    void SetCurrentFill(std::unique_ptr<FillEntry> entry) { m_pCurrentFill = std::move(entry); }
+    FillEntry& GetCurrentFill() { return *m_pCurrentFill; }
+
     // Source path to the path of its local expanded copy, made on first use.
     // The copies are deleted with the wizard.
     CMapStringToString& GetLocalCopies();
@@ -159,6 +173,7 @@ private:
     const CString* m_pName { nullptr };
     CString m_rememberedPath;
     CString m_loadedFile;
+    std::unique_ptr<FillEntry> m_pCurrentFill;
     std::unique_ptr<CMapStringToString> m_pLocalCopies;
     BOOL m_startAtRoot { TRUE };
 };
