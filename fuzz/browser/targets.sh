@@ -2,3 +2,5 @@
 fuzz_target wizard_templates --seeds fuzz/browser/seeds/wizard_templates -max_len=16384 -dict=fuzz/browser/wizard_templates.dict
 # documents and PDF files read into album items as the browsers list them (seeds: a one-page PDF and whole documents the document seed maker writes)
 fuzz_target album_item --seeds fuzz/browser/seeds/album_item --prepare fuzz_docfile_document_seeds -max_len=65536
+# wizard files: the "Database" stream read as the data wizard reads it, its questions walked (seeds: wizard files the tests write)
+fuzz_target wizard_file --seeds fuzz/browser/seeds/wizard_file -max_len=16384

@@ -425,6 +425,15 @@ void PressWizard(Sheet &s, int direction)
     if (answer == -1)
         return;
     const int target = answer == 0 ? s.current + direction : IndexOfId(s, answer);
+    if (target == s.current) {
+        // A page that names itself is left and activated again: a wizard
+        // that asks one question after another on one page.
+        if (Notify(s, s.current, PSN_KILLACTIVE) != 0)
+            return;
+        Notify(s, s.current, PSN_SETACTIVE);
+        SyncButtons(s);
+        return;
+    }
     if (Valid(s, target))
         SetCurrent(s, target, direction, true);
 }

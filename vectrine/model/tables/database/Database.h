@@ -30,6 +30,8 @@ public:
     void AddField(const CField& field);
     int GetRecordCount() const { return static_cast<int>(m_records.size()); }
     const CRecord& GetRecord(int index) const { return *m_records.at(index); }
+    // The wizards write their answers into a record.
+    CRecord& GetRecord(int index) { return *m_records.at(index); }
     void AddRecord(const CRecord& record);
 
     // The copies of the fills picture fields name, under their references.
