@@ -3,9 +3,11 @@
 // a file is written, the percentage, the failure texts. A run that completes
 // puts the file in place; a cancelled or failed one leaves the target as it
 // was.
+#include "AVUI/ExportAdvanced.h"
 #include "AVUI/ExportDialog.h"
 #include "AVUI/ExportFile.h"
 #include "AVUI/GraphExport.h"
+#include "AVUI/QuickTimeOptionPages.h"
 
 #include "engine/RenderEngine.h"
 #include "engine/formats/AudioStreamInfo.h"
@@ -558,6 +560,70 @@ TEST_F(ExportRun, EachFormatsTemplateExportsThroughTheShownSheet)
         // One second, within a frame.
         EXPECT_NEAR(std::atof(Field(Probe(target, "f"), "duration").c_str()), 1.0, 0.04);
     }
+}
+
+// The QuickTime pages on the Advanced tab: a compressor chosen there is the
+// one the movie is written with.
+TEST_F(ExportRun, TheQuickTimePagesChoiceReachesTheMovie)
+{
+    if (!TestSupport::HasProgram("ffprobe"))
+        GTEST_SKIP() << "no ffprobe";
+    AviFactory factory("MOV.xml");
+    factory.SelectFileType(0);
+    factory.GetCurrentFileType()->SelectExporter(factory.GetCurrentFileType()->GetTemplateIndex(L"Photo JPEG PAL"));
+    const fs::path target = m_folder.Root() / "movie.mov";
+    factory.SetPathName(Wide(target));
+    Owner owner;
+    CExportDialogData data(factory, &owner);
+    data.SetExportRange(Range(1.0));
+    MessageBoxes boxes({ IDNO });
+    std::vector<CString> pages;
+    INT_PTR confirmed = IDCANCEL;
+    {
+        CExportBasicTabDlg basic(data);
+        CExportAdvancedTabDlg advanced(data);
+        DrivenSheet sheet([&](DrivenSheet& shown, int tick) {
+            if (tick == 0) {
+                shown.ShowWindow(SW_SHOW);
+                shown.SetActivePage(1);
+            } else if (tick == 1) {
+                CGraphOptionPages* set = advanced.GetPagesUI().GetGraphOptionPages();
+                ASSERT_NE(set, nullptr);
+                for (int i = 0; i < set->GetPageCount(); ++i)
+                    pages.push_back(set->GetPage(i)->GetPageName());
+                auto* video = dynamic_cast<CExportQuickTimeVideoPage*>(set->GetPageFromPageID(2));
+                ASSERT_NE(video, nullptr);
+                CComboBox& codec = video->GetCodecCombo();
+                codec.SetCurSel(codec.FindStringExact(-1, L"Animation"));
+                video->SendMessage(WM_COMMAND, MAKEWPARAM(3083, CBN_SELCHANGE), reinterpret_cast<LPARAM>(codec.m_hWnd));
+                std::filesystem::create_directories(VN_TEST_OUTPUT);
+                shown.UpdateWindow();
+                EXPECT_TRUE(::VnSaveWindowImage(shown.m_hWnd, CString(VN_TEST_OUTPUT "/export-advanced-quicktime.png")));
+                shown.PressButton(PSBTN_OK);
+            } else if (tick == 6) {
+                shown.PressButton(PSBTN_CANCEL);
+            }
+        });
+        sheet.AddPage(&basic);
+        sheet.AddPage(&advanced);
+        confirmed = sheet.DoModal();
+    }
+    ASSERT_EQ(confirmed, IDOK);
+    EXPECT_EQ(pages, (std::vector<CString> { L"Video Details", L"Audio Details", L"Streaming" }));
+    CExportTemplate* preset = factory.GetCurrentFileType()->GetCurrentTemplate();
+    std::unique_ptr<CExportFile> file(preset->CreateExportFile(data.GetExportPathName().GetPathName()));
+    file->Prepare(m_engine.Get(), data.GetExportRange(), data.GetQuality());
+    {
+        DrivenProgress dialog(*file, [&](DrivenProgress& shown, int) {
+            if (shown.GetRunState() != CSimpleExportProgressDlg::Running && shown.Text(4100) == L"&Close")
+                shown.Click(4100);
+        });
+        dialog.DoModal();
+        m_outcome = dialog.GetRunState();
+    }
+    file->Restore();
+    EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
+    EXPECT_EQ(Field(Probe(target, "v"), "codec_name"), "qtrle");
 }
 
 } // namespace ExportRunTests
