@@ -6,6 +6,7 @@
 
 #include <QuarnQuickTime.h>
 
+#include <cmath>
 #include <cwchar>
 
 #include "QuarnAVUIURes.h"
@@ -84,6 +85,44 @@ unsigned long QtCodecOf(const CComboBox& combo, const CString& stored)
         return type;
     const int index = stored.IsEmpty() ? -1 : combo.FindStringExact(-1, stored);
     return index < 0 ? 0 : static_cast<unsigned long>(combo.GetItemData(index));
+}
+
+// The pages write back every control when hidden; only what differs from the
+// option set is written, so that looking at a template leaves it unmodified.
+void QtWrite(CGraphOptions* options, const GUID& id, long value)
+{
+    long old = 0;
+    if (options && (!QtRead(options, id, old) || old != value))
+        options->Set(id, value);
+}
+
+void QtWrite(CGraphOptions* options, const GUID& id, bool value)
+{
+    bool old = false;
+    if (options && (!QtRead(options, id, old) || old != value))
+        options->Set(id, value);
+}
+
+void QtWrite(CGraphOptions* options, const GUID& id, SIZE value)
+{
+    SIZE old {};
+    if (options && (!QtRead(options, id, old) || old.cx != value.cx || old.cy != value.cy))
+        options->Set(id, value);
+}
+
+// A value shown with few decimals is unchanged within what the text shows.
+void QtWrite(CGraphOptions* options, const GUID& id, double value, double shown)
+{
+    double old = 0;
+    if (options && (!QtRead(options, id, old) || std::fabs(old - value) >= shown / 2))
+        options->Set(id, value);
+}
+
+void QtWriteCodec(CGraphOptions* options, const GUID& id, const CComboBox& combo, unsigned long type)
+{
+    CString old;
+    if (options && (!QtRead(options, id, old) || QtCodecOf(combo, old) != type))
+        options->Set(id, QuickTime::CodecType2String(type).GetString());
 }
 
 template <class Translator>
@@ -441,21 +480,21 @@ void CExportQuickTimeVideoPage::SaveToOptions()
     if (!options || !GetSafeHwnd())
         return;
     UpdateData(TRUE);
-    options->Set(GO_VideoSize, SIZE { m_width, m_height });
+    QtWrite(options, GO_VideoSize, SIZE { m_width, m_height });
     CString text;
     GetDlgItemText(IDC_AVUI_ASPECT, text);
     double aspect = std::wcstod(text.GetString(), nullptr);
     aspect = aspect < 0.5 ? 0.5 : aspect > 4.0 ? 4.0 : aspect;
-    options->Set(GO_PixelAspectRatio, aspect);
-    options->Set(GO_Interlacing, QtSelectedData(m_interlacing, 0));
-    options->Set(GO_FrameRate, FrameRateFromCombo());
+    QtWrite(options, GO_PixelAspectRatio, aspect, 0.0001);
+    QtWrite(options, GO_Interlacing, QtSelectedData(m_interlacing, 0));
+    QtWrite(options, GO_FrameRate, FrameRateFromCombo(), 0.001);
     unsigned long codec = 0;
     if (m_codec.GetCodecType(codec))
-        options->Set(GO_VideoCompressor, QuickTime::CodecType2String(codec).GetString());
-    options->Set(GO_VideoQuality, m_quality.GetValue() * 0.01);
-    options->Set(GO_KeyFrameInterval, static_cast<long>(m_keyFrames));
-    options->Set(GO_ColourDepth, m_depth.GetColourDepth());
-    options->Set(GO_VideoBitrate, m_target == 1 ? BitRateFromEdit() : 0L);
+        QtWriteCodec(options, GO_VideoCompressor, m_codec, codec);
+    QtWrite(options, GO_VideoQuality, m_quality.GetValue() * 0.01, 0.01);
+    QtWrite(options, GO_KeyFrameInterval, static_cast<long>(m_keyFrames));
+    QtWrite(options, GO_ColourDepth, m_depth.GetColourDepth());
+    QtWrite(options, GO_VideoBitrate, m_target == 1 ? BitRateFromEdit() : 0L);
 }
 
 void CExportQuickTimeVideoPage::OnCodecChanged()
@@ -475,8 +514,7 @@ void CExportQuickTimeVideoPage::OnCodecChanged()
         }
         if (type != m_lastCodec && m_config) {
             m_config->ClearCodecProperties(true);
-            if (CGraphOptions* options = GetOptions())
-                options->Set(GO_VideoCompressor, QuickTime::CodecType2String(type).GetString());
+            QtWriteCodec(GetOptions(), GO_VideoCompressor, m_codec, type);
             if (m_config->Start()) {
                 m_hasProperties = m_config->CanShowCodecProperties(m_hWnd, true);
                 m_config->Stop();
@@ -636,11 +674,11 @@ void CExportQuickTimeAudioPage::SaveToOptions()
     UpdateData(TRUE);
     unsigned long codec = 0;
     if (m_codec.GetCodecType(codec))
-        options->Set(GO_AudioCompressor, QuickTime::CodecType2String(codec).GetString());
-    options->Set(GO_IncludeAudio, m_export == 1);
-    options->Set(GO_AudioChannels, QtSelectedData(m_channels, 0));
-    options->Set(GO_AudioBitdepth, QtSelectedData(m_bits, 0));
-    options->Set(GO_AudioSamplingRate, QtSelectedData(m_sampling, 0));
+        QtWriteCodec(options, GO_AudioCompressor, m_codec, codec);
+    QtWrite(options, GO_IncludeAudio, m_export == 1);
+    QtWrite(options, GO_AudioChannels, QtSelectedData(m_channels, 0));
+    QtWrite(options, GO_AudioBitdepth, QtSelectedData(m_bits, 0));
+    QtWrite(options, GO_AudioSamplingRate, QtSelectedData(m_sampling, 0));
 }
 
 void CExportQuickTimeAudioPage::OnCodecChanged()
@@ -655,8 +693,7 @@ void CExportQuickTimeAudioPage::OnCodecChanged()
     CGraphOptions* options = GetOptions();
     CList<long, long> list;
     if (subtype != 0) {
-        if (options)
-            options->Set(GO_AudioCompressor, QuickTime::CodecType2String(subtype).GetString());
+        QtWriteCodec(options, GO_AudioCompressor, m_codec, subtype);
         ComponentDescription looking { kSoundCompressor, static_cast<OSType>(subtype), 0, 0, 0 };
         if (Component c = QQT_FindNextComponent(nullptr, &looking)) {
             bool sixteen = true, stereo = true;
@@ -668,16 +705,14 @@ void CExportQuickTimeAudioPage::OnCodecChanged()
             const long bits = sixteen ? 16 : 8;
             QtFillLongCombo<CAudioBitdepthTranslator>(m_bits, QtValues(list, { bits }));
             QtSetLongCombo(m_bits, bits);
-            if (options)
-                options->Set(GO_AudioBitdepth, bits);
+            QtWrite(options, GO_AudioBitdepth, bits);
             long channels = 0;
             if (!QtRead(options, GO_AudioChannels, channels))
                 channels = 1;
             QtFillLongCombo<CAudioChannelsTranslator>(m_channels, stereo ? QtValues(list, { 1, 2 }) : QtValues(list, { 1 }));
             if (!stereo) {
                 channels = 1;
-                if (options)
-                    options->Set(GO_AudioChannels, 1L);
+                QtWrite(options, GO_AudioChannels, 1L);
             }
             QtSetLongCombo(m_channels, channels);
         }
@@ -779,8 +814,7 @@ void CExportQuickTimeStreamingPage::SaveToOptions()
     if (!GetSafeHwnd())
         return;
     UpdateData(TRUE);
-    if (CGraphOptions* options = GetOptions())
-        options->Set(GO_Streaming, m_prepare == 1 ? m_type.GetValue() : 0L);
+    QtWrite(GetOptions(), GO_Streaming, m_prepare == 1 ? m_type.GetValue() : 0L);
 }
 
 BOOL CExportQuickTimeStreamingPage::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -578,6 +578,7 @@ TEST_F(ExportRun, TheQuickTimePagesChoiceReachesTheMovie)
     data.SetExportRange(Range(1.0));
     MessageBoxes boxes({ IDNO });
     std::vector<CString> pages;
+    bool modifiedByLooking = true;
     INT_PTR confirmed = IDCANCEL;
     {
         CExportBasicTabDlg basic(data);
@@ -591,6 +592,11 @@ TEST_F(ExportRun, TheQuickTimePagesChoiceReachesTheMovie)
                 ASSERT_NE(set, nullptr);
                 for (int i = 0; i < set->GetPageCount(); ++i)
                     pages.push_back(set->GetPage(i)->GetPageName());
+                // Looking at every page changes nothing.
+                advanced.GetPagesUI().SelectPage(6);
+                advanced.GetPagesUI().SelectPage(8);
+                advanced.GetPagesUI().SelectPage(2);
+                modifiedByLooking = advanced.GetSelector().CanSaveTemplate();
                 auto* video = dynamic_cast<CExportQuickTimeVideoPage*>(set->GetPageFromPageID(2));
                 ASSERT_NE(video, nullptr);
                 CComboBox& codec = video->GetCodecCombo();
@@ -610,6 +616,7 @@ TEST_F(ExportRun, TheQuickTimePagesChoiceReachesTheMovie)
     }
     ASSERT_EQ(confirmed, IDOK);
     EXPECT_EQ(pages, (std::vector<CString> { L"Video Details", L"Audio Details", L"Streaming" }));
+    EXPECT_FALSE(modifiedByLooking);
     CExportTemplate* preset = factory.GetCurrentFileType()->GetCurrentTemplate();
     std::unique_ptr<CExportFile> file(preset->CreateExportFile(data.GetExportPathName().GetPathName()));
     file->Prepare(m_engine.Get(), data.GetExportRange(), data.GetQuality());
