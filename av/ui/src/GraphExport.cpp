@@ -2,6 +2,7 @@
 
 #include "AVUI/ExportInfo.h"
 #include "AVUI/ExportOptionPages.h"
+#include "AVUI/QuickTimeOptionPages.h"
 #include "AVUI/Module.h"
 #include "engine/RenderEngine.h"
 #include "export/options/GraphOptionIds.h"
@@ -121,7 +122,7 @@ VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateMainConceptMpgBase, CExportOptions:
 VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateWavBase, CExportOptions::FileType_Wav, CGraphExportFileWav,
                          FillChildren<CMediaTemplateVisitorAvi>, ApplyChildren<CMediaTemplateVisitorAvi>,
                          CAviTemplateInfoBuilder, CAviEstimatedSizeBuilder)
-VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateMov, CExportOptions::FileType_QuickTime, CGraphExportFileMov,
+VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateMovBase, CExportOptions::FileType_QuickTime, CGraphExportFileMov,
                          FillChildren<CMediaTemplateVisitorMov>, ApplyChildren<CMediaTemplateVisitorMov>,
                          CMovTemplateInfoBuilder, CMovEstimatedSizeBuilder)
 #undef VN_DEFINE_GRAPH_TEMPLATE
@@ -139,6 +140,11 @@ CGraphOptionPages* CGraphExportTemplateMainConceptMpg::CreateOptionPages()
 CGraphOptionPages* CGraphExportTemplateWav::CreateOptionPages()
 {
     return new CWavExportOptionPages(GetExportConfig());
+}
+
+CGraphOptionPages* CGraphExportTemplateMov::CreateOptionPages()
+{
+    return new CQuickTimeExportOptionPages(GetExportConfig());
 }
 
 // ---------------------------------------------------------------------------

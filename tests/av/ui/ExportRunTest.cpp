@@ -3,9 +3,11 @@
 // a file is written, the percentage, the failure texts. A run that completes
 // puts the file in place; a cancelled or failed one leaves the target as it
 // was.
+#include "AVUI/ExportAdvanced.h"
 #include "AVUI/ExportDialog.h"
 #include "AVUI/ExportFile.h"
 #include "AVUI/GraphExport.h"
+#include "AVUI/QuickTimeOptionPages.h"
 
 #include "engine/RenderEngine.h"
 #include "engine/formats/AudioStreamInfo.h"
@@ -16,6 +18,7 @@
 #include "export/options/GraphOptionIds.h"
 
 #include <TestSupport/PrintCString.h>
+#include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>
 #include <gtest/gtest.h>
 #include <vnimaging.h>
@@ -70,18 +73,18 @@ struct MessageBoxes
     VN_MESSAGEBOX_HOOK previous;
 };
 
-// A factory of one file type over the shipped AVI templates.
+// A factory of one file type over a shipped template file (AVI unless told).
 class AviFactory : public CExportFileTypeFactory
 {
 public:
-    AviFactory() : CExportFileTypeFactory(m_video, m_audio) {}
+    explicit AviFactory(std::string file = "AVI.xml") : CExportFileTypeFactory(m_video, m_audio), m_file(std::move(file)) {}
     bool Init() override { return true; }
     int GetFileTypeCount() const override { return 1; }
     CExportFileType* CreateFileType(int index) const override
     {
         if (index != 0)
             return nullptr;
-        auto* type = new CGraphExportFileType(CString(VnFromNativePath(VN_SHIPPED_TEMPLATES "/AVI.xml").c_str()));
+        auto* type = new CGraphExportFileType(CString(VnFromNativePath(VN_SHIPPED_TEMPLATES "/" + m_file).c_str()));
         type->Init(nullptr);
         return type;
     }
@@ -89,6 +92,7 @@ public:
 private:
     CVideoStreamInfo m_video;
     CAudioStreamInfo m_audio;
+    std::string m_file;
 };
 
 TEST(ExportPathNames, TakeTheFileTypesExtensionOnceAndFindTheirDeepestFolder)
@@ -449,6 +453,184 @@ TEST(ExportSheet, BasicTabOffersTheFileTypesTemplatesAndQualityAndRefusesAnEmpty
         boxes.texts.clear();
     }
     EXPECT_EQ(owner.asked, 2);
+}
+
+// What ffprobe finds of a file's first stream of a kind ("v", "a") and of
+// the file ("f"): its "key=value" lines.
+std::string Probe(const fs::path& file, const std::string& kind)
+{
+    std::vector<std::string> args { "ffprobe", "-v", "error" };
+    if (kind == "f")
+        args.insert(args.end(), { "-show_entries", "format=duration" });
+    else
+        args.insert(args.end(), { "-select_streams", kind + ":0", "-show_entries",
+                                  "stream=codec_name,width,height,avg_frame_rate,sample_rate,channels" });
+    args.insert(args.end(), { "-of", "default=nw=1", file.string() });
+    std::string output;
+    TestSupport::RunProgram(args, &output);
+    return output;
+}
+
+std::string Field(const std::string& probe, const std::string& key)
+{
+    const std::string line = key + "=";
+    size_t at = probe.rfind("\n" + line);
+    at = probe.compare(0, line.size(), line) == 0 ? 0 : at == std::string::npos ? at : at + 1;
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + line.size();
+    return probe.substr(start, probe.find('\n', start) - start);
+}
+
+// Each format's templates chosen on the shown Basic tab, confirmed with
+// Export, run under the progress dialog to a real file that ffprobe reads.
+TEST_F(ExportRun, EachFormatsTemplateExportsThroughTheShownSheet)
+{
+    if (!TestSupport::HasProgram("ffprobe"))
+        GTEST_SKIP() << "no ffprobe";
+    struct Case {
+        const char* file; const wchar_t* preset; const char* name;
+        const char* video; const char* size; const char* rate; const char* audio; const char* sampling;
+    };
+    const Case cases[] = {
+        { "MPG.xml", L"MPEG-1 PAL", "clip.mpg", "mpeg1video", "352x288", "25/1", "mp2", "44100" },
+        { "MPG.xml", L"DVD PAL", "dvd.mpg", "mpeg2video", "720x576", "25/1", "mp2", "48000" },
+        { "WAV.xml", L"CD Quality", "sound.wav", "", "", "", "pcm_s16le", "44100" },
+        // A movie shows a frame equal to the one before by stretching that
+        // one: the still is one sample a second long.
+        { "MOV.xml", L"Photo JPEG PAL", "movie.mov", "mjpeg", "720x576", "1/1", "pcm_s16be", "44100" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AviFactory factory(c.file);
+        factory.SelectFileType(0);
+        CExportFileType* type = factory.GetCurrentFileType();
+        ASSERT_NE(type, nullptr);
+        const int index = type->GetTemplateIndex(c.preset);
+        ASSERT_GE(index, 0);
+        type->SelectExporter(index);
+        const fs::path target = m_folder.Root() / c.name;
+        factory.SetPathName(Wide(target));
+        Owner owner;
+        CExportDialogData data(factory, &owner);
+        data.SetExportRange(Range(1.0));
+        CString shownPreset;
+        INT_PTR confirmed = IDCANCEL;
+        {
+            CExportBasicTabDlg basic(data);
+            DrivenSheet sheet([&](DrivenSheet& shown, int tick) {
+                if (tick == 0) {
+                    shown.ShowWindow(SW_SHOW);
+                    shownPreset = shown.PageText(4053);
+                    shown.PressButton(PSBTN_OK);
+                } else if (tick == 5) {
+                    shown.PressButton(PSBTN_CANCEL);
+                }
+            });
+            sheet.AddPage(&basic);
+            confirmed = sheet.DoModal();
+        }
+        ASSERT_EQ(confirmed, IDOK);
+        EXPECT_NE(shownPreset.Find(c.preset), -1) << shownPreset.GetString();
+        CExportTemplate* preset = factory.GetCurrentFileType()->GetCurrentTemplate();
+        ASSERT_NE(preset, nullptr);
+        std::unique_ptr<CExportFile> file(preset->CreateExportFile(data.GetExportPathName().GetPathName()));
+        file->Prepare(m_engine.Get(), data.GetExportRange(), data.GetQuality());
+        {
+            DrivenProgress dialog(*file, [&](DrivenProgress& shown, int) {
+                if (shown.GetRunState() != CSimpleExportProgressDlg::Running && shown.Text(4100) == L"&Close")
+                    shown.Click(4100);
+            });
+            dialog.DoModal();
+            m_outcome = dialog.GetRunState();
+        }
+        file->Restore();
+        EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
+        ASSERT_TRUE(fs::exists(target));
+        const std::string video = Probe(target, "v"), audio = Probe(target, "a");
+        SCOPED_TRACE(video + audio);
+        EXPECT_EQ(Field(video, "codec_name"), c.video);
+        if (*c.video) {
+            EXPECT_EQ(Field(video, "width") + "x" + Field(video, "height"), c.size);
+            EXPECT_EQ(Field(video, "avg_frame_rate"), c.rate);
+        }
+        EXPECT_EQ(Field(audio, "codec_name"), c.audio);
+        EXPECT_EQ(Field(audio, "sample_rate"), c.sampling);
+        EXPECT_EQ(Field(audio, "channels"), "2");
+        // One second, within a frame.
+        EXPECT_NEAR(std::atof(Field(Probe(target, "f"), "duration").c_str()), 1.0, 0.04);
+    }
+}
+
+// The QuickTime pages on the Advanced tab: a compressor chosen there is the
+// one the movie is written with.
+TEST_F(ExportRun, TheQuickTimePagesChoiceReachesTheMovie)
+{
+    if (!TestSupport::HasProgram("ffprobe"))
+        GTEST_SKIP() << "no ffprobe";
+    AviFactory factory("MOV.xml");
+    factory.SelectFileType(0);
+    factory.GetCurrentFileType()->SelectExporter(factory.GetCurrentFileType()->GetTemplateIndex(L"Photo JPEG PAL"));
+    const fs::path target = m_folder.Root() / "movie.mov";
+    factory.SetPathName(Wide(target));
+    Owner owner;
+    CExportDialogData data(factory, &owner);
+    data.SetExportRange(Range(1.0));
+    MessageBoxes boxes({ IDNO });
+    std::vector<CString> pages;
+    bool modifiedByLooking = true;
+    INT_PTR confirmed = IDCANCEL;
+    {
+        CExportBasicTabDlg basic(data);
+        CExportAdvancedTabDlg advanced(data);
+        DrivenSheet sheet([&](DrivenSheet& shown, int tick) {
+            if (tick == 0) {
+                shown.ShowWindow(SW_SHOW);
+                shown.SetActivePage(1);
+            } else if (tick == 1) {
+                CGraphOptionPages* set = advanced.GetPagesUI().GetGraphOptionPages();
+                ASSERT_NE(set, nullptr);
+                for (int i = 0; i < set->GetPageCount(); ++i)
+                    pages.push_back(set->GetPage(i)->GetPageName());
+                // Looking at every page changes nothing.
+                advanced.GetPagesUI().SelectPage(6);
+                advanced.GetPagesUI().SelectPage(8);
+                advanced.GetPagesUI().SelectPage(2);
+                modifiedByLooking = advanced.GetSelector().CanSaveTemplate();
+                auto* video = dynamic_cast<CExportQuickTimeVideoPage*>(set->GetPageFromPageID(2));
+                ASSERT_NE(video, nullptr);
+                CComboBox& codec = video->GetCodecCombo();
+                codec.SetCurSel(codec.FindStringExact(-1, L"Animation"));
+                video->SendMessage(WM_COMMAND, MAKEWPARAM(3083, CBN_SELCHANGE), reinterpret_cast<LPARAM>(codec.m_hWnd));
+                std::filesystem::create_directories(VN_TEST_OUTPUT);
+                shown.UpdateWindow();
+                EXPECT_TRUE(::VnSaveWindowImage(shown.m_hWnd, CString(VN_TEST_OUTPUT "/export-advanced-quicktime.png")));
+                shown.PressButton(PSBTN_OK);
+            } else if (tick == 6) {
+                shown.PressButton(PSBTN_CANCEL);
+            }
+        });
+        sheet.AddPage(&basic);
+        sheet.AddPage(&advanced);
+        confirmed = sheet.DoModal();
+    }
+    ASSERT_EQ(confirmed, IDOK);
+    EXPECT_EQ(pages, (std::vector<CString> { L"Video Details", L"Audio Details", L"Streaming" }));
+    EXPECT_FALSE(modifiedByLooking);
+    CExportTemplate* preset = factory.GetCurrentFileType()->GetCurrentTemplate();
+    std::unique_ptr<CExportFile> file(preset->CreateExportFile(data.GetExportPathName().GetPathName()));
+    file->Prepare(m_engine.Get(), data.GetExportRange(), data.GetQuality());
+    {
+        DrivenProgress dialog(*file, [&](DrivenProgress& shown, int) {
+            if (shown.GetRunState() != CSimpleExportProgressDlg::Running && shown.Text(4100) == L"&Close")
+                shown.Click(4100);
+        });
+        dialog.DoModal();
+        m_outcome = dialog.GetRunState();
+    }
+    file->Restore();
+    EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
+    EXPECT_EQ(Field(Probe(target, "v"), "codec_name"), "qtrle");
 }
 
 } // namespace ExportRunTests

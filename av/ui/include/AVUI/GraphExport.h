@@ -45,8 +45,15 @@ public:
 VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateAviBase)
 VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateMainConceptMpgBase)
 VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateWavBase)
-VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateMov)
+VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateMovBase)
 #undef VN_DECLARE_GRAPH_TEMPLATE
+
+class CGraphExportTemplateMov : public CGraphExportTemplateMovBase
+{
+public:
+    using CGraphExportTemplateMovBase::CGraphExportTemplateMovBase;
+    CGraphOptionPages* CreateOptionPages() override;
+};
 
 class CGraphExportTemplateAvi : public CGraphExportTemplateAviBase
 {

@@ -76,4 +76,44 @@ private:
     CTPos m_time;
 };
 
+// A relative position (0 to 1) on a ruled track with a thumb; dragging with
+// the mouse is the subclasses' (a drag begun and cancelled in DoDragBegin
+// goes no further). Created disabled: then it shows no thumb.
+class CTimeSlider : public CWnd
+{
+public:
+    static const CSize s_imageSize;
+
+    // In rect, or in place of the placeholder control id when rect is null.
+    BOOL Create(UINT id, CWnd* parent, CRect* rect, bool bestSize);
+    static CSize GetBestSize(CSize wanted);
+    void SetPos(double position);
+    double GetPos() const { return m_position; }
+    double GetPosFromPoint(CPoint point) const;
+    void GetThumbRect(CRect& rect) const;
+    const CRect& GetTrackRect() const { return m_track; }
+
+protected:
+    virtual void DoDragBegin(UINT, CPoint) {}
+    virtual void DoDrag(UINT, CPoint) {}
+    virtual void DoDragEnd(UINT, CPoint) {}
+    void DrawBackground(CDC& dc);
+    void DrawThumb(CDC& dc);
+
+    afx_msg int OnCreate(LPCREATESTRUCT create);
+    afx_msg void OnPaint();
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    DECLARE_MESSAGE_MAP()
+
+    bool m_dragging { false };
+
+private:
+    double m_position { 0.0 };
+    CImageList m_thumb;
+    CRect m_track;
+};
+
 } // namespace QuarnAV::UI
