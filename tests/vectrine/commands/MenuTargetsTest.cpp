@@ -51,6 +51,7 @@
 #include <vnimaging.h>
 
 #include <Common/AppRegistry.h>
+#include <Common/AppUserFile.h>
 #include <Common/PaperSizes.h>
 #include <afxpriv.h>
 #include <Common/Registry.h>
@@ -69,28 +70,22 @@ CVectrineApp theApp;
 
 namespace {
 
-// The installation's PNG import and export filters, its video filter and
-// the video file type's template, for the previews, insertion and export.
+// The installation's PNG import and export filters and its video filter,
+// for the previews, insertion and export.
 struct Installation : RunningProgram {
     static bool AddFilters()
     {
-        const std::filesystem::path templates =
-            std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "share" / "vectrine" / "Templates";
-        std::string avi;
-        for (wchar_t c : VnFromNativePath((templates / "AVI.xml").lexically_normal().string()))
-            avi += static_cast<char>(c);
-        for (size_t at = avi.find('\\'); at != std::string::npos; at = avi.find('\\', at + 2))
-            avi.insert(at, 1, '\\');
         s_machineRegistryExtra = "[Software\\Quarn\\Vectrine\\8.0\\GraphicExportFilters]\n"
                                  "\"Portable Network Graphics\"=sz:\"L,-,PNG,75,0,R\"\n"
                                  "\"Video\"=sz:\"L,-,AVI,59,0,A\"\n"
                                  "[Software\\Quarn\\Vectrine\\8.0\\GraphicImportFilters]\n"
-                                 "\"Portable Network Graphics\"=sz:\"L,-,PNG,75,0,R\"\n"
-                                 "[Software\\Quarn\\Vectrine\\8.0\\Export Plugins]\n"
-                                 "\"AVI\"=sz:\"" + avi + "\"\n";
+                                 "\"Portable Network Graphics\"=sz:\"L,-,PNG,75,0,R\"\n";
         return true;
     }
 };
+// The installation's video file type templates.
+const std::filesystem::path s_templates =
+    std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "share" / "vectrine" / "Templates";
 const bool g_filters = Installation::AddFilters();
 
 } // namespace
@@ -419,7 +414,9 @@ TEST_F(MenuTargets, ASheetOfNoListedPaperShowsAsCustomWithItsSize)
 
 TEST_F(MenuTargets, AnAnimationsPageSetupChangesThePageAndEndsTheHistoryOnlyWhenThePageChanges)
 {
+    EXPECT_FALSE(Enabled(ID_FILE_PAGE_SETUP)) << "a drawing's page setup is not offered";
     NewAnimation();
+    EXPECT_TRUE(Enabled(ID_FILE_PAGE_SETUP));
     Command(ID_FRAME_NEW);
     ASSERT_TRUE(doc->GetCmdStack().CanUndo(0));
     const CSize sheet = doc->GetDocModel().GetDocSheetSize();
@@ -900,7 +897,7 @@ TEST_F(MenuTargets, PreviewInBrowserOpensAWebPageOfTheDrawingFromAPrivateFolder)
 
 // An animation as video.
 
-TEST_F(MenuTargets, DISABLED_AnAnimationExportedAsVideoIsAnAviOfItsFramesTimes)
+TEST_F(MenuTargets, AnAnimationExportedAsVideoIsAnAviOfItsFramesTimes)
 {
     if (!TestSupport::HasProgram("ffprobe"))
         GTEST_SKIP() << "ffprobe reads the video back";
@@ -928,6 +925,12 @@ TEST_F(MenuTargets, DISABLED_AnAnimationExportedAsVideoIsAnAviOfItsFramesTimes)
     ASSERT_GE(options.m_nFilterIndex, 0);
     options.m_nFormat = CFilterRegistry::TypeVideo;
     options.m_nResolution = 96;
+    // The video file type's template, as the user's own copy.
+    CString area;
+    ASSERT_TRUE(QCAppUserFile::Instance().GetUserFolder(area, TRUE));
+    std::filesystem::copy_file(s_templates / "AVI.xml", VnToNativePath(std::wstring(area.GetString())) + "/AVI.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).SetString(L"Export Plugins", L"AVI", L"AVI.xml");
     const bool ok = WriteAnimationExport(doc, 0, options, CString(VnFromNativePath(out.string()).c_str()));
     for (const std::wstring& box : s_boxes)
         ADD_FAILURE() << "message: " << ::testing::PrintToString(box);
@@ -947,5 +950,16 @@ TEST_F(MenuTargets, DISABLED_AnAnimationExportedAsVideoIsAnAviOfItsFramesTimes)
     const int frames = std::atoi(probe.c_str() + at + 10);
     EXPECT_GE(frames, 7) << probe;
     EXPECT_LE(frames, 8) << probe;
+
+    // An export that fails (no video file type to write with) leaves the
+    // file there as it was and nothing beside it.
+    QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).SetString(L"Export Plugins", L"AVI", L"");
+    std::ofstream(out, std::ios::trunc) << "earlier";
+    s_boxes.clear();
+    EXPECT_FALSE(WriteAnimationExport(doc, 0, options, CString(VnFromNativePath(out.string()).c_str())));
+    std::ifstream in(out);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    s_boxes.clear();
     std::filesystem::remove_all(folder);
 }

@@ -45,6 +45,7 @@ BEGIN_MESSAGE_MAP(CPageCt, CBaseCt)
     ON_UPDATE_COMMAND_UI_RANGE(ID_PAGE_LANDSCAPE, ID_PAGE_PORTRAIT, &CPageCt::OnUpdateOrientation)
     ON_COMMAND(ID_PAGE_HINT, &CPageCt::OnPageHint)
     ON_COMMAND(ID_FILE_PAGE_SETUP, &CPageCt::OnPageSetup)
+    ON_UPDATE_COMMAND_UI(ID_FILE_PAGE_SETUP, &CPageCt::OnUpdatePageSetup)
     ON_CBN_SELCHANGE(ID_CONTEXT_PAGESIZE_COMBO, &CPageCt::OnPaperChosen)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_PAGESIZE_COMBO, &CPageCt::OnUpdatePaperSize)
 END_MESSAGE_MAP()
@@ -204,6 +205,9 @@ void CPageCt::OnPageSetup()
     if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
         m_pView->UpdateRulersAndNavigator();
 }
+
+// A drawing's page setup has no dialog yet: only an animation's is offered.
+void CPageCt::OnUpdatePageSetup(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->IsAnimation()); }
 
 void CPageCt::OnOrientation(UINT nID)
 {

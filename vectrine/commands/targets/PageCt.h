@@ -51,6 +51,7 @@ protected:
     afx_msg void OnUpdateOrientation(CCmdUI* pCmdUI);
     afx_msg void OnPageHint();
     afx_msg void OnPageSetup();
+    afx_msg void OnUpdatePageSetup(CCmdUI* pCmdUI);
     afx_msg void OnPaperChosen();
     afx_msg void OnUpdatePaperSize(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
