@@ -31,8 +31,8 @@ public:
     // The paper chosen in the paper-size box, turned as the sheet is now.
     bool ChoosePaper(const QCPaperSize& paper);
     // The paper-size box's text for a sheet of no listed paper: the custom
-    // name with the width and height in the unit, three decimals finer than
-    // the unit shows them.
+    // name with the width and height in the unit, asked three decimals finer
+    // than the unit shows them (measurements show two at most).
     static CString CustomPaperText(const CSize& sheet, int unit);
 
 protected:
