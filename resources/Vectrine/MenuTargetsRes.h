@@ -9,6 +9,8 @@
 
 // The QuickShape context toolbar: "Reset " and the shape's type name.
 #define IDS_QS_RESET 1387
+// The paper-size box's name for a sheet of no listed paper.
+#define IDS_PAPER_CUSTOM 1381
 
 // Page commands: the paper's orientation and the page hint, which the ruler
 // tool creates.
@@ -79,4 +81,6 @@
 
 // Insert > Picture: a Photo CD image; the sibling 3-D program's object.
 #define ID_INSERT_PHOTO_CD 33146
+// Insert > Picture: a picture traced into shapes.
+#define ID_INSERT_AUTOTRACE 33152
 #define ID_INSERT_CUBARY 917

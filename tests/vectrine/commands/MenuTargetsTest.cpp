@@ -13,6 +13,17 @@
 #include "Vectrine/ColourPanesRes.h"
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/MainFrameRes.h"
+#include "Vectrine/EditToolsRes.h"
+#include "Vectrine/PageDialogsRes.h"
+#include "Vectrine/PictureDialogsRes.h"
+#include "dialogs/trace/BitmapTracerDlg.h"
+#include "importexport/ExportOptions.h"
+#include "importexport/FilterRegistry.h"
+#include "importexport/export/AnimationExport.h"
+#include "importexport/filters/Filter.h"
+#include "model/animation/AnimationInfo.h"
+#include "model/document/DrawingScale.h"
+#include "model/units/Measure.h"
 #include "commands/colour/PaletteEdits.h"
 #include "commands/targets/FileCt.h"
 #include "commands/targets/PageCt.h"
@@ -34,9 +45,13 @@
 #include <QuarnGDI/colour/RGBColour.h>
 #include <Raster/DropShadowEffect.h>
 
+#include <TestSupport/Programs.h>
 #include <TestSupport/TestScanner.h>
+#include <vncommdlg.h>
+#include <vnimaging.h>
 
 #include <Common/AppRegistry.h>
+#include <Common/AppUserFile.h>
 #include <Common/PaperSizes.h>
 #include <afxpriv.h>
 #include <Common/Registry.h>
@@ -55,15 +70,22 @@ CVectrineApp theApp;
 
 namespace {
 
-// The installation's PNG export filter, for the browser's preview.
+// The installation's PNG import and export filters and its video filter,
+// for the previews, insertion and export.
 struct Installation : RunningProgram {
     static bool AddFilters()
     {
         s_machineRegistryExtra = "[Software\\Quarn\\Vectrine\\8.0\\GraphicExportFilters]\n"
+                                 "\"Portable Network Graphics\"=sz:\"L,-,PNG,75,0,R\"\n"
+                                 "\"Video\"=sz:\"L,-,AVI,59,0,A\"\n"
+                                 "[Software\\Quarn\\Vectrine\\8.0\\GraphicImportFilters]\n"
                                  "\"Portable Network Graphics\"=sz:\"L,-,PNG,75,0,R\"\n";
         return true;
     }
 };
+// The installation's video file type templates.
+const std::filesystem::path s_templates =
+    std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "share" / "vectrine" / "Templates";
 const bool g_filters = Installation::AddFilters();
 
 } // namespace
@@ -99,6 +121,19 @@ protected:
     }
 
     int UndoSize() const { return doc->GetCmdStack().UndoSize(); }
+
+    std::vector<UINT> AnsweredDialogs() const override
+    {
+        return { IDD_FRAME_PROPERTIES, IDD_ANIMATION_PROPERTIES, IDD_ANIMATION_PAGE_SETUP, IDD_AUTOTRACE };
+    }
+
+    CVectrineDoc* NewAnimation()
+    {
+        Command(ID_FILE_NEW_ANIMATION);
+        doc = Documents().back();
+        view = GetActiveVectrineView();
+        return doc;
+    }
 
     // An undoable step for the history: a shadow for the selection.
     void GiveShadow() const
@@ -347,6 +382,62 @@ TEST_F(MenuTargets, APaperFromTheBoxKeepsTheSheetsOrientation)
     EXPECT_EQ(shown, L"A5") << "the sheet is the A5 chosen last";
 }
 
+TEST_F(MenuTargets, ASheetOfNoListedPaperShowsAsCustomWithItsSize)
+{
+    NewDrawing();
+    QuarnUiGdi::CDocModel model(doc->GetDocModel());
+    model.SetDocSheetSize(CSize(72000, 108000));  // 1 x 1.5 inches
+    doc->SetDocModel(model);
+    doc->GetDrawingScale().SetUnit(kUnitInches);
+    EXPECT_EQ(CPageCt::CustomPaperText(CSize(72000, 108000), kUnitInches), L"Custom (1.00in, 1.50in)");
+
+    auto* pBox = dynamic_cast<CPageSizeComboBox*>(Frame()->GetDescendantWindow(ID_CONTEXT_PAGESIZE_COMBO, FALSE));
+    if (pBox == nullptr)
+        GTEST_SKIP() << "the context toolbar shows no paper-size box";
+    auto shown = [&] {
+        Ui(ID_CONTEXT_PAGESIZE_COMBO);
+        Frame()->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        PumpMessages(theApp);
+        CString item;
+        if (pBox->GetCurSel() >= 0)
+            pBox->GetLBText(pBox->GetCurSel(), item);
+        return item;
+    };
+    const int papers = pBox->GetCount();
+    EXPECT_EQ(shown(), CPageCt::CustomPaperText(CSize(72000, 108000), kUnitInches));
+    // A new custom size takes the custom item's place.
+    model.SetDocSheetSize(CSize(72000, 144000));
+    doc->SetDocModel(model);
+    EXPECT_EQ(shown(), CPageCt::CustomPaperText(CSize(72000, 144000), kUnitInches));
+    EXPECT_EQ(pBox->GetCount(), papers + 1);
+}
+
+TEST_F(MenuTargets, AnAnimationsPageSetupChangesThePageAndEndsTheHistoryOnlyWhenThePageChanges)
+{
+    EXPECT_FALSE(Enabled(ID_FILE_PAGE_SETUP)) << "a drawing's page setup is not offered";
+    NewAnimation();
+    EXPECT_TRUE(Enabled(ID_FILE_PAGE_SETUP));
+    Command(ID_FRAME_NEW);
+    ASSERT_TRUE(doc->GetCmdStack().CanUndo(0));
+    const CSize sheet = doc->GetDocModel().GetDocSheetSize();
+    // Cancel, and OK with the page as it is, keep the history.
+    for (int answer : { IDCANCEL, IDOK }) {
+        CAnsweredDialog::SetAnswer(IDD_ANIMATION_PAGE_SETUP, [answer](CDialog&) { return answer; });
+        Command(ID_FILE_PAGE_SETUP);
+        EXPECT_EQ(doc->GetDocModel().GetDocSheetSize(), sheet) << answer;
+        EXPECT_TRUE(doc->GetCmdStack().CanUndo(0)) << answer;
+    }
+    CAnsweredDialog::SetAnswer(IDD_ANIMATION_PAGE_SETUP, [](CDialog& dialog) {
+        dialog.CheckRadioButton(IDC_ANIM_WIDE, IDC_ANIM_TALL, IDC_ANIM_WIDE);
+        dialog.SetDlgItemText(IDC_ANIM_WIDTH, L"400");
+        dialog.SetDlgItemText(IDC_ANIM_HEIGHT, L"300");
+        return IDOK;
+    });
+    Command(ID_FILE_PAGE_SETUP);
+    EXPECT_EQ(doc->GetDocModel().GetDocSheetSize(), CSize(400 * 750, 300 * 750)) << "pixels at 96 to the inch";
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
+}
+
 // The view.
 
 TEST_F(MenuTargets, ZoomStepsAndTheZoomBoxsWords)
@@ -469,8 +560,69 @@ TEST_F(MenuTargets, CloneFrameCopiesTheObjectsAndStepsAreNoUndoSteps)
 
 TEST_F(MenuTargets, FrameItemsAreForAnimationsOnly)
 {
-    for (UINT id : { ID_FRAME_NEW, ID_FRAME_CLONE, ID_FRAME_ONION_SKINNING })
+    const UINT ids[] = { ID_FRAME_NEW, ID_FRAME_CLONE, ID_FRAME_ONION_SKINNING, ID_FRAME_PROPERTIES, ID_ANIMATION_PROPERTIES };
+    for (UINT id : ids)
         EXPECT_FALSE(Enabled(id)) << id;
+    NewAnimation();
+    for (UINT id : ids)
+        EXPECT_TRUE(Enabled(id)) << id;
+}
+
+TEST_F(MenuTargets, FramePropertiesEditTheCurrentFrameAsOneStep)
+{
+    NewAnimation();
+    CSpread* pSpread = view->GetCurrentSpread();
+    Command(ID_FRAME_NEW);
+    ASSERT_EQ(pSpread->GetCurrentLayerIndex(), 1);
+    CLayer* pFrame = pSpread->GetLayer(1);
+    CLayer* pFirst = pSpread->GetLayer(0);
+    const CString firstName = pFirst->GetName();
+    const std::string before = ArchiveForm();
+    CAnsweredDialog::SetAnswer(IDD_FRAME_PROPERTIES, [](CDialog& dialog) {
+        dialog.SetDlgItemText(IDC_FRAME_NAME, L"Title");
+        dialog.CheckRadioButton(IDC_FRAME_NORMAL, IDC_FRAME_BACKGROUND, IDC_FRAME_OVERLAY);
+        dialog.SetDlgItemText(IDC_FRAME_DURATION, L"50");
+        return IDOK;
+    });
+    Command(ID_FRAME_PROPERTIES);
+    EXPECT_EQ(pFrame->GetName(), L"Title");
+    EXPECT_EQ(pFrame->GetFrameStyle(), CLayer::FrameOverlay);
+    EXPECT_EQ(pFrame->GetFrameDuration(), 50);
+    EXPECT_EQ(pFirst->GetName(), firstName) << "only the current frame changes";
+    EXPECT_EQ(UndoText(), L"Rename Layer");
+    ExpectUndoRedo(before, ArchiveForm());
+
+    // Cancel changes nothing and records nothing.
+    const int steps = UndoSize();
+    CAnsweredDialog::SetAnswer(IDD_FRAME_PROPERTIES, [](CDialog& dialog) {
+        dialog.SetDlgItemText(IDC_FRAME_NAME, L"Other");
+        return IDCANCEL;
+    });
+    Command(ID_FRAME_PROPERTIES);
+    EXPECT_EQ(pFrame->GetName(), L"Title");
+    EXPECT_EQ(UndoSize(), steps);
+}
+
+TEST_F(MenuTargets, AnimationPropertiesSetTheLoopsAndEveryFramesTime)
+{
+    NewAnimation();
+    CSpread* pSpread = view->GetCurrentSpread();
+    Command(ID_FRAME_NEW);
+    pSpread->GetLayer(0)->SetFrameDuration(10);
+    pSpread->GetLayer(1)->SetFrameDuration(50);
+    CAnsweredDialog::SetAnswer(IDD_ANIMATION_PROPERTIES, [](CDialog& dialog) {
+        dialog.CheckRadioButton(IDC_ANIM_LOOP_CONTINUOUSLY, IDC_ANIM_REPEAT, IDC_ANIM_REPEAT);
+        dialog.SetDlgItemText(IDC_ANIM_LOOPS, L"3");
+        dialog.CheckDlgButton(IDC_ANIM_EACH_FRAME, BST_CHECKED);
+        dialog.GetDlgItem(IDC_ANIM_FRAME_TIME)->EnableWindow(TRUE);
+        dialog.SetDlgItemText(IDC_ANIM_FRAME_TIME, L"25");
+        return IDOK;
+    });
+    Command(ID_ANIMATION_PROPERTIES);
+    EXPECT_EQ(doc->GetAnimationInfo().GetSecondValue(), 3);
+    EXPECT_EQ(pSpread->GetLayer(0)->GetFrameDuration(), 25);
+    EXPECT_EQ(pSpread->GetLayer(1)->GetFrameDuration(), 25);
+    EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(MenuTargets, UndoOfALayerEditBringsBackTheFramesTimeAndStyle)
@@ -561,6 +713,76 @@ TEST_F(MenuTargets, AScanGoesToThePlaceToolAsAPicture)
     TestSupport::UseTestScanner("", false);
     Command(ID_TWAIN_ACQUIRE);
     EXPECT_EQ(dynamic_cast<CPlaceMt*>(view->GetTool()), nullptr);
+}
+
+namespace {
+
+std::wstring g_chosenFile;  // what the open dialogs choose; empty: cancel
+
+void ChooseFile(HWND hwnd, const OPENFILENAMEW*, BOOL)
+{
+    if (g_chosenFile.empty())
+        return;
+    const wchar_t* names[] = { g_chosenFile.c_str() };
+    VnFileDialogSelect(hwnd, names, 1);
+    VnFileDialogOK(hwnd);
+}
+
+// A 96 x 48 picture at 96 dots per inch: a black square on white.
+std::filesystem::path WriteBlocks(const std::filesystem::path& file)
+{
+    IMGBITMAPHANDLE bitmap {};
+    bitmap.uStructSize = sizeof(bitmap);
+    ImgCreateBitmap(&bitmap, 96, 48, 24);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 96; ++x)
+            std::fill_n(bitmap.Data + y * bitmap.BytesPerLine + 3 * x, 3, x >= 24 && x < 48 && y >= 12 && y < 36 ? 0 : 255);
+    bitmap.XResolution = bitmap.YResolution = 96;
+    ImgSaveFile(CString(VnFromNativePath(file.string()).c_str()), &bitmap, IMG_FILE_PNG, 0, 0);
+    ImgFreeBitmap(&bitmap);
+    return file;
+}
+
+} // namespace
+
+TEST_F(MenuTargets, APictureFromAFileAndItsTraceGoToThePlaceToolAtTheirSizeOnPaper)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vn_insert_picture";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path png = WriteBlocks(folder / "blocks.png");
+    ASSERT_TRUE(std::filesystem::exists(png));
+    g_chosenFile = VnFromNativePath(png.string());
+    const VN_FILEDIALOG_ANSWER previous = VnSetFileDialogAnswer(&ChooseFile);
+    CAnsweredDialog::SetAnswer(IDD_AUTOTRACE, [](CDialog& dialog) {
+        static_cast<CBitmapTracerDlg&>(dialog).Trace();
+        return IDOK;
+    });
+    struct Case {
+        UINT command;
+        CSize placed;
+    };
+    for (const Case c : { Case { ID_INSERT_PICTURE_FILE, CSize(72000, 36000) }, Case { ID_INSERT_AUTOTRACE, CSize(72000, 36000) } }) {
+        view->SelectPointerTool();
+        Command(c.command);
+        auto* pPlace = dynamic_cast<CPlaceMt*>(view->GetTool());
+        ASSERT_NE(pPlace, nullptr) << c.command << ": nothing is being placed";
+        auto* pPicture = dynamic_cast<CPlaceableGdiFile*>(pPlace->GetPlaceable());
+        ASSERT_NE(pPicture, nullptr) << c.command;
+        EXPECT_EQ(pPicture->GetNaturalSize(), c.placed) << c.command;
+    }
+    // Cancelled, or a file that is no picture, places nothing.
+    std::ofstream(folder / "text.png") << "not a picture";
+    for (const std::wstring& chosen : { std::wstring(), VnFromNativePath((folder / "text.png").string()) }) {
+        g_chosenFile = chosen;
+        view->SelectPointerTool();
+        Command(ID_INSERT_AUTOTRACE);
+        EXPECT_EQ(dynamic_cast<CPlaceMt*>(view->GetTool()), nullptr);
+    }
+    s_boxes.clear();
+    VnSetFileDialogAnswer(previous);
+    view->SelectPointerTool();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ScannedPictures, AreSizedByTheirResolutionWithNoneTakenAsTheScreens)
@@ -671,4 +893,73 @@ TEST_F(MenuTargets, PreviewInBrowserOpensAWebPageOfTheDrawingFromAPrivateFolder)
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
     EXPECT_EQ(RunCommand("xmllint --html --noout " + page + " 2>&1 && echo ok"), "ok\n");
     std::filesystem::remove_all(bin);
+}
+
+// An animation as video.
+
+TEST_F(MenuTargets, AnAnimationExportedAsVideoIsAnAviOfItsFramesTimes)
+{
+    if (!TestSupport::HasProgram("ffprobe"))
+        GTEST_SKIP() << "ffprobe reads the video back";
+    ::setenv("VN_MEDIA_DEVICES", "synthetic", 1);
+    NewAnimation();
+    CSpread* pSpread = view->GetCurrentSpread();
+    Command(ID_FRAME_NEW);
+    // Frames of 0.1 and 0.5 seconds, each with a square of its own.
+    for (int i = 0; i < 2; ++i) {
+        CLayer* pFrame = pSpread->GetLayer(i);
+        pFrame->SetFrameDuration(i == 0 ? 10 : 50);
+        pSpread->SetCurrentLayer(i);
+        Place(CRect(i * 36000, 0, i * 36000 + 36000, 36000), PlacedFill, doc);
+    }
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vn_video_export";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path out = folder / "frames.avi";
+    CExportOptions options;
+    const CKPtrArray<CFilter>& filters = GetFilterRegistry().GetExportFilters();
+    options.m_nFilterIndex = -1;
+    for (int i = 0; i < int(filters.GetSize()); ++i)
+        if (filters[i]->GetFormat() == CFilterRegistry::TypeVideo)
+            options.m_nFilterIndex = i;
+    ASSERT_GE(options.m_nFilterIndex, 0);
+    options.m_nFormat = CFilterRegistry::TypeVideo;
+    options.m_nResolution = 96;
+    // The video file type's template, as the user's own copy.
+    CString area;
+    ASSERT_TRUE(QCAppUserFile::Instance().GetUserFolder(area, TRUE));
+    std::filesystem::copy_file(s_templates / "AVI.xml", VnToNativePath(std::wstring(area.GetString())) + "/AVI.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).SetString(L"Export Plugins", L"AVI", L"AVI.xml");
+    const bool ok = WriteAnimationExport(doc, 0, options, CString(VnFromNativePath(out.string()).c_str()));
+    for (const std::wstring& box : s_boxes)
+        ADD_FAILURE() << "message: " << ::testing::PrintToString(box);
+    ASSERT_TRUE(ok);
+    // Nothing but the video lies in the folder.
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+    std::string probe;
+    ASSERT_EQ(TestSupport::RunProgram({ "ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "stream=codec_name,width,height,r_frame_rate,nb_frames", "-of", "default=nw=1",
+                                        out.string() }, &probe), 0);
+    EXPECT_NE(probe.find("r_frame_rate=25/2"), std::string::npos) << probe;
+    // 0.6 seconds at 12.5 frames a second.
+    const size_t at = probe.find("nb_frames=");
+    ASSERT_NE(at, std::string::npos) << probe;
+    const int frames = std::atoi(probe.c_str() + at + 10);
+    EXPECT_GE(frames, 7) << probe;
+    EXPECT_LE(frames, 8) << probe;
+
+    // An export that fails (no video file type to write with) leaves the
+    // file there as it was and nothing beside it.
+    QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).SetString(L"Export Plugins", L"AVI", L"");
+    std::ofstream(out, std::ios::trunc) << "earlier";
+    s_boxes.clear();
+    EXPECT_FALSE(WriteAnimationExport(doc, 0, options, CString(VnFromNativePath(out.string()).c_str())));
+    std::ifstream in(out);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    s_boxes.clear();
+    std::filesystem::remove_all(folder);
 }

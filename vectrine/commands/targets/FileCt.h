@@ -34,10 +34,6 @@ public:
     // drawing had no file.
     static CString AnimationFileName(const CString& drawingPath);
 
-    // The picture of a file (a raster picture or a metafile), null when none
-    // is read; the caller owns it.
-    static CGdiFile* LoadInsertedPicture(LPCTSTR path);
-
     // Export for CAD/CAM with the "HPGL Files" type: the plotter plug-in,
     // loaded the first time, exports a page of the document to the path
     // (its own sheet chooses which). False when nothing was written; a
@@ -54,6 +50,12 @@ public:
     static CString FindPhotoCDIndex();
     // Places a picture of the older graphics library at its size on paper.
     void PlaceImportedPicture(CGdiFile* pPicture, bool option, int scale);
+    // The import dialog (its filter preselected when filterIndex is above 0)
+    // and, after OK, the picture it imported placed with the option.
+    void InsertPictureFile(bool option, int filterIndex);
+    // The picture at path traced into shapes that go to the place tool;
+    // false when it does not load or nothing was traced.
+    bool TracePicture(const CString& path);
 
     // The size on paper of a scan of width x height pixels at the
     // resolutions (dots per inch; below 1 taken as 96).
@@ -65,6 +67,7 @@ protected:
     afx_msg void OnInsertObject();
     afx_msg void OnTwainSelectSource();
     afx_msg void OnInsertPhotoCD();
+    afx_msg void OnInsertAutoTrace();
     afx_msg void OnInsertCubary();
     afx_msg void OnUpdateInsertCubary(CCmdUI* pCmdUI);
     afx_msg void OnTwainAcquire();

@@ -3,9 +3,12 @@
 // to the place tool, which the user clicks or drags into the drawing.
 #include "commands/targets/FileCt.h"
 
+#include "Vectrine/MenuTargetsRes.h"
+#include "browser/FileDialogs.h"
+#include "dialogs/trace/BitmapTracerDlg.h"
+
 #include "importexport/FilterRegistry.h"
 #include "model/objects/pictures/NewBitmapDo.h"
-#include "importexport/LoadGdiFile.h"
 #include "model/pictures/GdiFile.h"
 #include "tools/place/Placeable.h"
 #include "view/VectrineView.h"
@@ -20,35 +23,56 @@
 #include <cstring>
 #include <afxodlgs.h>
 
+#include <algorithm>
 #include <memory>
 
-CGdiFile* CFileCt::LoadInsertedPicture(LPCTSTR path)
-{
-    if (path == nullptr || *path == 0)
-        return nullptr;
-    // A raster picture by its signature, else a metafile.
-    CGdiFile* pPicture = nullptr;
-    if (GetFilterRegistry().ImportFile(path, pPicture) && pPicture != nullptr)
-        return pPicture;
-    return LoadGdiFile(path);
-}
+void CFileCt::OnInsertPicture() { InsertPictureFile(true, -1); }
 
-void CFileCt::OnInsertPicture()
+void CFileCt::InsertPictureFile(bool option, int filterIndex)
 {
     if (m_pView == nullptr)
         return;
-    CString filters;
-    GetFilterRegistry().BuildImportFilterString(filters);
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filters, m_pView);
+    CImportDlg dialog(m_pView, FALSE);
+    dialog.SetShowFilterOptionsBox(FALSE);
+    if (filterIndex > 0)
+        dialog.m_ofn.nFilterIndex = static_cast<DWORD>(filterIndex);
     if (dialog.DoModal() != IDOK)
         return;
     CWaitCursor wait;
-    std::unique_ptr<CGdiFile> picture(LoadInsertedPicture(dialog.GetPathName()));
-    if (!picture || picture->GetUnitsPerInch() <= 0)
+    // The picture the dialog imported for its preview is ours now.
+    if (CGdiFile* pPicture = dialog.DetachPicture())
+        PlaceImportedPicture(pPicture, option, 100);
+}
+
+// AutoTrace: a picture traced into shapes.
+
+void CFileCt::OnInsertAutoTrace()
+{
+    if (m_pView == nullptr)
         return;
-    auto* pPlaceable = new CPlaceableGdiFile(picture.release());
-    const CSize size = pPlaceable->GetNaturalSize();
-    BeginPlace(m_pView, pPlaceable, size.cx, size.cy, 0);
+    CImportDlg dialog(m_pView, TRUE);
+    dialog.SetShowFilterOptionsBox(FALSE);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CString path = dialog.GetPathName();
+    // A name typed without an extension takes the chosen type's.
+    const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    if (path.Mid(slash + 1).Find(L'.') < 0 && dialog.m_ofn.lpstrDefExt != nullptr && *dialog.m_ofn.lpstrDefExt != 0)
+        path += CString(L".") + dialog.m_ofn.lpstrDefExt;
+    TracePicture(path);
+}
+
+bool CFileCt::TracePicture(const CString& path)
+{
+    if (m_pView == nullptr)
+        return false;
+    QuarnGDI::CLtBitmap picture;
+    {
+        CWaitCursor wait;
+        if (!picture.Load(path, 32))
+            return false;
+    }
+    return CBitmapTracerDlg::TraceAndPlace(m_pView, picture, 0);
 }
 
 void CFileCt::OnInsertObject()

@@ -7,17 +7,23 @@
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "dialogs/PageSizeComboBox.h"
+#include "dialogs/animation/AnimationPageSetupDlg.h"
 #include "dialogs/document/PageManager.h"
 #include "model/document/DocHint.h"
+#include "model/document/DrawingScale.h"
 #include "model/document/VectrineDoc.h"
 #include "model/undo/DocChangeScope.h"
 #include "model/document/VnDocModel.h"
+#include "model/document/VnDocPrintInfo.h"
+#include "model/units/Measure.h"
 #include "view/VectrineView.h"
 
+#include <Common/ResString.h>
 #include <QuarnUiGdi/DocModel.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 IMPLEMENT_DYNAMIC(CPageCt, CBaseCt)
 
@@ -38,6 +44,8 @@ BEGIN_MESSAGE_MAP(CPageCt, CBaseCt)
     ON_COMMAND_RANGE(ID_PAGE_LANDSCAPE, ID_PAGE_PORTRAIT, &CPageCt::OnOrientation)
     ON_UPDATE_COMMAND_UI_RANGE(ID_PAGE_LANDSCAPE, ID_PAGE_PORTRAIT, &CPageCt::OnUpdateOrientation)
     ON_COMMAND(ID_PAGE_HINT, &CPageCt::OnPageHint)
+    ON_COMMAND(ID_FILE_PAGE_SETUP, &CPageCt::OnPageSetup)
+    ON_UPDATE_COMMAND_UI(ID_FILE_PAGE_SETUP, &CPageCt::OnUpdatePageSetup)
     ON_CBN_SELCHANGE(ID_CONTEXT_PAGESIZE_COMBO, &CPageCt::OnPaperChosen)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_PAGESIZE_COMBO, &CPageCt::OnUpdatePaperSize)
 END_MESSAGE_MAP()
@@ -158,6 +166,49 @@ bool CPageCt::ChangePageLayout(const QuarnUiGdi::CDocModel& model)
     return true;
 }
 
+// Page Setup: an animation's page in pixels. A changed page ends the
+// history as any layout change does; OK on the page as it was changes
+// nothing.
+void CPageCt::OnPageSetup()
+{
+    if (m_pDoc == nullptr)
+        return;
+    if (!m_pDoc->IsAnimation())
+        return;
+    CAnimationPageSetupDlg dialog(QCUnit::UnitId(QCUnit::Pixels, 1.0), m_pView);
+    dialog.ReadDocModel(m_pDoc->GetDocModel(), m_pDoc->GetPrintInfo());
+    // The page as the dialog shows it: within a pixel of the sheet.
+    const int shown[] = { dialog.m_nWidth, dialog.m_nHeight, dialog.m_nLeft, dialog.m_nTop, dialog.m_nRight, dialog.m_nBottom };
+    const int orientation = dialog.m_nOrientation;
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int chosen[] = { dialog.m_nWidth, dialog.m_nHeight, dialog.m_nLeft, dialog.m_nTop, dialog.m_nRight, dialog.m_nBottom };
+    constexpr int kPixel = 72000 / 96;
+    bool samePage = dialog.m_nOrientation == orientation;
+    for (size_t i = 0; i < std::size(shown); ++i)
+        samePage = samePage && std::abs(shown[i] - chosen[i]) < kPixel;
+    if (samePage)
+        return;
+    m_pDoc->OpenCmdGroup();
+    {
+        CDocChangeScope change(*m_pDoc);
+        if (m_pView != nullptr)
+            m_pView->ClearSelection();
+        else
+            m_pDoc->GetSelection().RemoveAll();
+        dialog.Apply(*m_pDoc);
+        m_pDoc->BroadcastHint(DocHint::RefreshAll);
+    }
+    m_pDoc->CloseCmdGroup();
+    m_pDoc->ClearCmdStack();
+    m_pDoc->SaveSettingsAsDefaultsIfEnabled();
+    if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
+        m_pView->UpdateRulersAndNavigator();
+}
+
+// A drawing's page setup has no dialog yet: only an animation's is offered.
+void CPageCt::OnUpdatePageSetup(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->IsAnimation()); }
+
 void CPageCt::OnOrientation(UINT nID)
 {
     if (m_pDoc == nullptr)
@@ -222,12 +273,39 @@ bool CPageCt::ChoosePaper(const QCPaperSize& paper)
     return ChangePageLayout(model);
 }
 
+CString CPageCt::CustomPaperText(const CSize& sheet, int unit)
+{
+    const int decimals = GetUnitRecord(unit).m_nDecimals + 3;
+    CString width, height, text;
+    FormatMeasurementExact(width, sheet.cx, unit, decimals);
+    FormatMeasurementExact(height, sheet.cy, unit, decimals);
+    text.Format(L"%s (%s, %s)", QCResString(IDS_PAPER_CUSTOM).GetString(), width.Trim().GetString(),
+                height.Trim().GetString());
+    return text;
+}
+
+namespace {
+
+// The custom sheet's item: its text starts with the custom name.
+bool IsCustomItem(CPageSizeComboBox& box, int item)
+{
+    if (item < 0 || item >= box.GetCount() || box.GetPaper(item) != nullptr)
+        return false;
+    CString text;
+    box.GetLBText(item, text);
+    return text.Find(QCResString(IDS_PAPER_CUSTOM) + L" (") == 0;
+}
+
+} // namespace
+
 void CPageCt::OnPaperChosen()
 {
     CPageSizeComboBox* pBox = PaperBox();
     const QCPaperSize* pPaper = pBox != nullptr ? pBox->GetPaper(pBox->GetCurSel()) : nullptr;
     if (pPaper != nullptr)
         ChoosePaper(*pPaper);
+    else if (pBox != nullptr && IsCustomItem(*pBox, pBox->GetCurSel()))
+        OnPageSetup();
     if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
         m_pView->SetFocus();
 }
@@ -244,6 +322,20 @@ void CPageCt::OnUpdatePaperSize(CCmdUI* pCmdUI)
     for (int i = 0; i < pBox->GetCount() && found < 0; ++i)
         if (const QCPaperSize* pPaper = pBox->GetPaper(i); pPaper != nullptr && SameSize(Portrait(pPaper->AsCSize()), sheet))
             found = i;
+    if (found < 0) {
+        // A sheet of no paper in the list shows as the custom size with its
+        // width and height, an item of its own that takes the new size.
+        const CString text = CustomPaperText(m_pDoc->GetDocModel().GetDocSheetSize(), m_pDoc->GetDrawingScale().GetPageUnit());
+        found = pBox->FindStringExact(-1, text);
+        if (found < 0) {
+            for (int i = pBox->GetCount() - 1; i >= 0; --i)
+                if (IsCustomItem(*pBox, i))
+                    pBox->DeleteString(i);
+            found = pBox->AddString(text);
+            if (found >= 0)
+                pBox->SetItemDataPtr(found, nullptr);
+        }
+    }
     if (pBox->GetCurSel() != found)
         pBox->SetCurSel(found);
 }

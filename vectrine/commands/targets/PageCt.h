@@ -1,8 +1,8 @@
 // CPageCt: the command target of the page commands: the Page Manager with
 // all its tabs (from the menu and the page counter), with its Insert tab
 // alone, the first, previous, next and last page (next offers to insert
-// pages past the last), the paper's orientation and the page hint; it keeps
-// the status bar's page counter current.
+// pages past the last), page setup, the paper's orientation and size and
+// the page hint; it keeps the status bar's page counter current.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
@@ -30,6 +30,10 @@ public:
     bool ChangePageLayout(const QuarnUiGdi::CDocModel& model);
     // The paper chosen in the paper-size box, turned as the sheet is now.
     bool ChoosePaper(const QCPaperSize& paper);
+    // The paper-size box's text for a sheet of no listed paper: the custom
+    // name with the width and height in the unit, asked three decimals finer
+    // than the unit shows them (measurements show two at most).
+    static CString CustomPaperText(const CSize& sheet, int unit);
 
 protected:
     afx_msg void OnPageManager();
@@ -46,6 +50,8 @@ protected:
     afx_msg void OnOrientation(UINT nID);
     afx_msg void OnUpdateOrientation(CCmdUI* pCmdUI);
     afx_msg void OnPageHint();
+    afx_msg void OnPageSetup();
+    afx_msg void OnUpdatePageSetup(CCmdUI* pCmdUI);
     afx_msg void OnPaperChosen();
     afx_msg void OnUpdatePaperSize(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()

@@ -4,6 +4,8 @@
 #include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/MainFrameRes.h"
 #include "Vectrine/MenuTargetsRes.h"
+#include "dialogs/animation/AnimationPropertiesDlg.h"
+#include "dialogs/animation/FramePropertiesDlg.h"
 #include "dialogs/document/MoveToFrameDlg.h"
 #include "model/document/DocHint.h"
 #include "model/document/Layer.h"
@@ -36,6 +38,10 @@ BEGIN_MESSAGE_MAP(CAnimationCT, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_FRAME_NEXT, &CAnimationCT::OnUpdateNextFrame)
     ON_COMMAND(ID_FRAME_PREVIOUS, &CAnimationCT::OnPreviousFrame)
     ON_UPDATE_COMMAND_UI(ID_FRAME_PREVIOUS, &CAnimationCT::OnUpdatePreviousFrame)
+    ON_COMMAND(ID_FRAME_PROPERTIES, &CAnimationCT::OnFrameProperties)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_PROPERTIES, &CAnimationCT::OnUpdateAnimationOnly)
+    ON_COMMAND(ID_ANIMATION_PROPERTIES, &CAnimationCT::OnAnimationProperties)
+    ON_UPDATE_COMMAND_UI(ID_ANIMATION_PROPERTIES, &CAnimationCT::OnUpdateAnimationOnly)
     ON_COMMAND(ID_FRAME_ONION_SKINNING, &CAnimationCT::OnOnionSkinning)
     ON_UPDATE_COMMAND_UI(ID_FRAME_ONION_SKINNING, &CAnimationCT::OnUpdateOnionSkinning)
     ON_COMMAND(ID_FRAME_MOVE_FORWARD, &CAnimationCT::OnMoveForward)
@@ -202,6 +208,31 @@ void CAnimationCT::OnUpdatePreviousFrame(CCmdUI* pCmdUI)
 {
     const CSpread* pSpread = GetCurrentSpread();
     pCmdUI->Enable(pSpread != nullptr && pSpread->GetLayerCount() > 1 && pSpread->GetCurrentLayerIndex() > 0);
+}
+
+// The current frame's name, style and time, and the animation's timing: the
+// dialogs make the undoable change themselves.
+
+void CAnimationCT::OnFrameProperties()
+{
+    CSpread* pSpread = GetCurrentSpread();
+    if (m_pDoc == nullptr || !m_pDoc->IsAnimation() || pSpread == nullptr || pSpread->GetCurrentLayer() == nullptr)
+        return;
+    m_pDoc->OpenCmdGroup();
+    CFramePropertiesDlg::Edit(m_pView, *m_pDoc, *pSpread, pSpread->GetCurrentLayerIndex());
+    m_pDoc->CloseCmdGroup();
+}
+
+void CAnimationCT::OnAnimationProperties()
+{
+    if (m_pDoc == nullptr || !m_pDoc->IsAnimation())
+        return;
+    m_pDoc->OpenCmdGroup();
+    if (CAnimationPropertiesDlg::Edit(m_pView, *m_pDoc)) {
+        CWaitCursor wait;
+        m_pDoc->BroadcastHint(0);
+    }
+    m_pDoc->CloseCmdGroup();
 }
 
 void CAnimationCT::OnOnionSkinning()
