@@ -45,7 +45,7 @@
 #define ID_RULER_UNITS_MENU 2048
 
 // The zoom dialog: the zoom in percent; its fit button ends it with its own id.
-#define IDD_EDIT_ZOOM 2580
+#define IDD_EDIT_ZOOM 2541
 #define IDC_EDIT_ZOOM_PERCENT 2581
 #define IDC_EDIT_ZOOM_FIT 3001
 
