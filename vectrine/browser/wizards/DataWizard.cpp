@@ -1,6 +1,8 @@
 #include "browser/wizards/DataWizard.h"
 
 #include "browser/wizards/WizardFile.h"
+
+#include <QuarnGDI/fills/Fill.h>
 #include "dialogs/BitmapPane.h"
 #include "importexport/VectrineDataSource.h"
 #include "importexport/export/PreviewImage.h"
@@ -411,4 +413,13 @@ CString CDataWizard::ParentOf(const CString& path)
         if (IsSeparator(path[i]))
             return path.Left(i);
     return CString();
+}
+
+CDataWizard::FillEntry::FillEntry() = default;
+
+CDataWizard::FillEntry::~FillEntry() = default;
+
+void CDataWizard::SetCurrentFill(std::unique_ptr<FillEntry> entry)
+{
+    m_pCurrentFill = std::move(entry);
 }

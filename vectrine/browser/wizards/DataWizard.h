@@ -128,11 +128,13 @@ public:
     // The fill the shade and contrast questions preview, with its name and
     // its index in the wizard fill table; a solid black at index 0 at first.
     struct FillEntry {
+        FillEntry();
+        ~FillEntry();  // where the fill's type is complete
         std::unique_ptr<QuarnGDI::CFill> fill;
         CString name;
         int index { 0 };
     };
-    void SetCurrentFill(std::unique_ptr<FillEntry> entry) { m_pCurrentFill = std::move(entry); }
+    void SetCurrentFill(std::unique_ptr<FillEntry> entry);
     FillEntry& GetCurrentFill() { return *m_pCurrentFill; }
 
     // Source path to the path of its local expanded copy, made on first use.
