@@ -38,10 +38,9 @@ void CCaptureShotDetector::End(bool /*succeeded*/, const CString& /*fileName*/)
 
 void CCaptureShotDetector::Reset()
 {
-    Join();
-    m_held[0].Reset();
-    m_held[1].Reset();
-    m_written = 0;
+    // A fresh recording: frames held back from an earlier one are dropped by
+    // the thread before it moves the next.
+    m_resetPending = true;
     m_dvAllowance = 0;
 }
 
@@ -94,6 +93,10 @@ void CCaptureShotDetector::Run()
 {
     bool ended[2] { !m_videoSource || !m_videoOutput, !m_audioSource || !m_audioOutput };
     while (!m_stop && !(ended[0] && ended[1])) {
+        if (m_resetPending.exchange(false)) {
+            m_held[0].Reset();
+            m_held[1].Reset();
+        }
         for (int stream = 0; stream < 2 && !m_stop; ++stream) {
             if (ended[stream])
                 continue;

@@ -37,7 +37,8 @@ public:
 
     void Connect(CDXWarehouse* videoSource, CDXWarehouse* audioSource, CDXWarehouse* videoOutput,
                  CDXWarehouse* audioOutput, DX::CCaptureRendererCallback* audioCallback);
-    // Starts moving frames into a new file.
+    // Starts moving frames into a new file; the sources' frames not yet
+    // moved (one held back at the limit) go first.
     void Begin(const CString& fileName);
     // Ends the thread of the file.
     void End(bool succeeded, const CString& fileName);
@@ -77,6 +78,7 @@ private:
     LONGLONG m_written { 0 };
     int m_dvAllowance { 0 };
     std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_resetPending { false };
     std::thread m_thread;
 };
 

@@ -214,7 +214,7 @@ TEST_F(CaptureManager, StatesAndMessagesFollowTheTable)
 
 // Camera and microphone into one AVI file: ffprobe finds both streams, the
 // pictures are consecutive test cards and the sound is the line's sine.
-TEST_F(CaptureManager, DISABLED_RecordsTheCameraAndMicrophoneIntoAnAviFile)
+TEST_F(CaptureManager, RecordsTheCameraAndMicrophoneIntoAnAviFile)
 {
     const fs::path target = File(".avi");
     manager->CreateAviCapturer();
@@ -224,8 +224,8 @@ TEST_F(CaptureManager, DISABLED_RecordsTheCameraAndMicrophoneIntoAnAviFile)
     options->Set(GO_IncludeVideo, true);
     options->Set(GO_OutputStandard, long(AnalogVideoStandard_PAL));
     options->Set(GO_OutputMediaId, long(OutputMedia_VCD));
-    ASSERT_EQ(manager->InitialiseCapturer(), S_OK);
     options->Set(GO_VideoFourCC, long(QuarnFourCC_RGB24));
+    ASSERT_EQ(manager->InitialiseCapturer(), S_OK);
     ASSERT_EQ(manager->StartPreview(), S_OK);
     PumpFor(100);
     manager->GetReady();
@@ -242,12 +242,28 @@ TEST_F(CaptureManager, DISABLED_RecordsTheCameraAndMicrophoneIntoAnAviFile)
     manager->UninitialiseCapturer();
 
     EXPECT_EQ(Probe(target, "stream=codec_type"), "video\naudio\n");
-    const std::string size = Probe(target, "stream=width,height");
+    EXPECT_EQ(Probe(target, "stream=codec_name,width,height"), "rawvideo,352,288\npcm_s16le\n");
     const std::string pcm = exporttest::RunProgram(
         { "ffmpeg", "-v", "error", "-i", target.string(), "-map", "0:a", "-f", "s16le", "-" });
     EXPECT_GT(pcm.size(), 48000u * 4 / 2);
     EXPECT_EQ(WrongSamples(pcm, 440.0), 0u);
-    std::printf("picture %s", size.c_str());
+
+    // Each test card carries its number in the first bytes of the stored
+    // (bottom-up) picture: the file's pictures are consecutive cards, none
+    // lost or repeated between the callback and the writer.
+    const std::string pictures = exporttest::RunProgram(
+        { "ffmpeg", "-v", "error", "-i", target.string(), "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "bgr24", "-" });
+    const size_t frameBytes = 352 * 288 * 3;
+    ASSERT_GE(pictures.size(), frameBytes * 20);
+    ASSERT_EQ(pictures.size() % frameBytes, 0u);
+    std::vector<uint32_t> numbers;
+    for (size_t at = 0; at < pictures.size(); at += frameBytes) {
+        uint32_t number = 0;
+        std::memcpy(&number, pictures.data() + at + 287 * 352 * 3, sizeof(number));
+        numbers.push_back(number);
+    }
+    for (size_t i = 1; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], numbers[0] + i);
 }
 
 TEST_F(CaptureManager, RecordsTheMicrophoneIntoAWavFileSampleForSample)
