@@ -3,6 +3,9 @@
 // files that ffprobe and ffmpeg read back.
 #include "ExportTestSupport.h"
 #include "AVPreview/NotifyWindows.h"
+#include "Cmd/warehouses/DXWarehouse.h"
+#include "engine/frames/MediaFrame.h"
+#include "export/capture/CaptureShotDetector.h"
 #include "export/capture/CaptureManager.h"
 #include "export/capture/Capturer.h"
 #include "export/dx/FourCC.h"
@@ -286,6 +289,82 @@ TEST_F(CaptureManager, RecordsTheMicrophoneIntoAWavFileSampleForSample)
         exporttest::RunProgram({ "ffmpeg", "-v", "error", "-i", target.string(), "-f", "s16le", "-" });
     EXPECT_GT(pcm.size(), 48000u * 4 / 4);
     EXPECT_EQ(WrongSamples(pcm, 440.0), 0u);
+}
+
+// A frame of a given number of bytes, known by its number.
+struct SizedFrame : CMediaFrame {
+    SizedFrame(int n, LONG bytes) : number(n), size(bytes) {}
+    CMediaFrame* Clone() const override { return new SizedFrame(number, size); }
+    LONG GetDataSize() const override { return size; }
+    int number;
+    LONG size;
+};
+
+// The numbers of one file's frames as the capture stage hands them on, up to
+// its end marker; -1 when none came in time.
+std::vector<int> ReadFile(CDXWarehouse& output)
+{
+    std::vector<int> numbers;
+    for (;;) {
+        Kernel::CPtr<CMediaFrame> frame;
+        CTRange range;
+        if (!output.GetItem(frame, &range, 5000)) {
+            numbers.push_back(-1);
+            return numbers;
+        }
+        output.Remove(frame);
+        if (!frame)
+            return numbers;
+        numbers.push_back(static_cast<SizedFrame*>(frame.Get())->number);
+    }
+}
+
+// At the size limit the stage ends the file and starts the next one with the
+// frame that did not fit: across the seams no frame is lost or repeated.
+TEST(CaptureStage, EndsEachFileAtTheSizeLimitAndStartsTheNextWithTheFrameThatDidNotFit)
+{
+    Kernel::CPtr<CDXWarehouse> source(new CDXWarehouse), output(new CDXWarehouse);
+    for (CDXWarehouse* w : { source.Get(), output.Get() }) {
+        w->SetCapacity(100);
+        w->Pause();
+        w->Play();
+    }
+    for (int n = 1; n <= 7; ++n) {
+        Kernel::CPtr<CMediaFrame> frame(new SizedFrame(n, 100));
+        ASSERT_TRUE(source->PushWait(frame, CTRange(CTPos(n * 40), CTPos(n * 40 + 40)), 1000));
+    }
+    ASSERT_TRUE(source->PushWait(nullptr, CTRange(), 1000));
+
+    CCaptureShotDetector stage(CString(L""));
+    stage.Connect(source, nullptr, output, nullptr, nullptr);
+    stage.SetFileSizeLimit(350);
+    stage.Reset();
+    const std::vector<std::vector<int>> files { { 1, 2, 3 }, { 4, 5, 6 }, { 7 } };
+    for (const std::vector<int>& expected : files) {
+        stage.Begin(L"file");
+        EXPECT_EQ(ReadFile(*output), expected);
+        stage.End(true, L"file");
+    }
+    source->Stop();
+    output->Stop();
+}
+
+TEST(CaptureStage, FileSizeLimits)
+{
+    struct Row {
+        const wchar_t* name;
+        bool compatibleAvi;
+        LONGLONG limit;
+    };
+    const Row rows[] = {
+        { L"capture.avi", true, 2147483648LL },
+        { L"capture.avi", false, 0 },
+        { L"/tmp/capture.avi", false, 0 },
+        // A share that cannot be asked about its file system: no limit.
+        { L"\\\\nowhere\\share\\capture.avi", false, 0 },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(DX::CDShowCapturer::FileSizeLimit(row.name, row.compatibleAvi), row.limit) << CStringA(row.name);
 }
 
 } // namespace CaptureManagerTests
