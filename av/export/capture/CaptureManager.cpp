@@ -223,13 +223,13 @@ void CCaptureManager::Post(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CCaptureManager::NotifyDoneExport(long hr)
 {
-    Post(kWriterDoneMessage, WPARAM(hr), 0);
+    Post(kWriterDoneMessage, WPARAM(LONG(hr)), 0);
 }
 
 void CCaptureManager::NotifyPreviewAbort(long hr)
 {
     const State was = m_state;
-    Post(kPreviewAbortMessage, WPARAM(hr), was == Idle || was == Stopping ? 1 : 0);
+    Post(kPreviewAbortMessage, WPARAM(LONG(hr)), was == Idle || was == Stopping ? 1 : 0);
     if (was == Ready || was == Recording)
         Stop(false);
 }
@@ -237,7 +237,8 @@ void CCaptureManager::NotifyPreviewAbort(long hr)
 LRESULT CCaptureManager::OnMsg(UINT message, WPARAM wParam, LPARAM /*lParam*/)
 {
     if (message == kWriterDoneMessage) {
-        const long hr = long(wParam);
+        // An HRESULT is 32 bits whatever the width of wParam.
+        const HRESULT hr = HRESULT(LONG(wParam));
         if (hr < 0)
             Stop(true);
         if (m_state == Idle)

@@ -13,6 +13,8 @@
 #include "export/options/GraphOptionIds.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -39,7 +41,7 @@ struct Listener : CNotifyWnd::CMsgHandler {
     std::vector<Posted> posted;
     LRESULT OnMsg(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        posted.push_back({ message, long(wParam), long(lParam) });
+        posted.push_back({ message, LONG(wParam), long(lParam) });
         return 0;
     }
 };
@@ -104,6 +106,45 @@ protected:
         options->Set(GO_AudioBitdepth, 16L);
         options->Set(GO_AudioSamplingRate, 48000L);
         options->Set(GO_FileName, CString(target.wstring().c_str()));
+    }
+
+    // In a process of its own: exits 0 when the capture ended with the
+    // writer's failure and the manager idle.
+    void RecordUntilTheDiskIsFull(const fs::path& target)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 3000000, 3000000 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        manager->CreateAviCapturer();
+        SetSoundOptions(target);
+        CExportOptions* options = manager->GetCaptureOptions();
+        options->Set(GO_VideoDevice, L"Synthetic Camera");
+        options->Set(GO_IncludeVideo, true);
+        options->Set(GO_OutputStandard, long(AnalogVideoStandard_PAL));
+        options->Set(GO_OutputMediaId, long(OutputMedia_VCD));
+        options->Set(GO_VideoFourCC, long(QuarnFourCC_RGB24));
+        manager->InitialiseCapturer();
+        manager->StartPreview();
+        manager->GetReady();
+        manager->Record();
+        // About 7.6 MB of pictures a second: the limit comes well before
+        // the capture would end by itself.
+        if (!WaitForDone(10000))
+            std::_Exit(2);
+        const Posted done = listener.posted.back();
+        const CCaptureManager::State state = manager->GetState();
+        manager->ReleaseCapturer();
+        std::_Exit(done.wParam < 0 && done.lParam == 0 && state == CCaptureManager::Idle ? 0 : 3);
+    }
+    // The same name in the process that checks the file and the one that
+    // records it (which runs this test again from its start).
+    fs::path SharedFile(const char* extension)
+    {
+        if (const char* inherited = std::getenv("VN_CAPTURE_TEST_FILE"))
+            return inherited;
+        const fs::path file = File(extension);
+        setenv("VN_CAPTURE_TEST_FILE", file.c_str(), 1);
+        return file;
     }
 
     Kernel::CPtr<CCaptureManager> manager;
@@ -176,6 +217,8 @@ TEST_F(CaptureManager, StatesAndMessagesFollowTheTable)
         { "GS", CCaptureManager::Idle, { { kCaptureDoneMessage, 0, 0 } } },
         // Ready: the stop already reports success, the failure is not reported.
         { "GF", CCaptureManager::Idle, { { kCaptureDoneMessage, 0, 0 } } },
+        // Recording: the manager stops and reports the writer's failure.
+        { "GRF", CCaptureManager::Idle, { { kCaptureDoneMessage, E_FAIL, 0 } } },
         { "D", CCaptureManager::Idle, { { kDevicesChangedMessage, 0, 0 } } },
         { "d", CCaptureManager::Idle, {} },
     };
@@ -289,6 +332,22 @@ TEST_F(CaptureManager, RecordsTheMicrophoneIntoAWavFileSampleForSample)
         exporttest::RunProgram({ "ffmpeg", "-v", "error", "-i", target.string(), "-f", "s16le", "-" });
     EXPECT_GT(pcm.size(), 48000u * 4 / 4);
     EXPECT_EQ(WrongSamples(pcm, 440.0), 0u);
+}
+
+// A disk that fills while recording: the writer's failure reaches the user
+// interface with the capture's end, and the file stays with what fitted.
+TEST_F(CaptureManager, ADiskThatFillsEndsTheCaptureWithTheFailureAndKeepsTheFile)
+{
+    const fs::path target = SharedFile(".avi");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RecordUntilTheDiskIsFull(target), ::testing::ExitedWithCode(0), "");
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_GT(fs::file_size(target), 1000000u);
+    const std::string pictures = exporttest::RunProgram({ "ffmpeg", "-v", "quiet", "-i", target.string(), "-map",
+                                                          "0:v", "-frames:v", "3", "-f", "rawvideo", "-" });
+    EXPECT_EQ(pictures.size(), size_t(352 * 288 * 3 * 3));
+    unsetenv("VN_CAPTURE_TEST_FILE");
+    getenv("VN_KEEP") && (fs::copy_file(target, "/tmp/diskfull.avi", fs::copy_options::overwrite_existing), true);
 }
 
 // A frame of a given number of bytes, known by its number.
