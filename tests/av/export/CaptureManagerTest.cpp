@@ -347,7 +347,6 @@ TEST_F(CaptureManager, ADiskThatFillsEndsTheCaptureWithTheFailureAndKeepsTheFile
                                                           "0:v", "-frames:v", "3", "-f", "rawvideo", "-" });
     EXPECT_EQ(pictures.size(), size_t(352 * 288 * 3 * 3));
     unsetenv("VN_CAPTURE_TEST_FILE");
-    getenv("VN_KEEP") && (fs::copy_file(target, "/tmp/diskfull.avi", fs::copy_options::overwrite_existing), true);
 }
 
 // A frame of a given number of bytes, known by its number.
