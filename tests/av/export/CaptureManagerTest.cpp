@@ -334,6 +334,26 @@ TEST_F(CaptureManager, RecordsTheMicrophoneIntoAWavFileSampleForSample)
     EXPECT_EQ(WrongSamples(pcm, 440.0), 0u);
 }
 
+// The manager goes while recording: it stops the capture and ends the
+// writer and the graph before its window and itself go, and the file stays.
+TEST_F(CaptureManager, DestroyedWhileRecordingItEndsTheCaptureAndKeepsTheFile)
+{
+    const fs::path target = File(".wav");
+    manager->CreateWavCapturer();
+    SetSoundOptions(target);
+    ASSERT_EQ(manager->InitialiseCapturer(), S_OK);
+    ASSERT_EQ(manager->StartPreview(), S_OK);
+    manager->GetReady();
+    manager->Record();
+    PumpFor(300);
+    for (UINT message : { kCaptureDoneMessage, kPreviewAbortMessage, kDevicesChangedMessage })
+        manager->GetNotifyWnd()->RemoveMsgHandler(message);
+    manager = nullptr;
+    manager = new CCaptureManager;
+    PumpFor(50);
+    EXPECT_EQ(Probe(target, "stream=codec_name,sample_rate,channels"), "pcm_s16le,48000,2\n");
+}
+
 // A disk that fills while recording: the writer's failure reaches the user
 // interface with the capture's end, and the file stays with what fitted.
 TEST_F(CaptureManager, ADiskThatFillsEndsTheCaptureWithTheFailureAndKeepsTheFile)
