@@ -204,7 +204,8 @@ TEST_F(CaptureManager, StatesAndMessagesFollowTheTable)
     EXPECT_FALSE(manager->GetSplitByShot());
 
     struct Row {
-        const char* steps; // G GetReady, R Record, S Stop(true), F a failing writer's end, D/d device changes
+        const char* steps; // G GetReady, R Record, S Stop(true), F a failing writer's end, A the
+                           // graph's abort, D/d device changes
         CCaptureManager::State state;
         std::vector<Posted> posted;
     };
@@ -219,6 +220,9 @@ TEST_F(CaptureManager, StatesAndMessagesFollowTheTable)
         { "GF", CCaptureManager::Idle, { { kCaptureDoneMessage, 0, 0 } } },
         // Recording: the manager stops and reports the writer's failure.
         { "GRF", CCaptureManager::Idle, { { kCaptureDoneMessage, E_FAIL, 0 } } },
+        // The graph aborts: idle says so with lParam 1; ready stops as well.
+        { "A", CCaptureManager::Idle, { { kPreviewAbortMessage, E_FAIL, 1 } } },
+        { "GA", CCaptureManager::Idle, { { kPreviewAbortMessage, E_FAIL, 0 }, { kCaptureDoneMessage, 0, 0 } } },
         { "D", CCaptureManager::Idle, { { kDevicesChangedMessage, 0, 0 } } },
         { "d", CCaptureManager::Idle, {} },
     };
@@ -231,6 +235,7 @@ TEST_F(CaptureManager, StatesAndMessagesFollowTheTable)
             case 'R': manager->Record(); break;
             case 'S': manager->Stop(true); break;
             case 'F': manager->OnMsg(kWriterDoneMessage, WPARAM(E_FAIL), 0); break;
+            case 'A': manager->NotifyPreviewAbort(E_FAIL); break;
             case 'D': manager->OnMsg(0x0219, 0x8004, 0); break;
             case 'd': manager->OnMsg(0x0219, 0x0007, 0); break;
             }
