@@ -173,6 +173,11 @@ DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuf
 BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
                          PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes);
 UINT GetDriveTypeW(LPCWSTR lpRootPathName);
+// The file system's name comes from statfs ("FAT32" for a FAT volume); the
+// other answers are left empty or 0.
+BOOL GetVolumeInformationW(LPCWSTR lpRootPathName, LPWSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
+                           LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
+                           LPDWORD lpFileSystemFlags, LPWSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize);
 // One bit per drive letter, bit 0 for A:; the root of the file system is C:.
 DWORD GetLogicalDrives(void);
 
@@ -197,3 +202,4 @@ DWORD GetLogicalDrives(void);
 #define GetShortPathName GetShortPathNameW
 #define GetDiskFreeSpaceEx GetDiskFreeSpaceExW
 #define GetDriveType GetDriveTypeW
+#define GetVolumeInformation GetVolumeInformationW

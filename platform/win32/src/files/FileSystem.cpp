@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
@@ -644,6 +645,47 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAva
         lpTotalNumberOfBytes->QuadPart = static_cast<ULONGLONG>(vfs.f_blocks) * vfs.f_frsize;
     if (lpTotalNumberOfFreeBytes)
         lpTotalNumberOfFreeBytes->QuadPart = static_cast<ULONGLONG>(vfs.f_bfree) * vfs.f_frsize;
+    return TRUE;
+}
+
+BOOL GetVolumeInformationW(LPCWSTR lpRootPathName, LPWSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
+                           LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
+                           LPDWORD lpFileSystemFlags, LPWSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize)
+{
+    std::string native = lpRootPathName ? NativeArg(lpRootPathName) : std::string("/");
+    if (native.empty())
+        native = "/";
+    struct statfs fs;
+    if (statfs(native.c_str(), &fs) != 0) {
+        VnSetLastErrorFromErrno(errno, native);
+        return FALSE;
+    }
+    const char* name = "unknown";
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x4d44: name = "FAT32"; break;       // vfat and msdos
+    case 0x2011BAB0: name = "exFAT"; break;
+    case 0x5346544e: name = "NTFS"; break;
+    case 0xEF53: name = "ext4"; break;
+    case 0x9123683E: name = "btrfs"; break;
+    case 0x58465342: name = "xfs"; break;
+    case 0x01021994: name = "tmpfs"; break;
+    case 0x794c7630: name = "overlay"; break;
+    default: break;
+    }
+    if (lpFileSystemNameBuffer && nFileSystemNameSize > 0) {
+        DWORD i = 0;
+        for (; name[i] && i + 1 < nFileSystemNameSize; ++i)
+            lpFileSystemNameBuffer[i] = static_cast<WCHAR>(name[i]);
+        lpFileSystemNameBuffer[i] = 0;
+    }
+    if (lpVolumeNameBuffer && nVolumeNameSize > 0)
+        lpVolumeNameBuffer[0] = 0;
+    if (lpVolumeSerialNumber)
+        *lpVolumeSerialNumber = static_cast<DWORD>(fs.f_fsid.__val[0]);
+    if (lpMaximumComponentLength)
+        *lpMaximumComponentLength = static_cast<DWORD>(fs.f_namelen);
+    if (lpFileSystemFlags)
+        *lpFileSystemFlags = 0;
     return TRUE;
 }
 

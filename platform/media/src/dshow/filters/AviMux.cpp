@@ -381,7 +381,10 @@ HRESULT AviMux::Flush(bool all)
         Chunk chunk = std::move(stream.pending.front());
         stream.pending.pop_front();
         const HRESULT hr = WriteChunk(next, chunk);
-        if (FAILED(hr)) return Fail(hr);
+        if (FAILED(hr)) {
+            CloseWritten();
+            return Fail(hr);
+        }
     }
 }
 
@@ -637,6 +640,39 @@ HRESULT AviMux::Finish()
     hr = Send(0, head.out.data(), head.out.size());
     if (SUCCEEDED(hr)) m_finished = true;
     return hr;
+}
+
+void AviMux::CloseWritten()
+{
+    if (m_finished || m_headerRoom == 0) return;
+    Bytes head;
+    head.Put("RIFF");
+    head.Long(DWORD(m_position - 8));
+    head.Put("AVI ");
+    const std::vector<BYTE> list = HeaderList();
+    head.Raw(list.data(), list.size());
+    if (head.out.size() + 8 > m_headerRoom) return;
+    const size_t junk = head.Open("JUNK");
+    head.out.resize(size_t(m_headerRoom), 0);
+    head.SetLong(junk - 4, DWORD(m_headerRoom - junk));
+    head.Put("LIST");
+    head.Long(DWORD(m_position - (m_headerRoom + 8)));
+    head.Put("movi");
+    // The headers lie before anything written: they fit where the chunk did
+    // not. The writer refuses samples after its failure, so they go through
+    // its stream when it has one.
+    IStream *stream = nullptr;
+    IPin *writer = m_output.GetConnected();
+    if (writer && SUCCEEDED(writer->QueryInterface(IID_IStream, reinterpret_cast<void **>(&stream))) && stream) {
+        LARGE_INTEGER start {};
+        ULONG written = 0;
+        if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))
+            && SUCCEEDED(stream->Write(head.out.data(), ULONG(head.out.size()), &written)))
+            m_finished = true;
+        stream->Release();
+    } else if (SUCCEEDED(Send(0, head.out.data(), head.out.size()))) {
+        m_finished = true;
+    }
 }
 
 } // namespace vn::dshow

@@ -97,6 +97,9 @@ private:
     // Sends bytes to their position downstream, in buffers' worth.
     HRESULT Send(ULONGLONG position, const BYTE *data, size_t length);
     HRESULT Finish();
+    // After a failed write: the headers for the chunks written whole, so the
+    // file reads as far as it got (a capture keeps it); no index.
+    void CloseWritten();
     std::vector<BYTE> HeaderList() const;
     DWORD ChunkId(int index) const;
     HRESULT Fail(HRESULT hr);
