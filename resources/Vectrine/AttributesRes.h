@@ -44,6 +44,7 @@
 #define IDD_CONVERT_TO_BITMAP           8742
 #define IDC_EFFECT_SLOT0                8743  // the eight slots follow in order
 #define IDC_THREED_ON                   8751
+#define IDC_EFFECT_PREVIEW              8770
 #define IDC_THREED_DEPTH                8752
 #define IDC_THREED_DIRECTION            8753
 #define IDC_BITMAP_DEPTH                8754
