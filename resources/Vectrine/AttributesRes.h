@@ -44,6 +44,13 @@
 #define IDD_CONVERT_TO_BITMAP           8742
 #define IDC_EFFECT_SLOT0                8743  // the eight slots follow in order
 #define IDC_THREED_ON                   8751
+#define IDC_EFFECT_PREVIEW              8770
+// The bitmap selector: bitmap categories on the left, the chosen one's swatches.
+#define IDD_BITMAP_SELECTOR             2689
+#define IDC_SELECTOR_CATEGORIES         4371
+#define IDC_SELECTOR_GRID               4372
+#define IDS_SELECTOR_LOAD_FAILED        33293
+#define IDS_SELECTOR_TIP                33295
 #define IDC_THREED_DEPTH                8752
 #define IDC_THREED_DIRECTION            8753
 #define IDC_BITMAP_DEPTH                8754

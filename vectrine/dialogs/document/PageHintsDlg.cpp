@@ -4,6 +4,8 @@
 #include "Vectrine/ShapeToolsRes.h"
 #include "model/document/PageHint.h"
 #include "model/document/PageHints.h"
+#include "model/document/Spread.h"
+#include "model/document/VectrineDoc.h"
 #include "view/VectrineView.h"
 
 #include <algorithm>
@@ -11,6 +13,9 @@
 BEGIN_MESSAGE_MAP(CPageHintsDlg, CAnsweredDialog)
     ON_BN_CLICKED(IDC_PAGE_HINT_PREVIOUS, &CPageHintsDlg::OnPrevious)
     ON_BN_CLICKED(IDC_PAGE_HINT_NEXT, &CPageHintsDlg::OnNext)
+    ON_BN_CLICKED(IDC_PAGE_HINT_VIEW, &CPageHintsDlg::OnViewEdit)
+    ON_BN_CLICKED(IDC_PAGE_HINT_DELETE, &CPageHintsDlg::OnDelete)
+    ON_BN_CLICKED(IDC_PAGE_HINT_DELETE_ALL, &CPageHintsDlg::OnDeleteAll)
 END_MESSAGE_MAP()
 
 CPageHintsDlg::CPageHintsDlg(CVectrineView* pView, int spread, CPageHints* pHints, int index)
@@ -36,7 +41,62 @@ void CPageHintsDlg::OnControlsReady()
     for (UINT id : { IDC_PAGE_HINT_PREVIOUS, IDC_PAGE_HINT_NEXT })
         if (CWnd* pButton = GetDlgItem(id))
             pButton->EnableWindow(m_pHints != nullptr && m_pHints->GetCount() > 1);
+    const bool editing = m_pHints != nullptr;
+    for (UINT id : { IDC_PAGE_HINT_NEXT, IDC_PAGE_HINT_DELETE, IDC_PAGE_HINT_DELETE_ALL })
+        if (CWnd* pButton = GetDlgItem(id))
+            pButton->ShowWindow(editing ? SW_SHOW : SW_HIDE);
+    if (editing) {
+        CString close;
+        close.LoadString(IDS_PAGE_HINT_CLOSE);
+        SetDlgItemText(IDOK, close);
+        if (CWnd* pCancel = GetDlgItem(IDCANCEL))
+            pCancel->ShowWindow(SW_HIDE);
+        GotoDlgCtrl(GetDlgItem(IDOK));
+        // A hint of the list is first shown, not edited.
+        OnViewEdit();
+    } else {
+        GotoDlgCtrl(GetDlgItem(IDC_PAGE_HINT_NOTE));
+    }
     Show();
+}
+
+void CPageHintsDlg::OnViewEdit()
+{
+    CWnd* pNote = GetDlgItem(IDC_PAGE_HINT_NOTE);
+    if (pNote == nullptr)
+        return;
+    const bool editable = (pNote->GetStyle() & ES_READONLY) == 0;
+    pNote->SendMessage(EM_SETREADONLY, editable ? TRUE : FALSE);
+    CString text;
+    text.LoadString(editable ? IDS_PAGE_HINT_EDIT : IDS_PAGE_HINT_VIEW);
+    SetDlgItemText(IDC_PAGE_HINT_VIEW, text);
+}
+
+// Deleting is not undoable; the dialog ends as cancelled.
+void CPageHintsDlg::OnDelete()
+{
+    if (Current() == nullptr)
+        return;
+    if (m_pView != nullptr && m_nSpread >= 0)
+        m_pView->InvalidatePageHint(m_nSpread, *m_pHints, m_nIndex);
+    m_pHints->RemoveAt(m_nIndex);
+    m_bChanged = true;
+    EndDialog(IDCANCEL);
+}
+
+void CPageHintsDlg::OnDeleteAll()
+{
+    if (m_pHints == nullptr)
+        return;
+    CVectrineDoc* pDoc = m_pView != nullptr ? m_pView->GetDocument() : nullptr;
+    for (int s = 0; pDoc != nullptr && s < pDoc->GetSpreadCount(); ++s) {
+        CPageHints& hints = pDoc->GetSpread(s)->GetPageHints();
+        for (int i = 0; i < hints.GetCount(); ++i)
+            m_pView->InvalidatePageHint(s, hints, i);
+    }
+    m_pHints->RemoveAll();
+    m_bChanged = true;
+    EndDialog(IDCANCEL);
 }
 
 int CPageHintsDlg::SelectedKind() const

@@ -1,7 +1,9 @@
 // CPageHintsDlg: a page hint's note and kind (its colour). Given a spread's
 // list of hints it edits the hint at the index and steps through the list,
-// the view showing each in turn; without a list OK makes a new hint from
-// the settings, for the caller to take and place.
+// the view showing each in turn (the note read-only until "Edit Hint"),
+// and deletes the hint shown or every hint of the spread, which ends it;
+// without a list OK makes a new hint from the settings, for the caller to
+// take and place.
 #pragma once
 
 #include "dialogs/AnsweredDialog.h"
@@ -30,6 +32,9 @@ protected:
     void OnOK() override;
     afx_msg void OnPrevious();
     afx_msg void OnNext();
+    afx_msg void OnViewEdit();
+    afx_msg void OnDelete();
+    afx_msg void OnDeleteAll();
     DECLARE_MESSAGE_MAP()
 
 private:

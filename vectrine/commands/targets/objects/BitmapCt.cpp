@@ -236,7 +236,7 @@ void CBitmapCt::OnImageAdjustments()
     const CNewBitmapDo* pPicture = pSelection != nullptr ? GetSingleNewBitmapDo(pSelection) : nullptr;
     if (m_pDoc == nullptr || pPicture == nullptr || pPicture->GetBitmapResource() == nullptr)
         return;
-    CImageAdjustmentsDlg dialog(*pPicture, AfxGetMainWnd());
+    CImageAdjustmentsDlg dialog(*pPicture, pSelection, AfxGetMainWnd());
     if (dialog.DoModal() != IDOK)
         return;
     const std::unique_ptr<CFilterParams> list(dialog.MakeList());

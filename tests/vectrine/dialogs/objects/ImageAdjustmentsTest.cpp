@@ -1,0 +1,230 @@
+// Image Adjustments opened by its command: the zoom's limits, the preview
+// following the list through the adjustment threads (the last of quick
+// changes winning while both threads are busy), compact mode showing the
+// list on the picture itself, and the one step OK records.
+#include "../../commands/RunningProgram.h"
+#include "../../model/objects/pictures/PicturesTestSupport.h"
+
+#include "dialogs/objects/ImageAdjustmentsDlg.h"
+#include "model/objects/pictures/NewBitmapDo.h"
+
+#include <Vectrine/MainFrameRes.h>
+#include <Vectrine/ShapeToolsRes.h>
+#include <Vectrine/TextPictureCmdsRes.h>
+
+#include <Raster/BrightnessContrastParams.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+constexpr DWORD kPlain = 0xFF6496C8;
+// Brightness 20 raises each of 0x64, 0x96, 0xC8 by 51.
+constexpr DWORD kBrighter = 0x97C9FB;
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    return PicturesTest::CReceiver::PumpUntil(done);
+}
+
+// Messages handled for a while.
+void PumpFor(int ms)
+{
+    PicturesTest::CReceiver::PumpUntil([] { return false; }, ms);
+}
+
+void AddBrightness(CDialog& dialog, int brightness)
+{
+    dialog.SetDlgItemInt(IDC_ADJUST_BRIGHTNESS, brightness, TRUE);
+    dialog.SendDlgItemMessage(IDC_ADJUST_BRIGHTNESS_CONTRAST, BM_CLICK);
+}
+
+DWORD PreviewPixel(const CImageAdjustmentsDlg& dialog)
+{
+    const QuarnGDI::CLtBitmap* pBitmap = dialog.GetPreviewBitmap();
+    return pBitmap != nullptr ? pBitmap->GetPixel(2, 2) & 0xFFFFFF : 0;
+}
+
+struct IdleClient : AdjustImageThreadClient {
+    void OnAdjusted(QuarnGDI::CLtBitmap*) override {}
+};
+
+} // namespace
+
+class ImageAdjustmentsDialog : public RunningProgram
+{
+protected:
+    std::vector<UINT> AnsweredDialogs() const override { return { IDD_IMAGE_ADJUSTMENTS }; }
+
+    CNewBitmapDo* PlacePicture()
+    {
+        Kernel::CPtr<CNewBitmapDo> picture(new CNewBitmapDo(PicturesTest::MakeResource(16, 8, kPlain).Get()));
+        picture->SetBounds(CRect(10000, 10000, 30000, 20000));
+        doc->GetSpread(0)->AddObject(picture.Get());
+        picture->GetRotationCentre();
+        Select({ picture.Get() });
+        return picture.Get();
+    }
+
+    // Opens the dialog by its command; the answer works it and says how it ends.
+    void Open(std::function<int(CImageAdjustmentsDlg&)> work)
+    {
+        CAnsweredDialog::SetAnswer(IDD_IMAGE_ADJUSTMENTS, [work](CDialog& dialog) {
+            return work(static_cast<CImageAdjustmentsDlg&>(dialog));
+        });
+        Command(ID_PICTURE_ADJUSTMENTS);
+        ClearAnswers();
+    }
+};
+
+// Typed into the zoom box with Enter, and stepped with the buttons: never
+// beyond 800 % or below 12.5 %, and Enter there does not close the dialog.
+TEST_F(ImageAdjustmentsDialog, ZoomStaysWithinItsLimits)
+{
+    const struct { double asked, zoom; } limits[] = { { 10, 8 }, { 8, 8 }, { 0.05, 0.125 }, { 0.5, 0.5 }, { -1, 0.125 } };
+    for (const auto& c : limits)
+        EXPECT_DOUBLE_EQ(CImageAdjustmentsDlg::ClampZoom(c.asked), c.zoom) << c.asked;
+
+    PlacePicture();
+    std::vector<std::pair<double, CString>> seen;
+    bool open = false;
+    Open([&](CImageAdjustmentsDlg& dialog) {
+        auto record = [&] {
+            CString text;
+            dialog.GetDlgItemText(IDC_ADJUST_ZOOM, text);
+            seen.emplace_back(dialog.GetZoom(), text);
+        };
+        for (const wchar_t* typed : { L"1000", L"5", L"150" }) {
+            dialog.SetDlgItemText(IDC_ADJUST_ZOOM, typed);
+            dialog.GetDlgItem(IDC_ADJUST_ZOOM)->SetFocus();
+            dialog.SendMessage(WM_COMMAND, IDOK);
+            record();
+        }
+        for (int i = 0; i < 3; ++i)
+            dialog.SendDlgItemMessage(IDC_ADJUST_ZOOM_IN, BM_CLICK);
+        record();
+        dialog.SendDlgItemMessage(IDC_ADJUST_ZOOM, CB_SETCURSEL, 1);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADJUST_ZOOM, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_ADJUST_ZOOM)->m_hWnd));
+        record();
+        open = ::IsWindow(dialog.m_hWnd) != FALSE;
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(open) << "Enter in the zoom box zooms, the dialog stays";
+    const std::vector<std::pair<double, CString>> expected { { 8, L"800%" },  { 0.125, L"12%" }, { 1.5, L"150%" },
+                                                             { 8, L"800%" },  { 0.5, L"50%" } };
+    EXPECT_EQ(seen, expected);
+}
+
+// Each change of the list is adjusted on a thread and shown; deleting the
+// last entry disables Delete and shows the plain picture. The picture is
+// untouched and Cancel leaves no step.
+TEST_F(ImageAdjustmentsDialog, ThePreviewFollowsTheListAndThePictureWaitsForOk)
+{
+    CNewBitmapDo* picture = PlacePicture();
+    const std::string before = ArchiveForm();
+    const int steps = doc->GetCmdStack().UndoSize();
+    Open([&](CImageAdjustmentsDlg& dialog) {
+        EXPECT_FALSE(dialog.GetDlgItem(IDC_ADJUST_DELETE)->IsWindowEnabled());
+        EXPECT_EQ(PreviewPixel(dialog), kPlain & 0xFFFFFF);
+        AddBrightness(dialog, 20);
+        EXPECT_TRUE(WaitFor([&] { return dialog.GetResultCount() == 1; }));
+        EXPECT_EQ(PreviewPixel(dialog), kBrighter);
+        EXPECT_TRUE(dialog.GetDlgItem(IDC_ADJUST_DELETE)->IsWindowEnabled());
+        EXPECT_EQ(picture->GetAdjustments(), nullptr) << "the preview, not the picture, shows the list";
+
+        dialog.SendDlgItemMessage(IDC_ADJUST_LIST, LB_SETCURSEL, 0);
+        dialog.SendDlgItemMessage(IDC_ADJUST_DELETE, BM_CLICK);
+        PumpFor(50);
+        EXPECT_FALSE(dialog.GetDlgItem(IDC_ADJUST_DELETE)->IsWindowEnabled());
+        EXPECT_EQ(PreviewPixel(dialog), kPlain & 0xFFFFFF);
+        std::filesystem::create_directories(VN_TEST_OUTPUT);
+        AddBrightness(dialog, 20);
+        WaitFor([&] { return dialog.GetResultCount() == 2; });
+        dialog.ShowWindow(SW_SHOW);
+        dialog.UpdateWindow();
+        EXPECT_TRUE(::VnSaveWindowImage(dialog.m_hWnd, CString(VN_TEST_OUTPUT "/image-adjustments.png")));
+        dialog.SendMessage(WM_COMMAND, IDCANCEL);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(ArchiveForm(), before);
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps);
+}
+
+// Three quick changes while both adjustment threads are busy: once they
+// finish, the preview shows the last list, once.
+TEST_F(ImageAdjustmentsDialog, QuickChangesWhileBothThreadsRunEndWithOnePreviewOfTheLast)
+{
+    PlacePicture();
+    IdleClient busyA, busyB;
+    PicturesTest::CGatedParams gated;
+    AdjustImageThreadManager& manager = AdjustImageThreadManager::Instance();
+    const Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap = PicturesTest::MakeBitmap(16, 8, kPlain);
+    ASSERT_TRUE(manager.Start(&busyA, *bitmap, gated));
+    ASSERT_TRUE(manager.Start(&busyB, *bitmap, gated));
+    Open([&](CImageAdjustmentsDlg& dialog) {
+        for (int brightness : { 60, -40, 20 }) {
+            dialog.SendDlgItemMessage(IDC_ADJUST_LIST, LB_SETCURSEL, 0);
+            dialog.SendDlgItemMessage(IDC_ADJUST_DELETE, BM_CLICK);
+            AddBrightness(dialog, brightness);
+            PumpFor(30);
+        }
+        EXPECT_EQ(dialog.GetResultCount(), 0);
+        PicturesTest::Gate() = true;
+        EXPECT_TRUE(WaitFor([&] { return dialog.GetResultCount() > 0 && manager.GetThreadCount() == 0; }));
+        PumpFor(300);
+        EXPECT_EQ(dialog.GetResultCount(), 1);
+        EXPECT_EQ(PreviewPixel(dialog), kBrighter);
+        return IDCANCEL;
+    });
+    PicturesTest::Gate() = false;
+}
+
+// Compact mode shows the list on the picture with no step; Cancel puts the
+// picture back as it was, byte for byte; OK records one step whose undo
+// gives the picture its earlier list.
+TEST_F(ImageAdjustmentsDialog, CompactModeShowsTheListOnThePictureAndOkRecordsOneStep)
+{
+    CNewBitmapDo* picture = PlacePicture();
+    const std::string before = ArchiveForm();
+    const int steps = doc->GetCmdStack().UndoSize();
+    for (const int button : { IDCANCEL, IDOK }) {
+        Open([&](CImageAdjustmentsDlg& dialog) {
+            dialog.SendDlgItemMessage(IDC_ADJUST_COMPACT, BM_CLICK);
+            EXPECT_TRUE(dialog.IsCompact());
+            EXPECT_FALSE(dialog.GetDlgItem(IDC_ADJUST_PREVIEW)->IsWindowVisible());
+            AddBrightness(dialog, 20);
+            PumpFor(30);
+            const auto* pShown = dynamic_cast<const CBrightnessContrastParams*>(picture->GetAdjustments());
+            EXPECT_TRUE(pShown != nullptr && pShown->GetBrightness() == 20) << "live on the picture";
+            EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps);
+            if (button == IDOK)
+                return IDOK;
+            if (button == IDCANCEL) {
+                CRect compact;
+                dialog.GetWindowRect(&compact);
+                std::filesystem::create_directories(VN_TEST_OUTPUT);
+                dialog.ShowWindow(SW_SHOW);
+                dialog.UpdateWindow();
+                EXPECT_TRUE(::VnSaveWindowImage(dialog.m_hWnd, CString(VN_TEST_OUTPUT "/image-adjustments-compact.png")));
+            }
+            dialog.SendMessage(WM_COMMAND, IDCANCEL);
+            return IDCANCEL;
+        });
+        // An edit of the picture forgets the centre of rotation it had
+        // only worked out (its middle); asked for, it is the same again.
+        picture->GetRotationCentre();
+        if (button == IDCANCEL) {
+            EXPECT_EQ(ArchiveForm(), before) << "Cancel";
+            EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps);
+        }
+    }
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps + 1);
+    const auto* pKept = dynamic_cast<const CBrightnessContrastParams*>(picture->GetAdjustments());
+    EXPECT_TRUE(pKept != nullptr && pKept->GetBrightness() == 20);
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(picture->GetAdjustments(), nullptr);
+    picture->GetRotationCentre();
+    EXPECT_EQ(ArchiveForm(), before);
+}
