@@ -42,6 +42,31 @@ CString ShownName(const PhotowellItem& item)
     return path.Mid(std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/')) + 1);
 }
 
+// Each target pixel the mean of the source pixels it covers.
+std::vector<DWORD> BoxShrink(const std::vector<DWORD>& source, int w, int h, int dw, int dh)
+{
+    std::vector<DWORD> target(size_t(dw) * dh);
+    for (int ty = 0; ty < dh; ++ty) {
+        const int y0 = ty * h / dh, y1 = std::max(y0 + 1, (ty + 1) * h / dh);
+        for (int tx = 0; tx < dw; ++tx) {
+            const int x0 = tx * w / dw, x1 = std::max(x0 + 1, (tx + 1) * w / dw);
+            unsigned sum[4] {};
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const DWORD p = source[size_t(y) * w + x];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += (p >> (8 * c)) & 0xFF;
+                }
+            const unsigned n = unsigned((y1 - y0) * (x1 - x0));
+            DWORD out = 0;
+            for (int c = 0; c < 4; ++c)
+                out |= DWORD(sum[c] / n) << (8 * c);
+            target[size_t(ty) * dw + tx] = out;
+        }
+    }
+    return target;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(AlbumWnd, CWnd)
@@ -314,24 +339,36 @@ void AlbumWnd::DrawPoster(CDC& dc, const Entry& entry, const CRect& rect, bool s
         dc.FillSolidRect(place, RGB(255, 255, 255));
         std::vector<DWORD> pixels;
         preview->GetARGB(pixels);
-        // Transparent pixels show over white.
+        // Transparent pixels show over white; a picture without alpha is
+        // opaque whatever its fourth byte holds.
+        const bool alphaUsed = preview->HasAlpha();
         for (DWORD& pixel : pixels) {
-            const DWORD alpha = pixel >> 24;
+            const DWORD alpha = alphaUsed ? pixel >> 24 : 255;
+            if (!alphaUsed)
+                pixel |= 0xFF000000;
             if (alpha == 255)
                 continue;
             auto blend = [alpha](DWORD c) { return (c * alpha + 255 * (255 - alpha)) / 255; };
             pixel = 0xFF000000 | (blend((pixel >> 16) & 0xFF) << 16) | (blend((pixel >> 8) & 0xFF) << 8)
                 | blend(pixel & 0xFF);
         }
+        // Posters are drawn smoothed: the preview is averaged down to its
+        // place, so that thin lines stay visible as grey.
+        int sw = w, sh = h;
+        if (dw < w || dh < h) {
+            pixels = BoxShrink(pixels, w, h, dw, dh);
+            sw = dw;
+            sh = dh;
+        }
         BITMAPINFO info {};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biWidth = sw;
+        info.bmiHeader.biHeight = -sh;
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        dc.SetStretchBltMode(item.IsSmoothed() ? HALFTONE : COLORONCOLOR);
-        ::StretchDIBits(dc.GetSafeHdc(), place.left, place.top, dw, dh, 0, 0, w, h, pixels.data(), &info,
+        dc.SetStretchBltMode(HALFTONE);
+        ::StretchDIBits(dc.GetSafeHdc(), place.left, place.top, dw, dh, 0, 0, sw, sh, pixels.data(), &info,
                         DIB_RGB_COLORS, SRCCOPY);
         CBrush frame(::GetSysColor(COLOR_BTNSHADOW));
         dc.FrameRect(place, &frame);
