@@ -105,6 +105,8 @@ protected:
     afx_msg void OnFileNewAnimation();
     afx_msg void OnFileNew();
     afx_msg void OnFileOpen();
+    // The open-documents browser; defined in app/BrowseCommand.cpp.
+    afx_msg void OnFileBrowse();
     afx_msg void OnUpdateFileNewDrawing(CCmdUI* pCmdUI);
     afx_msg void OnUpdateFileNewWizard(CCmdUI* pCmdUI);
     afx_msg void OnHelpContents();

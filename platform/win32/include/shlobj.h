@@ -89,6 +89,7 @@ UINT ILGetSize(PCIDLIST_ABSOLUTE pidl);
 // The user's special folders. The profile is the home folder; the roaming and
 // the local application data are both the XDG data folder, since nothing
 // roams here. CSIDL_FLAG_CREATE makes the folder when it is missing.
+#define CSIDL_PERSONAL 0x0005
 #define CSIDL_APPDATA 0x001a
 #define CSIDL_LOCAL_APPDATA 0x001c
 #define CSIDL_PROFILE 0x0028

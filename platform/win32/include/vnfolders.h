@@ -11,6 +11,7 @@ enum class VnUserFolder {
     DataHome,    // $XDG_DATA_HOME when absolute, else <home>/.local/share
     ConfigHome,  // $XDG_CONFIG_HOME when absolute, else <home>/.config
     CacheHome,   // $XDG_CACHE_HOME when absolute, else <home>/.cache
+    Documents,   // $XDG_DOCUMENTS_DIR when absolute, else <home>/Documents when it is a folder, else the home folder
     RuntimeDir,  // $XDG_RUNTIME_DIR when a private folder of the user, else a private folder made under /tmp
 };
 

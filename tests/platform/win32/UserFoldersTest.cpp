@@ -23,7 +23,7 @@ class UserFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char *name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" }) {
+        for (const char *name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR" }) {
             const char *value = std::getenv(name);
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
         }
@@ -150,8 +150,18 @@ TEST_F(UserFolders, SpecialFoldersAreTheUsersFoldersInTheProgramsForm)
     ASSERT_EQ(stat((m_root / "data" / "deeper").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u) << "made for the user alone";
 
-    EXPECT_EQ(SHGetFolderPathW(nullptr, 0x0005 /* CSIDL_PERSONAL */, nullptr, SHGFP_TYPE_CURRENT, path),
-              E_INVALIDARG);
+    // The documents folder: XDG_DOCUMENTS_DIR, else the home's Documents
+    // when it exists, else the home; other folders are refused.
+    Set("XDG_DOCUMENTS_DIR", "");
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(std::wstring(path), VnFromNativePath((m_root / "home").string()));
+    std::filesystem::create_directories(m_root / "home" / "Documents");
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(std::wstring(path), VnFromNativePath((m_root / "home" / "Documents").string()));
+    Set("XDG_DOCUMENTS_DIR", (m_root / "papers").string());
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(std::wstring(path), VnFromNativePath((m_root / "papers").string()));
+    EXPECT_EQ(SHGetFolderPathW(nullptr, 0x0026 /* program files */, nullptr, SHGFP_TYPE_CURRENT, path), E_INVALIDARG);
 }
 
 TEST_F(UserFolders, WithoutAnyHomeEveryLookupFails)

@@ -112,6 +112,18 @@ std::string VnGetUserFolder(VnUserFolder folder)
     case VnUserFolder::ConfigHome: path = UnderHome("XDG_CONFIG_HOME", "/.config"); break;
     case VnUserFolder::CacheHome: path = UnderHome("XDG_CACHE_HOME", "/.cache"); break;
     case VnUserFolder::RuntimeDir: path = RuntimeFolder(); break;
+    case VnUserFolder::Documents: {
+        const char* documents = getenv("XDG_DOCUMENTS_DIR");
+        if (documents != nullptr && documents[0] == '/') {
+            path = documents;
+            break;
+        }
+        path = HomeFolder();
+        struct stat st;
+        if (!path.empty() && stat((path + "/Documents").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            path += "/Documents";
+        break;
+    }
     }
     if (path.empty())
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -126,6 +138,7 @@ HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath)
     VnUserFolder which;
     switch (csidl & ~CSIDL_FLAG_MASK) {
     case CSIDL_PROFILE: which = VnUserFolder::Home; break;
+    case CSIDL_PERSONAL: which = VnUserFolder::Documents; break;
     case CSIDL_APPDATA:
     case CSIDL_LOCAL_APPDATA: which = VnUserFolder::DataHome; break;
     default: return E_INVALIDARG;
