@@ -180,12 +180,12 @@ def flow_effecttools_on_a_drawing(d):
     # 8. The PNG placed by a click at its own size, then by a drag.
     for name, gesture in (("09-placed-by-click", "click"), ("10-placed-by-drag", "drag")):
         more_tools(d, "&Insert Picture...")
-        d.wait_window("^Open$", timeout=20)
+        d.wait_window("^Insert Picture$", timeout=20)
         d.xdotool("sleep", "0.5")
         d.keys("ctrl+a")
         d.type_text(png)
         d.keys("Return")
-        d.wait_gone("^Open$")
+        d.wait_gone("^Insert Picture$")
         settle(d)
         x, y = everything[0] + 60, everything[1] + everything[3] - 60
         if gesture == "click":

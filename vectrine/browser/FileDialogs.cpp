@@ -295,6 +295,10 @@ void CImportDlg::LoadPicture()
     int result = CFilter::ConversionFailed;
     try {
         result = GetFilterRegistry().ImportFile(m_previewPath, m_pPicture, m_nFilterIndex - 1, INT_PTR(0), &options);
+        // A raster picture no installed filter names is read by the imaging
+        // toolkit, as the program's other picture imports do.
+        if (result == CFilter::NoFilter && GetFilterRegistry().ImportFile(m_previewPath, m_pPicture, 0, 0, nullptr))
+            result = CFilter::Done;
     } catch (CException* e) {
         e->Delete();
         m_pPicture = nullptr;
