@@ -4,8 +4,10 @@
 
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 // The identifier by which this library finds its own node objects behind an
 // interface pointer; no other object answers it.
@@ -18,9 +20,14 @@ namespace VnXml {
 
 XmlTree::~XmlTree()
 {
+    // The nodes outside the document that hang from nothing, found before any
+    // is freed: freeing one frees its children, which may be listed too.
+    std::vector<xmlNodePtr> roots;
     for (xmlNodePtr node : m_unlinked)
-        if (!node->parent)
-            xmlFreeNode(node);
+        if (!node->parent && std::find(roots.begin(), roots.end(), node) == roots.end())
+            roots.push_back(node);
+    for (xmlNodePtr node : roots)
+        xmlFreeNode(node);
     xmlFreeDoc(m_doc);
 }
 

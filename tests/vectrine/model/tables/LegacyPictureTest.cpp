@@ -102,7 +102,8 @@ TEST_F(LegacyPictureTest, ReadingRulesOfValues)
         EXPECT_EQ(r.Int(), 7);
         EXPECT_EQ(r.Short(), SHRT_MAX);
         EXPECT_TRUE(r.Failed());
-        CLegacyTextReader h = reader(text.substr(text.find("ff")));
+        const std::string tail = text.substr(text.find("ff"));  // the reader keeps the bytes' address
+        CLegacyTextReader h = reader(tail);
         EXPECT_EQ(h.Hex(), 0xFFu);
         EXPECT_FLOAT_EQ(h.Real(), 4.0f);
         EXPECT_EQ(h.Int(), 0);
