@@ -44,22 +44,22 @@ bool IsQuickTimeInstalled()
     return QQT_Gestalt(gestaltQuickTime, &version) == noErr;
 }
 
-bool FileSpecOf(LPCWSTR path, FSSpec& spec)
+bool FileSpecOf(LPCWSTR path, FSSpec& location)
 {
-    spec = FSSpec {};
+    location = FSSpec {};
     const std::string native = path ? VnToNativePath(path) : std::string();
-    return !native.empty() && QQT_NativePathNameToFSSpec(native.c_str(), &spec, 0) == noErr;
+    return !native.empty() && QQT_NativePathNameToFSSpec(native.c_str(), &location, 0) == noErr;
 }
 
 bool OpenMovieFile(LPCWSTR path, Movie& movie, SInt16& fileRef)
 {
     fileRef = 0;
     movie = nullptr;
-    FSSpec spec {};
-    if (!FileSpecOf(path, spec))
+    FSSpec location {};
+    if (!FileSpecOf(path, location))
         return false;
     SInt16 resource = 0;
-    if (QQT_OpenMovieFile(&spec, &fileRef, 1) != noErr) {
+    if (QQT_OpenMovieFile(&location, &fileRef, 1) != noErr) {
         fileRef = 0;
         return false;
     }
@@ -74,9 +74,9 @@ bool OpenMovieFile(LPCWSTR path, Movie& movie, SInt16& fileRef)
 
 bool IsMovieFile(LPCWSTR path)
 {
-    FSSpec spec {};
+    FSSpec location {};
     FInfo info {};
-    return FileSpecOf(path, spec) && QQT_FSpGetFInfo(&spec, &info) == noErr
+    return FileSpecOf(path, location) && QQT_FSpGetFInfo(&location, &info) == noErr
         && info.fdType == FOUR_CHAR_CODE("MooV");
 }
 

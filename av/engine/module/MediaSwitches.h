@@ -29,7 +29,7 @@ bool IsMovieFile(LPCWSTR path);
 // QuickTime's specification of a file by its program path: the file
 // system's own name of the file reaches QuickTime whatever characters it
 // holds. False for no path or one QuickTime refuses.
-bool FileSpecOf(LPCWSTR path, FSSpec& spec);
+bool FileSpecOf(LPCWSTR path, FSSpec& location);
 // Opens the movie of a path (active) and its file. False leaves nothing open.
 bool OpenMovieFile(LPCWSTR path, MovieType*& movie, int16_t& fileRef);
 

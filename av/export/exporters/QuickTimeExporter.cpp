@@ -726,9 +726,9 @@ namespace {
 // reference that did not resolve).
 bool NeedsOtherFiles(const CString& path)
 {
-    FSSpec spec {};
+    FSSpec location {};
     SInt16 fileRef = 0;
-    if (!QuickTime::FileSpecOf(path, spec) || QQT_OpenMovieFile(&spec, &fileRef, 1) != noErr)
+    if (!QuickTime::FileSpecOf(path, location) || QQT_OpenMovieFile(&location, &fileRef, 1) != noErr)
         return true;
     ::Movie movie = nullptr;
     SInt16 resourceId = 0;
@@ -793,11 +793,11 @@ long CQuickTimeExporter::Export()
     const CString movieFile = kind == 0 ? working : data;
 
     long result = S_OK;
-    FSSpec spec {};
+    FSSpec location {};
     SInt16 fileRef = 0;
-    if (!RecordOfNewFile(movieFile, spec))
+    if (!RecordOfNewFile(movieFile, location))
         result = E_FAIL;
-    else if (QQT_CreateMovieFile(&spec, FOUR_CHAR_CODE("TVOD"), -2,
+    else if (QQT_CreateMovieFile(&location, FOUR_CHAR_CODE("TVOD"), -2,
                                  SInt32(createMovieFileDeleteCurFile | createMovieFileDontCreateResFile), &fileRef,
                                  &m.movie)
                  != noErr

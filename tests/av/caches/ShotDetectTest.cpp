@@ -120,57 +120,26 @@ TEST(ShotDetect, APictureShorterThanItsRowsIsRefused)
 // samples must cover the whole row and every fourth row of the whole height.
 TEST(ShotDetect, EveryLayoutSamplesTheWholePicture)
 {
+    // Each layout's row as groups of pixels: a group of groupPixels pixels
+    // takes groupBytes bytes, all set to the value of its side of the row.
     struct Case
     {
         const char* name;
         const GUID* subtype;
         WORD bits;
         LONG stride;  // row bytes of a 64-pixel row
-        // Writes the picture's row with its left half at a and right half at b.
-        void (*fill)(BYTE* row, LONG width, BYTE a, BYTE b);
+        int groupBytes, groupPixels;
     };
     const Case cases[] = {
-        { "RGB32", &MEDIASUBTYPE_RGB32, 32, 256,
-          [](BYTE* row, LONG width, BYTE a, BYTE b) {
-              for (LONG x = 0; x < width; ++x)
-                  std::memset(row + x * 4, x < width / 2 ? a : b, 4);
-          } },
-        { "RGB555", &MEDIASUBTYPE_RGB555, 16, 128,
-          [](BYTE* row, LONG width, BYTE a, BYTE b) {
-              for (LONG x = 0; x < width; ++x)
-                  std::memset(row + x * 2, x < width / 2 ? a : b, 2);
-          } },
-        { "RGB565", &MEDIASUBTYPE_RGB565, 16, 128,
-          [](BYTE* row, LONG width, BYTE a, BYTE b) {
-              for (LONG x = 0; x < width; ++x)
-                  std::memset(row + x * 2, x < width / 2 ? a : b, 2);
-          } },
-        { "YUY2", &MEDIASUBTYPE_YUY2, 16, 128,
-          [](BYTE* row, LONG width, BYTE a, BYTE b) {
-              for (LONG x = 0; x < width; ++x)
-                  std::memset(row + x * 2, x < width / 2 ? a : b, 2);
-          } },
-        { "UYVY", &MEDIASUBTYPE_UYVY, 16, 128,
-          [](BYTE* row, LONG width, BYTE a, BYTE b) {
-              for (LONG x = 0; x < width; ++x)
-                  std::memset(row + x * 2, x < width / 2 ? a : b, 2);
-          } },
-        { "AYUV", &MEDIASUBTYPE_AYUV, 32, 256,
-          [](BYTE* row, LONG width, BYTE a, BYTE b) {
-              for (LONG x = 0; x < width; ++x)
-                  std::memset(row + x * 4, x < width / 2 ? a : b, 4);
-          } },
-        { "Y411", &MEDIASUBTYPE_Y411, 12, 96,
-          [](BYTE* row, LONG width, BYTE a, BYTE b) {
-              // 12 bytes hold 8 pixels.
-              for (LONG g = 0; g < width / 8; ++g)
-                  std::memset(row + g * 12, g < width / 16 ? a : b, 12);
-          } },
-        { "I420", &MEDIASUBTYPE_I420, 12, 64,
-          [](BYTE* row, LONG width, BYTE a, BYTE b) {
-              for (LONG x = 0; x < width; ++x)
-                  row[x] = x < width / 2 ? a : b;
-          } },
+        { "RGB32", &MEDIASUBTYPE_RGB32, 32, 256, 4, 1 },  { "RGB555", &MEDIASUBTYPE_RGB555, 16, 128, 2, 1 },
+        { "RGB565", &MEDIASUBTYPE_RGB565, 16, 128, 2, 1 }, { "YUY2", &MEDIASUBTYPE_YUY2, 16, 128, 2, 1 },
+        { "UYVY", &MEDIASUBTYPE_UYVY, 16, 128, 2, 1 },     { "AYUV", &MEDIASUBTYPE_AYUV, 32, 256, 4, 1 },
+        { "Y411", &MEDIASUBTYPE_Y411, 12, 96, 12, 8 },     { "I420", &MEDIASUBTYPE_I420, 12, 64, 1, 1 },
+    };
+    // The row with its left half at a and its right half at b.
+    const auto fill = [](const Case& c, BYTE* row, LONG width, BYTE a, BYTE b) {
+        for (LONG g = 0; g < width / c.groupPixels; ++g)
+            std::memset(row + g * c.groupBytes, g * c.groupPixels < width / 2 ? a : b, size_t(c.groupBytes));
     };
     constexpr LONG kWidth = 64, kHeight = 32;
     for (const Case& c : cases) {
@@ -184,8 +153,8 @@ TEST(ShotDetect, EveryLayoutSamplesTheWholePicture)
         // The lower half of the rows differs too, so sampling only the top
         // rows would see less change.
         for (LONG y = 0; y < kHeight; ++y) {
-            c.fill(&plain[static_cast<size_t>(y) * c.stride], kWidth, 0x00, 0x00);
-            c.fill(&split[static_cast<size_t>(y) * c.stride], kWidth, 0x00, y < kHeight / 2 ? 0x00 : 0xF0);
+            fill(c, &plain[static_cast<size_t>(y) * c.stride], kWidth, 0x00, 0x00);
+            fill(c, &split[static_cast<size_t>(y) * c.stride], kWidth, 0x00, y < kHeight / 2 ? 0x00 : 0xF0);
         }
         const auto size = static_cast<LONG>(plain.size());
         ASSERT_TRUE(detect.AnalyseFrame(0, plain.data(), size));

@@ -3,6 +3,7 @@
 // by role, a pin as a creator, the device's controls registered with the
 // graph, and a connection that finds a free tee output further down.
 #include "ExportTestSupport.h"
+#include "TestCaptureGraphs.h"
 #include "AVPreview/NotifyWindows.h"
 #include "export/capture/CaptureDeviceConfig.h"
 #include "export/capture/CapturePinRoles.h"
@@ -121,42 +122,7 @@ class Handler : public CDXFilterGraphNotifyHandler
 {
 };
 
-class Builder : public CDXStandardGraphBuilder
-{
-public:
-    using CDXStandardGraphBuilder::CDXStandardGraphBuilder;
-    HRESULT BuildGraph() override { return S_OK; }
-    HRESULT RenderOutputPins() override { return S_OK; }
-    HRESULT EnableGraphSeek() override { return S_OK; }
-    HRESULT DisableGraphSeek() override { return S_OK; }
-    HRESULT DestroyGraph() override { return m_graph->RemoveAllFilters(); }
-};
-
-class TestGraph : public CDXFilterGraph
-{
-public:
-    explicit TestGraph(Handler* handler) : CDXFilterGraph(handler)
-    {
-        m_passOptions = true;
-        m_window.Create();
-    }
-    CNotifyWnd* GetNotifyWnd() override { return &m_window; }
-
-protected:
-    HRESULT CreateGraphBuilder(CDXGraphBuilder** builder) override
-    {
-        *builder = new Builder(this);
-        return S_OK;
-    }
-    HRESULT CreateGraphOptions(Kernel::CPtr<CGraphOptions>& options) override
-    {
-        options = new CAviCaptureOptions;
-        return S_OK;
-    }
-
-private:
-    CNotifyWnd m_window;
-};
+using TestGraph = CaptureTest::TestCaptureGraph<CAviCaptureOptions>;
 
 struct FilterCreators : testing::Test
 {

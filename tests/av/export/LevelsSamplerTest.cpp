@@ -2,6 +2,7 @@
 // sound renderer only, reading full and half scale in decibels, starting
 // disabled, and nothing put in a graph without a sound renderer.
 #include "ExportTestSupport.h"
+#include "TestCaptureGraphs.h"
 #include "AVPreview/NotifyWindows.h"
 #include "export/graph/DXFilterGraph.h"
 #include "export/graph/DXLevelsSampler.h"
@@ -102,37 +103,11 @@ public:
     SoundIn m_in;
 };
 
-class Builder : public CDXStandardGraphBuilder
+// Devices made in it get no options of the graph's.
+class TestGraph : public CaptureTest::TestCaptureGraph<CWavCaptureOptions>
 {
 public:
-    using CDXStandardGraphBuilder::CDXStandardGraphBuilder;
-    HRESULT BuildGraph() override { return S_OK; }
-    HRESULT RenderOutputPins() override { return S_OK; }
-    HRESULT EnableGraphSeek() override { return S_OK; }
-    HRESULT DisableGraphSeek() override { return S_OK; }
-    HRESULT DestroyGraph() override { return m_graph->RemoveAllFilters(); }
-};
-
-class TestGraph : public CDXFilterGraph
-{
-public:
-    explicit TestGraph(CDXFilterGraphNotifyHandler* handler) : CDXFilterGraph(handler) { m_window.Create(); }
-    CNotifyWnd* GetNotifyWnd() override { return &m_window; }
-
-protected:
-    HRESULT CreateGraphBuilder(CDXGraphBuilder** builder) override
-    {
-        *builder = new Builder(this);
-        return S_OK;
-    }
-    HRESULT CreateGraphOptions(Kernel::CPtr<CGraphOptions>& options) override
-    {
-        options = new CWavCaptureOptions;
-        return S_OK;
-    }
-
-private:
-    CNotifyWnd m_window;
+    explicit TestGraph(CDXFilterGraphNotifyHandler* handler) : TestCaptureGraph(handler, false) {}
 };
 
 struct Rig

@@ -5,6 +5,7 @@
 // test cards in order, starting at 0, with the dropped count matching the
 // missing numbers.
 #include "ExportTestSupport.h"
+#include "TestCaptureGraphs.h"
 #include "AVPreview/NotifyWindows.h"
 #include "Cmd/warehouses/DXWarehouse.h"
 #include "engine/dshow/DXMediaFrame.h"
@@ -36,42 +37,7 @@ constexpr DWORD Code(const char (&text)[5])
     return DWORD(BYTE(text[0])) | DWORD(BYTE(text[1])) << 8 | DWORD(BYTE(text[2])) << 16 | DWORD(BYTE(text[3])) << 24;
 }
 
-class Builder : public CDXStandardGraphBuilder
-{
-public:
-    using CDXStandardGraphBuilder::CDXStandardGraphBuilder;
-    HRESULT BuildGraph() override { return S_OK; }
-    HRESULT RenderOutputPins() override { return S_OK; }
-    HRESULT EnableGraphSeek() override { return S_OK; }
-    HRESULT DisableGraphSeek() override { return S_OK; }
-    HRESULT DestroyGraph() override { return m_graph->RemoveAllFilters(); }
-};
-
-class CaptureGraph : public CDXFilterGraph
-{
-public:
-    explicit CaptureGraph(CDXFilterGraphNotifyHandler* handler) : CDXFilterGraph(handler)
-    {
-        m_passOptions = true;
-        m_window.Create();
-    }
-    CNotifyWnd* GetNotifyWnd() override { return &m_window; }
-
-protected:
-    HRESULT CreateGraphBuilder(CDXGraphBuilder** builder) override
-    {
-        *builder = new Builder(this);
-        return S_OK;
-    }
-    HRESULT CreateGraphOptions(Kernel::CPtr<CGraphOptions>& options) override
-    {
-        options = new CAviCaptureOptions;
-        return S_OK;
-    }
-
-private:
-    CNotifyWnd m_window;
-};
+using CaptureGraph = CaptureTest::TestCaptureGraph<CAviCaptureOptions>;
 
 struct SyntheticCamera : testing::Test
 {

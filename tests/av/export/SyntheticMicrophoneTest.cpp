@@ -3,6 +3,7 @@
 // for, and a recording through the capture callback into a WAV file whose
 // samples are exactly the recorded line's sine.
 #include "ExportTestSupport.h"
+#include "TestCaptureGraphs.h"
 #include "AVPreview/NotifyWindows.h"
 #include "Cmd/warehouses/DXWarehouse.h"
 #include "engine/devices/DXAllocatorProperties.h"
@@ -30,42 +31,7 @@ using namespace QuarnAV::DX;
 
 namespace SyntheticMicrophoneTests {
 
-class Builder : public CDXStandardGraphBuilder
-{
-public:
-    using CDXStandardGraphBuilder::CDXStandardGraphBuilder;
-    HRESULT BuildGraph() override { return S_OK; }
-    HRESULT RenderOutputPins() override { return S_OK; }
-    HRESULT EnableGraphSeek() override { return S_OK; }
-    HRESULT DisableGraphSeek() override { return S_OK; }
-    HRESULT DestroyGraph() override { return m_graph->RemoveAllFilters(); }
-};
-
-class SoundGraph : public CDXFilterGraph
-{
-public:
-    explicit SoundGraph(CDXFilterGraphNotifyHandler* handler) : CDXFilterGraph(handler)
-    {
-        m_passOptions = true;
-        m_window.Create();
-    }
-    CNotifyWnd* GetNotifyWnd() override { return &m_window; }
-
-protected:
-    HRESULT CreateGraphBuilder(CDXGraphBuilder** builder) override
-    {
-        *builder = new Builder(this);
-        return S_OK;
-    }
-    HRESULT CreateGraphOptions(Kernel::CPtr<CGraphOptions>& options) override
-    {
-        options = new CWavCaptureOptions;
-        return S_OK;
-    }
-
-private:
-    CNotifyWnd m_window;
-};
+using SoundGraph = CaptureTest::TestCaptureGraph<CWavCaptureOptions>;
 
 TEST(SyntheticMicrophone, RecordsTheChosenLineSampleForSampleIntoAWavFile)
 {
