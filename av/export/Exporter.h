@@ -28,6 +28,7 @@ class CExportPump;
 class CMediaFrame;
 class CVideoFrame;
 class CVideoWarehouse;
+class CWarehouse;
 
 class CExporter : public CPlayable
 {
@@ -96,6 +97,12 @@ protected:
     // The exporter's thread's abort event, signalled when the export stops;
     // null for a pumped exporter.
     HANDLE GetAbortEvent() const;
+    // Waits for the warehouse's next item (null at the end of its stream)
+    // and takes it out; false when the export is aborted first.
+    bool TakeNextItem(CWarehouse& warehouse, Kernel::CPtr<CMediaFrame>& item, CTRange& range);
+    // A pass of the export has ended (not the export): the observer restarts
+    // the production.
+    void ReportPass(long code);
     // Fills the stream descriptions from the option set; an option that is
     // missing leaves its default (25 frames per second, no interlacing,
     // 320 x 240 at 24 bits, square pixels; 44100 Hz, 16 bits, stereo).

@@ -416,8 +416,6 @@ public:
                 c.rc_max_rate = peak;
                 const DWORD window = VaultDword(m_stream, g_wszVBRBufferWindowMax, 5000);
                 c.rc_buffer_size = int(std::min<ULONGLONG>(0x7FFFFFFF, ULONGLONG(peak) * window / 1000));
-            } else if (!vbr && m_stream.bufferWindow != 0 && m_stream.bufferWindow <= 60000) {
-                c.rc_buffer_size = int(std::min<ULONGLONG>(0x7FFFFFFF, ULONGLONG(c.bit_rate) * m_stream.bufferWindow / 1000));
             }
             if (pass == 1) c.flags |= AV_CODEC_FLAG_PASS1;
             if (pass == 0 && !m_stats.empty()) {
