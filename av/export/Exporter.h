@@ -18,6 +18,9 @@
 
 #include <atomic>
 
+struct IWMProfile;
+struct IWMProfileManager;
+
 namespace QuarnAV {
 
 class CAudioFrame;
@@ -67,6 +70,10 @@ public:
     virtual bool CanShowCodecProperties(HWND, bool /*video*/) { return false; }
     virtual void ClearCodecProperties(bool /*video*/) {}
     virtual bool SupportsVideoCompressionQuality() { return false; }
+    // The Windows Media exporter's live profile and its manager between
+    // Prepare and Teardown; null for any other exporter.
+    virtual IWMProfile* GetWmProfile() { return nullptr; }
+    virtual IWMProfileManager* GetWmProfileManager() { return nullptr; }
     // A position handed to the output, from the streams' threads.
     void ReportProgress(const CTPos& position);
 

@@ -60,8 +60,8 @@ public:
     long GetBitRate() override;
     CString GetProfileDescription();
     // The live profile between Prepare and Teardown, for the option pages.
-    IWMProfile* GetProfile() const { return m_profile; }
-    IWMProfileManager* GetProfileManager() const { return m_profileManager; }
+    IWMProfile* GetWmProfile() override { return m_profile; }
+    IWMProfileManager* GetWmProfileManager() override { return m_profileManager; }
 
     void EndFlush() override;
 

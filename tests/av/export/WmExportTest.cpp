@@ -340,18 +340,18 @@ TEST_F(WmExport, TeardownWritesBackOnlyAChangedProfile)
     ASSERT_TRUE(wm->Prepare());
     ASSERT_TRUE(wm->Prepare());
     ASSERT_TRUE(wm->Teardown());
-    ASSERT_TRUE(wm->GetProfile()) << "the outer Prepare holds it";
+    ASSERT_TRUE(wm->GetWmProfile()) << "the outer Prepare holds it";
     ASSERT_TRUE(wm->Teardown());
-    EXPECT_FALSE(wm->GetProfile());
+    EXPECT_FALSE(wm->GetWmProfile());
     CString text;
     Options()->Get(GO_WmProfile, text);
     EXPECT_EQ(std::wstring(text.GetString()), spaced);
 
     ASSERT_TRUE(wm->Prepare());
     CComPtr<IWMStreamConfig> video;
-    ASSERT_EQ(wm->GetProfile()->GetStream(1, &video), S_OK);
+    ASSERT_EQ(wm->GetWmProfile()->GetStream(1, &video), S_OK);
     video->SetBitrate(310000);
-    ASSERT_EQ(wm->GetProfile()->ReconfigStream(video), S_OK);
+    ASSERT_EQ(wm->GetWmProfile()->ReconfigStream(video), S_OK);
     ASSERT_TRUE(wm->Teardown());
     Options()->Get(GO_WmProfile, text);
     EXPECT_NE(std::wstring(text.GetString()).find(L"bitrate=\"310000\""), std::wstring::npos);

@@ -108,7 +108,14 @@ void AddAudioFormats(const Candidate &candidate, const AVCodec *encoder, CodecEn
             for (int kbps : channels == 2 ? std::vector<int>(std::begin(StereoKbps), std::end(StereoKbps))
                                           : std::vector<int>(std::begin(MonoKbps), std::end(MonoKbps))) {
                 CodecContextPtr c = OpenAudio(encoder, rate, channels, kbps * 1000, -1);
-                if (c) entry.constantFormats.push_back(AudioFormat(candidate, *c, kbps * 1000, -1));
+                if (!c) continue;
+                entry.constantFormats.push_back(AudioFormat(candidate, *c, kbps * 1000, -1));
+                // The same sound for files with pictures, buffered as long as
+                // the pictures are.
+                CodecFormat withVideo = AudioFormat(candidate, *c, kbps * 1000, -1);
+                withVideo.stream.bufferWindow = 5000;
+                withVideo.description += L" (A/V)";
+                entry.constantFormats.push_back(std::move(withVideo));
             }
     if (!candidate.quality) return;
     for (int rate : { 48000, 44100 })

@@ -92,7 +92,11 @@ const CodecEntry *ProfileManager::Codec(REFGUID type, DWORD index) const
 const std::vector<CodecFormat> *ProfileManager::FormatsLocked(REFGUID type, DWORD index, const CodecEntry &codec)
 {
     const PropertyBag &settings = m_settings[{ type == WMMEDIATYPE_Audio, index }];
-    if (settings.GetDword(g_wszNumPasses, 1) != 1) return nullptr;
+    const DWORD passes = settings.GetDword(g_wszNumPasses, 1);
+    // The writer encodes pictures to a bit rate or to a quality, and after a
+    // pass that gathers their rates: one format serves every setting.
+    if (type == WMMEDIATYPE_Video) return passes == 1 || passes == 2 ? &codec.constantFormats : nullptr;
+    if (passes != 1) return nullptr;
     if (settings.GetDword(g_wszVBREnabled, FALSE) != FALSE) return &codec.qualityFormats;
     return &codec.constantFormats;
 }

@@ -48,8 +48,9 @@ public:
 
 private:
     const CodecEntry *Codec(REFGUID type, DWORD index) const;
-    // The formats a codec offers under its settings: one pass at constant bit
-    // rate, or quality-based in one pass; none for other pass counts.
+    // The formats a codec offers under its settings. Sound: one pass at a
+    // constant bit rate, or quality-based in one pass; none for two passes.
+    // Pictures: the same formats in one pass or two, at any rate setting.
     const std::vector<CodecFormat> *FormatsLocked(REFGUID type, DWORD index, const CodecEntry &codec);
 
     std::mutex m_lock;
