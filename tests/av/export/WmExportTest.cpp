@@ -17,11 +17,14 @@
 #include "export/templates/MediaTemplates.h"
 
 #include <atlbase.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <vnpath.h>
 #include <vntext.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -295,6 +298,9 @@ TEST_F(WmExport, FailuresAndACancelLeaveTheTargetAsItWas)
               return p;
           }(), false, false, CWMExporter::kBadProfile },
         { "no restart after the pass", Profile(true, true), true, false, CWMExporter::kWriteFailed },
+        // Pictures of another size than the profile's: the first one cannot
+        // become a sample, and the export ends instead of trying it again.
+        { "a picture of another size", Profile(true, true, 160, 120), false, false, CWMExporter::kWriteFailed },
         { "cancelled", Profile(true, true), false, true, E_ABORT },
     };
     for (const Case& c : cases) {
@@ -328,6 +334,32 @@ TEST_F(WmExport, FailuresAndACancelLeaveTheTargetAsItWas)
         m_video->Clear();
         m_audio->Clear();
     }
+}
+
+TEST_F(WmExport, AWriteTheFileSystemRefusesPassesItsFailureOnAndLeavesTheTarget)
+{
+    std::ofstream(m_target, std::ios::binary) << "what was there";
+    // In a child process whose files may not grow past 16 KiB, less than the
+    // second's export takes.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 16384, 16384 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Kernel::CPtr<CExporter> exporter = Make(Profile(true, true));
+        const bool configured = exporter->SetOptions(Options());
+        Fill(true, true);
+        // The full disk's own code, not "error writing samples".
+        const bool failed = configured && Run(*exporter, true, true) == long(HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+        const bool kept = ReadFile(m_target) == "what was there" && Files() == std::vector<std::string> { "clip.wmv" };
+        ::_exit(failed && kept ? 0 : 1 + 2 * failed + 4 * kept);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(ReadFile(m_target) == "what was there");
 }
 
 TEST_F(WmExport, TeardownWritesBackOnlyAChangedProfile)
