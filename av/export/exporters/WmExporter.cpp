@@ -358,27 +358,33 @@ void CWMExporter::ReleaseProfile()
     ReleaseAndClear(m_profileManager);
 }
 
-HRESULT CWMExporter::LoadProfile()
+HRESULT CWMExporter::LoadProfile(IWMProfileManager* manager, IWMProfile** profile)
 {
-    if (!m_profileData) {
-        m_profileData = new CWmProfileData;
-        CString text;
-        const HRESULT hr = GetOptions() ? GetOptions()->Get(GO_WmProfile, text) : E_FAIL;
-        if (FAILED(hr))
-            return hr;
-        m_profileData->SetString(text);
+    CWmProfileData text;
+    {
+        // The option is read once; every later load takes the held text.
+        std::lock_guard lock(m_profileDataLock);
+        if (!m_profileData) {
+            m_profileData = new CWmProfileData;
+            CString option;
+            const HRESULT hr = GetOptions() ? GetOptions()->Get(GO_WmProfile, option) : E_FAIL;
+            if (FAILED(hr))
+                return hr;
+            m_profileData->SetString(option);
+        }
+        text = *m_profileData;
     }
-    return m_profileManager->LoadProfileByData(m_profileData->AsStringW().GetString(), &m_profile);
+    return manager->LoadProfileByData(text.AsStringW().GetString(), profile);
 }
 
-HRESULT CWMExporter::ReadProfileStreams()
+HRESULT CWMExporter::ReadProfileStreams(IWMProfile* profile)
 {
     DWORD count = 0;
-    HRESULT hr = m_profile->GetStreamCount(&count);
+    HRESULT hr = profile->GetStreamCount(&count);
     for (DWORD i = 0; SUCCEEDED(hr) && i < count; ++i) {
         IWMStreamConfig* stream = nullptr;
         GUID type {};
-        hr = m_profile->GetStream(i, &stream);
+        hr = profile->GetStream(i, &stream);
         if (SUCCEEDED(hr))
             hr = stream->GetStreamType(&type);
         IWMMediaProps* props = nullptr;
@@ -426,21 +432,18 @@ bool CWMExporter::SetOptions(CExportOptions* options)
     // leaves it open comes from the options.
     const HRESULT com = ::CoInitialize(nullptr);
     HRESULT hr = ComUsable(com);
-    IWMProfileManager* manager = m_profileManager;
-    IWMProfile* profile = m_profile;
-    m_profileManager = nullptr;
-    m_profile = nullptr;
+    // A profile of its own: a configuration started before keeps its live one.
+    IWMProfileManager* manager = nullptr;
+    IWMProfile* profile = nullptr;
     if (SUCCEEDED(hr))
-        hr = WMCreateProfileManager(&m_profileManager);
+        hr = WMCreateProfileManager(&manager);
     if (SUCCEEDED(hr))
-        hr = LoadProfile();
+        hr = LoadProfile(manager, &profile);
     m_profileHasVideo = m_profileHasAudio = false;
     if (SUCCEEDED(hr))
-        hr = ReadProfileStreams();
-    ReleaseProfile();
-    // A configuration started before keeps its live profile.
-    m_profileManager = manager;
-    m_profile = profile;
+        hr = ReadProfileStreams(profile);
+    ReleaseAndClear(profile);
+    ReleaseAndClear(manager);
     if (SUCCEEDED(com))
         ::CoUninitialize();
     return SUCCEEDED(hr) && (m_profileHasVideo || m_profileHasAudio);
@@ -452,7 +455,7 @@ bool CWMExporter::Prepare()
         const HRESULT com = ::CoInitialize(nullptr);
         m_comInitialised = SUCCEEDED(com);
         if (SUCCEEDED(ComUsable(com)) && SUCCEEDED(WMCreateProfileManager(&m_profileManager)))
-            LoadProfile();
+            LoadProfile(m_profileManager, &m_profile);
     }
     ++m_preparations;
     return true;
@@ -466,8 +469,12 @@ bool CWMExporter::Teardown()
         // The live profile, as the manager writes it.
         DWORD length = 0;
         if (SUCCEEDED(m_profileManager->SaveProfile(m_profile, nullptr, &length))) {
-            HRESULT hr = m_profileManager->SaveProfile(m_profile, m_profileData->GetBuffer(length), &length);
-            m_profileData->ReleaseBuffer();
+            HRESULT hr;
+            {
+                std::lock_guard lock(m_profileDataLock);
+                hr = m_profileManager->SaveProfile(m_profile, m_profileData->GetBuffer(length), &length);
+                m_profileData->ReleaseBuffer();
+            }
             // The option's text as the manager would write it: a text laid
             // out otherwise but saying the same is left alone.
             CString optionText;
@@ -529,7 +536,6 @@ long CWMExporter::Export()
     m_errorEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const HRESULT com = ::CoInitialize(nullptr);
     long result = FAILED(ComUsable(com)) ? Win32Or(com, E_FAIL) : Write(working);
-    ReleaseProfile();
     if (SUCCEEDED(com))
         ::CoUninitialize();
     if (m_errorEvent)
@@ -547,6 +553,8 @@ long CWMExporter::Export()
 
 long CWMExporter::Write(const CString& path)
 {
+    IWMProfileManager* manager = nullptr;
+    IWMProfile* profile = nullptr;
     IWMWriter* writer = nullptr;
     IWMWriterAdvanced* advanced = nullptr;
     IWMWriterSink* sink = nullptr;
@@ -561,22 +569,22 @@ long CWMExporter::Write(const CString& path)
 
     auto run = [&]() -> bool {
         HRESULT hr = WMCreateWriter(nullptr, &writer);
-        if (SUCCEEDED(hr) && !m_profileManager)
-            hr = WMCreateProfileManager(&m_profileManager);
-        if (SUCCEEDED(hr) && !m_profile)
-            hr = LoadProfile();
+        if (SUCCEEDED(hr))
+            hr = WMCreateProfileManager(&manager);
+        if (SUCCEEDED(hr))
+            hr = LoadProfile(manager, &profile);
         if (FAILED(hr))
             return fail(hr, kBadProfile);
 
         // The profile's pictures take the size the engine makes.
         const CDIBFormat& dib = m_videoFormat.GetDIBFormat();
         DWORD count = 0;
-        for (DWORD i = 0; HasVideo() && SUCCEEDED(m_profile->GetStreamCount(&count)) && i < count; ++i) {
+        for (DWORD i = 0; HasVideo() && SUCCEEDED(profile->GetStreamCount(&count)) && i < count; ++i) {
             IWMStreamConfig* stream = nullptr;
             IWMMediaProps* props = nullptr;
             GUID type {};
             std::vector<BYTE> buffer;
-            if (SUCCEEDED(m_profile->GetStream(i, &stream)) && SUCCEEDED(stream->GetStreamType(&type))
+            if (SUCCEEDED(profile->GetStream(i, &stream)) && SUCCEEDED(stream->GetStreamType(&type))
                 && type == WMMEDIATYPE_Video
                 && SUCCEEDED(stream->QueryInterface(IID_IWMMediaProps, reinterpret_cast<void**>(&props)))
                 && SUCCEEDED(ReadMediaType(props, buffer))) {
@@ -589,14 +597,14 @@ long CWMExporter::Write(const CString& path)
                                                                           : std::abs(dib.GetHeight());
                     std::memcpy(media->pbFormat, &info, sizeof info);
                     if (SUCCEEDED(props->SetMediaType(media)))
-                        m_profile->ReconfigStream(stream);
+                        profile->ReconfigStream(stream);
                 }
             }
             ReleaseAndClear(props);
             ReleaseAndClear(stream);
         }
 
-        hr = writer->SetProfile(m_profile);
+        hr = writer->SetProfile(profile);
         if (FAILED(hr))
             return fail(hr, kBadProfile);
         hr = writer->SetOutputFilename(path.GetString());
@@ -793,6 +801,8 @@ long CWMExporter::Write(const CString& path)
     // A writer that was not ended closes its file as it goes.
     (void)begun;
     ReleaseAndClear(writer);
+    ReleaseAndClear(profile);
+    ReleaseAndClear(manager);
     return result;
 }
 

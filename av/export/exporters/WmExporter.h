@@ -83,13 +83,15 @@ protected:
 
 private:
     struct Samples;
-    HRESULT LoadProfile();
-    HRESULT ReadProfileStreams();
+    // The profile of the held text (the option's, read the first time).
+    HRESULT LoadProfile(IWMProfileManager* manager, IWMProfile** profile);
+    HRESULT ReadProfileStreams(IWMProfile* profile);
     void ReleaseProfile();
     long Write(const CString& path);
 
     IWMProfileManager* m_profileManager { nullptr };
     IWMProfile* m_profile { nullptr };
+    std::mutex m_profileDataLock;
     CWmProfileData* m_profileData { nullptr };
     bool m_profileHasVideo { false };
     bool m_profileHasAudio { false };

@@ -267,6 +267,22 @@ TEST_F(WmExport, OnePassAndTwoPassesDescribeAndDecodeAsTheirSources)
     }
 }
 
+TEST_F(WmExport, AnExportLeavesTheLiveProfileOfAStartedConfiguration)
+{
+    Kernel::CPtr<CExporter> exporter = Make(Profile(true, true));
+    ASSERT_TRUE(exporter->SetOptions(Options()));
+    ASSERT_TRUE(exporter->Prepare());
+    IWMProfile* live = exporter->GetWmProfile();
+    ASSERT_NE(live, nullptr);
+    Fill(true, true);
+    ASSERT_EQ(Run(*exporter, true, true), S_OK);
+    EXPECT_EQ(exporter->GetWmProfile(), live);
+    DWORD count = 0;
+    EXPECT_EQ(live->GetStreamCount(&count), S_OK);
+    EXPECT_EQ(count, 2u);
+    EXPECT_TRUE(exporter->Teardown());
+}
+
 TEST_F(WmExport, SoundAloneWritesOnlySound)
 {
     Kernel::CPtr<CExporter> exporter = Make(Profile(true, false));
