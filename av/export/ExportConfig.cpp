@@ -5,6 +5,10 @@
 #include "export/CreateExporter.h"
 #include "export/Exporter.h"
 
+#include <wmsdkidl.h>
+
+#include <vector>
+
 namespace QuarnAV {
 
 CExportConfig::CExportConfig()
@@ -102,6 +106,26 @@ bool CExportConfig::SupportsVideoCompressionQuality()
 long CExportConfig::GetBitRate()
 {
     return m_exporter ? m_exporter->GetBitRate() : -1;
+}
+
+IWMProfile* CExportConfig::GetWmProfile() const
+{
+    return m_exporter ? m_exporter->GetWmProfile() : nullptr;
+}
+
+IWMProfileManager* CExportConfig::GetWmProfileManager() const
+{
+    return m_exporter ? m_exporter->GetWmProfileManager() : nullptr;
+}
+
+CString CExportConfig::GetWmProfileDescription() const
+{
+    IWMProfile* profile = GetWmProfile();
+    DWORD length = 0;
+    if (!profile || FAILED(profile->GetDescription(nullptr, &length)) || length == 0)
+        return CString();
+    std::vector<WCHAR> text(length);
+    return SUCCEEDED(profile->GetDescription(text.data(), &length)) ? CString(text.data()) : CString();
 }
 
 } // namespace QuarnAV

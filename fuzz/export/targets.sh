@@ -2,3 +2,5 @@
 fuzz_target export_templates --seeds resources/templates -max_len=65536
 # Option value texts, as preset attributes and as stored names
 fuzz_target export_option_texts --seeds resources/templates -max_len=256
+# Windows Media profile texts: the shipped presets' embedded profiles
+fuzz_target export_profile_texts --seeds fuzz/export/seeds/profiles -max_len=16384

@@ -59,21 +59,6 @@ double RealOption(CExportOptions* options, const GUID& id, double fallback)
     return value;
 }
 
-// Waits for the warehouse's next item (null at the end of its stream) and
-// takes it out; false when the export is aborted first.
-bool TakeNextItem(CWarehouse& warehouse, HANDLE abort, Kernel::CPtr<CMediaFrame>& item, CTRange& range)
-{
-    const HANDLE wait[] = { abort, warehouse.GetDataEvent() };
-    for (;;) {
-        if (::WaitForMultipleObjects(2, wait, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
-            return false;
-        if (!warehouse.GetItem(item, &range))
-            continue;
-        warehouse.Remove(item.Get());
-        return true;
-    }
-}
-
 // QuickTime's record of a file to be made (by its program path, as
 // the file system names it): a file that is not there yet is no failure.
 bool RecordOfNewFile(LPCWSTR path, FSSpec& record)
@@ -486,7 +471,7 @@ bool CQuickTimeExporter::Movie::NextVideo()
         return false;
     Kernel::CPtr<CMediaFrame> item;
     CTRange range;
-    if (!TakeNextItem(*owner.GetVideoWarehouse(), owner.GetAbortEvent(), item, range))
+    if (!owner.TakeNextItem(*owner.GetVideoWarehouse(), item, range))
         return false;
     if (CVideoWarehouse* preview = owner.GetPreviewWarehouse())
         preview->PushWait(item.Get(), range, INFINITE);
@@ -505,7 +490,7 @@ bool CQuickTimeExporter::Movie::NextAudio()
         return false;
     Kernel::CPtr<CMediaFrame> item;
     CTRange range;
-    if (!TakeNextItem(*owner.GetAudioWarehouse(), owner.GetAbortEvent(), item, range))
+    if (!owner.TakeNextItem(*owner.GetAudioWarehouse(), item, range))
         return false;
     audio = dynamic_cast<CAudioFrame*>(item.Get());
     audioRange = range;

@@ -469,4 +469,98 @@ TEST_F(ExportMode, TheTimelineExportsToAnAviFileFrameForFrame)
     std::filesystem::remove(file);
 }
 
+// The cross-fade timeline with its sound exported through the engine's export
+// mode to a Windows Media file in two passes: after the first pass the
+// engine is sought back to the start, as the export dialog does, and the
+// file holds every frame of the production near what an exporter in memory
+// gets of the same export.
+TEST_F(ExportMode, TheTimelineExportsToAWindowsMediaFileInTwoPasses)
+{
+    const LONG width = kWidth / 2, height = kHeight / 2;
+    m_engine->SetEndTime(Frames(100));
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> memory = MakeConfig(true, true);
+    ASSERT_TRUE(m_engine->ConfigureExport(memory.Get(), memory->GetExportOptions()));
+    RunExport();
+    std::vector<std::string> pictures;
+    for (const auto& item : Exporter()->Video()) {
+        const CBitmap* bitmap = static_cast<const CVideoFrame&>(*item.frame).GetBitmap();
+        const size_t row = size_t(width) * 3;
+        std::string picture;
+        for (LONG y = 0; y < height; ++y) {
+            const LONG from = bitmap->IsBottomUp() ? height - 1 - y : y;
+            picture.append(reinterpret_cast<const char*>(bitmap->GetBits()) + size_t(from) * row, row);
+        }
+        pictures.push_back(std::move(picture));
+    }
+    m_engine->LeaveExportMode();
+    ASSERT_EQ(pictures.size(), 100u);
+
+    const std::filesystem::path file
+        = std::filesystem::temp_directory_path() / ("vn-export-mode-" + std::to_string(::getpid()) + ".wmv");
+    std::filesystem::remove(file);
+    {
+        std::lock_guard lock(m_lock);
+        m_notes.clear();
+        m_stopped = false;
+    }
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> config(new CExportConfig);
+    config->CreateExportOptions(CExportOptions::FileType_WindowsMedia);
+    CExportOptions* options = config->GetExportOptions();
+    const std::wstring profile = L"<profile version=\"589824\" name=\"Half\" description=\"\"><streamconfig "
+        L"majortype=\"{73647561-0000-0010-8000-00AA00389B71}\" streamnumber=\"1\" bitrate=\"128000\"><wmmediatype "
+        L"subtype=\"{00000161-0000-0010-8000-00AA00389B71}\"><waveformatex wFormatTag=\"353\" nChannels=\"2\" "
+        L"nSamplesPerSec=\"44100\" nAvgBytesPerSec=\"16000\" nBlockAlign=\"742\" wBitsPerSample=\"16\"/>"
+        L"</wmmediatype></streamconfig><streamconfig majortype=\"{73646976-0000-0010-8000-00AA00389B71}\" "
+        L"streamnumber=\"2\" bitrate=\"2000000\"><wmmediatype subtype=\"{32564D57-0000-0010-8000-00AA00389B71}\">"
+        L"<videoinfoheader avgtimeperframe=\"400000\"><bitmapinfoheader biwidth=\"360\" biheight=\"288\" "
+        L"bicompression=\"WMV2\"/></videoinfoheader></wmmediatype></streamconfig></profile>";
+    options->Set(GO_WmProfile, CString(profile.c_str()));
+    options->Set(GO_TwoPassVideo, true);
+    options->Set(GO_FileName, CString(file.wstring().c_str()));
+    ASSERT_TRUE(m_engine->ConfigureExport(config.Get(), options));
+    m_engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return Count(Notify_ExportDone) > 0; }));
+    EXPECT_EQ(Parameters(Notify_ExportDone), std::vector<LONGLONG> { 0x00040001 });
+    m_engine->Seek(CTPos(), false);
+    m_engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return Count(Notify_ExportDone) > 1; }));
+    EXPECT_EQ(Parameters(Notify_ExportDone), (std::vector<LONGLONG> { 0x00040001, 0 }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    m_engine->Stop();
+    ASSERT_TRUE(WaitFor([&] { return m_stopped; }));
+    m_engine->LeaveExportMode();
+
+    const std::string probe = Output("ffprobe -v error -show_entries format=format_name:stream=codec_name,width,height,"
+                                     "sample_rate,channels -of default=nw=1 '" + file.string() + "'");
+    for (const std::string want : { "format_name=asf", "codec_name=wmv2", "width=360", "height=288",
+                                    "codec_name=wmav2", "sample_rate=44100", "channels=2" })
+        EXPECT_NE(probe.find(want), std::string::npos) << want << "\n" << probe;
+    const std::string decoded = Output("ffmpeg -v error -i '" + file.string()
+                                       + "' -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt bgr24 -");
+    const size_t bytes = size_t(width) * height * 3;
+    ASSERT_EQ(decoded.size(), bytes * pictures.size());
+    auto difference = [&](size_t frame, size_t source) {
+        double sum = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            sum += std::abs(int(BYTE(decoded[frame * bytes + i])) - int(BYTE(pictures[source][i])));
+        return sum / double(bytes);
+    };
+    double worst = 0;
+    for (size_t f = 0; f < pictures.size(); ++f) {
+        const double own = difference(f, f);
+        worst = std::max(worst, own);
+        EXPECT_LT(own, 6.0) << "frame " << f;
+        // Each frame is nearer its own source than one five frames away
+        // (where the timeline shows another picture there).
+        if (f >= 5 && pictures[f - 5] != pictures[f])
+            EXPECT_LT(own, difference(f, f - 5)) << "frame " << f;
+        if (f + 5 < pictures.size() && pictures[f + 5] != pictures[f])
+            EXPECT_LT(own, difference(f, f + 5)) << "frame " << f;
+    }
+    RecordProperty("worst_mean_difference", std::to_string(worst));
+    std::filesystem::remove(file);
+}
+
 } // namespace ExportModeTests
