@@ -13,6 +13,9 @@
 #include "export/ExportConfig.h"
 #include "export/Exporter.h"
 #include "export/options/GraphOptionIds.h"
+#include "readers/avi/AviFile.h"
+
+#include <vnavimux.h>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +268,116 @@ TEST_F(AviExport, AFailureToBuildOrACancelLeavesTheTargetAndNoWorkingFile)
         m_video->Stop();
         m_video->Pause();
     }
+}
+
+// Past its RIFF limit (made small here in place of 1 GiB) a file goes on in
+// RIFF 'AVIX' extensions with super and standard indexes: ffmpeg and the
+// engine's own AVI parser read every frame and sample back, the first RIFF
+// keeps the old index of its own chunks. Asked for the old index alone, the
+// file stays one RIFF.
+TEST_F(AviExport, PastTheRiffLimitTheMovieGoesOnInExtensionsThatReadBack)
+{
+    struct Riff
+    {
+        std::string form;
+        std::vector<std::string> chunks;
+    };
+    // The top-level RIFFs and the chunks directly inside each (lists by type).
+    auto riffs = [](const std::string& bytes) {
+        auto at = [&](size_t i) { return DWORD(BYTE(bytes[i]) | BYTE(bytes[i + 1]) << 8 | BYTE(bytes[i + 2]) << 16 | DWORD(BYTE(bytes[i + 3])) << 24); };
+        std::vector<Riff> found;
+        for (size_t pos = 0; pos + 12 <= bytes.size();) {
+            if (bytes.compare(pos, 4, "RIFF") != 0)
+                break;
+            const size_t end = pos + 8 + at(pos + 4);
+            Riff riff { bytes.substr(pos + 8, 4), {} };
+            for (size_t in = pos + 12; in + 8 <= std::min(end, bytes.size());) {
+                const std::string id = bytes.substr(in, 4);
+                riff.chunks.push_back(id == "LIST" ? bytes.substr(in + 8, 4) : id);
+                in += 8 + at(in + 4) + (at(in + 4) & 1);
+            }
+            found.push_back(riff);
+            pos = end + (end & 1);
+        }
+        return found;
+    };
+    constexpr int kFrames = 40;
+    constexpr LONG kWidth = 160, kHeight = 120;
+    const ULONGLONG before = VnSetAviRiffLimit(400000);
+    for (const bool old : { false, true }) {
+        SCOPED_TRACE(old ? "old index alone" : "extended indexes");
+        m_observer.done = 0;
+        const std::vector<std::string> pictures = PushPictures(kFrames, kWidth, kHeight, 25.0);
+        const std::string sound = exporttest::PushSines(*m_audio, 48000, kFrames, 1920);
+        ASSERT_TRUE(m_audio->Push(nullptr, CTRange()));
+        Kernel::CPtr<CExportOptions> options = Options(kWidth, kHeight, 25.0, 1.0, L"", false, true);
+        options->Set(GO_CompatibleAvi, old);
+        Start(options.Get());
+        ASSERT_TRUE(m_observer.WaitDone(60000));
+        EXPECT_EQ(m_observer.result.load(), S_OK);
+        m_exporter->Stop();
+        m_exporter = nullptr;
+
+        const std::string file = m_target.string();
+        std::ifstream in(m_target, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<Riff> found = riffs(bytes);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].form, "AVI ");
+        EXPECT_EQ(found[0].chunks.back(), "idx1");
+        // 2.6 MB of pictures and sound in RIFFs of 400,000 bytes at most.
+        EXPECT_TRUE(old ? found.size() == 1 : found.size() >= 7) << found.size() << " RIFFs";
+        for (size_t i = 1; i < found.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(found[i].form, "AVIX");
+            EXPECT_EQ(found[i].chunks, std::vector<std::string> { "movi" });
+        }
+        const std::string probe = exporttest::RunProgram(
+            { "ffprobe", "-v", "error", "-count_frames", "-show_entries", "stream=codec_name,nb_read_frames", "-of",
+              "default=nw=1", file });
+        EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(kFrames)), std::string::npos) << probe;
+        std::string all;
+        for (const std::string& picture : pictures)
+            all += exporttest::TopDown(picture, kWidth, kHeight);
+        EXPECT_TRUE(exporttest::RunProgram({ "ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "rawvideo",
+                                             "-pix_fmt", "bgr24", "-" })
+                    == all);
+        EXPECT_TRUE(exporttest::RunProgram({ "ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "s16le", "-" })
+                    == sound);
+
+        // The engine's parser finds every chunk through the file's indexes.
+        CAviFile avi;
+        ASSERT_TRUE(avi.Open(m_target.wstring().c_str()));
+        EXPECT_EQ(avi.IsLegacyIndex(), old);
+        EXPECT_EQ(avi.GetTotalFrames(), DWORD(kFrames));
+        std::vector<BYTE> chunk(kWidth * kHeight * 3);
+        std::string read, heard;
+        for (LONG f = 0; f < kFrames; ++f) {
+            DWORD size = 0;
+            ASSERT_TRUE(avi.GetFrameSize(0, f, size)) << f;
+            ASSERT_EQ(size, chunk.size());
+            ASSERT_TRUE(avi.ReadFrame(0, f, chunk.data(), DWORD(chunk.size()))) << f;
+            read.append(reinterpret_cast<const char*>(chunk.data()), size);
+        }
+        DWORD size = 0;
+        EXPECT_FALSE(avi.GetFrameSize(0, kFrames, size));
+        for (LONG n = 0; avi.GetFrameSize(1, n, size); ++n) {
+            std::vector<BYTE> block(size);
+            ASSERT_TRUE(avi.ReadFrame(1, n, block.data(), size)) << n;
+            heard.append(reinterpret_cast<const char*>(block.data()), size);
+        }
+        std::string rows;
+        for (const std::string& picture : pictures)
+            rows += picture;
+        EXPECT_TRUE(read == rows);
+        EXPECT_TRUE(heard == sound);
+        avi.Close();
+        m_video->Stop();
+        m_video->Pause();
+        m_audio->Stop();
+        m_audio->Pause();
+    }
+    VnSetAviRiffLimit(before);
 }
 
 } // namespace
