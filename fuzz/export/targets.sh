@@ -2,3 +2,5 @@
 fuzz_target export_templates --seeds resources/templates -max_len=65536
 # Option value texts, as preset attributes and as stored names
 fuzz_target export_option_texts --seeds resources/templates -max_len=256
+# Saved compressor settings
+fuzz_target export_compressor_settings -max_len=64
