@@ -39,6 +39,8 @@ public:
     void ClearCodecProperties(bool video);
     bool SupportsVideoCompressionQuality();
     long GetBitRate();
+    // The streaming hint settings of a QuickTime export; nothing for others.
+    void ShowQuickTimeHintDlg();
 
 private:
     Kernel::CPtr<CExporter> m_exporter;

@@ -416,6 +416,50 @@ bool CQuickTimeExporter::CanShowCodecProperties(HWND, bool video)
     return can;
 }
 
+namespace {
+
+// The streaming hint exporter, with the settings given (when there are any).
+ComponentInstance OpenHintExporter(const std::vector<char>& settings)
+{
+    ComponentDescription looking { MovieExportType, MovieFileType, FOUR_CHAR_CODE("hint"), 0, 0 };
+    const Component found = QQT_FindNextComponent(nullptr, &looking);
+    ComponentInstance hinter = found ? QQT_OpenComponent(found) : nullptr;
+    if (hinter) {
+        if (Handle stored = HandleOf(settings)) {
+            QQT_MovieExportSetSettingsFromAtomContainer(hinter, reinterpret_cast<QTAtomContainer>(stored));
+            QQT_DisposeHandle(stored);
+        }
+    }
+    return hinter;
+}
+
+} // namespace
+
+void CQuickTimeExporter::ShowQuickTimeHintDlg()
+{
+    if (!GetOptions())
+        return;
+    QuickTimeEntered quickTime;
+    if (!quickTime.entered)
+        return;
+    // The dialog is about a movie: an empty one in memory stands for the export.
+    ::Movie movie = QQT_NewMovie(0);
+    ComponentInstance hinter = movie ? OpenHintExporter(m_hintSettings) : nullptr;
+    if (hinter) {
+        Boolean cancelled = true;
+        if (QQT_MovieExportDoUserDialog(hinter, movie, nullptr, 0, 0, &cancelled) == noErr && !cancelled) {
+            QTAtomContainer settings = nullptr;
+            if (QQT_MovieExportGetSettingsAsAtomContainer(hinter, &settings) == noErr && settings) {
+                m_hintSettings = BytesOf(reinterpret_cast<Handle>(settings));
+                QQT_QTDisposeAtomContainer(settings);
+            }
+        }
+        QQT_CloseComponent(hinter);
+    }
+    if (movie)
+        QQT_DisposeMovie(movie);
+}
+
 void CQuickTimeExporter::ClearCodecProperties(bool video)
 {
     (video ? m_videoSettings : m_audioSettings).clear();
@@ -999,9 +1043,7 @@ long CQuickTimeExporter::Export()
             QQT_DisposeMovie(flat);
     } else if (result == S_OK && kind == 3) {
         // Without a hint exporter no hinted movie is made: that is a failure.
-        ComponentDescription looking { MovieExportType, MovieFileType, FOUR_CHAR_CODE("hint"), 0, 0 };
-        const Component found = QQT_FindNextComponent(nullptr, &looking);
-        ComponentInstance hinter = found ? QQT_OpenComponent(found) : nullptr;
+        ComponentInstance hinter = OpenHintExporter(m_hintSettings);
         FSSpec out {};
         if (!hinter || !RecordOfNewFile(working, out)
             || QQT_ConvertMovieToFile(m.movie, nullptr, &out, MovieFileType, FOUR_CHAR_CODE("TVOD"), -2, nullptr,

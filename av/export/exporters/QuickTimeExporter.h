@@ -34,6 +34,9 @@ public:
     void ShowCodecProperties(HWND parent, bool video) override;
     bool CanShowCodecProperties(HWND parent, bool video) override;
     void ClearCodecProperties(bool video) override;
+    // The streaming hint exporter's settings dialog, on the user-interface
+    // thread; what the user set is kept for this exporter's hinted exports.
+    void ShowQuickTimeHintDlg();
 
     // The results of the export.
     static constexpr long kNoQuickTime = long(0x80040200);
@@ -58,6 +61,7 @@ private:
     // give them.
     std::vector<char> m_videoSettings;
     std::vector<char> m_audioSettings;
+    std::vector<char> m_hintSettings;
 };
 
 // The colour depths a QuickTime compressor offers: 1, 2, 4, 8, 16, 24 and 32

@@ -282,10 +282,10 @@ TEST_F(QuickTimeExport, AFailureOrACancelLeavesTheTargetAndNoOtherFile)
     }
 }
 
-// The compressors' settings dialogs: the codec's quality and the sound
-// compressor's rate and channels, answered as a person would, are kept by the
-// exporter: the next dialog shows them and the export uses them until they
-// are cleared.
+// The settings dialogs: the codec's quality, the sound compressor's rate and
+// channels and the hint exporter's settings, answered as a person would, are
+// kept by the exporter: the next dialog shows them and the exports use them
+// until they are cleared.
 TEST_F(QuickTimeExport, SettingsMadeInTheDialogsAreKeptAndUsed)
 {
     static int shownQuality;
@@ -364,6 +364,27 @@ TEST_F(QuickTimeExport, SettingsMadeInTheDialogsAreKeptAndUsed)
     probe = exportAndProbe();
     EXPECT_NE(probe.find("sample_rate=44100"), std::string::npos) << probe;
     EXPECT_NE(probe.find("channels=2"), std::string::npos) << probe;
+
+    // The hint exporter's "header first", turned over in its dialog, turns
+    // the hinted movie's order over.
+    options->Set(GO_AudioCompressor, CString(L""));
+    options->Set(GO_Streaming, 3L);
+    auto movieFirst = [&] {
+        exportAndProbe();
+        std::ifstream in(m_target, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(bytes.find("hint"), std::string::npos);
+        return bytes.find("moov") < bytes.find("mdat");
+    };
+    const bool before = movieFirst();
+    VnSetQuickTimeDialogAnswer([](void* hwnd) {
+        const bool checked = IsDlgButtonChecked(static_cast<HWND>(hwnd), 201) == BST_CHECKED;
+        CheckDlgButton(static_cast<HWND>(hwnd), 201, checked ? BST_UNCHECKED : BST_CHECKED);
+        return IDOK;
+    });
+    static_cast<CQuickTimeExporter*>(m_exporter.Get())->ShowQuickTimeHintDlg();
+    VnSetQuickTimeDialogAnswer(nullptr);
+    EXPECT_NE(movieFirst(), before);
 }
 
 } // namespace
