@@ -27,6 +27,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <sys/resource.h>
+#include <csignal>
 
 using namespace QuarnAV;
 namespace fs = std::filesystem;
@@ -378,6 +382,43 @@ TEST_F(AviExport, PastTheRiffLimitTheMovieGoesOnInExtensionsThatReadBack)
         m_audio->Pause();
     }
     VnSetAviRiffLimit(before);
+}
+
+// A write the file system refuses (in a child whose files may not grow past
+// 1 MB), whether in the first RIFF or in an extension: the export fails with
+// an error abort, the working file goes and the target stays as it was.
+TEST_F(AviExport, AWriteTheFileSystemRefusesFailsTheExportAndLeavesTheTarget)
+{
+    for (const ULONGLONG riffLimit : { ULONGLONG(0), ULONGLONG(300000) }) {
+        SCOPED_TRACE(riffLimit);
+        { std::ofstream(m_target) << "keep me"; }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit { 1000000, 1000000 };
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            VnSetAviRiffLimit(riffLimit);
+            PushPictures(40, 160, 120, 25.0);
+            exporttest::PushSines(*m_audio, 48000, 40, 1920);
+            m_audio->Push(nullptr, CTRange());
+            Start(Options(160, 120, 25.0, 1.0, L"", false, true).Get());
+            const bool done = m_observer.WaitDone(60000);
+            const bool failed = m_observer.result.load() == long(0x80040005);
+            m_exporter->Stop();
+            m_exporter = nullptr;
+            std::ifstream in(m_target, std::ios::binary);
+            const bool kept = std::string(std::istreambuf_iterator<char>(in), {}) == "keep me" && Leftovers().empty();
+            ::_exit(done && failed && kept ? 0 : 1 + done + 2 * failed + 4 * kept);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::ifstream in(m_target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+        EXPECT_TRUE(Leftovers().empty());
+    }
 }
 
 } // namespace
