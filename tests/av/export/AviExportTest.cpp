@@ -4,6 +4,7 @@
 // source: uncompressed pictures byte for byte, DV pictures each nearest its
 // own source, the sound sample for sample.
 #include "ExportTestSupport.h"
+#include "ReadBack.h"
 
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
@@ -200,6 +201,16 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
             // Compressed: each frame nearer its own source than any other.
             exporttest::CheckFramesNearSources(decoded, pictures, c.width, c.height, 8.0);
         }
+        // And through the engine's own readers.
+        const exporttest::ReadBack back = exporttest::ReadBackThroughTheReaders(file, kFrames, c.rate);
+        EXPECT_TRUE(back.described);
+        EXPECT_EQ(back.framesRead, 3);
+        EXPECT_GE(back.worstPsnr, 35.0);
+        RecordProperty(std::string(c.name) + " read back, worst PSNR", std::to_string(back.worstPsnr));
+        if (c.audio && std::string(c.audioCodec) == "pcm_s16le")
+            EXPECT_TRUE(back.soundEqual) << back.soundBytes;
+        else if (c.audio)
+            EXPECT_GT(back.soundBytes, 0u);
         if (c.audio) {
             const std::string audio = exporttest::RunProgram(
                 { "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",

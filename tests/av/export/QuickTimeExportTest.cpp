@@ -4,6 +4,7 @@
 // decodes near their sources; a run of equal frames is one stretched sample;
 // no "_data." movie stays behind, and a failure leaves an existing target.
 #include "ExportTestSupport.h"
+#include "ReadBack.h"
 
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
@@ -185,6 +186,12 @@ TEST_F(QuickTimeExport, EachKindAndCompressorDescribesAndDecodesAsItsSource)
             EXPECT_TRUE(samples == sound) << samples.size() << " of " << sound.size();
         else
             EXPECT_GE(samples.size(), sound.size());
+        const exporttest::ReadBack back = exporttest::ReadBackThroughTheReaders(file, kFrames, 25.0);
+        EXPECT_TRUE(back.described);
+        EXPECT_EQ(back.framesRead, 3);
+        EXPECT_GE(back.worstPsnr, 35.0);
+        RecordProperty(std::string(c.name) + " read back, worst PSNR", std::to_string(back.worstPsnr));
+        EXPECT_GT(back.soundBytes, 0u);
         m_video->Stop();
         m_audio->Stop();
     }
