@@ -34,6 +34,7 @@
 #include <string>
 #include <unistd.h>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -493,25 +494,43 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
         return config;
     };
     m_engine->SetEndTime(Frames(kFrames));
-    m_engine->EnterExportMode();
-    Kernel::CPtr<CExportConfig> memory = make(MemoryExporter::kType);
-    ASSERT_TRUE(m_engine->ConfigureExport(memory.Get(), memory->GetExportOptions()));
-    RunExport();
-    std::vector<std::string> pictures;
-    for (const auto& item : Exporter()->Video()) {
-        const CBitmap* bitmap = static_cast<const CVideoFrame&>(*item.frame).GetBitmap();
-        ASSERT_EQ(bitmap->GetBitsPerPixel(), 24);
-        const size_t row = size_t(kWidth) * 3;
-        std::string picture;
-        for (LONG y = 0; y < kHeight; ++y) {
-            const LONG from = bitmap->IsBottomUp() ? kHeight - 1 - y : y;
-            picture.append(reinterpret_cast<const char*>(bitmap->GetBits()) + size_t(from) * row, row);
-        }
-        pictures.push_back(std::move(picture));
-    }
-    m_engine->LeaveExportMode();
-    ASSERT_EQ(pictures.size(), size_t(kFrames));
+    // The files' exporters, not the one in memory.
     MemoryExporter::Uninstall();
+    // What an exporter in memory receives at a pixel aspect ratio (the
+    // engine fits the square-pixel timeline into pixels of another shape).
+    std::map<double, std::vector<std::string>> references;
+    const auto reference = [&](double aspect) -> const std::vector<std::string>& {
+        auto found = references.find(aspect);
+        if (found != references.end())
+            return found->second;
+        {
+            std::lock_guard lock(m_lock);
+            m_notes.clear();
+            m_stopped = false;
+        }
+        MemoryExporter::Install();
+        m_engine->EnterExportMode();
+        Kernel::CPtr<CExportConfig> memory = make(MemoryExporter::kType);
+        memory->GetExportOptions()->Set(GO_PixelAspectRatio, aspect);
+        EXPECT_TRUE(m_engine->ConfigureExport(memory.Get(), memory->GetExportOptions()));
+        RunExport();
+        std::vector<std::string> pictures;
+        for (const auto& item : Exporter()->Video()) {
+            const CBitmap* bitmap = static_cast<const CVideoFrame&>(*item.frame).GetBitmap();
+            EXPECT_EQ(bitmap->GetBitsPerPixel(), 24);
+            const size_t row = size_t(kWidth) * 3;
+            std::string picture;
+            for (LONG y = 0; y < kHeight; ++y) {
+                const LONG from = bitmap->IsBottomUp() ? kHeight - 1 - y : y;
+                picture.append(reinterpret_cast<const char*>(bitmap->GetBits()) + size_t(from) * row, row);
+            }
+            pictures.push_back(std::move(picture));
+        }
+        m_engine->LeaveExportMode();
+        // From here AVI is the AVI exporter's again.
+        MemoryExporter::Uninstall();
+        return references[aspect] = std::move(pictures);
+    };
 
     struct Case
     {
@@ -522,11 +541,14 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
         const char* format;
         const char* videoCodec;
         const char* audioCodec;
+        double aspect;
         // The worst mean difference of a picture from its source; and whether
         // each is nearer its own source than the neighbouring ones, which
-        // differ in blue by 3 levels only: the encoders that convert to YUV
-        // shift blue by about as much (their order is checked from the
-        // warehouses with pictures far apart).
+        // differ in blue by 3 levels only. DV comes out about as much darker
+        // in blue (ffmpeg's own DV round trip of these pictures too) and the
+        // MPEG encoder lets so slow and even a fade lag in its predicted
+        // pictures: their order is checked from the warehouses, with pictures
+        // far apart.
         double within;
         bool nearest;
     };
@@ -536,34 +558,34 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
               o->Set(GO_VideoCompressor, CString(L"MJPEG Compressor"));
               o->Set(GO_AudioCompressor, CString(L"IMA ADPCM"));
           },
-          "avi", "mjpeg", "adpcm_ima_wav", 2.0, true },
+          "avi", "mjpeg", "adpcm_ima_wav", 1.0, 2.0, true },
         { "AVI, DV type 2", CExportOptions::FileType_Avi, "avi",
           [](CExportOptions* o) {
               o->Set(GO_VideoCompressor, CString(L"DV Video Encoder"));
               o->Set(GO_PixelAspectRatio, 59.0 / 54.0);
           },
-          "avi", "dvvideo", "pcm_s16le", 12.0, false },
+          "avi", "dvvideo", "pcm_s16le", 59.0 / 54.0, 4.0, false },
         { "AVI, DV type 1", CExportOptions::FileType_Avi, "avi",
           [](CExportOptions* o) {
               o->Set(GO_VideoCompressor, CString(L"DV Video Encoder"));
               o->Set(GO_PixelAspectRatio, 59.0 / 54.0);
               o->Set(GO_Type1DV, true);
           },
-          "avi", "dvvideo", "pcm_s16le", 12.0, false },
+          "avi", "dvvideo", "pcm_s16le", 59.0 / 54.0, 4.0, false },
         { "MPEG, DVD", CExportOptions::FileType_Mpeg, "mpg",
           [](CExportOptions* o) {
               o->Set(GO_MpgVideoType, 4L);
               o->Set(GO_VideoStandard, 0L);
               o->Set(GO_MpgAudioType, 1L);
           },
-          "mpeg", "mpeg2video", "mp2", 10.0, false },
+          "mpeg", "mpeg2video", "mp2", 1.0, 10.0, false },
         { "QuickTime, JPEG with twos", CExportOptions::FileType_QuickTime, "mov",
           [](CExportOptions* o) {
               o->Set(GO_VideoCompressor, CString(L"jpeg"));
               o->Set(GO_AudioCompressor, CString(L""));
               o->Set(GO_Streaming, 1L);
           },
-          "mov", "mjpeg", "pcm_s16be", 2.0, true },
+          "mov", "mjpeg", "pcm_s16be", 1.0, 2.0, true },
     };
     const auto difference = [](const std::string& a, const std::string& b) {
         double sum = 0;
@@ -573,6 +595,8 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::vector<std::string>& pictures = reference(c.aspect);
+        ASSERT_EQ(pictures.size(), size_t(kFrames));
         const std::filesystem::path file = std::filesystem::temp_directory_path()
             / ("vn-export-road-" + std::to_string(::getpid()) + "." + c.extension);
         std::filesystem::remove(file);
