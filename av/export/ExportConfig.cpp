@@ -1,4 +1,5 @@
 #include "export/ExportConfig.h"
+#include "export/exporters/QuickTimeExporter.h"
 
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
@@ -96,6 +97,12 @@ void CExportConfig::ClearCodecProperties(bool video)
 {
     if (m_exporter)
         m_exporter->ClearCodecProperties(video);
+}
+
+void CExportConfig::ShowQuickTimeHintDlg()
+{
+    if (auto* quickTime = dynamic_cast<CQuickTimeExporter*>(m_exporter.Get()))
+        quickTime->ShowQuickTimeHintDlg();
 }
 
 bool CExportConfig::SupportsVideoCompressionQuality()

@@ -47,6 +47,8 @@ public:
     IWMProfile* GetWmProfile() const;
     IWMProfileManager* GetWmProfileManager() const;
     CString GetWmProfileDescription() const;
+    // The streaming hint settings of a QuickTime export; nothing for others.
+    void ShowQuickTimeHintDlg();
 
 private:
     Kernel::CPtr<CExporter> m_exporter;

@@ -4,3 +4,5 @@ fuzz_target export_templates --seeds resources/templates -max_len=65536
 fuzz_target export_option_texts --seeds resources/templates -max_len=256
 # Windows Media profile texts: the shipped presets' embedded profiles
 fuzz_target export_profile_texts --seeds fuzz/export/seeds/profiles -max_len=16384
+# Saved compressor settings
+fuzz_target export_compressor_settings -max_len=64

@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -261,7 +262,9 @@ HRESULT STDMETHODCALLTYPE EncoderOutput::put_Quality(double Quality)
 {
     if (Quality > 1.0) return E_INVALIDARG;
     CAutoLock lock(&m_pEncoder->m_filterLock);
-    m_pEncoder->m_quality = Quality < 0 ? 0.75 : Quality;
+    const double quality = Quality < 0 ? 0.75 : Quality;
+    if (quality != m_pEncoder->m_quality) m_pEncoder->m_dirty = true;
+    m_pEncoder->m_quality = quality;
     return S_OK;
 }
 
@@ -359,6 +362,81 @@ Encoder::Encoder(Codec codec, const CLSID &clsid, LPCWSTR name, HRESULT *phr)
 }
 
 Encoder::~Encoder() = default;
+
+namespace {
+
+constexpr DWORD kSettingsTag = 0x73436E56; // "VnCs"
+constexpr DWORD kSettingsVersion = 1;
+constexpr ULONG kSettingsBytes = 12;
+
+} // namespace
+
+HRESULT STDMETHODCALLTYPE Encoder::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+{
+    if (IsVideo()) {
+        if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages *>(this), ppv);
+        if (riid == IID_IPersistStream) return GetInterface(static_cast<IPersistStream *>(this), ppv);
+    }
+    return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::GetPages(CAUUID *pPages)
+{
+    if (!pPages) return E_POINTER;
+    pPages->pElems = static_cast<GUID *>(CoTaskMemAlloc(sizeof(GUID)));
+    if (!pPages->pElems) {
+        pPages->cElems = 0;
+        return E_OUTOFMEMORY;
+    }
+    pPages->cElems = 1;
+    pPages->pElems[0] = CLSID_VnCompressorSettingsPage;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::IsDirty()
+{
+    CAutoLock lock(&m_filterLock);
+    return m_dirty ? S_OK : S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::Load(IStream *pStm)
+{
+    if (!pStm) return E_POINTER;
+    BYTE bytes[kSettingsBytes] {};
+    ULONG read = 0;
+    HRESULT hr = pStm->Read(bytes, kSettingsBytes, &read);
+    if (FAILED(hr)) return hr;
+    auto at = [&](int i) { return DWORD(bytes[i]) | DWORD(bytes[i + 1]) << 8 | DWORD(bytes[i + 2]) << 16 | DWORD(bytes[i + 3]) << 24; };
+    if (read != kSettingsBytes || at(0) != kSettingsTag || at(4) != kSettingsVersion || at(8) > 10000) return E_FAIL;
+    CAutoLock lock(&m_filterLock);
+    m_quality = at(8) / 10000.0;
+    m_dirty = false;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::Save(IStream *pStm, BOOL fClearDirty)
+{
+    if (!pStm) return E_POINTER;
+    CAutoLock lock(&m_filterLock);
+    const DWORD quality = DWORD(std::lround(std::clamp(m_quality, 0.0, 1.0) * 10000));
+    BYTE bytes[kSettingsBytes];
+    const DWORD values[] = { kSettingsTag, kSettingsVersion, quality };
+    for (int v = 0; v < 3; ++v)
+        for (int i = 0; i < 4; ++i) bytes[v * 4 + i] = BYTE(values[v] >> (8 * i));
+    ULONG written = 0;
+    const HRESULT hr = pStm->Write(bytes, kSettingsBytes, &written);
+    if (FAILED(hr)) return hr;
+    if (written != kSettingsBytes) return STG_E_MEDIUMFULL;
+    if (fClearDirty) m_dirty = false;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::GetSizeMax(ULARGE_INTEGER *pcbSize)
+{
+    if (!pcbSize) return E_POINTER;
+    pcbSize->QuadPart = kSettingsBytes;
+    return S_OK;
+}
 
 CBasePin *Encoder::GetPin(int n)
 {

@@ -6,7 +6,10 @@
 //   16-bit PCM in, the tag's format out at the same rate and channels.
 // The samples keep their times; the end of the stream flushes the codec
 // (a last audio block is made up with silence).
+// The video compressor names its settings page and keeps its settings (the
+// quality) in a stream; the audio compressors have neither.
 #pragma once
+#include <ocidl.h>
 #include <streams.h>
 #include <writingif.h>
 
@@ -63,11 +66,23 @@ private:
     CMediaType m_chosen;
 };
 
-class Encoder : public CBaseFilter {
+class Encoder : public CBaseFilter, public ISpecifyPropertyPages, public IPersistStream {
 public:
     enum class Codec { Mjpeg, ImaAdpcm, MsAdpcm, ALaw, MuLaw, Gsm, Mp3 };
     Encoder(Codec codec, const CLSID &clsid, LPCWSTR name, HRESULT *phr);
     ~Encoder() override;
+    DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override;
+
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID *pPages) override;
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID *pClsID) override { return CBaseFilter::GetClassID(pClsID); }
+    HRESULT STDMETHODCALLTYPE IsDirty() override;
+    // The settings' bytes: "VnCs", a version (1) and the quality in
+    // ten-thousandths, each 32 bits little-endian. Anything else is refused
+    // and changes nothing.
+    HRESULT STDMETHODCALLTYPE Load(IStream *pStm) override;
+    HRESULT STDMETHODCALLTYPE Save(IStream *pStm, BOOL fClearDirty) override;
+    HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER *pcbSize) override;
 
     int GetPinCount() override { return 2; }
     CBasePin *GetPin(int n) override;
@@ -100,6 +115,7 @@ private:
     EncoderInput m_input;
     EncoderOutput m_output;
     double m_quality { 0.75 };
+    bool m_dirty { false };
     std::unique_ptr<State> m_state;
     HRESULT m_failure { S_OK };
 };
@@ -112,5 +128,8 @@ struct EncoderDevice {
     CLSID clsid;
 };
 std::vector<EncoderDevice> AudioCompressorDevices();
+
+// The video compressor's settings page.
+DEFINE_GUID(CLSID_VnCompressorSettingsPage, 0x3A8E51C4, 0x6D2F, 0x4B90, 0x8E, 0x17, 0x2C, 0x95, 0xD0, 0x4A, 0x63, 0xB8);
 
 } // namespace vn::dshow
