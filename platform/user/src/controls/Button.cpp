@@ -6,6 +6,7 @@
 // that a click follows the rules of the button's type (auto or not, three
 // states, radio groups) whether it comes from Qt, BM_CLICK or mouse messages.
 #include "Controls.h"
+#include "windows/WindowDC.h"
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -102,7 +103,15 @@ void ShowImage(HWND hwnd)
     if (!state || !button)
         return;
     const DWORD style = StyleOf(hwnd);
-    const QImage image = ImageOfHandle((style & BS_ICON) ? state->icon : state->bitmap ? state->bitmap : state->icon);
+    // An icon's pixels come with its mask as transparency; a bitmap's as they are.
+    QImage image;
+    const bool showIcon = (style & BS_ICON) || !state->bitmap;
+    if (showIcon && state->icon) {
+        if (const auto readIcon = GetWindowDCBridge().readIcon)
+            readIcon(reinterpret_cast<HICON>(state->icon), image);
+    } else {
+        image = ImageOfHandle(state->bitmap);
+    }
     if (image.isNull()) {
         button->setIcon(QIcon());
         return;
