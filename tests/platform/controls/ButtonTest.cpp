@@ -235,6 +235,14 @@ TEST(ButtonTest, AnIconButtonShowsTheIconInPlaceOfItsText)
     wchar_t text[8] {};
     GetWindowTextW(button, text, 8);
     EXPECT_STREQ(text, L"&1");
+    // Its widget made anew (another parent), it still shows the picture alone.
+    Parent other;
+    SetParent(button, other.hwnd());
+    auto *again = qobject_cast<QAbstractButton *>(WidgetOf(button));
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->icon().isNull());
+    EXPECT_TRUE(again->text().isEmpty());
+    SetParent(button, parent.hwnd());
     DestroyIcon(icon);
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);

@@ -96,13 +96,12 @@ void Show(HWND hwnd)
     button->setDown(state->pushed);
 }
 
-void ShowImage(HWND hwnd)
+// The image the button holds, on its widget (made now or earlier).
+void ShowImageOn(QAbstractButton *button, HWND hwnd, DWORD style)
 {
     ButtonState *state = State(hwnd);
-    auto *button = qobject_cast<QAbstractButton *>(LiveWidget(hwnd));
     if (!state || !button)
         return;
-    const DWORD style = StyleOf(hwnd);
     // An icon's pixels come with its mask as transparency; a bitmap's as they are.
     QImage image;
     const bool showIcon = (style & BS_ICON) || !state->bitmap;
@@ -120,6 +119,11 @@ void ShowImage(HWND hwnd)
     button->setIconSize(image.size());
     if (style & (BS_BITMAP | BS_ICON))
         button->setText(QString());
+}
+
+void ShowImage(HWND hwnd)
+{
+    ShowImageOn(qobject_cast<QAbstractButton *>(LiveWidget(hwnd)), hwnd, StyleOf(hwnd));
 }
 
 void SetCheck(HWND hwnd, UINT check)
@@ -249,7 +253,11 @@ QWidget *MakeButtonWidget(Window &window, QWidget *parent)
         button = box;
     }
     button->setAutoExclusive(false);
-    button->setText(text);
+    // A picture button shows its picture, also when its widget is made anew.
+    if (style & (BS_BITMAP | BS_ICON))
+        ShowImageOn(button, hwnd, style);
+    else
+        button->setText(text);
     if (style & BS_LEFTTEXT)
         button->setLayoutDirection(Qt::RightToLeft);
     QObject::connect(button, &QAbstractButton::clicked, button, [hwnd] { Clicked(hwnd); });
