@@ -42,6 +42,8 @@
 #include <Q2DEnvelopeStyles.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolygon.h>
+#include <QUI/FlyoutBar.h>
+#include <QUI/ToolBar.h>
 #include <QuarnGDI/colour/Colour.h>
 #include <Story/Atts.h>
 #include <Story/GlyphAtts.h>
@@ -783,6 +785,46 @@ TEST_F(ShapeEdit, StraighteningTextOnAPresetPathGivesBackTheTextAlone)
     Command(ID_CURVE_TEXT_STRAIGHTEN);
     ASSERT_EQ(Layer()->GetCount(), 1);
     EXPECT_NE(dynamic_cast<CArtTextDo*>(At(0)), nullptr);
+}
+
+// The curve-text flyout of a selected text's context bar: an entry puts the
+// text on that entry's preset path, the first straightens it again; each is
+// one step.
+TEST_F(ShapeEdit, TheCurveTextFlyoutPutsTextOnItsEntrysPathAndItsFirstEntryStraightens)
+{
+    Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
+    QUIToolBar* pBar = Frame()->GetContextToolBar();
+    ASSERT_NE(pBar, nullptr);
+    ASSERT_GE(pBar->CommandToIndex(ID_CURVE_TEXT_PRESETS), 0) << "the selected text's bar offers the flyout";
+    EXPECT_TRUE(Ui(ID_CURVE_TEXT_PRESETS).enabled);
+    const auto choose = [&](int entry) {
+        QUIFlyout::SetAnswer([entry](QUIFlyout& flyout) { static_cast<QUIFlyoutBar&>(flyout).Choose(entry); });
+        const int chosen = pBar->TrackFlyout(ID_CURVE_TEXT_PRESETS);
+        QUIFlyout::SetAnswer(nullptr);
+        PumpMessages(theApp);
+        return chosen;
+    };
+    // Entry 8 is preset path 8 (the entries list paths 0 to 6, 8, 7, 13, 12, 10, 11, 9, 14).
+    for (const auto& [entry, path] : { std::pair { 1, 0 }, std::pair { 8, 8 }, std::pair { 9, 7 }, std::pair { 15, 14 } }) {
+        SCOPED_TRACE(entry);
+        Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
+        const int count = Layer()->GetCount();
+        ASSERT_EQ(choose(entry), entry);
+        ASSERT_EQ(Layer()->GetCount(), count);
+        auto* pOnCurve = dynamic_cast<CCurveTextDo*>(At(count - 1));
+        ASSERT_NE(pOnCurve, nullptr);
+        EXPECT_EQ(pOnCurve->GetPreset(), path);
+        Command(ID_EDIT_UNDO);
+        EXPECT_NE(dynamic_cast<CArtTextDo*>(At(count - 1)), nullptr) << "one step";
+    }
+    Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
+    const int count = Layer()->GetCount();
+    ASSERT_EQ(choose(2), 2);
+    ASSERT_NE(dynamic_cast<CCurveTextDo*>(At(count - 1)), nullptr);
+    Select({ At(count - 1) });
+    ASSERT_GE(pBar->CommandToIndex(ID_CURVE_TEXT_PRESETS), 0) << "curve text gets the same bar";
+    ASSERT_EQ(choose(0), 0);
+    EXPECT_NE(dynamic_cast<CArtTextDo*>(At(count - 1)), nullptr);
 }
 
 // --- curve nodes ------------------------------------------------------------------------------

@@ -303,6 +303,8 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
           [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntWeight), 700); }, nullptr },
         { "italic", text(L"Italic"), [] { Command(ID_CONTEXT_ITALIC); },
           [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntItalic), 1); }, nullptr },
+        { "underline", text(L"Under"), [] { Command(ID_CONTEXT_UNDERLINE); },
+          [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntUnderline), 1); }, nullptr },
         { "font from the toolbar's combo", text(L"Face"),
           [] {
               CComboBox* pFonts = ContextCombo(ID_CONTEXT_FONT_COMBO);

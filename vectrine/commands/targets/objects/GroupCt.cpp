@@ -21,6 +21,7 @@
 #include "model/undo/UndoRem.h"
 #include "model/undo/UndoUnconnect.h"
 #include <Q2DPolyCurve.h>
+#include <QUI/ToolBar.h>
 #include "model/objects/connectors/ReconnectionVisitors.h"
 #include "model/objects/containers/BorderDo.h"
 #include "model/objects/containers/EnvelopeDo.h"
@@ -83,6 +84,8 @@ BEGIN_MESSAGE_MAP(CGroupCt, CBaseCt)
     ON_COMMAND(ID_CURVE_TEXT_STRAIGHTEN, &CGroupCt::OnStraightenText)
     ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_STRAIGHTEN, &CGroupCt::OnUpdateStraightenText)
     ON_COMMAND_RANGE(ID_CURVE_TEXT_PRESET_FIRST, ID_CURVE_TEXT_PRESET_LAST, &CGroupCt::OnCurveTextItem)
+    ON_NOTIFY(QUI_TBN_FLYOUT, IDC_CURVE_TEXT_FLYOUT, &CGroupCt::OnCurveTextFlyout)
+    ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_PRESETS, &CGroupCt::EnableAlways)
     ON_COMMAND(ID_ARRANGE_BLEND, &CGroupCt::OnBlend)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_BLEND, &CGroupCt::OnUpdateBlend)
 END_MESSAGE_MAP()

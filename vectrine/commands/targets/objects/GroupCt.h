@@ -84,6 +84,8 @@ protected:
     afx_msg void OnStraightenText();
     afx_msg void OnUpdateStraightenText(CCmdUI* pCmdUI);
     afx_msg void OnCurveTextItem(UINT id);
+    // An entry of the curve-text flyout: 0 straightens the text, the others put it on a preset path.
+    afx_msg void OnCurveTextFlyout(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnBlend();
     afx_msg void OnUpdateBlend(CCmdUI* pCmdUI);
 

@@ -3,10 +3,13 @@
 #include "model/stdobj/StudioNotify.h"
 #include "dialogs/TipMan.h"
 #include "studio/BrushPreviewWnd.h"
+#include "studio/lines/LineStyleComboBox.h"
+#include "tools/effects/DimensionStyleBoxes.h"
 #include "tools/line/PaintbrushMt.h"
 #include "view/VectrineView.h"
 
 #include "Vectrine/AttributesRes.h"
+#include "Vectrine/EditToolsRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "app/MainFrame.h"
 #include "model/commands/CmdSetLineStyle.h"
@@ -16,6 +19,7 @@
 #include "model/objects/FilledDo.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/dimensions/DimensionLineDo.h"
+#include "model/objects/dimensions/DimensionRouter.h"
 #include "model/objects/dimensions/DsBase.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionQueries.h"
@@ -27,6 +31,7 @@
 #include <Common/ResString.h>
 #include <Kernel/ProcessorFeatures.h>
 #include <QUI/SpinEditSlider.h>
+#include <QUI/ToolBarButtonWnd.h>
 #include <QuarnGDI/lines/Chain.h>
 #include <QuarnGDI/lines/LineStyleChain.h>
 #include <QuarnGDI/lines/LineStyleNone.h>
@@ -50,6 +55,16 @@ BEGIN_MESSAGE_MAP(CLinesCT, CBaseCt)
     ON_CONTROL(0x201, ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthTyped)
     ON_CONTROL(0x202, ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthTyped)
     ON_CBN_SELENDOK(ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthPicked)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_LINE_STYLE, &CLinesCT::OnUpdateLineStyleBox)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_CONTEXT_LINE_END, ID_CONTEXT_LINE_START, &CLinesCT::OnUpdateLineStyleBox)
+    ON_CONTROL_RANGE(QUI_TBBN_CLOSEUP, ID_CONTEXT_LINE_STYLE, ID_CONTEXT_LINE_STYLE, &CLinesCT::OnLineStyleBoxChosen)
+    ON_CONTROL_RANGE(QUI_TBBN_CLOSEUP, ID_CONTEXT_LINE_END, ID_CONTEXT_LINE_START, &CLinesCT::OnLineStyleBoxChosen)
+    ON_UPDATE_COMMAND_UI(ID_DIMENSION_ALIGN, &CLinesCT::OnUpdateDimensionBox)
+    ON_UPDATE_COMMAND_UI(ID_DIMENSION_UNITS, &CLinesCT::OnUpdateDimensionBox)
+    ON_UPDATE_COMMAND_UI(ID_DIMENSION_PRECISION, &CLinesCT::OnUpdateDimensionBox)
+    ON_CONTROL_RANGE(CBN_SELENDOK, ID_DIMENSION_ALIGN, ID_DIMENSION_ALIGN, &CLinesCT::OnDimensionBoxChosen)
+    ON_CONTROL_RANGE(CBN_SELENDOK, ID_DIMENSION_UNITS, ID_DIMENSION_UNITS, &CLinesCT::OnDimensionBoxChosen)
+    ON_CONTROL_RANGE(CBN_SELENDOK, ID_DIMENSION_PRECISION, ID_DIMENSION_PRECISION, &CLinesCT::OnDimensionBoxChosen)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnUpdateBrushWidth)
     ON_CONTROL(QUI_SES_SLIDER, ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnBrushWidthChanged)
     ON_CONTROL(QUI_SES_SPIN, ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnBrushWidthChanged)
@@ -328,18 +343,110 @@ void CLinesCT::OnLineWidthPicked()
     ApplyLineWidth(text);
 }
 
+// --- the style, start and end boxes -----------------------------------------------------------
+
+namespace {
+
+CLineStyleComboBox* LineStyleBox(UINT id)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return pFrame != nullptr ? dynamic_cast<CLineStyleComboBox*>(pFrame->GetContextCombo(id)) : nullptr;
+}
+
+} // namespace
+
+void CLinesCT::OnUpdateLineStyleBox(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    const UINT id = pCmdUI->m_nID;
+    CLineStyleComboBox* pBox = LineStyleBox(id);
+    if (pBox == nullptr || pBox->GetSafeHwnd() == nullptr || m_pDoc == nullptr)
+        return;
+    if (pBox->GetCount() == 0) {
+        using Combo = QuarnUiGdi::CLineStylesCombo;
+        if (id == ID_CONTEXT_LINE_STYLE) {
+            pBox->SetMask(0x1);  // the kind, in the studio's part bits
+            pBox->AddStyles();
+        } else {
+            pBox->SetMask(id == ID_CONTEXT_LINE_START ? Combo::PartStart : Combo::PartEnd);
+            pBox->AddLineEnds();
+        }
+    }
+    // A list the user has open is left alone.
+    if (pBox->GetDroppedState() || pBox->GetCount() == 0)
+        return;
+    const CFilledDo* pSingle = GetSingleFilledDo(&m_pDoc->GetSelection());
+    const QuarnGDI::CLineStyle* pStyle =
+        pSingle != nullptr ? pSingle->GetLineStyle() : &m_pDoc->GetObjectDefaults().GetLineStyle(0);
+    if (pStyle != nullptr)
+        pBox->SetCurStyle(*pStyle);
+}
+
+void CLinesCT::OnLineStyleBoxChosen(UINT id)
+{
+    CLineStyleComboBox* pBox = LineStyleBox(id);
+    const QuarnGDI::CLineStyle* pStyle = pBox != nullptr ? pBox->GetCurStyle() : nullptr;
+    if (pStyle == nullptr)
+        return;
+    const DWORD mask = id == ID_CONTEXT_LINE_STYLE ? kChosenStyleMask : id == ID_CONTEXT_LINE_START ? 0x110 : 0x120;
+    // Round through the main window, as the studio's lists send it, so that the current tool may answer first.
+    std::unique_ptr<QuarnGDI::CLineStyle> chosen(pStyle->Clone());
+    NotifyMainWnd(StudioNotifyId, StudioApplyMaskedLineStyle, reinterpret_cast<LPARAM>(chosen.get()),
+                  static_cast<LPARAM>(mask));
+}
+
+// --- the dimension-line boxes ----------------------------------------------------------------
+
+void CLinesCT::OnUpdateDimensionBox(CCmdUI* pCmdUI)
+{
+    const UINT id = pCmdUI->m_nID;
+    CDimensionLineDo* pLine = m_pDoc != nullptr ? GetSingleDimensionLineDo(&m_pDoc->GetSelection()) : nullptr;
+    const CDimensionRouter* pRouter = pLine != nullptr ? pLine->GetDimensionRouter() : nullptr;
+    const bool angular = pRouter != nullptr && pRouter->IsAngular();
+    pCmdUI->Enable(pLine != nullptr && !(id == ID_DIMENSION_ALIGN && angular));
+    CComboBox* pBox = DimensionStyleBoxes::Find(id);
+    if (pLine == nullptr || pBox == nullptr || pBox->GetSafeHwnd() == nullptr)
+        return;
+    // The units of lengths or of angles, as the line measures.
+    if (id == ID_DIMENSION_UNITS && pBox->GetCount() > 0 && m_unitsAngular != int(angular))
+        pBox->ResetContent();
+    if (pBox->GetCount() == 0) {
+        DimensionStyleBoxes::Fill(id, *pBox, pRouter);
+        if (id == ID_DIMENSION_UNITS)
+            m_unitsAngular = int(angular);
+    }
+    if (!pBox->GetDroppedState())
+        DimensionStyleBoxes::Show(id, *pBox, pLine->GetStyle());
+}
+
+void CLinesCT::OnDimensionBoxChosen(UINT id)
+{
+    CComboBox* pBox = DimensionStyleBoxes::Find(id);
+    CDsBase style;
+    int mask = 0;
+    if (m_pDoc == nullptr || pBox == nullptr || GetSingleDimensionLineDo(&m_pDoc->GetSelection()) == nullptr ||
+        !DimensionStyleBoxes::Read(id, *pBox, style, mask))
+        return;
+    ApplyDimensionStyle(style, mask);
+}
+
 void CLinesCT::OnApplyDimensionStyle(NMHDR* pHeader, LRESULT*)
 {
     const auto* pStyle = reinterpret_cast<const CDsBase*>(StudioPayload(pHeader));
-    if (m_pDoc == nullptr || pStyle == nullptr)
+    if (pStyle != nullptr)
+        ApplyDimensionStyle(*pStyle, static_cast<int>(StudioSecondWord(pHeader)));
+}
+
+void CLinesCT::ApplyDimensionStyle(const CDsBase& style, int mask)
+{
+    if (m_pDoc == nullptr)
         return;
-    const int mask = static_cast<int>(StudioSecondWord(pHeader));
     const CString description = QCResString(IDS_CMD_DIMENSION_STYLE);
     CDocEditScope scope(*m_pDoc, &description);
     CSelection& selection = m_pDoc->GetSelection();
     for (int i = 0; i < selection.GetCount(); ++i)
         if (auto* pDimension = dynamic_cast<CDimensionLineDo*>(selection.GetItem(i)))
-            pDimension->SetStyle(*pStyle, mask);
+            pDimension->SetStyle(style, mask);
 }
 
 // --- stroke brushes ------------------------------------------------------------------------------
