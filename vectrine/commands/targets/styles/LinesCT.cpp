@@ -3,10 +3,13 @@
 #include "model/stdobj/StudioNotify.h"
 #include "dialogs/TipMan.h"
 #include "studio/BrushPreviewWnd.h"
+#include "studio/brushes/BrushPane.h"
+#include "studio/brushes/StrokeBrushEditDlg.h"
 #include "tools/line/PaintbrushMt.h"
 #include "view/VectrineView.h"
 
 #include "Vectrine/AttributesRes.h"
+#include "Vectrine/BrushesRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "app/MainFrame.h"
 #include "model/commands/CmdSetLineStyle.h"
@@ -68,6 +71,11 @@ BEGIN_MESSAGE_MAP(CLinesCT, CBaseCt)
     ON_NOTIFY(28, StudioNotifyId, &CLinesCT::OnLineWeight)
     ON_NOTIFY(29, StudioNotifyId, &CLinesCT::OnApplyDimensionStyle)
     ON_NOTIFY(45, StudioNotifyId, &CLinesCT::OnApplyBrush)
+    ON_COMMAND(ID_CONTEXT_BRUSH, &CLinesCT::OnEditCurrentBrush)
+    ON_COMMAND_RANGE(ID_BRUSH_EDIT, ID_BRUSH_ADD, &CLinesCT::OnBrushCommand)
+    ON_COMMAND_RANGE(ID_BRUSH_CATEGORY_ADD, ID_BRUSH_CATEGORY_DELETE, &CLinesCT::OnBrushCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_BRUSH_EDIT, ID_BRUSH_ADD, &CLinesCT::OnUpdateBrushCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_BRUSH_CATEGORY_ADD, ID_BRUSH_CATEGORY_DELETE, &CLinesCT::OnUpdateBrushCommand)
 END_MESSAGE_MAP()
 
 namespace {
@@ -505,4 +513,76 @@ void CLinesCT::OnBrushOpacityChanged()
 {
     if (const QUISpinEditSlider* pSlider = ContextSlider(ID_CONTEXT_BRUSH_OPACITY))
         ApplyBrushOpacity(static_cast<int>(std::lround(pSlider->GetValue())));
+}
+
+// --- the brushes of the Brushes pane -------------------------------------------------------------
+
+void CLinesCT::OnBrushCommand(UINT id)
+{
+    BrushPane* pPane = GetBrushPane();
+    if (pPane == nullptr)
+        return;
+    switch (id) {
+    case ID_BRUSH_EDIT: pPane->EditCurrentBrush(); break;
+    case ID_BRUSH_COPY: pPane->CopyBrush(); break;
+    case ID_BRUSH_DELETE: pPane->DeleteBrush(); break;
+    case ID_BRUSH_ADD: pPane->AddBrush(); break;
+    case ID_BRUSH_CATEGORY_ADD: pPane->AddCategory(); break;
+    case ID_BRUSH_CATEGORY_RENAME: pPane->RenameCategory(); break;
+    case ID_BRUSH_CATEGORY_DELETE: pPane->DeleteCategory(); break;
+    default: break;
+    }
+}
+
+void CLinesCT::OnUpdateBrushCommand(CCmdUI* pCmdUI)
+{
+    const BrushPane* pPane = GetBrushPane();
+    bool on = false;
+    if (pPane != nullptr) {
+        switch (pCmdUI->m_nID) {
+        case ID_BRUSH_EDIT:
+        case ID_BRUSH_COPY: on = pPane->CanEditBrush(); break;
+        case ID_BRUSH_DELETE: on = pPane->CanDeleteBrush(); break;
+        case ID_BRUSH_ADD: on = pPane->CanAddBrush(); break;
+        case ID_BRUSH_CATEGORY_ADD: on = pPane->CanAddCategory(); break;
+        default: on = pPane->CanChangeCategory(); break;
+        }
+    }
+    pCmdUI->Enable(on);
+}
+
+void CLinesCT::OnEditCurrentBrush()
+{
+    if (m_pDoc == nullptr)
+        return;
+    // The brush the preview shows: the selection's, or the defaults'.
+    const QuarnGDI::CLineStyleStroke* pStyle = nullptr;
+    if (const CBrushPreviewWnd* pPreview = CBrushPreviewWnd::FromContextToolBar())
+        pStyle = pPreview->GetLineStyle();
+    if (pStyle == nullptr) {
+        CObjectStrokeBrushUIVisitor brushes;
+        if (m_pDoc->GetSelection().GetCount() > 0)
+            brushes.VisitSelection(&m_pDoc->GetSelection());
+        pStyle = brushes.GetFirst() != nullptr
+                     ? dynamic_cast<const QuarnGDI::CLineStyleStroke*>(brushes.GetFirst()->GetLineStyle())
+                     : DefaultBrushStyle(m_pDoc);
+    }
+    const QuarnGDI::CStroke_Brush* pShown = pStyle != nullptr ? pStyle->GetStroke().GetBrush() : nullptr;
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> source(
+        pShown != nullptr ? m_pDoc->GetStrokeBrushes().GetBrush(pShown->GetID()) : nullptr);
+    if (!source)
+        return;
+    CStrokeBrushEditDlg dialog(true);
+    dialog.SetBrush(source.Get());
+    if (dialog.DoModal() != IDOK)
+        return;
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> edited(&dialog.GetBrush());
+    PrepareEditedBrush(*edited, dialog.GetName());
+    edited->SetFileName(L"");
+    if (*edited == *source)
+        return;
+    ReplaceDocumentBrush(m_pDoc, m_pView, *source, *edited);
+    if (BrushPane* pPane = GetBrushPane())
+        pPane->RefreshGrid();
+    RefreshBrushPreview(&m_pDoc->GetSelection());
 }
