@@ -101,3 +101,6 @@
 #define IDC_CHAIN_UNDO 4201
 #define IDC_CHAIN_REDO 4247
 #define IDS_CHAIN_OUT_OF_RANGE 4786
+
+// The Format menu's chain line editor.
+#define ID_FORMAT_CHAIN_LINE 1350

@@ -294,3 +294,35 @@ TEST_F(LineStyles, ChainCategoriesAreTablesOfTheirOwnAndChainsApplyAlongTheLine)
     EXPECT_FALSE(std::filesystem::exists(tables / "Beads"));
     EXPECT_EQ(pane->GetTypeCombo().GetCount(), std::filesystem::exists(tables / "Other") ? 2 : 1);
 }
+
+TEST_F(LineStyles, TheChainLineCommandEditsACopyAndAppliesItAsOneStep)
+{
+    Q2DCurve outline;
+    outline.AddRect(CRect(0, 0, 100000, 50000));
+    CPolyCurveDo* pObject = PlaceCurve(outline);
+    EXPECT_FALSE(Enabled(ID_FORMAT_CHAIN_LINE));
+    const CDisplayList three = Squares(3);
+    pObject->SetLineStyle(QuarnGDI::CLineStyleChain(three), 0xFFFFFFFF);
+    Select({ pObject });
+    ASSERT_TRUE(Enabled(ID_FORMAT_CHAIN_LINE));
+    const auto elements = [pObject] {
+        return dynamic_cast<const QuarnGDI::CLineStyleChain*>(pObject->GetLineStyle())->GetChain()->GetCount();
+    };
+    // Cancel: nothing changes, whatever was done in the sheet.
+    for (const INT_PTR answer : { INT_PTR(IDCANCEL), INT_PTR(IDOK) }) {
+        CDisplayListPropSheet::SetTestAnswer([answer](CDisplayListPropSheet& sheet) {
+            CDisplayListEditModel model(sheet.GetDisplayList());
+            model.Do(CDisplayListEditModel::Delete);
+            if (answer == IDOK)
+                model.CommitTo(sheet.GetDisplayList());
+            return answer;
+        });
+        const int steps = doc->GetCmdStack().UndoSize();
+        Command(ID_FORMAT_CHAIN_LINE);
+        EXPECT_EQ(elements(), answer == IDOK ? 2 : 3);
+        EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps + (answer == IDOK ? 1 : 0));
+    }
+    CDisplayListPropSheet::SetTestAnswer(nullptr);
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(elements(), 3);
+}

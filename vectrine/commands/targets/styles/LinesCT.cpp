@@ -5,6 +5,8 @@
 #include "studio/BrushPreviewWnd.h"
 #include "studio/brushes/BrushPane.h"
 #include "studio/brushes/StrokeBrushEditDlg.h"
+#include "studio/lines/DisplayListPropSheet.h"
+#include "model/tables/gallery/DisplayList.h"
 #include "tools/line/PaintbrushMt.h"
 #include "view/VectrineView.h"
 
@@ -72,6 +74,8 @@ BEGIN_MESSAGE_MAP(CLinesCT, CBaseCt)
     ON_NOTIFY(29, StudioNotifyId, &CLinesCT::OnApplyDimensionStyle)
     ON_NOTIFY(45, StudioNotifyId, &CLinesCT::OnApplyBrush)
     ON_COMMAND(ID_CONTEXT_BRUSH, &CLinesCT::OnEditCurrentBrush)
+    ON_COMMAND(ID_FORMAT_CHAIN_LINE, &CLinesCT::OnEditChainLine)
+    ON_UPDATE_COMMAND_UI(ID_FORMAT_CHAIN_LINE, &CLinesCT::OnUpdateEditChainLine)
     ON_COMMAND_RANGE(ID_BRUSH_EDIT, ID_BRUSH_ADD, &CLinesCT::OnBrushCommand)
     ON_COMMAND_RANGE(ID_BRUSH_CATEGORY_ADD, ID_BRUSH_CATEGORY_DELETE, &CLinesCT::OnBrushCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_BRUSH_EDIT, ID_BRUSH_ADD, &CLinesCT::OnUpdateBrushCommand)
@@ -384,10 +388,13 @@ void CLinesCT::ApplyBrush(QuarnGDI::CStroke_Brush& brush)
         m_bBrushWarningPending = true;
     CSelection& selection = m_pDoc->GetSelection();
     if (selection.GetCount() > 0) {
-        const CString description = QCResString(IDS_CMD_APPLY_BRUSH);
-        CDocEditScope scope(*m_pDoc, &description);
-        for (int i = 0; i < selection.GetCount(); ++i)
-            ApplyBrushToObject(selection.GetItem(i), m_pDoc->GetStrokeBrushes(), brush);
+        {
+            const CString description = QCResString(IDS_CMD_APPLY_BRUSH);
+            CDocEditScope scope(*m_pDoc, &description);
+            for (int i = 0; i < selection.GetCount(); ++i)
+                ApplyBrushToObject(selection.GetItem(i), m_pDoc->GetStrokeBrushes(), brush);
+        }
+        RefreshBrushPreview(&selection);
         return;
     }
     const QuarnGDI::CLineStyleStroke* pDefault = DefaultBrushStyle(m_pDoc);
@@ -454,6 +461,7 @@ void CLinesCT::ApplyBrushWidth(int width)
         DoCmd(Kernel::CPtr<QCCmd>(new CCmdSetLineStyle(style, QuarnGDI::CLineStyle::MaskWidth)));
     else
         m_pDoc->GetObjectDefaults().SetBrushLineStyle(style, QuarnGDI::CLineStyle::MaskWidth);
+    RefreshBrushPreview(&m_pDoc->GetSelection());
     if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
         m_pView->UpdateWindow();
 }
@@ -585,4 +593,35 @@ void CLinesCT::OnEditCurrentBrush()
     if (BrushPane* pPane = GetBrushPane())
         pPane->RefreshGrid();
     RefreshBrushPreview(&m_pDoc->GetSelection());
+}
+
+// --- the chain line editor -----------------------------------------------------------------------
+
+namespace {
+
+const QuarnGDI::CLineStyleChain* SingleChainStyle(CVectrineDoc* pDoc)
+{
+    const CFilledDo* pSingle = pDoc != nullptr ? GetSingleFilledDo(&pDoc->GetSelection()) : nullptr;
+    return pSingle != nullptr ? dynamic_cast<const QuarnGDI::CLineStyleChain*>(pSingle->GetLineStyle()) : nullptr;
+}
+
+} // namespace
+
+void CLinesCT::OnUpdateEditChainLine(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(SingleChainStyle(m_pDoc) != nullptr);
+}
+
+void CLinesCT::OnEditChainLine()
+{
+    const QuarnGDI::CLineStyleChain* pStyle = SingleChainStyle(m_pDoc);
+    if (pStyle == nullptr || pStyle->GetChain() == nullptr)
+        return;
+    CDisplayList list(*pStyle->GetChain());
+    CDisplayListPropSheet sheet(list, IDS_LINE_EDIT_CHAIN_CAPTION, m_pView, 0);
+    if (sheet.DoModal() != IDOK)
+        return;
+    QuarnGDI::CLineStyleChain edited(*pStyle);
+    edited.SetChain(&list);
+    DoCmd(Kernel::CPtr<QCCmd>(new CCmdSetLineStyle(edited, QuarnGDI::CLineStyle::MaskAll)));
 }
