@@ -9,6 +9,7 @@
 #include "model/defaults/ObjectDefaults.h"
 #include "model/tables/brushes/StrokeBrushManager_App.h"
 #include "model/tables/brushes/StrokeBrushManager_Doc.h"
+#include "studio/brushes/BrushComboBox.h"
 #include "studio/brushes/BrushPane.h"
 #include "studio/brushes/StrokeBrushEditDlg.h"
 #include "studio/frame/StudioManager.h"
@@ -680,4 +681,37 @@ TEST_F(Brushes, PictureOfThePane)
     ASSERT_NE(pStudio, nullptr);
     pane->MoveWindow(0, 0, 250, 200);
     SavePicture(*pane, "brushes_pane.png");
+}
+
+TEST_F(Brushes, TheBrushComboDrawsItsBrushesAndNothingElse)
+{
+    CBrushComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CRect(0, 0, 200, 200), Frame(), 4711));
+    combo.AddBrush(LibraryBrush(L"Plain"));
+    combo.AddBrush(nullptr);
+    CWindowDC screen(static_cast<CWnd*>(nullptr));
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&screen, 120, 20);
+    CBitmap* pOld = dc.SelectObject(&bitmap);
+    // Which items paint: the brush only (a dark head at its left end).
+    const struct {
+        int index;
+        bool painted;
+    } cases[] = { { 0, true }, { 1, false }, { 2, false }, { -1, false } };
+    for (const auto& c : cases) {
+        dc.FillSolidRect(0, 0, 120, 20, RGB(1, 2, 3));
+        DRAWITEMSTRUCT item {};
+        item.CtlType = ODT_COMBOBOX;
+        item.itemID = static_cast<UINT>(c.index);
+        item.hDC = dc.GetSafeHdc();
+        item.rcItem = CRect(0, 0, 120, 20);
+        item.itemData = reinterpret_cast<ULONG_PTR>(combo.GetBrush(c.index));
+        combo.DrawItem(&item);
+        EXPECT_EQ(dc.GetPixel(60, 10) != RGB(1, 2, 3), c.painted) << c.index;
+    }
+    dc.SelectObject(pOld);
+    EXPECT_EQ(combo.GetBrush(5), nullptr);
+    combo.DestroyWindow();
 }
