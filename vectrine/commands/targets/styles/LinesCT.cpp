@@ -5,11 +5,16 @@
 #include "studio/BrushPreviewWnd.h"
 #include "studio/lines/LineStyleComboBox.h"
 #include "tools/effects/DimensionStyleBoxes.h"
+#include "studio/brushes/BrushPane.h"
+#include "studio/brushes/StrokeBrushEditDlg.h"
+#include "studio/lines/DisplayListPropSheet.h"
+#include "model/tables/gallery/DisplayList.h"
 #include "tools/line/PaintbrushMt.h"
 #include "view/VectrineView.h"
 
 #include "Vectrine/AttributesRes.h"
 #include "Vectrine/EditToolsRes.h"
+#include "Vectrine/BrushesRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "app/MainFrame.h"
 #include "model/commands/CmdSetLineStyle.h"
@@ -83,6 +88,13 @@ BEGIN_MESSAGE_MAP(CLinesCT, CBaseCt)
     ON_NOTIFY(28, StudioNotifyId, &CLinesCT::OnLineWeight)
     ON_NOTIFY(29, StudioNotifyId, &CLinesCT::OnApplyDimensionStyle)
     ON_NOTIFY(45, StudioNotifyId, &CLinesCT::OnApplyBrush)
+    ON_COMMAND(ID_CONTEXT_BRUSH, &CLinesCT::OnEditCurrentBrush)
+    ON_COMMAND(ID_FORMAT_CHAIN_LINE, &CLinesCT::OnEditChainLine)
+    ON_UPDATE_COMMAND_UI(ID_FORMAT_CHAIN_LINE, &CLinesCT::OnUpdateEditChainLine)
+    ON_COMMAND_RANGE(ID_BRUSH_EDIT, ID_BRUSH_ADD, &CLinesCT::OnBrushCommand)
+    ON_COMMAND_RANGE(ID_BRUSH_CATEGORY_ADD, ID_BRUSH_CATEGORY_DELETE, &CLinesCT::OnBrushCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_BRUSH_EDIT, ID_BRUSH_ADD, &CLinesCT::OnUpdateBrushCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_BRUSH_CATEGORY_ADD, ID_BRUSH_CATEGORY_DELETE, &CLinesCT::OnUpdateBrushCommand)
 END_MESSAGE_MAP()
 
 namespace {
@@ -483,10 +495,13 @@ void CLinesCT::ApplyBrush(QuarnGDI::CStroke_Brush& brush)
         m_bBrushWarningPending = true;
     CSelection& selection = m_pDoc->GetSelection();
     if (selection.GetCount() > 0) {
-        const CString description = QCResString(IDS_CMD_APPLY_BRUSH);
-        CDocEditScope scope(*m_pDoc, &description);
-        for (int i = 0; i < selection.GetCount(); ++i)
-            ApplyBrushToObject(selection.GetItem(i), m_pDoc->GetStrokeBrushes(), brush);
+        {
+            const CString description = QCResString(IDS_CMD_APPLY_BRUSH);
+            CDocEditScope scope(*m_pDoc, &description);
+            for (int i = 0; i < selection.GetCount(); ++i)
+                ApplyBrushToObject(selection.GetItem(i), m_pDoc->GetStrokeBrushes(), brush);
+        }
+        RefreshBrushPreview(&selection);
         return;
     }
     const QuarnGDI::CLineStyleStroke* pDefault = DefaultBrushStyle(m_pDoc);
@@ -553,6 +568,7 @@ void CLinesCT::ApplyBrushWidth(int width)
         DoCmd(Kernel::CPtr<QCCmd>(new CCmdSetLineStyle(style, QuarnGDI::CLineStyle::MaskWidth)));
     else
         m_pDoc->GetObjectDefaults().SetBrushLineStyle(style, QuarnGDI::CLineStyle::MaskWidth);
+    RefreshBrushPreview(&m_pDoc->GetSelection());
     if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
         m_pView->UpdateWindow();
 }
@@ -612,4 +628,107 @@ void CLinesCT::OnBrushOpacityChanged()
 {
     if (const QUISpinEditSlider* pSlider = ContextSlider(ID_CONTEXT_BRUSH_OPACITY))
         ApplyBrushOpacity(static_cast<int>(std::lround(pSlider->GetValue())));
+}
+
+// --- the brushes of the Brushes pane -------------------------------------------------------------
+
+void CLinesCT::OnBrushCommand(UINT id)
+{
+    BrushPane* pPane = GetBrushPane();
+    if (pPane == nullptr)
+        return;
+    switch (id) {
+    case ID_BRUSH_EDIT: pPane->EditCurrentBrush(); break;
+    case ID_BRUSH_COPY: pPane->CopyBrush(); break;
+    case ID_BRUSH_DELETE: pPane->DeleteBrush(); break;
+    case ID_BRUSH_ADD: pPane->AddBrush(); break;
+    case ID_BRUSH_CATEGORY_ADD: pPane->AddCategory(); break;
+    case ID_BRUSH_CATEGORY_RENAME: pPane->RenameCategory(); break;
+    case ID_BRUSH_CATEGORY_DELETE: pPane->DeleteCategory(); break;
+    default: break;
+    }
+}
+
+void CLinesCT::OnUpdateBrushCommand(CCmdUI* pCmdUI)
+{
+    const BrushPane* pPane = GetBrushPane();
+    bool on = false;
+    if (pPane != nullptr) {
+        switch (pCmdUI->m_nID) {
+        case ID_BRUSH_EDIT:
+        case ID_BRUSH_COPY: on = pPane->CanEditBrush(); break;
+        case ID_BRUSH_DELETE: on = pPane->CanDeleteBrush(); break;
+        case ID_BRUSH_ADD: on = pPane->CanAddBrush(); break;
+        case ID_BRUSH_CATEGORY_ADD: on = pPane->CanAddCategory(); break;
+        default: on = pPane->CanChangeCategory(); break;
+        }
+    }
+    pCmdUI->Enable(on);
+}
+
+void CLinesCT::OnEditCurrentBrush()
+{
+    if (m_pDoc == nullptr)
+        return;
+    // The brush the preview shows: the selection's, or the defaults'.
+    const QuarnGDI::CLineStyleStroke* pStyle = nullptr;
+    if (const CBrushPreviewWnd* pPreview = CBrushPreviewWnd::FromContextToolBar())
+        pStyle = pPreview->GetLineStyle();
+    if (pStyle == nullptr) {
+        CObjectStrokeBrushUIVisitor brushes;
+        if (m_pDoc->GetSelection().GetCount() > 0)
+            brushes.VisitSelection(&m_pDoc->GetSelection());
+        pStyle = brushes.GetFirst() != nullptr
+                     ? dynamic_cast<const QuarnGDI::CLineStyleStroke*>(brushes.GetFirst()->GetLineStyle())
+                     : DefaultBrushStyle(m_pDoc);
+    }
+    const QuarnGDI::CStroke_Brush* pShown = pStyle != nullptr ? pStyle->GetStroke().GetBrush() : nullptr;
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> source(
+        pShown != nullptr ? m_pDoc->GetStrokeBrushes().GetBrush(pShown->GetID()) : nullptr);
+    if (!source)
+        return;
+    CStrokeBrushEditDlg dialog(true);
+    dialog.SetBrush(source.Get());
+    if (dialog.DoModal() != IDOK)
+        return;
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> edited(&dialog.GetBrush());
+    PrepareEditedBrush(*edited, dialog.GetName());
+    edited->SetFileName(L"");
+    if (*edited == *source)
+        return;
+    ReplaceDocumentBrush(m_pDoc, m_pView, *source, *edited);
+    if (BrushPane* pPane = GetBrushPane())
+        pPane->RefreshGrid();
+    RefreshBrushPreview(&m_pDoc->GetSelection());
+}
+
+// --- the chain line editor -----------------------------------------------------------------------
+
+namespace {
+
+const QuarnGDI::CLineStyleChain* SingleChainStyle(CVectrineDoc* pDoc)
+{
+    const CFilledDo* pSingle = pDoc != nullptr ? GetSingleFilledDo(&pDoc->GetSelection()) : nullptr;
+    return pSingle != nullptr ? dynamic_cast<const QuarnGDI::CLineStyleChain*>(pSingle->GetLineStyle()) : nullptr;
+}
+
+} // namespace
+
+void CLinesCT::OnUpdateEditChainLine(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(SingleChainStyle(m_pDoc) != nullptr);
+}
+
+void CLinesCT::OnEditChainLine()
+{
+    const QuarnGDI::CLineStyleChain* pStyle = SingleChainStyle(m_pDoc);
+    if (pStyle == nullptr || pStyle->GetChain() == nullptr)
+        return;
+    CDisplayList list(*pStyle->GetChain());
+    CDisplayListPropSheet sheet(list, IDS_LINE_EDIT_CHAIN_CAPTION, m_pView, 0);
+    if (sheet.DoModal() != IDOK)
+        return;
+    QuarnGDI::CLineStyleChain edited(*pStyle);
+    edited.SetChain(&list);
+    DoCmd(Kernel::CPtr<QCCmd>(new CCmdSetLineStyle(edited, QuarnGDI::CLineStyle::MaskAll)));
 }

@@ -94,6 +94,15 @@ protected:
     afx_msg void OnLineWeight(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnApplyDimensionStyle(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnApplyBrush(NMHDR* pHeader, LRESULT* pResult);
+    // The brush preview's click: Brush Edit on the document's brush it shows.
+    afx_msg void OnEditCurrentBrush();
+    // Format > Chain Line: the display list editor on a copy of the single
+    // object's chain; OK applies the edited chain as one step.
+    afx_msg void OnEditChainLine();
+    afx_msg void OnUpdateEditChainLine(CCmdUI* pCmdUI);
+    // The Brushes pane's menus, carried out by the pane.
+    afx_msg void OnBrushCommand(UINT id);
+    afx_msg void OnUpdateBrushCommand(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 public:
