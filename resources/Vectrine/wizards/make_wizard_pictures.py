@@ -4,7 +4,8 @@ folder: the side pictures at the left of their pages (5100 curve text, 5085
 envelope) and the cell strips of their choice lists: 5102, the curve styles
 from the second entry of the program's curve-style list, fourteen cells in
 one row; 5093, the twenty-four default envelope shapes, four columns by six
-rows, in the order of the default envelope styles. The shapes follow the
+rows, in the order of the default envelope styles; and the side pictures of
+the logo and watermark wizards' pages (5030, 5084). The shapes follow the
 tables of vectrine/model/tables/gallery/CurveStyles.cpp and
 libs/geometry/src/Q2DEnvelopeStyles.cpp: change them together. Run it again
 after changing a picture."""
@@ -218,6 +219,21 @@ def side_picture(kind):
             x = 60 + math.cos(math.radians(a)) * 48
             y = 110 - math.sin(math.radians(a)) * 48
             pic.fill_rect(int(x) - 4, int(y) - 6, int(x) + 4, int(y) + 6, light)
+    elif kind == 'logo':
+        # A badge with a star.
+        pts = [(60 + math.cos(math.radians(a)) * 36, 100 + math.sin(math.radians(a)) * 36) for a in range(0, 361, 6)]
+        pic.polyline(pts, WHITE)
+        star = []
+        for i in range(11):
+            r = 26 if i % 2 == 0 else 11
+            a = math.radians(-90 + i * 36)
+            star.append((60 + math.cos(a) * r, 100 + math.sin(a) * r))
+        pic.polyline(star, light)
+    elif kind == 'watermark':
+        # A faint page with a mark across it.
+        pic.polyline([(30, 50), (90, 50), (90, 160), (30, 160), (30, 50)], WHITE)
+        pic.polyline([(36, 150), (84, 60)], (0xB0, 0xC8, 0xF0))
+        pic.polyline([(40, 150), (88, 60)], (0xB0, 0xC8, 0xF0))
     else:
         outline = envelope_outline(ENVELOPES[11])
         pic.polyline([(25 + x * 70, 75 + y * 70) for x, y in outline], WHITE)
@@ -250,3 +266,5 @@ if __name__ == '__main__':
     write_bmp(os.path.join(HERE, 'envelopestyles.bmp'), envelope_strip())
     write_bmp(os.path.join(HERE, 'curvetextside.bmp'), side_picture('curve'))
     write_bmp(os.path.join(HERE, 'envelopeside.bmp'), side_picture('envelope'))
+    write_bmp(os.path.join(HERE, 'logoside.bmp'), side_picture('logo'))
+    write_bmp(os.path.join(HERE, 'watermarkside.bmp'), side_picture('watermark'))

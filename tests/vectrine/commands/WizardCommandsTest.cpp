@@ -11,6 +11,8 @@
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/WizardsRes.h"
 #include "browser/wizards/CurveTextWizSelection.h"
+#include "browser/wizards/DataWizard.h"
+#include "browser/wizards/PageWizard.h"
 #include "browser/wizards/EnvelopeWizSelection.h"
 #include "browser/wizards/WizardPage.h"
 #include "dialogs/DoPane.h"
@@ -19,7 +21,21 @@
 #include "model/objects/containers/EnvelopeDo.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/CurveTextDo.h"
+#include "model/document/Page.h"
+#include "model/objects/ContainerDo.h"
+#include "model/objects/FilledDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "model/settings/Preferences.h"
+#include "model/tables/database/Database.h"
+#include "model/tables/database/Field.h"
+#include "model/tables/database/Record.h"
+#include "model/tables/gallery/FillTable.h"
+#include "model/tables/gallery/GalleryTables.h"
+
+#include <Common/AppRegistry.h>
+#include <Story/Story.h>
+#include <TestSupport/TempFolder.h>
+#include <vntext.h>
 
 #include <QApplication>
 #include <QImage>
@@ -409,4 +425,348 @@ TEST_F(WizardCommands, WizardsAreOnTheInsertMenuAndCancelLeavesThePreferences)
     ASSERT_TRUE(RunWizard(ID_CURVE_TEXT_WIZARD, [](CWizardSheet& sheet) { sheet.PressButton(PSBTN_CANCEL); }));
     EXPECT_FALSE(CPreferences::Wizards().IsCurveTextWizard()) << "only Finish stores the choice";
     CPreferences::Wizards().SetCurveTextWizard(TRUE);
+}
+
+// --- the design wizards -------------------------------------------------------------------------
+
+namespace {
+
+struct Question {
+    const wchar_t* name;
+    const wchar_t* descriptor;
+    const wchar_t* value;
+};
+
+// The questions with record 0 the template's values and record 1 the answers.
+void FillQuestions(CDatabase& questions, const std::vector<Question>& fields, const std::vector<const wchar_t*>& answers)
+{
+    CRecord values(static_cast<int>(fields.size()));
+    CRecord given(static_cast<int>(fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        CField field;
+        field.SetName(fields[i].name);
+        field.SetDescriptor(fields[i].descriptor);
+        questions.AddField(field);
+        values.SetAt(static_cast<int>(i), fields[i].value);
+        given.SetAt(static_cast<int>(i), i < answers.size() ? answers[i] : fields[i].value);
+    }
+    questions.AddRecord(values);
+    if (!answers.empty())
+        questions.AddRecord(given);
+}
+
+CDatabase MakeQuestions(const std::vector<Question>& fields, const std::vector<const wchar_t*>& answers)
+{
+    CDatabase questions;
+    FillQuestions(questions, fields, answers);
+    return questions;
+}
+
+CString TextOf(CBaseDo* pObject)
+{
+    auto* pText = dynamic_cast<CArtTextDo*>(pObject);
+    return pText != nullptr && pText->GetTextAtt() != nullptr ? pText->GetTextAtt()->GetStory()->GetText() : CString();
+}
+
+} // namespace
+
+class DesignWizards : public WizardCommands
+{
+protected:
+    void SetUp() override
+    {
+        WizardCommands::SetUp();
+        QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+        registry.DeleteKey(L"Templates");
+    }
+
+    // A named object on the first spread of a scratch drawing.
+    static CPolyCurveDo* AddRect(CVectrineDoc& scratch, const CRect& rect, const wchar_t* name, COLORREF fill)
+    {
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(Rect(rect)));
+        object->SetFill(QuarnGDI::CFillSolid(fill), false, true);
+        object->SetName(name);
+        scratch.GetSpread(0)->AddObject(object.Get());
+        return object.Get();
+    }
+
+    static Q2DCurve Rect(const CRect& rect)
+    {
+        Q2DCurve curve;
+        curve.AddRect(rect);
+        return curve;
+    }
+
+    static CArtTextDo* AddText(CVectrineDoc& scratch, const CRect& rect, const wchar_t* words, const wchar_t* name)
+    {
+        Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+        text->SetDocumentRoot(&scratch.GetStoryRoot());
+        text->SetText(words);
+        text->SetBounds(rect);
+        text->SetName(name);
+        scratch.GetSpread(0)->AddObject(text.Get());
+        return text.Get();
+    }
+
+    // A watermark wizard file: a text "Sample" in a red box, on the page.
+    CString WriteWatermarkFile(const char* name)
+    {
+        const CString path = CString(m_folder.Native(name).c_str());
+        CVectrineDoc scratch;
+        scratch.OnNewDocument();
+        const CRect page = scratch.GetSpread(0)->GetPageRect(0);
+        AddRect(scratch, CRect(page.left + 72000, page.top + 72000, page.left + 216000, page.top + 144000), L"Box", RGB(255, 0, 0));
+        AddText(scratch, CRect(page.left + 80000, page.top + 90000, page.left + 200000, page.top + 120000), L"Sample", L"");
+        FillQuestions(scratch.GetDatabase(), { { L"Your words", L"G,Words", L"" }, { L"Words", L"T,Name", L"Sample" } }, {});
+        EXPECT_TRUE(scratch.OnSaveDocument(path));
+        scratch.DeleteContents();
+        return path;
+    }
+
+    static void Register(const wchar_t* category, const wchar_t* wizard, const CString& path)
+    {
+        QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).Set(category, wizard, path);
+    }
+
+    CLayer* PaperLayer() const { return doc->GetSpread(0)->FindLayerByName(L"Paper"); }
+
+    TestSupport::TempFolder m_folder;
+};
+
+TEST_F(DesignWizards, AnEmptyCatalogueSaysSoAndFinishChangesNothing)
+{
+    for (UINT command : { UINT(ID_WIZARD_LOGO), UINT(ID_WIZARD_WATERMARK) }) {
+        SCOPED_TRACE(command);
+        SetUp();
+        Place(CRect(0, 0, 20000, 20000));
+        const std::string before = ArchiveForm();
+        int firstPage = 0, lastPage = 0;
+        CString prompt;
+        bool onlyNext = false;
+        ASSERT_TRUE(RunWizard(command, [&](CWizardSheet& sheet) {
+            firstPage = PageOf(sheet);
+            sheet.GetActivePage()->GetDlgItemText(5012, prompt);
+            onlyNext = Shown(sheet, ID_WIZNEXT) && !Shown(sheet, ID_WIZBACK);
+            SavePicture(sheet, command == ID_WIZARD_LOGO ? "logo_wizard_empty_catalogue.png" : "watermark_wizard_empty_catalogue.png");
+            sheet.PressButton(PSBTN_NEXT);
+            lastPage = PageOf(sheet);
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        EXPECT_EQ(firstPage, IDD_DATAWZ_REGISTRY_FILES);
+        EXPECT_EQ(prompt, CString(MAKEINTRESOURCE(IDS_WIZARD_NO_WIZARDS)));
+        EXPECT_TRUE(onlyNext);
+        EXPECT_EQ(lastPage, command == ID_WIZARD_LOGO ? IDD_AREAWZ_LOGO_LAST : IDD_AREAWZ_WATERMARK_LAST);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    }
+}
+
+// The catalogue's categories: twelve buttons at most, names sorted, "#"
+// dropped and ampersands shown; the chosen category's file page lists
+// "None" first.
+TEST_F(DesignWizards, CategoryPageShowsTwelveSortedCategories)
+{
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    for (const wchar_t* name : { L"Mmm", L"Bbb", L"Aaa", L"Ccc", L"Ddd", L"Eee", L"Fff", L"Ggg", L"Hhh", L"Iii", L"Jjj", L"#Kkk", L"Bread & Salt" })
+        registry.Set(CString(L"Templates\\Logo\\") + name, L"", CString(L"About ") + name);
+    registry.Set(L"Templates\\Logo\\Aaa", L"Zebra", L"");
+    registry.Set(L"Templates\\Logo\\Aaa", L"Apple", L"");
+    registry.Set(L"Templates\\Logo\\Aaa", L"None", L"");
+    std::vector<CString> buttons;
+    CString hint;
+    std::vector<CString> files;
+    ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_CATEGORY);
+        EXPECT_TRUE(Shown(sheet, ID_WIZNEXT));
+        EXPECT_FALSE(Shown(sheet, ID_WIZBACK));
+        for (int id = 5017; id <= 5028; ++id) {
+            CWnd* pButton = sheet.GetActivePage()->GetDlgItem(id);
+            CString text;
+            if (pButton != nullptr && pButton->IsWindowVisible())
+                pButton->GetWindowText(text), buttons.push_back(text);
+        }
+        Click(sheet, 5018);
+        SavePicture(sheet, "logo_wizard_categories.png");
+        sheet.GetActivePage()->GetDlgItemText(IDC_WIZ_HINT, hint);
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_REGISTRY_FILES);
+        CWnd* pList = sheet.GetActivePage()->GetDlgItem(5010);
+        for (int i = 0; i < pList->SendMessage(LB_GETCOUNT); ++i) {
+            wchar_t text[64] = {};
+            pList->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            files.emplace_back(text);
+        }
+        sheet.PressButton(PSBTN_BACK);
+        EXPECT_EQ(PageOf(sheet), IDD_DATAWZ_CATEGORY);
+        EXPECT_EQ(sheet.GetActivePage()->IsDlgButtonChecked(5018), BST_CHECKED) << "Back keeps the category chosen";
+        sheet.PressButton(PSBTN_CANCEL);
+    }));
+    // "#" sorts first and is not shown; the thirteenth name has no button.
+    const std::vector<CString> expected { L"Kkk", L"Aaa", L"Bbb", L"Bread && Salt", L"Ccc", L"Ddd",
+                                          L"Eee", L"Fff", L"Ggg", L"Hhh", L"Iii", L"Jjj" };
+    EXPECT_EQ(buttons, expected);
+    EXPECT_EQ(hint, CString(L"Hint\nAbout Aaa"));
+    EXPECT_EQ(files, (std::vector<CString> { L"None", L"Apple", L"Zebra" }));
+}
+
+// The watermark wizard asks the file's text, builds the design from the
+// answers and puts it on "Paper", locked; a second run replaces the first;
+// one undo takes the step back.
+TEST_F(DesignWizards, WatermarkGoesOnPaperAndASecondReplacesTheFirst)
+{
+    Register(L"Templates\\Watermark", L"Faint", WriteWatermarkFile("faint.vnd"));
+    for (const wchar_t* words : { L"Hello", L"Again" }) {
+        SCOPED_TRACE(testing::Message() << VnWideToUtf8(words));
+        ASSERT_TRUE(RunWizard(ID_WIZARD_WATERMARK, [&](CWizardSheet& sheet) {
+            ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_REGISTRY_FILES);
+            sheet.PressButton(PSBTN_NEXT);
+            ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_TEXT);
+            sheet.GetActivePage()->SetDlgItemText(5017, words);
+            SavePicture(sheet, "watermark_wizard_text.png");
+            sheet.PressButton(PSBTN_NEXT);
+            ASSERT_EQ(PageOf(sheet), IDD_AREAWZ_WATERMARK_LAST);
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        CLayer* pPaper = PaperLayer();
+        ASSERT_NE(pPaper, nullptr);
+        ASSERT_EQ(pPaper->GetCount(), 1);
+        auto* pDesign = dynamic_cast<CContainerDo*>(pPaper->GetItem(0));
+        ASSERT_NE(pDesign, nullptr);
+        EXPECT_EQ(pDesign->GetKind(), CPageWizard::KindWatermark);
+        EXPECT_TRUE(pDesign->HasFlag(CBaseDo::FlagLocked));
+        CString texts;
+        for (int i = 0; i < pDesign->GetCount(); ++i)
+            texts += TextOf(pDesign->GetAt(i));
+        EXPECT_EQ(texts, CString(words)) << "the template's text replaced by the answer";
+        const CRect margins = doc->GetSpread(0)->GetPage(0)->GetMarginRect();
+        CRect inside;
+        EXPECT_TRUE(inside.IntersectRect(pDesign->GetBoundsRect(0), margins));
+    }
+    Command(ID_EDIT_UNDO);
+    ASSERT_NE(PaperLayer(), nullptr);
+    ASSERT_EQ(PaperLayer()->GetCount(), 1);
+    CString texts;
+    auto* pDesign = dynamic_cast<CContainerDo*>(PaperLayer()->GetItem(0));
+    for (int i = 0; pDesign != nullptr && i < pDesign->GetCount(); ++i)
+        texts += TextOf(pDesign->GetAt(i));
+    EXPECT_EQ(texts, CString(L"Hello")) << "one undo brings the first watermark back";
+}
+
+// The builder's changes by question type, each on a small scratch drawing.
+TEST_F(DesignWizards, BuilderChangesNamedObjectsByQuestionType)
+{
+    struct Case {
+        const char* name;
+        std::vector<Question> questions;
+        std::vector<const wchar_t*> answers;
+        std::function<void(CVectrineDoc&)> make;
+        std::function<void(CVectrineDoc&)> check;
+    };
+    auto objects = [](CVectrineDoc& scratch) { return scratch.GetSpread(0)->GetCurrentLayer(); };
+    const Case cases[] = {
+        { "O answered 0 removes the object, 1 keeps it and clears its name",
+          { { L"Keep A", L"O,A", L"1" }, { L"Keep B", L"O,B", L"1" } }, { L"0", L"1" },
+          [](CVectrineDoc& s) { AddRect(s, CRect(0, 0, 1000, 1000), L"A", RGB(0, 0, 0)); AddRect(s, CRect(2000, 0, 3000, 1000), L"B", RGB(0, 0, 0)); },
+          [&](CVectrineDoc& s) {
+              ASSERT_EQ(objects(s)->GetCount(), 1);
+              EXPECT_EQ(objects(s)->GetItem(0)->GetName(), CString());
+              EXPECT_EQ(objects(s)->GetItem(0)->GetBoundsRect(0).left, 2000);
+          } },
+        { "F with C: the red line becomes the chosen blue, then the fill is the chosen one",
+          { { L"Colour", L"F,Shape,C", L"[255 0 0]" } }, { L"0" },
+          [](CVectrineDoc& s) {
+              CPolyCurveDo* pShape = AddRect(s, CRect(0, 0, 1000, 1000), L"Shape", RGB(0, 255, 0));
+              pShape->SetLineFill(QuarnGDI::CFillSolid(RGB(255, 0, 0)));
+          },
+          [&](CVectrineDoc& s) {
+              auto* pFilled = dynamic_cast<CFilledDo*>(objects(s)->GetItem(0));
+              ASSERT_NE(pFilled, nullptr);
+              const auto* pFill = dynamic_cast<const QuarnGDI::CFillSolid*>(&pFilled->GetFill(false, false));
+              const auto* pLine = dynamic_cast<const QuarnGDI::CFillSolid*>(&pFilled->GetLineFill());
+              ASSERT_NE(pFill, nullptr);
+              ASSERT_NE(pLine, nullptr);
+              EXPECT_EQ(pFill->GetRGB(), RGB(0, 0, 255));
+              EXPECT_EQ(pLine->GetRGB(), RGB(0, 0, 255));
+          } },
+        { "E -1 on an envelope with one child: the child takes its place",
+          { { L"Shape", L"E,Env", L"3" } }, { L"-1" },
+          [](CVectrineDoc& s) {
+              Kernel::CPtr<CEnvelopeDo> envelope(new CEnvelopeDo);
+              Kernel::CPtr<CPolyCurveDo> inner(new CPolyCurveDo(Rect(CRect(0, 0, 1000, 1000))));
+              envelope->Add(inner.Get());
+              envelope->OnChildrenChanged();
+              envelope->SetName(L"Env");
+              s.GetSpread(0)->AddObject(envelope.Get());
+          },
+          [&](CVectrineDoc& s) {
+              ASSERT_EQ(objects(s)->GetCount(), 1);
+              EXPECT_NE(dynamic_cast<CPolyCurveDo*>(objects(s)->GetItem(0)), nullptr);
+          } },
+        { "T: the template text replaced; an empty answer leaves a degenerate text that goes",
+          { { L"Words", L"T,Name", L"Sample" }, { L"More", L"T,Name2", L"Other" } }, { L"Hello", L"" },
+          [](CVectrineDoc& s) {
+              AddText(s, CRect(0, 0, 40000, 10000), L"Sample", L"");
+              AddText(s, CRect(0, 20000, 40000, 30000), L"Other", L"");
+          },
+          [&](CVectrineDoc& s) {
+              ASSERT_EQ(objects(s)->GetCount(), 1);
+              EXPECT_EQ(TextOf(objects(s)->GetItem(0)), CString(L"Hello"));
+          } },
+    };
+    // The wizards' fill table offers one blue fill.
+    CFillTable table(L"WizardFills");
+    table.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 255)), L"Blue");
+    SetWizardFillTable(&table);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVectrineDoc scratch;
+        scratch.OnNewDocument();
+        c.make(scratch);
+        CDatabase questions = MakeQuestions(c.questions, c.answers);
+        CPageWizard builder;
+        const CString name = L"Logo";
+        builder.Init(&scratch, view, &questions, &doc->GetSelection(), &name);
+        builder.Build();
+        c.check(scratch);
+        scratch.DeleteContents();
+    }
+    ReleaseWizardFillTable();
+}
+
+TEST_F(DesignWizards, FitKeepsProportionsAndMovesALineOfNoHeight)
+{
+    CDatabase questions = MakeQuestions({ { L"Picture", L"P,Pict", L"" }, { L"Picture N", L"P,PictN,N", L"" } }, { L"", L"" });
+    CPageWizard builder;
+    builder.Init(doc, view, &questions, &doc->GetSelection(), nullptr);
+    struct Case {
+        const char* name;
+        CRect object;
+        int field;
+        CRect expected;
+    };
+    const Case cases[] = {
+        { "wide object into a square: full width, centred", CRect(0, 0, 2000, 1000), 0, CRect(0, 2500, 10000, 7500) },
+        { "option N keeps its own size at the target's corner", CRect(0, 0, 2000, 1000), 1, CRect(0, 0, 2000, 1000) },
+        { "a line of no height keeps its size, centred by the alignment", CRect(0, 0, 2000, 0), 0, CRect(4000, 5000, 6000, 5000) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Q2DCurve curve;
+        curve.StartCurve(c.object.TopLeft());
+        curve.AddLine(c.object.BottomRight());
+        if (c.object.Height() > 0) {
+            curve.AddLine(CPoint(c.object.left, c.object.bottom));
+            curve.AddClose();
+        }
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(c.object.Height() > 0 ? Rect(c.object) : curve));
+        builder.FitObject(object.Get(), CRect(0, 0, 10000, 10000), c.field, 0, false);
+        EXPECT_EQ(object->GetBoundsRect(0), c.expected);
+    }
+    struct Colour {
+        const wchar_t* value;
+        COLORREF colour;
+    };
+    for (const Colour& c : { Colour { L"[255 0 0]", RGB(255, 0, 0) }, Colour { L"[255,0,0]", RGB(255, 0, 0) },
+                             Colour { L"[300,0,0]", RGB(0, 0, 0) }, Colour { L" [0 128 255]", RGB(0, 128, 255) },
+                             Colour { L"red", RGB(0, 0, 0) } })
+        EXPECT_EQ(CPageWizard::ParseTemplateColour(c.value), c.colour) << VnWideToUtf8(c.value);
 }

@@ -1,5 +1,6 @@
 #include "commands/targets/WizardCt.h"
 
+#include "browser/wizards/AreaWizard.h"
 #include "browser/wizards/CurveTextWizEdit.h"
 #include "browser/wizards/CurveTextWizFirst.h"
 #include "browser/wizards/CurveTextWizSelection.h"
@@ -61,8 +62,25 @@ void CWizardCt::OnLogoWizard() { RunDesignWizard(ID_WIZARD_LOGO); }
 
 void CWizardCt::OnWatermarkWizard() { RunDesignWizard(ID_WIZARD_WATERMARK); }
 
-void CWizardCt::RunDesignWizard(UINT)
+void CWizardCt::RunDesignWizard(UINT commandId)
 {
+    if (m_pDoc == nullptr || m_pView == nullptr)
+        return;
+    const bool logo = commandId == ID_WIZARD_LOGO;
+    CAreaWizard wizard;
+    const CString caption = QCResString(logo ? IDS_WIZARD_LOGO_TITLE : IDS_WIZARD_WATERMARK_TITLE);
+    const CString name = QCResString(logo ? IDS_WIZARD_LOGO_NAME : IDS_WIZARD_WATERMARK_NAME);
+    wizard.SetTitle(caption);
+    wizard.SetFirstAndLastPages(-1, logo ? CAreaWizard::LogoLastPage : CAreaWizard::WatermarkLastPage);
+    wizard.SetPicture(logo ? CAreaWizard::LogoPicture : CAreaWizard::WatermarkPicture);
+    wizard.SetRootFolder(logo ? L"Templates\\Logo" : L"Templates\\Watermark");
+    wizard.SetPlacementMode(logo ? 0 : 2);
+    wizard.SetName(&name);
+    wizard.SetKindTag(logo ? CAreaWizard::KindLogo : CAreaWizard::KindWatermark);
+    wizard.SetPlacementCommand(static_cast<int>(commandId));
+    wizard.SetDocument(m_pDoc, m_pView);
+    wizard.SetAreaSelection(GetSelection());
+    wizard.DoModal();
 }
 
 // --- envelope wizard --------------------------------------------------------------------------
