@@ -35,12 +35,15 @@
 #include <Common/AppRegistry.h>
 #include <Story/Story.h>
 #include <TestSupport/TempFolder.h>
+#include <vnpath.h>
 #include <vntext.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -468,6 +471,35 @@ CString TextOf(CBaseDo* pObject)
     return pText != nullptr && pText->GetTextAtt() != nullptr ? pText->GetTextAtt()->GetStory()->GetText() : CString();
 }
 
+// An imploded stream of literals only (binary literals, 1 KB dictionary), as
+// the published format allows; cut short when asked.
+std::vector<char> Implode(const std::string& bytes, bool cut)
+{
+    std::vector<char> out;
+    int count = 0;
+    auto put = [&](unsigned value, int bits) {
+        for (int i = 0; i < bits; ++i) {
+            if (count % 8 == 0)
+                out.push_back(0);
+            if ((value >> i) & 1)
+                out.back() = static_cast<char>(out.back() | (1 << (count % 8)));
+            ++count;
+        }
+    };
+    put(0, 8);
+    put(4, 8);
+    for (unsigned char c : bytes) {
+        put(0, 1);
+        put(c, 8);
+    }
+    put(1, 1);
+    put(0, 7);
+    put(0xFF, 8);
+    if (cut)
+        out.resize(out.size() / 2);
+    return out;
+}
+
 } // namespace
 
 class DesignWizards : public WizardCommands
@@ -769,4 +801,55 @@ TEST_F(DesignWizards, FitKeepsProportionsAndMovesALineOfNoHeight)
                              Colour { L"[300,0,0]", RGB(0, 0, 0) }, Colour { L" [0 128 255]", RGB(0, 128, 255) },
                              Colour { L"red", RGB(0, 0, 0) } })
         EXPECT_EQ(CPageWizard::ParseTemplateColour(c.value), c.colour) << VnWideToUtf8(c.value);
+}
+
+// A "#" category refers to a folder of imploded wizard files: its files are
+// listed, the chosen one is copied and expanded once and its questions
+// asked; a file cut short is not loaded and leads to the last page.
+TEST_F(DesignWizards, FolderCategoryLoadsLocalExpandedCopies)
+{
+    const CString plain = WriteWatermarkFile("plain.vnd");
+    std::ifstream in(m_folder.Native("plain.vnd"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::create_directories(m_folder.Native("disc"));
+    for (const auto& [name, cut] : { std::pair { "disc/Fine.vnd", false }, std::pair { "disc/Cut.vnd", true } }) {
+        const std::vector<char> packed = Implode(bytes, cut);
+        std::ofstream(m_folder.Native(name), std::ios::binary).write(packed.data(), static_cast<std::streamsize>(packed.size()));
+    }
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    registry.Set(L"Templates\\Logo\\#Disc", L"URL", CString(VnFromNativePath(m_folder.Native("disc")).c_str()));
+    std::vector<CString> files;
+    int afterFine = 0, afterCut = 0, copies = 0;
+    CString button;
+    ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_CATEGORY);
+        sheet.GetActivePage()->GetDlgItemText(5017, button);
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_FOLDER_FILES);
+        CWnd* pList = sheet.GetActivePage()->GetDlgItem(5010);
+        for (int i = 0; i < pList->SendMessage(LB_GETCOUNT); ++i) {
+            wchar_t text[64] = {};
+            pList->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            files.emplace_back(text);
+        }
+        ChooseEntry(sheet, 5010, 1);
+        sheet.PressButton(PSBTN_NEXT);
+        afterFine = PageOf(sheet);
+        sheet.PressButton(PSBTN_BACK);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_FOLDER_FILES);
+        ChooseEntry(sheet, 5010, 1);
+        sheet.PressButton(PSBTN_NEXT);
+        EXPECT_EQ(PageOf(sheet), IDD_DATAWZ_TEXT) << "the same file again";
+        sheet.PressButton(PSBTN_BACK);
+        ChooseEntry(sheet, 5010, 0);
+        sheet.PressButton(PSBTN_NEXT);
+        afterCut = PageOf(sheet);
+        copies = static_cast<int>(dynamic_cast<CDataWizard&>(sheet).GetLocalCopies().GetCount());
+        sheet.PressButton(PSBTN_CANCEL);
+    }));
+    EXPECT_EQ(button, CString(L"Disc"));
+    EXPECT_EQ(files, (std::vector<CString> { L"Cut", L"Fine" }));
+    EXPECT_EQ(afterFine, IDD_DATAWZ_TEXT);
+    EXPECT_EQ(afterCut, IDD_AREAWZ_LOGO_LAST);
+    EXPECT_EQ(copies, 1) << "one copy of the file that expanded; none of the one cut short";
 }
