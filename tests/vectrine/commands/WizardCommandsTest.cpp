@@ -15,6 +15,8 @@
 #include "browser/wizards/PageWizard.h"
 #include "browser/wizards/EnvelopeWizSelection.h"
 #include "browser/wizards/WizardPage.h"
+#include "tools/place/PlaceMt.h"
+#include "tools/place/Placeable.h"
 #include "dialogs/DoPane.h"
 #include "model/commands/CmdEnvelope.h"
 #include "model/objects/GroupDo.h"
@@ -42,6 +44,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -852,4 +855,45 @@ TEST_F(DesignWizards, FolderCategoryLoadsLocalExpandedCopies)
     EXPECT_EQ(afterFine, IDD_DATAWZ_TEXT);
     EXPECT_EQ(afterCut, IDD_AREAWZ_LOGO_LAST);
     EXPECT_EQ(copies, 1) << "one copy of the file that expanded; none of the one cut short";
+}
+
+// The logo wizard hands its design to the place tool: placed where the user
+// drags, as one step named for the wizard, which one undo takes back.
+TEST_F(DesignWizards, LogoIsPlacedByThePlaceToolInOneStep)
+{
+    Register(L"Templates\\Logo", L"Plain", WriteWatermarkFile("plain.vnd"));
+    const std::string before = ArchiveForm();
+    ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_TEXT);
+        sheet.GetActivePage()->SetDlgItemText(5017, L"Logo words");
+        sheet.PressButton(PSBTN_NEXT);
+        SavePicture(sheet, "logo_wizard_last.png");
+        sheet.PressButton(PSBTN_FINISH);
+    }));
+    ASSERT_TRUE(PlaceToolCurrent());
+    auto* pTool = dynamic_cast<CPlaceMt*>(view->GetTool());
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_NE(pTool->GetPlaceable(), nullptr);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "nothing is added before it is placed";
+    // A click in the view places it at its own size.
+    const CPoint at(72000, 72000);
+    CPoint point = at;
+    view->GetSpreadToLayoutTransform(0).ApplyTo(point);
+    point = view->LayoutToWindow(point);
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    PumpMessages(theApp);
+    ASSERT_EQ(Layer()->GetCount(), 1);
+    auto* pDesign = dynamic_cast<CContainerDo*>(At(0));
+    ASSERT_NE(pDesign, nullptr);
+    CString texts;
+    for (int i = 0; i < pDesign->GetCount(); ++i)
+        texts += TextOf(pDesign->GetAt(i));
+    EXPECT_EQ(texts, CString(L"Logo words"));
+    EXPECT_LE(std::abs(pDesign->GetBoundsRect(0).left - at.x), 1500) << "at the (snapped) click";
+    EXPECT_EQ(UndoText(), CString(L"Logo"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "one undo takes the logo away";
 }

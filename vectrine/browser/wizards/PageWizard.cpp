@@ -56,7 +56,7 @@ int ToInt(const CString& text) { return static_cast<int>(std::wcstol(text, nullp
 CString FileExtension(const CString& path)
 {
     const int dot = path.ReverseFind(L'.');
-    const int slash = std::max(path.ReverseFind(L'\\\\'), path.ReverseFind(L'/'));
+    const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
     return dot > slash ? path.Mid(dot + 1) : CString();
 }
 
@@ -89,10 +89,10 @@ int CurrentSpread(CVectrineView* pView) { return pView != nullptr ? pView->GetCu
 bool ReplaceInStory(Story::CStory& story, const CString& value, const CString& answer)
 {
     CString wanted = value;
-    wanted.Replace(L"\\r\\n", L"\\r");
-    wanted.Replace(L'\\n', L'\\r');
+    wanted.Replace(L"\r\n", L"\r");
+    wanted.Replace(L'\n', L'\r');
     CString replacement = answer;
-    replacement.Remove(L'\\r');
+    replacement.Remove(L'\r');
     const int length = wanted.GetLength();
     bool replaced = false;
     for (int glyph = 0; length > 0 && glyph + length <= story.GetClientGlyphCount();) {
