@@ -13,6 +13,7 @@
 #include "browser/wizards/CurveTextWizSelection.h"
 #include "browser/wizards/DataWizard.h"
 #include "browser/wizards/PageWizard.h"
+#include "browser/wizards/WizardGallery.h"
 #include "browser/wizards/EnvelopeWizSelection.h"
 #include "browser/wizards/WizardPage.h"
 #include "tools/place/PlaceMt.h"
@@ -896,4 +897,40 @@ TEST_F(DesignWizards, LogoIsPlacedByThePlaceToolInOneStep)
     EXPECT_EQ(UndoText(), CString(L"Logo"));
     Command(ID_EDIT_UNDO);
     EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "one undo takes the logo away";
+}
+
+// The gallery of design wizards: categories sorted, hidden names and "Type"
+// left out, a value's file read up to its "[", selecting the category shown
+// again doing nothing.
+TEST_F(DesignWizards, GalleryListsTheCatalogueCategoriesAndTheirFiles)
+{
+    const CString file = WriteWatermarkFile("card.vnd");
+    QCAppRegistry::Instance().GetRegistry(QCAppRegistry::Machine).Set(L"Directories", L"DesignWizardDir",
+                                                                        CString(VnFromNativePath(m_folder.Native("")).c_str()));
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    registry.Set(L"Templates\\Logo\\Business", L".hidden", L"card.vnd");
+    registry.Set(L"Templates\\Logo\\Business", L"Type", L"card.vnd");
+    registry.Set(L"Templates\\Logo\\Business", L"Business Card", L"card.vnd[disc label]");
+    registry.Set(L"Templates\\Logo\\Animals", L"Cat", L"missing.vnd");
+    CWizardGallery gallery;
+    gallery.Load();
+    ASSERT_EQ(gallery.GetCategories().GetSize(), 2);
+    EXPECT_EQ(gallery.GetCategories()[0], CString(L"Animals"));
+    EXPECT_EQ(gallery.GetCurrentCategory(), 0);
+    ASSERT_EQ(gallery.GetThumbnailCount(), 1);
+    EXPECT_EQ(gallery.GetThumbnail(0).GetPreview(), nullptr) << "a missing file gives no preview";
+    gallery.SelectCategory(1, false);
+    ASSERT_EQ(gallery.GetThumbnailCount(), 1);
+    EXPECT_EQ(gallery.GetThumbnail(0).GetName(), CString(L"Business Card"));
+    EXPECT_EQ(CFileName(gallery.GetThumbnail(0).GetFile()).GetName(), CString(L"card.vnd"));
+    EXPECT_TRUE(CFileName(gallery.GetThumbnail(0).GetFile()).IsNonEmptyFile()) << "the path before the \"[\"";
+    registry.DeleteKey(L"Templates\\Logo\\Business");
+    gallery.SelectCategory(1, false);
+    EXPECT_EQ(gallery.GetThumbnailCount(), 1) << "the category shown is not read again";
+    gallery.SelectCategory(1, true);
+    EXPECT_EQ(gallery.GetThumbnailCount(), 0);
+    registry.DeleteKey(L"Templates");
+    gallery.Load();
+    EXPECT_EQ(gallery.GetCurrentCategory(), -1);
+    EXPECT_EQ(gallery.GetThumbnailCount(), 0);
 }
