@@ -5,7 +5,7 @@ envelope) and the cell strips of their choice lists: 5102, the curve styles
 from the second entry of the program's curve-style list, fourteen cells in
 one row; 5093, the twenty-four default envelope shapes, four columns by six
 rows, in the order of the default envelope styles; and the side pictures of
-the logo and watermark wizards' pages (5030, 5084). The shapes follow the
+the logo, watermark and border wizards' pages (5030, 5084, 5090). The shapes follow the
 tables of vectrine/model/tables/gallery/CurveStyles.cpp and
 libs/geometry/src/Q2DEnvelopeStyles.cpp: change them together. Run it again
 after changing a picture."""
@@ -229,6 +229,12 @@ def side_picture(kind):
             a = math.radians(-90 + i * 36)
             star.append((60 + math.cos(a) * r, 100 + math.sin(a) * r))
         pic.polyline(star, light)
+    elif kind == 'border':
+        # A framed page with corner pieces.
+        pic.polyline([(25, 55), (95, 55), (95, 165), (25, 165), (25, 55)], WHITE)
+        pic.polyline([(31, 61), (89, 61), (89, 159), (31, 159), (31, 61)], WHITE)
+        for x, y in ((25, 55), (87, 55), (25, 157), (87, 157)):
+            pic.fill_rect(x, y, x + 9, y + 9, light)
     elif kind == 'watermark':
         # A faint page with a mark across it.
         pic.polyline([(30, 50), (90, 50), (90, 160), (30, 160), (30, 50)], WHITE)
@@ -268,3 +274,4 @@ if __name__ == '__main__':
     write_bmp(os.path.join(HERE, 'envelopeside.bmp'), side_picture('envelope'))
     write_bmp(os.path.join(HERE, 'logoside.bmp'), side_picture('logo'))
     write_bmp(os.path.join(HERE, 'watermarkside.bmp'), side_picture('watermark'))
+    write_bmp(os.path.join(HERE, 'borderside.bmp'), side_picture('border'))

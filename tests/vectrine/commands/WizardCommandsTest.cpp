@@ -10,6 +10,7 @@
 #include "Vectrine/ShapeEditRes.h"
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/WizardsRes.h"
+#include "browser/wizards/BorderWPages.h"
 #include "browser/wizards/CurveTextWizSelection.h"
 #include "browser/wizards/DataWizard.h"
 #include "browser/wizards/PageWizard.h"
@@ -26,6 +27,7 @@
 #include "model/objects/text/CurveTextDo.h"
 #include "model/document/Page.h"
 #include "model/objects/ContainerDo.h"
+#include "model/objects/containers/BorderDo.h"
 #include "model/objects/FilledDo.h"
 #include "model/objects/text/TextAtt.h"
 #include "model/settings/Preferences.h"
@@ -933,4 +935,116 @@ TEST_F(DesignWizards, GalleryListsTheCatalogueCategoriesAndTheirFiles)
     gallery.Load();
     EXPECT_EQ(gallery.GetCurrentCategory(), -1);
     EXPECT_EQ(gallery.GetThumbnailCount(), 0);
+}
+
+// --- the border wizard --------------------------------------------------------------------------
+
+// Which pages a selection leads to, and where Finish puts the border.
+TEST_F(DesignWizards, BorderWizardPagesByWhatIsSelected)
+{
+    {
+        SCOPED_TRACE("nothing selected: position page with Next only, then the library with Back and Finish");
+        bool aroundOffered = true, backShown = true;
+        int first = 0, second = 0;
+        ASSERT_TRUE(RunWizard(ID_BORDER_WIZARD, [&](CWizardSheet& sheet) {
+            first = PageOf(sheet);
+            aroundOffered = ControlEnabled(sheet, IDC_BORDER_AROUND_SELECTION);
+            backShown = Shown(sheet, ID_WIZBACK);
+            sheet.PressButton(PSBTN_NEXT);
+            second = PageOf(sheet);
+            EXPECT_TRUE(Shown(sheet, ID_WIZFINISH));
+            EXPECT_TRUE(Shown(sheet, ID_WIZBACK));
+            sheet.PressButton(PSBTN_CANCEL);
+        }));
+        EXPECT_EQ(first, IDD_BORDER_WIZ_POSITION);
+        EXPECT_FALSE(aroundOffered);
+        EXPECT_FALSE(backShown);
+        EXPECT_EQ(second, IDD_BORDER_WIZ_PREDEFINED);
+    }
+    {
+        SCOPED_TRACE("a rectangle, the selection as design: the whole page, then the style page");
+        SetUp();
+        Select({ Place(CRect(0, 0, 20000, 20000)) });
+        int afterType = 0, afterPosition = 0;
+        bool pageChosen = false;
+        unsigned long flags = 0;
+        ASSERT_TRUE(RunWizard(ID_BORDER_WIZARD, [&](CWizardSheet& sheet) {
+            ASSERT_EQ(PageOf(sheet), IDD_BORDER_WIZ_TYPE);
+            Click(sheet, IDC_BORDER_FROM_SELECTION);
+            sheet.PressButton(PSBTN_NEXT);
+            afterType = PageOf(sheet);
+            pageChosen = sheet.GetActivePage()->IsDlgButtonChecked(IDC_BORDER_WHOLE_PAGE) == BST_CHECKED;
+            sheet.PressButton(PSBTN_NEXT);
+            afterPosition = PageOf(sheet);
+            Click(sheet, IDC_BORDER_STYLE_PLAIN + 5);
+            auto* pStyle = dynamic_cast<CBorderWStyle*>(sheet.GetActivePage());
+            ASSERT_NE(pStyle, nullptr);
+            auto* pBorder = dynamic_cast<CBorderDo*>(pStyle->GetPreviewPane()->GetObject());
+            ASSERT_NE(pBorder, nullptr);
+            flags = pBorder->GetStyleFlags();
+            SavePicture(sheet, "border_wizard_style.png");
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        EXPECT_EQ(afterType, IDD_BORDER_WIZ_POSITION);
+        EXPECT_TRUE(pageChosen);
+        EXPECT_EQ(afterPosition, IDD_BORDER_WIZ_STYLE);
+        EXPECT_EQ(flags, 64ul) << "No Horizontals";
+        ASSERT_NE(PaperLayer(), nullptr);
+        ASSERT_EQ(PaperLayer()->GetCount(), 1);
+        auto* pBorder = dynamic_cast<CBorderDo*>(PaperLayer()->GetItem(0));
+        ASSERT_NE(pBorder, nullptr);
+        EXPECT_EQ(pBorder->GetKind(), CPageWizard::KindBorder);
+        EXPECT_EQ(pBorder->GetBorderRect(), doc->GetSpread(0)->GetPage(0)->GetMarginRect());
+        EXPECT_EQ(pBorder->GetWidth(), 36000);
+    }
+}
+
+// Library designs are found by name, whatever order the sorted list shows
+// them in; "None" on the page border takes the border away.
+TEST_F(DesignWizards, BorderLibraryFindsDesignsByNameAndNoneRemovesThePageBorder)
+{
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    registry.DeleteKey(L"Borders");
+    // Names whose orders differ: the list box sorts by its own rule.
+    registry.Set(L"Borders", L"_Plain", L"a.wmf b.wmf 36000 0");
+    registry.Set(L"Borders", L"Zigzag", L"c.wmf d.wmf 36000 9");
+    registry.Set(L"Borders", L"alpha", L"e.wmf f.wmf 18000 1");
+    std::vector<CString> shown;
+    std::vector<unsigned long> flags;
+    ASSERT_TRUE(RunWizard(ID_BORDER_WIZARD, [&](CWizardSheet& sheet) {
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_BORDER_WIZ_PREDEFINED);
+        auto* pPage = dynamic_cast<CBorderWPredefined*>(sheet.GetActivePage());
+        ASSERT_NE(pPage, nullptr);
+        CWnd* pList = pPage->GetDlgItem(IDC_BORDER_DESIGNS);
+        for (int i = 0; i < pList->SendMessage(LB_GETCOUNT); ++i) {
+            wchar_t text[64] = {};
+            pList->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            shown.emplace_back(text);
+            ChooseEntry(sheet, IDC_BORDER_DESIGNS, i);
+            auto* pBorder = dynamic_cast<CBorderDo*>(pPage->GetPreviewPane()->GetObject());
+            flags.push_back(pBorder != nullptr ? pBorder->GetStyleFlags() : 999ul);
+        }
+        ChooseEntry(sheet, IDC_BORDER_DESIGNS, 1);
+        SavePicture(sheet, "border_wizard_library.png");
+        sheet.PressButton(PSBTN_FINISH);
+    }));
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], CString(L"None"));
+    for (size_t i = 1; i < shown.size(); ++i) {
+        const unsigned long expected = shown[i] == L"Zigzag" ? 9ul : shown[i] == L"alpha" ? 1ul : 0ul;
+        EXPECT_EQ(flags[i], expected) << VnWideToUtf8(shown[i].GetString());
+    }
+    ASSERT_NE(PaperLayer(), nullptr);
+    ASSERT_EQ(PaperLayer()->GetCount(), 1);
+    // The page border, with nothing selected, is the one the wizard edits:
+    // "None" takes it away, and the empty "Paper" layer with it.
+    ASSERT_TRUE(RunWizard(ID_BORDER_WIZARD, [&](CWizardSheet& sheet) {
+        ASSERT_EQ(PageOf(sheet), IDD_BORDER_WIZ_POSITION);
+        sheet.PressButton(PSBTN_NEXT);
+        ChooseEntry(sheet, IDC_BORDER_DESIGNS, 0);
+        sheet.PressButton(PSBTN_FINISH);
+    }));
+    EXPECT_EQ(PaperLayer(), nullptr);
+    registry.DeleteKey(L"Borders");
 }

@@ -1,6 +1,9 @@
 #include "commands/targets/WizardCt.h"
 
 #include "browser/wizards/AreaWizard.h"
+#include "browser/wizards/BorderWPages.h"
+#include "browser/wizards/BorderWizardInfo.h"
+#include "browser/wizards/PageWizard.h"
 #include "browser/wizards/CurveTextWizEdit.h"
 #include "browser/wizards/CurveTextWizFirst.h"
 #include "browser/wizards/CurveTextWizSelection.h"
@@ -15,7 +18,12 @@
 #include "model/document/DocHint.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "model/document/Layer.h"
+#include "model/document/Page.h"
+#include "model/objects/containers/BorderDo.h"
 #include "model/objects/containers/EnvelopeDo.h"
+#include "model/undo/UndoNothing.h"
+#include "model/undo/UndoRem.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/CurveTextDo.h"
 #include "model/objects/text/TextAtt.h"
@@ -29,6 +37,8 @@
 #include "view/VectrineView.h"
 
 #include "Vectrine/CommandsRes.h"
+#include "Vectrine/PagesRes.h"
+#include "Vectrine/ViewRes.h"
 #include "Vectrine/ShapeEditRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "Vectrine/WizardsRes.h"
@@ -43,6 +53,7 @@ BEGIN_MESSAGE_MAP(CWizardCt, CBaseCt)
     ON_COMMAND(ID_WIZARD_WATERMARK, &CWizardCt::OnWatermarkWizard)
     ON_COMMAND(ID_ENVELOPE_WIZARD, &CWizardCt::OnEnvelopeWizard)
     ON_COMMAND(ID_CURVE_TEXT_WIZARD, &CWizardCt::OnCurveTextWizard)
+    ON_COMMAND(ID_BORDER_WIZARD, &CWizardCt::OnBorderWizard)
 END_MESSAGE_MAP()
 
 namespace {
@@ -302,4 +313,136 @@ void CWizardCt::ApplyCurveTextWizard(CCurveTextWizardInfo& info)
     }
     default: return;
     }
+}
+
+// --- border wizard ----------------------------------------------------------------------------
+
+namespace {
+
+// The first border of the list, searching containers depth first.
+CBorderDo* FindBorder(CDoContainer& list)
+{
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CBaseDo* pObject = list.GetAt(i);
+        if (auto* pBorder = dynamic_cast<CBorderDo*>(pObject))
+            return pBorder;
+        if (CDoContainer* pChildren = pObject->GetContainer())
+            if (CBorderDo* pFound = FindBorder(*pChildren))
+                return pFound;
+    }
+    return nullptr;
+}
+
+CRect MarginsOf(CSpread& spread)
+{
+    return spread.GetPageCount() > 0 ? spread.GetPage(0)->GetMarginRect() : spread.GetBounds();
+}
+
+} // namespace
+
+void CWizardCt::OnBorderWizard()
+{
+    CSelection* pSelection = GetSelection();
+    if (m_pDoc == nullptr || m_pView == nullptr || pSelection == nullptr)
+        return;
+    const int spread = pSelection->GetCount() > 0 ? pSelection->GetSpreadIndex() : m_pView->GetCurrentSpreadIndex();
+    CSpread* pSpread = m_pDoc->GetSpread(spread);
+    if (pSpread == nullptr)
+        return;
+    pSelection->Sort(CSelection::SortStacking);
+    CLayer* pPaper = pSpread->FindLayerByName(QCResString(IDS_LAYER_PAPER));
+    Kernel::CPtr<CBorderDo> pageBorder(pPaper != nullptr ? FindBorder(*pPaper) : nullptr);
+    Kernel::CPtr<CBorderDo> target;
+    if (pSelection->GetCount() == 1)
+        target = dynamic_cast<CBorderDo*>(pSelection->GetItem(0));
+    else if (pSelection->GetCount() == 0)
+        target = pageBorder;
+
+    CBorderWizardInfo info;
+    info.m_hasSelection = pSelection->GetCount() > 0 ? 1 : 0;
+    info.m_editing = target != nullptr ? 1 : 0;
+    info.m_position = info.m_hasSelection && !info.m_editing ? CBorderWizardInfo::PositionAroundSelection
+                                                             : CBorderWizardInfo::PositionPage;
+    info.m_pView = m_pView;
+    info.m_border = new CBorderDo;
+    if (target != nullptr)
+        info.m_border->CopyDesign(*target);
+    CBorderWType type(&info);
+    CBorderWPage position(&info);
+    CBorderWPredefined predefined(&info);
+    CBorderWStyle style(&info);
+    CWizardSheet sheet(IDS_BORDER_WIZARD_TITLE, m_pView, 0);
+    sheet.AddPage(&type);
+    sheet.AddPage(&position);
+    sheet.AddPage(&predefined);
+    sheet.AddPage(&style);
+    sheet.SetWizardMode();
+    sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+    if (sheet.DoModal() != ID_WIZFINISH)
+        return;
+    ApplyBorderWizard(info, target.Get(), target != nullptr && target == pageBorder);
+}
+
+void CWizardCt::ApplyBorderWizard(const CBorderWizardInfo& info, CBorderDo* pTarget, bool targetIsPageBorder)
+{
+    CSelection* pSelection = GetSelection();
+    CBorderDo* pBorder = info.m_border.Get();
+    if (m_pDoc == nullptr || m_pView == nullptr || pSelection == nullptr || pBorder == nullptr)
+        return;
+    const int spread = pSelection->GetCount() > 0 ? pSelection->GetSpreadIndex() : m_pView->GetCurrentSpreadIndex();
+    CSpread* pSpread = m_pDoc->GetSpread(spread);
+    if (pSpread == nullptr)
+        return;
+    const CString description = QCResString(IDS_WIZARD_BORDER);
+    const bool none = pBorder->GetBorderName().CompareNoCase(CString(MAKEINTRESOURCE(IDS_WIZARD_NONE))) == 0;
+    const int mode = info.m_position;
+    bool placing = false;
+    m_pDoc->OpenCmdGroup();
+    if (!none) {
+        if (pTarget != nullptr && mode != CBorderWizardInfo::PositionCustom) {
+            if (targetIsPageBorder) {
+                const CString width = QCResString(IDS_WIZARD_BORDER_WIDTH);
+                UndoDoc::AddUndoEvent(m_pDoc, new CUndoNothing, &width);
+                pBorder->SetBorderRect(MarginsOf(*pSpread));
+                pBorder->SetKind(CPageWizard::KindBorder);
+                PlacePageDecoration(pBorder, m_pDoc, m_pView);
+            } else {
+                CDocEditScope edit(*m_pDoc, &description);
+                pTarget->CopyDesign(*pBorder);
+            }
+        } else {
+            pBorder->SetKind(CPageWizard::KindBorder);
+            if (mode == CBorderWizardInfo::PositionPage) {
+                pBorder->SetBorderRect(MarginsOf(*pSpread));
+                PlacePageDecoration(pBorder, m_pDoc, m_pView);
+            } else if (mode == CBorderWizardInfo::PositionAroundSelection) {
+                pSelection->RecalcBounds();
+                pBorder->SetBorderRect(pSelection->GetOutlineBounds());
+                pBorder->SetName(description);
+                pSpread->AddObject(pBorder);
+                pSelection->SetSingle(pBorder, spread);
+                UndoDoc::AddUndoEvent(m_pDoc, new CUndoAdd(*pSelection), &description);
+                m_pDoc->BroadcastHint(DocHint::ObjectsAdded);
+            } else {
+                UndoDoc::AddUndoEvent(m_pDoc, new CUndoNothing, &description);
+                const CSize size = BoundsSize(*pBorder);
+                placing = BeginPlace(m_pView, new CPlaceableBaseDo(pBorder), size.cx, size.cy, 0);
+            }
+        }
+    } else if (pTarget != nullptr) {
+        if (targetIsPageBorder) {
+            RemovePageDecorations(CPageWizard::KindBorder, m_pDoc, m_pView);
+        } else if (!pTarget->HasFlag(CBaseDo::FlagLocked)) {
+            auto* pEvent = new CUndoRem(*pSelection);
+            UndoDoc::AddUndoEvent(m_pDoc, pEvent, &description);
+            m_pDoc->BroadcastHint(DocHint::ObjectsRemoving);
+            pSpread->RemoveObject(pTarget);
+            pSelection->RemoveAll();
+        } else {
+            SendToMainWindow(ID_EDIT_CLEAR);
+        }
+    }
+    m_pDoc->CloseCmdGroup();
+    if (!placing)
+        SendToMainWindow(ID_TOOL_POINTER);
 }
