@@ -45,6 +45,16 @@ void CCaptureManager::CreateAviCapturer()
     m_capturer = new DX::CAVCapturer(this);
 }
 
+void CCaptureManager::CreateDVCapturer()
+{
+    m_capturer = new DX::CDVCapturer(this);
+}
+
+bool CCaptureManager::IsCapturingDV() const
+{
+    return dynamic_cast<DX::CDVCapturer*>(m_capturer.Get()) != nullptr;
+}
+
 void CCaptureManager::CreateWavCapturer()
 {
     m_capturer = new DX::CWavCapturer(this);

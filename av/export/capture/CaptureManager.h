@@ -40,6 +40,7 @@ public:
     CCaptureManager& operator=(const CCaptureManager&) = delete;
 
     void CreateAviCapturer();
+    void CreateDVCapturer();
     void CreateWavCapturer();
     void ReleaseCapturer();
     HRESULT InitialiseCapturer();
@@ -61,6 +62,7 @@ public:
     void SetSplitByShot(bool on);
     bool GetSplitByShot();
     CCapturer* GetCapturer() const { return m_capturer; }
+    bool IsCapturingDV() const;
 
     // This object's sampler face while the capture graph has a sampler.
     CLevelsSampler* GetLevelsSampler();

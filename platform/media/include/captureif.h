@@ -249,6 +249,11 @@ struct DECLSPEC_NOVTABLE ISyntheticCamera : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetDropEvery(LONG every) = 0;
 };
 VN_DEFINE_UUIDOF(ISyntheticCamera, IID_ISyntheticCamera)
+// The synthetic camcorder (listed among the video input devices with the
+// camera when the "CamcorderFile" setting names a .dv file): plays that file's
+// frames as an interleaved DV stream at the frame rate of its system, then
+// holds at the tape's end.
+DEFINE_GUID(CLSID_SyntheticCamcorder, 0x3A0F6E51, 0x7C2B, 0x4D8E, 0x9B, 0x14, 0x5E, 0x62, 0xC7, 0x0D, 0x93, 0x2F);
 // The synthetic microphone (listed among the audio input devices with the
 // camera): inputs "Microphone", "LINE IN" and "CD", each a sine of its own
 // (440, 660 and 880 Hz at half scale times its mix level), as PCM of 1 or 2
