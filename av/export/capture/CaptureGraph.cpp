@@ -77,9 +77,8 @@ HRESULT CDXCaptureGraphBuilder::CreateVideoCaptureFilter()
         m_options->Get(GO_VideoDevice, name);
     if (name.IsEmpty())
         return S_OK;
-    // The device's deck transport would reach the manager through the creator;
-    // no deck control is wired yet.
-    m_videoCreator = new (std::nothrow) CDXCreateVideoCaptureFilter(name, nullptr);
+    // A deck's transport reaches the manager through the creator's option.
+    m_videoCreator = new (std::nothrow) CDXCreateVideoCaptureFilter(name, m_manager);
     if (!m_videoCreator)
         return E_OUTOFMEMORY;
     return m_videoCreator->Create();

@@ -62,6 +62,8 @@ void CCaptureManager::CreateWavCapturer()
 
 void CCaptureManager::ReleaseCapturer()
 {
+    m_controller = nullptr;
+    m_transport = QuarnExtDevice_Unavailable;
     m_videoSurface = nullptr;
     if (m_capturer) {
         m_capturer->Uninitialise(true);
@@ -76,6 +78,8 @@ HRESULT CCaptureManager::InitialiseCapturer()
 
 HRESULT CCaptureManager::UninitialiseCapturer()
 {
+    m_controller = nullptr;
+    m_transport = QuarnExtDevice_Unavailable;
     m_videoSurface = nullptr;
     return m_capturer ? m_capturer->Uninitialise(false) : E_FAIL;
 }
@@ -229,6 +233,20 @@ void CCaptureManager::GetAudioCaptureDevices(CStringList& names) const
 void CCaptureManager::Post(UINT message, WPARAM wParam, LPARAM lParam)
 {
     PostToWindow(m_window.GetSafeHwnd(), message, wParam, lParam);
+}
+
+void CCaptureManager::SetExtDeviceController(CExtDeviceController* controller)
+{
+    m_controller = controller;
+    if (m_controller)
+        m_controller->NotifyStateChanged(m_transport);
+}
+
+void CCaptureManager::OnExtDeviceStateChange(QuarnExtDeviceTransport state)
+{
+    m_transport = state;
+    if (m_controller)
+        m_controller->NotifyStateChanged(state);
 }
 
 void CCaptureManager::NotifyDoneExport(long hr)

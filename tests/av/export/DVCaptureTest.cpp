@@ -7,6 +7,7 @@
 #include "caches/ShotDetector.h"
 #include "export/capture/CaptureManager.h"
 #include "export/capture/Capturer.h"
+#include "export/capture/DXCaptureOptions.h"
 #include "export/options/ExportOptions.h"
 #include "export/options/GraphOptionIds.h"
 
@@ -158,6 +159,88 @@ TEST(DVCapture, ATapeOfTwoRecordingsSplitsWhereTheSecondBeginsWithNoFrameLostOrR
     unsetenv("VN_MEDIA_CAMCORDER_FILE");
     unsetenv("VN_MEDIA_CAPTURE_DEVICES");
     fs::remove_all(dir);
+}
+
+
+// The user interface's deck controls.
+struct Controller : CExtDeviceController {
+    std::vector<QuarnExtDeviceTransport> states;
+    void NotifyStateChanged(QuarnExtDeviceTransport state) override { states.push_back(state); }
+};
+
+// The camcorder's transport reaches the deck controls through the manager:
+// the last state at once when they come, the device's arrival when the graph
+// is built, then each change of mode the window's timer finds, and setting
+// the option moves the deck.
+TEST(DVCapture, TheDecksTransportReachesTheControllerAndFollowsTheOption)
+{
+    const fs::path dir = fs::temp_directory_path() / ("vn-dv-transport-" + std::to_string(::GetCurrentProcessId()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Record(dir / "tape.dv", "testsrc", "440", "1", "2026-05-01T10:00:00");
+    setenv("VN_MEDIA_CAPTURE_DEVICES", "synthetic", 1);
+    setenv("VN_MEDIA_CAMCORDER_FILE", (dir / "tape.dv").c_str(), 1);
+    exporttest::EnsureCom();
+    InstallNotifyWindows();
+    {
+        Kernel::CPtr<CCaptureManager> manager(new CCaptureManager);
+        Controller controller;
+        manager->SetExtDeviceController(&controller);
+        EXPECT_EQ(controller.states, std::vector<QuarnExtDeviceTransport> { QuarnExtDevice_Unavailable });
+        manager->CreateDVCapturer();
+        CExportOptions* options = manager->GetCaptureOptions();
+        options->Set(GO_VideoDevice, L"Synthetic Camcorder");
+        options->Set(GO_IncludeVideo, true);
+        options->Set(GO_FileName, CString((dir / "capture.avi").wstring().c_str()));
+        ASSERT_EQ(manager->InitialiseCapturer(), S_OK);
+        EXPECT_EQ(controller.states.back(), QuarnExtDevice_Available);
+        ASSERT_TRUE(PumpUntil([&] { return controller.states.back() == QuarnExtDevice_Play; }, 3000));
+        CList<long, long> offered;
+        ASSERT_EQ(options->GetList(GO_TransportState, offered), S_OK);
+        ASSERT_EQ(offered.GetCount(), 2);
+        EXPECT_EQ(offered.GetHead(), 0);  // can record
+        EXPECT_EQ(offered.GetTail(), 1);  // a VCR
+        for (const QuarnExtDeviceTransport state : { QuarnExtDevice_Freeze, QuarnExtDevice_Stop, QuarnExtDevice_Play }) {
+            ASSERT_EQ(options->Set(GO_TransportState, long(state)), S_OK);
+            long now = 0;
+            EXPECT_EQ(options->Get(GO_TransportState, now), S_OK);
+            EXPECT_EQ(now, state);
+            ASSERT_TRUE(PumpUntil([&] { return controller.states.back() == state; }, 3000)) << state;
+        }
+        // A mode the deck does not have is refused and changes nothing.
+        EXPECT_LT(options->Set(GO_TransportState, long(QuarnExtDevice_Shuttle)), 0);
+        const size_t told = controller.states.size();
+        PumpUntil([] { return false; }, 500);
+        // Each change once: the timer reports a state only when it differs.
+        EXPECT_EQ(controller.states.size(), told);
+        EXPECT_EQ(controller.states,
+                  (std::vector<QuarnExtDeviceTransport> { QuarnExtDevice_Unavailable, QuarnExtDevice_Available,
+                                                          QuarnExtDevice_Play, QuarnExtDevice_Freeze,
+                                                          QuarnExtDevice_Stop, QuarnExtDevice_Play }));
+        manager->ReleaseCapturer();
+        EXPECT_EQ(controller.states.size(), told);
+    }
+    unsetenv("VN_MEDIA_CAMCORDER_FILE");
+    unsetenv("VN_MEDIA_CAPTURE_DEVICES");
+    fs::remove_all(dir);
+}
+
+TEST(DVCapture, TransportModesAndStates)
+{
+    using Option = DX::CDXOptionExtTransportState;
+    const std::pair<LONG, QuarnExtDeviceTransport> read[] = {
+        { 4296, QuarnExtDevice_Play }, { 4297, QuarnExtDevice_Stop }, { 4298, QuarnExtDevice_Freeze },
+        { 4304, QuarnExtDevice_StepForward }, { 5032, QuarnExtDevice_PlaySlowestReverse },
+        { -1, QuarnExtDevice_None }, { 4309, QuarnExtDevice_None },
+    };
+    for (const auto& [mode, state] : read)
+        EXPECT_EQ(Option::ModeToState(mode), state) << mode;
+    const std::pair<QuarnExtDeviceTransport, LONG> written[] = {
+        { QuarnExtDevice_Play, 4296 }, { QuarnExtDevice_StepForward, 4304 }, { QuarnExtDevice_StepReverse, 4304 },
+        { QuarnExtDevice_Record, 4302 }, { QuarnExtDevice_Available, -1 }, { QuarnExtDevice_None, -1 },
+    };
+    for (const auto& [state, mode] : written)
+        EXPECT_EQ(Option::StateToMode(state), mode) << state;
 }
 
 } // namespace DVCaptureTests

@@ -2,7 +2,9 @@
 // the frames of the .dv file the settings name as an interleaved DV stream,
 // frame n stamped n frame intervals from the start of streaming and paced by
 // the wall clock, as a camcorder's FireWire output is. The system (625/50 or
-// 525/60) is the first frame's. At the tape's end it sends nothing more.
+// 525/60) is the first frame's. At the tape's end it sends nothing more. Its
+// transport plays from the start of streaming; stopped, frozen or recording
+// the tape holds where it is.
 #include "dshow/ClassRegistration.h"
 #include "dshow/Filters.h"
 #include "dshow/devices/DVDevice.h"
@@ -10,6 +12,8 @@
 #include <streams.h>
 #include <dshow.h>
 #include <vntext.h>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -58,8 +62,8 @@ private:
 
 class CamcorderPin : public CSourceStream, public IKsPropertySet {
 public:
-    CamcorderPin(HRESULT *phr, CSource *filter, DVTape *tape)
-        : CSourceStream(L"Synthetic camcorder pin", phr, filter, L"DV A/V Out"), m_tape(tape)
+    CamcorderPin(HRESULT *phr, CSource *filter, DVTape *tape, std::atomic<LONG> *mode)
+        : CSourceStream(L"Synthetic camcorder pin", phr, filter, L"DV A/V Out"), m_tape(tape), m_mode(mode)
     {
     }
 
@@ -111,7 +115,7 @@ public:
     {
         m_tape->Rewind();
         m_frame = 0;
-        m_started = std::chrono::steady_clock::now();
+        m_due = std::chrono::steady_clock::now();
         return S_OK;
     }
     HRESULT FillBuffer(IMediaSample *pSample) override
@@ -119,14 +123,20 @@ public:
         const REFERENCE_TIME interval = m_tape->Is625() ? kPalFrameInterval : kNtscFrameInterval;
         BYTE *data = nullptr;
         if (FAILED(pSample->GetPointer(&data)) || pSample->GetSize() < m_tape->FrameBytes()) return E_FAIL;
-        const bool read = m_tape->Read(data);
-        // Frame n is due n intervals after the start; past the tape's end
-        // nothing comes until the stream stops.
-        const auto due = m_started + std::chrono::microseconds(m_frame * interval / 10);
-        while (!read || std::chrono::steady_clock::now() < due) {
+        // The next frame is due an interval after the last; while the tape
+        // does not play (or has ended) nothing comes and the clock waits.
+        bool read = false;
+        for (;;) {
             if (StopRequested()) return S_FALSE;
+            const auto now = std::chrono::steady_clock::now();
+            if (*m_mode != ED_MODE_PLAY) {
+                m_due = std::max(m_due, now);
+            } else if (now >= m_due && (read || (read = m_tape->Read(data)))) {
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        m_due += std::chrono::microseconds(interval / 10);
         pSample->SetActualDataLength(m_tape->FrameBytes());
         REFERENCE_TIME start = m_frame * interval, stop = start + interval;
         pSample->SetTime(&start, &stop);
@@ -140,21 +150,63 @@ public:
 
 private:
     DVTape *m_tape;
+    std::atomic<LONG> *m_mode;
     LONGLONG m_frame { 0 };
-    std::chrono::steady_clock::time_point m_started;
+    std::chrono::steady_clock::time_point m_due;
 };
 
-class SyntheticCamcorder : public CSource {
+class SyntheticCamcorder : public CSource, public IAMExtDevice, public IAMExtTransport {
 public:
     SyntheticCamcorder(LPUNKNOWN pUnk, HRESULT *phr)
         : CSource(L"Synthetic Camcorder", pUnk, CLSID_SyntheticCamcorder, phr), m_tape(vn::media::SyntheticCamcorderFile())
     {
-        new CamcorderPin(phr, this, &m_tape);
+        new CamcorderPin(phr, this, &m_tape, &m_mode);
     }
     DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
+    {
+        if (riid == IID_IAMExtDevice) return GetInterface(static_cast<IAMExtDevice *>(this), ppv);
+        if (riid == IID_IAMExtTransport) return GetInterface(static_cast<IAMExtTransport *>(this), ppv);
+        return CSource::NonDelegatingQueryInterface(riid, ppv);
+    }
+
+    // IAMExtDevice: a camcorder is a deck that records.
+    HRESULT STDMETHODCALLTYPE GetCapability(LONG capability, LONG *value, double *) override
+    {
+        if (!value) return E_POINTER;
+        if (capability == ED_DEVCAP_CAN_RECORD) *value = OATRUE;
+        else if (capability == ED_DEVCAP_DEVICE_TYPE) *value = ED_DEVTYPE_VCR;
+        else return E_NOTIMPL;
+        return S_OK;
+    }
+
+    // IAMExtTransport
+    HRESULT STDMETHODCALLTYPE put_Mode(LONG mode) override
+    {
+        switch (mode) {
+        case ED_MODE_PLAY:
+        case ED_MODE_STOP:
+        case ED_MODE_FREEZE:
+        case ED_MODE_RECORD:
+            m_mode = mode;
+            return S_OK;
+        case ED_MODE_THAW:
+            m_mode = ED_MODE_PLAY;
+            return S_OK;
+        default:
+            return E_NOTIMPL;
+        }
+    }
+    HRESULT STDMETHODCALLTYPE get_Mode(LONG *mode) override
+    {
+        if (!mode) return E_POINTER;
+        *mode = m_mode;
+        return S_OK;
+    }
 
 private:
     DVTape m_tape;
+    std::atomic<LONG> m_mode { ED_MODE_PLAY };
 };
 
 } // namespace
