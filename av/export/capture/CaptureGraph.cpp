@@ -110,7 +110,10 @@ HRESULT CDXCaptureGraphBuilder::CreateAudioCaptureFilter()
 HRESULT CDXCaptureGraphBuilder::AddLevelsMeter()
 {
     CDXAddLevelsMeterBeforeAudioRenderer visitor(m_graph);
-    visitor.Traverse(m_graph->GetIGraphBuilder());
+    // The graph's builder comes with a reference of its own.
+    CComPtr<IGraphBuilder> builder;
+    builder.Attach(m_graph->GetIGraphBuilder());
+    visitor.Traverse(builder);
     return S_OK;
 }
 
