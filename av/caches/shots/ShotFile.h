@@ -36,6 +36,8 @@ public:
     // A fresh header with no records, for the media file's key.
     bool WriteHeader(const CMediaFileKey& key);
     bool AppendShot(LONGLONG position, double value);
+    // For a file whose key is known only once its records are written.
+    void SetKey(const CMediaFileKey& key) { m_key = key; }
     // The header again with the count of records appended; called once, last.
     bool RewriteHeader();
     bool ReadHeader();

@@ -77,9 +77,8 @@ HRESULT CDXCaptureGraphBuilder::CreateVideoCaptureFilter()
         m_options->Get(GO_VideoDevice, name);
     if (name.IsEmpty())
         return S_OK;
-    // The device's deck transport would reach the manager through the creator;
-    // no deck control is wired yet.
-    m_videoCreator = new (std::nothrow) CDXCreateVideoCaptureFilter(name, nullptr);
+    // A deck's transport reaches the manager through the creator's option.
+    m_videoCreator = new (std::nothrow) CDXCreateVideoCaptureFilter(name, m_manager);
     if (!m_videoCreator)
         return E_OUTOFMEMORY;
     return m_videoCreator->Create();
@@ -111,7 +110,10 @@ HRESULT CDXCaptureGraphBuilder::CreateAudioCaptureFilter()
 HRESULT CDXCaptureGraphBuilder::AddLevelsMeter()
 {
     CDXAddLevelsMeterBeforeAudioRenderer visitor(m_graph);
-    visitor.Traverse(m_graph->GetIGraphBuilder());
+    // The graph's builder comes with a reference of its own.
+    CComPtr<IGraphBuilder> builder;
+    builder.Attach(m_graph->GetIGraphBuilder());
+    visitor.Traverse(builder);
     return S_OK;
 }
 
@@ -349,6 +351,54 @@ HRESULT CDXAviCaptureGraphBuilder::BuildGraph()
     Attach(m_video, videoRenderer);
     Attach(m_audio, audioRenderer);
     return hr;
+}
+
+CDXDVCaptureGraphBuilder::CDXDVCaptureGraphBuilder(CDShowCapturer* capturer, CDXFilterGraph* graph,
+                                                   CCaptureManager* manager, CCaptureRendererCallback* dv)
+    : CDXCaptureGraphBuilder(capturer, graph, manager), m_dv(dv)
+{
+}
+
+HRESULT CDXDVCaptureGraphBuilder::CreateCaptureFilters()
+{
+    ReleaseFilterCreators();
+    if (!m_graph || !m_options)
+        return E_FAIL;
+    if (!IsVideoCapture() && !IsVideoPreview())
+        return E_FAIL;
+    HRESULT hr = CreateVideoCaptureFilter();
+    if (FAILED(hr))
+        return hr;
+    if (!m_videoCreator)
+        return E_FAIL;
+    if (FAILED(hr = m_graph->AddToGraph(m_videoCreator)))
+        return hr;
+    CComPtr<IPin> pin;
+    hr = m_videoCreator->GetOutputPin(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Interleaved, &pin);
+    if (FAILED(hr) || !pin)
+        return FAILED(hr) ? hr : E_FAIL;
+    CDXFilter filter;
+    m_videoCreator->GetFilter(filter);
+    m_capturer->SetVideoCapture(filter.p, pin);
+    return S_OK;
+}
+
+HRESULT CDXDVCaptureGraphBuilder::BuildGraph()
+{
+    HRESULT hr = CreateCaptureFilters();
+    if (FAILED(hr) || m_onlyCaptureFilters)
+        return hr;
+    CComPtr<IMinerRenderer> renderer;
+    if (IsVideoCapture()) {
+        Kernel::CPtr<CDXCreateFilter> tee;
+        hr = ConnectTee(m_videoCreator, MEDIATYPE_Interleaved, true, tee);
+        if (SUCCEEDED(hr))
+            hr = AddRecordingBranch(tee, MEDIATYPE_Interleaved, m_dv, renderer);
+        if (FAILED(hr))
+            return hr;
+    }
+    Attach(m_dv, renderer);
+    return S_OK;
 }
 
 CDXWavCaptureGraphBuilder::CDXWavCaptureGraphBuilder(CDShowCapturer* capturer, CDXFilterGraph* graph,

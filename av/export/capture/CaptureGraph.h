@@ -89,6 +89,21 @@ private:
     CCaptureRendererCallback* m_audio;
 };
 
+// A DV device's interleaved stream through a Smart Tee into the renderer.
+class CDXDVCaptureGraphBuilder : public CDXCaptureGraphBuilder
+{
+public:
+    CDXDVCaptureGraphBuilder(CDShowCapturer* capturer, CDXFilterGraph* graph, CCaptureManager* manager,
+                             CCaptureRendererCallback* dv);
+    HRESULT BuildGraph() override;
+    HRESULT CreateCaptureFilters() override;
+    bool IsAudioCapture() const override { return false; }
+    bool IsAudioPreview() const override { return false; }
+
+private:
+    CCaptureRendererCallback* m_dv;
+};
+
 class CDXWavCaptureGraphBuilder : public CDXCaptureGraphBuilder
 {
 public:

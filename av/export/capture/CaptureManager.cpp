@@ -45,6 +45,16 @@ void CCaptureManager::CreateAviCapturer()
     m_capturer = new DX::CAVCapturer(this);
 }
 
+void CCaptureManager::CreateDVCapturer()
+{
+    m_capturer = new DX::CDVCapturer(this);
+}
+
+bool CCaptureManager::IsCapturingDV() const
+{
+    return dynamic_cast<DX::CDVCapturer*>(m_capturer.Get()) != nullptr;
+}
+
 void CCaptureManager::CreateWavCapturer()
 {
     m_capturer = new DX::CWavCapturer(this);
@@ -52,6 +62,8 @@ void CCaptureManager::CreateWavCapturer()
 
 void CCaptureManager::ReleaseCapturer()
 {
+    m_controller = nullptr;
+    m_transport = QuarnExtDevice_Unavailable;
     m_videoSurface = nullptr;
     if (m_capturer) {
         m_capturer->Uninitialise(true);
@@ -66,6 +78,8 @@ HRESULT CCaptureManager::InitialiseCapturer()
 
 HRESULT CCaptureManager::UninitialiseCapturer()
 {
+    m_controller = nullptr;
+    m_transport = QuarnExtDevice_Unavailable;
     m_videoSurface = nullptr;
     return m_capturer ? m_capturer->Uninitialise(false) : E_FAIL;
 }
@@ -219,6 +233,20 @@ void CCaptureManager::GetAudioCaptureDevices(CStringList& names) const
 void CCaptureManager::Post(UINT message, WPARAM wParam, LPARAM lParam)
 {
     PostToWindow(m_window.GetSafeHwnd(), message, wParam, lParam);
+}
+
+void CCaptureManager::SetExtDeviceController(CExtDeviceController* controller)
+{
+    m_controller = controller;
+    if (m_controller)
+        m_controller->NotifyStateChanged(m_transport);
+}
+
+void CCaptureManager::OnExtDeviceStateChange(QuarnExtDeviceTransport state)
+{
+    m_transport = state;
+    if (m_controller)
+        m_controller->NotifyStateChanged(state);
 }
 
 void CCaptureManager::NotifyDoneExport(long hr)

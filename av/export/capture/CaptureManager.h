@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/module/NotifyWnd.h"
+#include "export/capture/ExtDeviceObserver.h"
 #include "export/capture/LevelsSampler.h"
 #include "export/dx/CaptureDeviceList.h"
 
@@ -29,7 +30,10 @@ constexpr UINT kWriterDoneMessage = 0x8323;
 constexpr UINT kPreviewAbortMessage = 0x8325;
 constexpr UINT kDevicesChangedMessage = 0x8326;
 
-class CCaptureManager : public Kernel::CRefCount, public CNotifyWnd::CMsgHandler, public CLevelsSampler
+class CCaptureManager : public Kernel::CRefCount,
+                        public CNotifyWnd::CMsgHandler,
+                        public CExtDeviceObserver,
+                        public CLevelsSampler
 {
 public:
     enum State : LONG { Idle = 0, Ready = 1, Recording = 2, Stopping = 3 };
@@ -40,6 +44,7 @@ public:
     CCaptureManager& operator=(const CCaptureManager&) = delete;
 
     void CreateAviCapturer();
+    void CreateDVCapturer();
     void CreateWavCapturer();
     void ReleaseCapturer();
     HRESULT InitialiseCapturer();
@@ -61,6 +66,7 @@ public:
     void SetSplitByShot(bool on);
     bool GetSplitByShot();
     CCapturer* GetCapturer() const { return m_capturer; }
+    bool IsCapturingDV() const;
 
     // This object's sampler face while the capture graph has a sampler.
     CLevelsSampler* GetLevelsSampler();
@@ -75,7 +81,10 @@ public:
     void EnumerateCaptureDevices();
     void GetVideoCaptureDevices(CStringList& names) const;
     void GetAudioCaptureDevices(CStringList& names) const;
-    CNotifyWnd* GetNotifyWnd() { return &m_window; }
+    // CExtDeviceObserver: a DV deck's transport, passed on to the controller.
+    void SetExtDeviceController(CExtDeviceController* controller) override;
+    CNotifyWnd* GetNotifyWnd() override { return &m_window; }
+    void OnExtDeviceStateChange(QuarnExtDeviceTransport state) override;
 
     // From the capturers.
     void NotifyDoneExport(long hr);
@@ -92,6 +101,8 @@ private:
     bool m_previewing { false };
     Kernel::CPtr<CCapturer> m_capturer;
     CNotifyWnd m_window;
+    CExtDeviceController* m_controller { nullptr };
+    QuarnExtDeviceTransport m_transport { QuarnExtDevice_Unavailable };
     Kernel::CPtr<CVideoSurface> m_videoSurface;
     DX::CVideoCaptureDeviceList m_videoDevices;
     DX::CAudioCaptureDeviceList m_audioDevices;

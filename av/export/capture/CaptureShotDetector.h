@@ -1,85 +1,142 @@
 // The live stage of a capture between the renderer callbacks and the file
-// writer: its thread moves frames from the source warehouses to the output
-// warehouses and ends the current output file by pushing end of stream, at the
-// file size limit or when the sources end. The sources go on running past the
-// end of a file, so a split capture loses no frame at the seam: the next file
-// starts with the frame that did not fit.
-//
-// The shot index of the file and the split at scene changes belong to the
-// media analysis caches; this stage holds their flags and the folder.
+// writer. Its thread moves captured frames from the source warehouses to the
+// output warehouses, each recorded file starting at time 0, and measures every
+// picture for scene changes on the way: the values go into a shot file that is
+// filed under the captured file's key, so the shot detector finds the shots of
+// a capture like those of any other file. When splitting by shot is on and a
+// cut comes, or when the file nears its size limit, the stage ends the file:
+// the pending sound is cut at the picture's time, both outputs get their end
+// marker and the thread ends. The sources go on running past the end of a
+// file, so a split capture loses no frame at the seam: the next file starts
+// with the picture that did not go into this one.
 #pragma once
 
+#include "caches/shots/ShotDetect.h"
+#include "caches/shots/ShotFile.h"
 #include "engine/time/TRange.h"
+#include "export/dx/DXMediaType.h"
 
+#include <Common/WorkerThread.h>
 #include <Kernel/Ptr.h>
 #include <afxstr.h>
 #include <windows.h>
 
 #include <atomic>
-#include <thread>
+#include <mutex>
 
 namespace QuarnAV {
 
+class CDXMediaFrame;
 class CDXWarehouse;
-class CMediaFrame;
 
 namespace DX {
 class CCaptureRendererCallback;
 }
 
-class CCaptureShotDetector
+class CCaptureShotDetector : public QCWorkerThread, public CShotDetect
 {
 public:
-    explicit CCaptureShotDetector(const CString& shotFolder);
-    ~CCaptureShotDetector();
-    CCaptureShotDetector(const CCaptureShotDetector&) = delete;
-    CCaptureShotDetector& operator=(const CCaptureShotDetector&) = delete;
+    static constexpr double kSplitThreshold = 0.3;
+    static constexpr double kKeptValue = 0.1;
+    static constexpr int kMinimumFramesBeforeSplit = 10;
+    static constexpr LONGLONG kSizeMargin = 5242880;
 
-    void Connect(CDXWarehouse* videoSource, CDXWarehouse* audioSource, CDXWarehouse* videoOutput,
-                 CDXWarehouse* audioOutput, DX::CCaptureRendererCallback* audioCallback);
-    // Starts moving frames into a new file; the sources' frames not yet
-    // moved (one held back at the limit) go first.
-    void Begin(const CString& fileName);
-    // Ends the thread of the file.
-    void End(bool succeeded, const CString& fileName);
+    // Without a shot folder pictures are measured for splitting, but no shot
+    // file is kept.
+    explicit CCaptureShotDetector(const CString& shotFolder);
+    ~CCaptureShotDetector() override;
+
+    // Any input may be absent (a DV capture has no sound of its own).
+    void SetWarehouses(CDXWarehouse* videoInput, CDXWarehouse* audioInput, CDXWarehouse* videoOutput,
+                       CDXWarehouse* audioOutput, DX::CCaptureRendererCallback* allocatorSource);
+    void UpdateFormat(IMediaSample* sample);
+    // A new recording: time bases, counter and ended flags afresh, frames held
+    // from an earlier recording dropped. Called while the thread runs, it takes
+    // effect before the thread takes its next frame.
     void Reset();
+    // Leading DV frames without readable sound that may still be dropped;
+    // takes effect like Reset.
+    void SetDVCountdown(int frames);
 
     void SetSplitByShot(bool on) { m_splitByShot = on; }
     bool GetSplitByShot() const { return m_splitByShot; }
-    void SetAudio(bool on) { m_audio = on; }
-    void SetVideo(bool on) { m_video = on; }
+    void SetStreams(bool video, bool audio);
     // Bytes of one file; 0 for none.
-    void SetFileSizeLimit(LONGLONG limit) { m_limit = limit; }
-    LONGLONG GetFileSizeLimit() const { return m_limit; }
-    void SetDVStartupAllowance(int frames) { m_dvAllowance = frames; }
-    const CString& GetShotFolder() const { return m_folder; }
+    void SetSizeLimit(LONGLONG limit) { m_sizeLimit = limit; }
+    LONGLONG GetSizeLimit() const { return m_sizeLimit; }
+    const CString& GetShotFolder() const { return m_shotFolder; }
+
+    // Starts the thread on the next file of the capture, whose path is read
+    // for its size.
+    void Start(const CString& captureFile);
+    // Ends the thread; the shot file is kept under the captured file's key
+    // when keep is set and the file can be read, else deleted.
+    void Stop(bool keep, const CString& captureFile);
+
+    void Go() override;
+
+protected:
+    void OnFrameDifference(LONGLONG position, double value) override;
 
 private:
-    void Run();
-    // One frame moved from source to output; false when the output stopped.
-    enum class Step { Idle, Moved, Ended, Full };
-    Step Move(int stream);
-    void Join();
+    struct Pending
+    {
+        Kernel::CPtr<CDXMediaFrame> frame;
+        CTRange range;
+    };
 
-    CString m_folder;
-    Kernel::CPtr<CDXWarehouse> m_videoSource;
-    Kernel::CPtr<CDXWarehouse> m_audioSource;
+    bool VideoInUse() const;
+    bool AudioInUse() const;
+    void ApplyRequests();
+    // Waits for data or the abort; false on the abort.
+    bool WaitForData(CDXWarehouse* input);
+    bool Aborted() const;
+    void TakeVideo();
+    void TakeAudio();
+    void Deliver(Pending& pending, LONGLONG& base, CDXWarehouse* output);
+    void DeliverVideo();
+    void DeliverAudio();
+    void DeliverAudioUpTo(LONGLONG ticks);
+    void DeliverRemainingAudio();
+    void SplitAudioAt(LONGLONG ticks);
+    bool PastSizeLimit();
+    void EndOutput(CDXWarehouse* output);
+    void EndOutputs();
+    void CloseCaptureFile();
+    void DiscardShotFile();
+
+    CString m_shotFolder;
+    CString m_temporaryPath;
+    CShotFile m_shotFile;
+    bool m_shotFileOpen { false };
+    bool m_formatAccepted { false };
+    bool m_splitByShot { false };
+    bool m_videoPresent { false };
+    bool m_audioPresent { false };
+    Kernel::CPtr<CDXWarehouse> m_videoInput;
+    Kernel::CPtr<CDXWarehouse> m_audioInput;
     Kernel::CPtr<CDXWarehouse> m_videoOutput;
     Kernel::CPtr<CDXWarehouse> m_audioOutput;
-    DX::CCaptureRendererCallback* m_audioCallback { nullptr };
-    // A frame taken from a source that would have crossed the limit: the
-    // first of the next file.
-    Kernel::CPtr<CMediaFrame> m_held[2];
-    CTRange m_heldRange[2];
-    bool m_splitByShot { false };
-    bool m_audio { false };
-    bool m_video { false };
-    LONGLONG m_limit { 0 };
-    LONGLONG m_written { 0 };
-    int m_dvAllowance { 0 };
-    std::atomic<bool> m_stop { false };
-    std::atomic<bool> m_resetPending { false };
-    std::thread m_thread;
+    DX::CCaptureRendererCallback* m_allocatorSource { nullptr };
+    Pending m_video;
+    Pending m_audio;
+    double m_lastDifference { 0.0 };
+    DX::CDXMediaType m_audioType;
+    int m_frameCounter { 0 };
+    LONGLONG m_videoBase { -1 };
+    LONGLONG m_audioBase { -1 };
+    bool m_videoEnded { false };
+    bool m_audioEnded { false };
+    HANDLE m_captureFile { INVALID_HANDLE_VALUE };
+    LONGLONG m_sizeLimit { 0 };
+    CString m_captureFilePath;
+    int m_dvCountdown { 0 };
+
+    // What the front end asks while the thread runs.
+    std::mutex m_requestLock;
+    bool m_resetRequested { false };
+    bool m_countdownRequested { false };
+    int m_requestedCountdown { 0 };
 };
 
 } // namespace QuarnAV

@@ -6,6 +6,7 @@
 #include "export/capture/CaptureManager.h"
 #include "export/capture/CaptureRendererCallback.h"
 #include "export/capture/CaptureShotDetector.h"
+#include "export/dv/DVExporter.h"
 #include "export/exporters/AviExporter.h"
 #include "export/exporters/WavExporter.h"
 #include "export/options/GraphOptionIds.h"
@@ -90,8 +91,7 @@ HRESULT CDShowCapturer::Initialise()
             options->Get(GO_IncludeAudio, audio);
             options->Get(GO_IncludeVideo, video);
         }
-        m_detector->SetAudio(audio);
-        m_detector->SetVideo(video);
+        m_detector->SetStreams(video, audio);
     }
     return S_OK;
 }
@@ -173,14 +173,14 @@ void CDShowCapturer::StartShotDetection()
     bool compatible = false;
     if (options)
         options->Get(GO_CompatibleAvi, compatible);
-    m_detector->SetFileSizeLimit(FileSizeLimit(fileName, compatible));
-    m_detector->Begin(fileName);
+    m_detector->SetSizeLimit(FileSizeLimit(fileName, compatible));
+    m_detector->Start(fileName);
 }
 
 void CDShowCapturer::EndShotDetection(bool succeeded, const CString& fileName)
 {
     if (m_detector)
-        m_detector->End(succeeded, fileName);
+        m_detector->Stop(succeeded, fileName);
 }
 
 void CDShowCapturer::GetReady()
@@ -254,9 +254,9 @@ CAVCapturer::CAVCapturer(CCaptureManager* manager)
     m_videoCallback = MakeCallback(m_videoSource);
     m_audioCallback = MakeCallback(m_audioSource);
     m_detector = std::make_unique<CCaptureShotDetector>(CShotDetector::Instance()->GetShotFolder());
-    m_detector->Connect(m_videoSource, m_audioSource, m_videoOutput, m_audioOutput, m_audioCallback);
+    m_detector->SetWarehouses(m_videoSource, m_audioSource, m_videoOutput, m_audioOutput, m_audioCallback);
     m_detector->SetSplitByShot(false);
-    m_detector->SetFileSizeLimit(0);
+    m_detector->SetSizeLimit(0);
     m_graph->Init(nullptr);
 }
 
@@ -321,6 +321,73 @@ void CAVCapturer::Stop(bool flush)
 {
     m_audioCallback->Enable(false, flush);
     m_videoCallback->Enable(false, flush);
+}
+
+CDVCapturer::CDVCapturer(CCaptureManager* manager)
+    : CDShowCapturer(manager), m_source(MakeWarehouse()), m_output(MakeWarehouse())
+{
+    m_callback = MakeCallback(m_source);
+    m_detector = std::make_unique<CCaptureShotDetector>(CShotDetector::Instance()->GetShotFolder());
+    m_detector->SetWarehouses(m_source, nullptr, m_output, nullptr, nullptr);
+    m_detector->SetSplitByShot(true);
+    m_detector->SetSizeLimit(0);
+    m_graph->Init(nullptr);
+}
+
+CDVCapturer::~CDVCapturer()
+{
+    m_graph->Terminate();
+    m_detector.reset();
+    ReleaseWriter(false);
+    DropCallback(m_callback);
+}
+
+HRESULT CDVCapturer::CreateGraphBuilder(CDXGraphBuilder** builder)
+{
+    if (!builder)
+        return E_INVALIDARG;
+    *builder = new (std::nothrow) CDXDVCaptureGraphBuilder(this, m_graph, m_manager, m_callback);
+    return *builder ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CDVCapturer::CreateGraphOptions(Kernel::CPtr<CGraphOptions>& options)
+{
+    options = new (std::nothrow) CDvCaptureOptions;
+    return options ? S_OK : E_OUTOFMEMORY;
+}
+
+CDShowExporter* CDVCapturer::MakeWriter()
+{
+    auto* writer = new CDVExporter;
+    CDXMediaType type;
+    long buffer = 0;
+    m_callback->GetMediaType(type, &buffer);
+    writer->SetupFromWarehouses(GetCaptureOptions(), m_output, type, buffer, true);
+    return writer;
+}
+
+void CDVCapturer::ForEachOutput(void (*action)(CDXWarehouse*))
+{
+    action(m_output);
+}
+
+void CDVCapturer::ForEachSource(void (*action)(CDXWarehouse*))
+{
+    action(m_source);
+}
+
+void CDVCapturer::Record()
+{
+    ForEachSource([](CDXWarehouse* w) { w->Pause(); });
+    ForEachSource([](CDXWarehouse* w) { w->Play(); });
+    m_detector->Reset();
+    m_detector->SetDVCountdown(kDVCountdown);
+    m_callback->Enable(true, true);
+}
+
+void CDVCapturer::Stop(bool flush)
+{
+    m_callback->Enable(false, flush);
 }
 
 CWavCapturer::CWavCapturer(CCaptureManager* manager) : CDShowCapturer(manager), m_audioSource(MakeWarehouse())

@@ -136,6 +136,32 @@ private:
     Kernel::CPtr<CDXWarehouse> m_videoSource, m_audioSource, m_videoOutput, m_audioOutput;
 };
 
+// The interleaved DV stream of a DV device into a type-1 AVI file; files
+// are split at scene changes from the start.
+class CDVCapturer : public CDShowCapturer
+{
+public:
+    // Leading frames without readable sound a starting camcorder may give.
+    static constexpr int kDVCountdown = 60;
+
+    explicit CDVCapturer(CCaptureManager* manager);
+    ~CDVCapturer() override;
+
+    void Record() override;
+    void Stop(bool flush) override;
+    HRESULT CreateGraphBuilder(CDXGraphBuilder** builder) override;
+    HRESULT CreateGraphOptions(Kernel::CPtr<CGraphOptions>& options) override;
+
+protected:
+    CDShowExporter* MakeWriter() override;
+    void ForEachOutput(void (*action)(CDXWarehouse*)) override;
+    void ForEachSource(void (*action)(CDXWarehouse*)) override;
+
+private:
+    CCaptureRendererCallback* m_callback;
+    Kernel::CPtr<CDXWarehouse> m_source, m_output;
+};
+
 class CWavCapturer : public CDShowCapturer
 {
 public:

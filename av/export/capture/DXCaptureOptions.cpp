@@ -2,6 +2,7 @@
 
 #include "engine/formats/StandardVideoRender.h"
 #include "export/capture/DXStreamConfigVisitor.h"
+#include "export/capture/ExtDeviceObserver.h"
 #include "export/dx/DXAudioInputs.h"
 #include "export/dx/FourCC.h"
 #include "export/options/GraphOptionIds.h"
@@ -452,6 +453,160 @@ long CDXCaptureOptionDroppedFrames::Get(const GUID&, long& value)
     if (SUCCEEDED(hr))
         value = count;
     return hr;
+}
+
+namespace {
+
+// (mode, state); a mode listed twice reads as its first state.
+const std::pair<LONG, QuarnExtDeviceTransport> kTransportModes[] = {
+    { -1, QuarnExtDevice_None },
+    { 4296, QuarnExtDevice_Play },
+    { 4297, QuarnExtDevice_Stop },
+    { 4298, QuarnExtDevice_Freeze },
+    { 4299, QuarnExtDevice_Thaw },
+    { 4300, QuarnExtDevice_FastForward },
+    { 4301, QuarnExtDevice_Rewind },
+    { 4302, QuarnExtDevice_Record },
+    { 4303, QuarnExtDevice_RecordStrobe },
+    { 4904, QuarnExtDevice_RecordFreeze },
+    { 4304, QuarnExtDevice_StepForward },
+    { 4304, QuarnExtDevice_StepReverse },
+    { 4905, QuarnExtDevice_Ready },
+    { 4305, QuarnExtDevice_Shuttle },
+    { 4306, QuarnExtDevice_EditCue },
+    { 4307, QuarnExtDevice_VariableSpeed },
+    { 4308, QuarnExtDevice_Perform },
+    { 4376, QuarnExtDevice_LinkOn },
+    { 4377, QuarnExtDevice_LinkOff },
+    { 4906, QuarnExtDevice_NotifyEnable },
+    { 4907, QuarnExtDevice_NotifyDisable },
+    { 4908, QuarnExtDevice_ShotSearch },
+    { 5029, QuarnExtDevice_PlayFastestForward },
+    { 5030, QuarnExtDevice_PlaySlowestForward },
+    { 5031, QuarnExtDevice_PlayFastestReverse },
+    { 5032, QuarnExtDevice_PlaySlowestReverse },
+};
+
+} // namespace
+
+QuarnExtDeviceTransport CDXOptionExtTransportState::ModeToState(LONG mode)
+{
+    for (const auto& [m, state] : kTransportModes)
+        if (m == mode)
+            return state;
+    return QuarnExtDevice_None;
+}
+
+LONG CDXOptionExtTransportState::StateToMode(QuarnExtDeviceTransport state)
+{
+    for (const auto& [mode, s] : kTransportModes)
+        if (s == state)
+            return mode;
+    return -1;
+}
+
+CDXOptionExtTransportState::CDXOptionExtTransportState(CExtDeviceObserver* observer, UINT /*id*/,
+                                                       IAMExtDevice* device, IAMExtTransport* transport)
+    : m_observer(observer), m_device(device), m_transport(transport)
+{
+    SetInterval(kInterval);
+    if (CNotifyWnd* window = m_observer ? m_observer->GetNotifyWnd() : nullptr)
+        m_registered = SUCCEEDED(window->AddHandler(kTimerId, static_cast<CNotifyWnd::CTimerHandler*>(this)));
+}
+
+CDXOptionExtTransportState::~CDXOptionExtTransportState()
+{
+    if (m_registered) {
+        if (CNotifyWnd* window = m_observer->GetNotifyWnd())
+            window->RemoveTimerHandler(kTimerId);
+        // The window does not tell a handler it lets go: the device goes with it.
+        OnRemove();
+    }
+}
+
+HRESULT CDXOptionExtTransportState::OnAdd()
+{
+    if (m_observer)
+        m_observer->OnExtDeviceStateChange(m_transport ? QuarnExtDevice_Available : QuarnExtDevice_Unavailable);
+    return S_OK;
+}
+
+HRESULT CDXOptionExtTransportState::OnRemove()
+{
+    if (m_observer)
+        m_observer->OnExtDeviceStateChange(QuarnExtDevice_Unavailable);
+    return S_OK;
+}
+
+void CDXOptionExtTransportState::OnTimer(UINT id)
+{
+    QuarnExtDeviceTransport state = QuarnExtDevice_None;
+    if (id != kTimerId || FAILED(GetState(state)) || state == m_reported)
+        return;
+    m_reported = state;
+    if (m_observer)
+        m_observer->OnExtDeviceStateChange(state);
+}
+
+HRESULT CDXOptionExtTransportState::GetDevCapabilities(bool& canRecord, bool& isVCR)
+{
+    canRecord = isVCR = false;
+    if (!m_device)
+        return E_NOTIMPL;
+    LONG value = 0;
+    double unused = 0;
+    canRecord = SUCCEEDED(m_device->GetCapability(ED_DEVCAP_CAN_RECORD, &value, &unused)) && value == OATRUE;
+    value = 0;
+    isVCR = SUCCEEDED(m_device->GetCapability(ED_DEVCAP_DEVICE_TYPE, &value, &unused)) && value == ED_DEVTYPE_VCR;
+    return S_OK;
+}
+
+HRESULT CDXOptionExtTransportState::GetState(QuarnExtDeviceTransport& state)
+{
+    if (!m_transport)
+        return E_NOTIMPL;
+    LONG mode = 0;
+    const HRESULT hr = m_transport->get_Mode(&mode);
+    if (FAILED(hr))
+        return hr;
+    state = ModeToState(mode);
+    return S_OK;
+}
+
+HRESULT CDXOptionExtTransportState::SetState(QuarnExtDeviceTransport state)
+{
+    if (!m_transport)
+        return E_NOTIMPL;
+    return m_transport->put_Mode(StateToMode(state));
+}
+
+long CDXOptionExtTransportState::Get(const GUID& /*id*/, long& value)
+{
+    QuarnExtDeviceTransport state = QuarnExtDevice_None;
+    const HRESULT hr = GetState(state);
+    if (SUCCEEDED(hr))
+        value = state;
+    return hr;
+}
+
+long CDXOptionExtTransportState::Set(const GUID& id, long value)
+{
+    const HRESULT hr = SetState(QuarnExtDeviceTransport(value));
+    return FAILED(hr) ? hr : CGraphOptionLong::Set(id, value);
+}
+
+long CDXOptionExtTransportState::GetList(const GUID& /*id*/, CList<long, long>& list)
+{
+    list.RemoveAll();
+    bool canRecord = false, isVCR = false;
+    const HRESULT hr = GetDevCapabilities(canRecord, isVCR);
+    if (FAILED(hr))
+        return hr;
+    if (canRecord)
+        list.AddTail(0L);
+    if (isVCR)
+        list.AddTail(1L);
+    return S_OK;
 }
 
 } // namespace QuarnAV::DX

@@ -8,7 +8,9 @@
 // reference: the set owns the option and always outlives it).
 #pragma once
 
+#include "engine/module/NotifyWnd.h"
 #include "export/capture/DXCrossbar.h"
+#include "export/options/OptionValues.h"
 #include "export/options/GraphOptions.h"
 
 #include <afxtempl.h>
@@ -16,6 +18,10 @@
 #include <dshow.h>
 
 #include <memory>
+
+namespace QuarnAV {
+class CExtDeviceObserver;
+}
 
 namespace QuarnAV::DX {
 
@@ -214,6 +220,44 @@ public:
 private:
     CComPtr<IAMDroppedFrames> m_frames;
     bool m_notDropped;
+};
+
+// The transport of an external device as an option: polled on the observer's
+// window every 200 ms, each change reported to the observer; setting it sets
+// the deck's mode, and its list holds record (0) and VCR (1) as the device
+// offers them.
+class CDXOptionExtTransportState : public CNotifyWnd::CTimerHandler, public CGraphOptionLong
+{
+public:
+    static constexpr UINT kTimerId = 123;
+    static constexpr UINT kInterval = 200;
+
+    CDXOptionExtTransportState(CExtDeviceObserver* observer, UINT id, IAMExtDevice* device,
+                               IAMExtTransport* transport);
+    ~CDXOptionExtTransportState() override;
+
+    HRESULT OnAdd() override;
+    HRESULT OnRemove() override;
+    void OnTimer(UINT id) override;
+    virtual HRESULT GetDevCapabilities(bool& canRecord, bool& isVCR);
+    virtual HRESULT GetState(QuarnExtDeviceTransport& state);
+    virtual HRESULT SetState(QuarnExtDeviceTransport state);
+
+    long Get(const GUID& id, long& value) override;
+    long Set(const GUID& id, long value) override;
+    long GetList(const GUID& id, CList<long, long>& list) override;
+
+    // The deck's mode as a transport state (0 for an unknown mode), and back
+    // (-1 for a state without a mode).
+    static QuarnExtDeviceTransport ModeToState(LONG mode);
+    static LONG StateToMode(QuarnExtDeviceTransport state);
+
+private:
+    CExtDeviceObserver* m_observer;
+    CComPtr<IAMExtDevice> m_device;
+    CComPtr<IAMExtTransport> m_transport;
+    QuarnExtDeviceTransport m_reported { QuarnExtDevice_None };
+    bool m_registered { false };
 };
 
 } // namespace QuarnAV::DX

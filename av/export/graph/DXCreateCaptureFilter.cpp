@@ -205,6 +205,11 @@ HRESULT CDXCreateVideoCaptureFilter::DoAddToGraph()
         CComPtr<IAMAnalogVideoDecoder> decoder = Query<IAMAnalogVideoDecoder>(m_filter);
         if (FAILED(hr = Register(m_options, GO_VideoStandard, new (std::nothrow) CDXCaptureOptionVideoStandard(decoder))))
             return hr;
+        // A deck's transport, followed for the observer.
+        if (m_observer)
+            Register(m_options, GO_TransportState,
+                     new (std::nothrow) CDXOptionExtTransportState(m_observer, 0, Query<IAMExtDevice>(m_filter),
+                                                                   Query<IAMExtTransport>(m_filter)));
         CComPtr<IPin> capture;
         if (SUCCEEDED(GetOutputPin(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, &capture)) && capture) {
             if (CComPtr<IAMStreamConfig> config = Query<IAMStreamConfig>(capture)) {

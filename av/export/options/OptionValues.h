@@ -28,4 +28,38 @@ enum QuarnBitrateType : LONG {
     QuarnBitrate_Variable = 1,
 };
 
+// The transport of an external (DV) device. 1 and 2 tell a controller that
+// the device became available or unavailable; from 3 on they are the deck's
+// modes.
+enum QuarnExtDeviceTransport : LONG {
+    QuarnExtDevice_None = 0,
+    QuarnExtDevice_Available = 1,
+    QuarnExtDevice_Unavailable = 2,
+    QuarnExtDevice_Play = 3,
+    QuarnExtDevice_Stop = 4,
+    QuarnExtDevice_Freeze = 5,
+    QuarnExtDevice_Thaw = 6,
+    QuarnExtDevice_FastForward = 7,
+    QuarnExtDevice_Rewind = 8,
+    QuarnExtDevice_Record = 9,
+    QuarnExtDevice_RecordStrobe = 10,
+    QuarnExtDevice_RecordFreeze = 11,
+    QuarnExtDevice_StepForward = 12,
+    QuarnExtDevice_StepReverse = 13,
+    QuarnExtDevice_Ready = 14,
+    QuarnExtDevice_Shuttle = 15,
+    QuarnExtDevice_EditCue = 16,
+    QuarnExtDevice_VariableSpeed = 17,
+    QuarnExtDevice_Perform = 18,
+    QuarnExtDevice_LinkOn = 19,
+    QuarnExtDevice_LinkOff = 20,
+    QuarnExtDevice_NotifyEnable = 21,
+    QuarnExtDevice_NotifyDisable = 22,
+    QuarnExtDevice_ShotSearch = 23,
+    QuarnExtDevice_PlayFastestForward = 24,
+    QuarnExtDevice_PlaySlowestForward = 25,
+    QuarnExtDevice_PlayFastestReverse = 26,
+    QuarnExtDevice_PlaySlowestReverse = 27,
+};
+
 } // namespace QuarnAV

@@ -169,6 +169,35 @@ struct DECLSPEC_NOVTABLE IAMDroppedFrames : public IUnknown {
 };
 VN_DEFINE_UUIDOF(IAMDroppedFrames, IID_IAMDroppedFrames)
 
+// --- external devices (DV decks and camcorders) ------------------------------
+#define ED_BASE 0x1000L
+// Capabilities asked with GetCapability; OATRUE or OAFALSE, or a device type.
+#define ED_DEVCAP_CAN_RECORD (ED_BASE + 1)
+#define ED_DEVCAP_DEVICE_TYPE (ED_BASE + 7)
+#define ED_DEVTYPE_VCR (ED_BASE + 8)
+// Transport modes.
+#define ED_MODE_PLAY (ED_BASE + 200)
+#define ED_MODE_STOP (ED_BASE + 201)
+#define ED_MODE_FREEZE (ED_BASE + 202)
+#define ED_MODE_THAW (ED_BASE + 203)
+#define ED_MODE_FF (ED_BASE + 204)
+#define ED_MODE_REW (ED_BASE + 205)
+#define ED_MODE_RECORD (ED_BASE + 206)
+
+DEFINE_GUID(IID_IAMExtDevice, 0x6E0D8A27, 0x4F51, 0x4B9C, 0x8A, 0x1E, 0x30, 0xC4, 0x77, 0x52, 0x9B, 0x06);
+DEFINE_GUID(IID_IAMExtTransport, 0x0B9C4D61, 0x2E8A, 0x4F37, 0x9C, 0x45, 0x7A, 0x11, 0xE3, 0x68, 0x5D, 0xB2);
+// What an external device can do.
+struct DECLSPEC_NOVTABLE IAMExtDevice : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetCapability(LONG Capability, LONG *pValue, double *pdblValue) = 0;
+};
+VN_DEFINE_UUIDOF(IAMExtDevice, IID_IAMExtDevice)
+// The transport of a deck: its mode (ED_MODE_*), read and set.
+struct DECLSPEC_NOVTABLE IAMExtTransport : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE put_Mode(LONG Mode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Mode(LONG *pMode) = 0;
+};
+VN_DEFINE_UUIDOF(IAMExtTransport, IID_IAMExtTransport)
+
 // --- pin categories of capture devices --------------------------------------
 DEFINE_GUID(PIN_CATEGORY_PREVIEW, 0xDABDAA61, 0x4FE0, 0x44F9, 0xBB, 0x0A, 0x03, 0xEF, 0xBE, 0x59, 0xA9, 0x22);
 DEFINE_GUID(PIN_CATEGORY_ANALOGVIDEOIN, 0xA1353866, 0xD271, 0x474A, 0x9F, 0xD0, 0x1D, 0xB7, 0x4A, 0x3E, 0xCD, 0x43);
@@ -249,6 +278,12 @@ struct DECLSPEC_NOVTABLE ISyntheticCamera : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetDropEvery(LONG every) = 0;
 };
 VN_DEFINE_UUIDOF(ISyntheticCamera, IID_ISyntheticCamera)
+// The synthetic camcorder (listed among the video input devices with the
+// camera when the "CamcorderFile" setting names a .dv file): plays that file's
+// frames as an interleaved DV stream at the frame rate of its system, then
+// holds at the tape's end. Its transport (IAMExtTransport on the filter) plays
+// from the start of streaming; stop, freeze and record hold the tape.
+DEFINE_GUID(CLSID_SyntheticCamcorder, 0x3A0F6E51, 0x7C2B, 0x4D8E, 0x9B, 0x14, 0x5E, 0x62, 0xC7, 0x0D, 0x93, 0x2F);
 // The synthetic microphone (listed among the audio input devices with the
 // camera): inputs "Microphone", "LINE IN" and "CD", each a sine of its own
 // (440, 660 and 880 Hz at half scale times its mix level), as PCM of 1 or 2

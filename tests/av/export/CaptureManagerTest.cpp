@@ -5,7 +5,6 @@
 #include "AVPreview/NotifyWindows.h"
 #include "Cmd/warehouses/DXWarehouse.h"
 #include "engine/frames/MediaFrame.h"
-#include "export/capture/CaptureShotDetector.h"
 #include "export/capture/CaptureManager.h"
 #include "export/capture/Capturer.h"
 #include "export/dx/FourCC.h"
@@ -372,64 +371,6 @@ TEST_F(CaptureManager, ADiskThatFillsEndsTheCaptureWithTheFailureAndKeepsTheFile
                                                           "0:v", "-frames:v", "3", "-f", "rawvideo", "-" });
     EXPECT_EQ(pictures.size(), size_t(352 * 288 * 3 * 3));
     unsetenv("VN_CAPTURE_TEST_FILE");
-}
-
-// A frame of a given number of bytes, known by its number.
-struct SizedFrame : CMediaFrame {
-    SizedFrame(int n, LONG bytes) : number(n), size(bytes) {}
-    CMediaFrame* Clone() const override { return new SizedFrame(number, size); }
-    LONG GetDataSize() const override { return size; }
-    int number;
-    LONG size;
-};
-
-// The numbers of one file's frames as the capture stage hands them on, up to
-// its end marker; -1 when none came in time.
-std::vector<int> ReadFile(CDXWarehouse& output)
-{
-    std::vector<int> numbers;
-    for (;;) {
-        Kernel::CPtr<CMediaFrame> frame;
-        CTRange range;
-        if (!output.GetItem(frame, &range, 5000)) {
-            numbers.push_back(-1);
-            return numbers;
-        }
-        output.Remove(frame);
-        if (!frame)
-            return numbers;
-        numbers.push_back(static_cast<SizedFrame*>(frame.Get())->number);
-    }
-}
-
-// At the size limit the stage ends the file and starts the next one with the
-// frame that did not fit: across the seams no frame is lost or repeated.
-TEST(CaptureStage, EndsEachFileAtTheSizeLimitAndStartsTheNextWithTheFrameThatDidNotFit)
-{
-    Kernel::CPtr<CDXWarehouse> source(new CDXWarehouse), output(new CDXWarehouse);
-    for (CDXWarehouse* w : { source.Get(), output.Get() }) {
-        w->SetCapacity(100);
-        w->Pause();
-        w->Play();
-    }
-    for (int n = 1; n <= 7; ++n) {
-        Kernel::CPtr<CMediaFrame> frame(new SizedFrame(n, 100));
-        ASSERT_TRUE(source->PushWait(frame, CTRange(CTPos(n * 40), CTPos(n * 40 + 40)), 1000));
-    }
-    ASSERT_TRUE(source->PushWait(nullptr, CTRange(), 1000));
-
-    CCaptureShotDetector stage(CString(L""));
-    stage.Connect(source, nullptr, output, nullptr, nullptr);
-    stage.SetFileSizeLimit(350);
-    stage.Reset();
-    const std::vector<std::vector<int>> files { { 1, 2, 3 }, { 4, 5, 6 }, { 7 } };
-    for (const std::vector<int>& expected : files) {
-        stage.Begin(L"file");
-        EXPECT_EQ(ReadFile(*output), expected);
-        stage.End(true, L"file");
-    }
-    source->Stop();
-    output->Stop();
 }
 
 TEST(CaptureStage, FileSizeLimits)

@@ -14,5 +14,6 @@ HRESULT CreateAviMux(REFIID riid, void **ppv);
 HRESULT CreateDVMux(REFIID riid, void **ppv);
 HRESULT CreateSyntheticCamera(REFIID riid, void **ppv);
 HRESULT CreateSyntheticMicrophone(REFIID riid, void **ppv);
+HRESULT CreateSyntheticCamcorder(REFIID riid, void **ppv);
 
 } // namespace vn::dshow

@@ -86,4 +86,6 @@ std::wstring SyntheticDVDeviceFile()
     return path + L"synthetic-dv-device.dv";
 }
 
+std::wstring SyntheticCamcorderFile() { return ReadSetting(L"VN_MEDIA_CAMCORDER_FILE", L"CamcorderFile"); }
+
 } // namespace vn::media

@@ -29,5 +29,8 @@ bool SyntheticCaptureDevicesEnabled();
 // "DVDeviceFile" (VN_MEDIA_DV_FILE): the .dv file the synthetic device
 // writes; the temporary folder's "synthetic-dv-device.dv" when unset.
 std::wstring SyntheticDVDeviceFile();
+// "CamcorderFile" (VN_MEDIA_CAMCORDER_FILE): the .dv file the synthetic
+// camcorder plays; empty (no camcorder) when unset.
+std::wstring SyntheticCamcorderFile();
 
 } // namespace vn::media

@@ -6,6 +6,8 @@
 
 #include "caches/posters/PosterServer.h"
 #include "caches/WaveformServer.h"
+#include "caches/waveforms/WaveformFileWriter.h"
+#include "engine/module/NotifyWnd.h"
 #include "engine/module/MessageSink.h"
 #include "export/AVExport.h"
 #include "export/ExportConfig.h"
@@ -14,6 +16,9 @@
 #include <vnsound.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <list>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -181,6 +186,96 @@ TEST(EngineFaults, AFailedStateChangeLetsTheSameRequestTryAgain)
     ASSERT_TRUE(engine->Exit(30000));
     engine->RemoveObserver(observe, reinterpret_cast<DWORD_PTR>(&cookie));
     VnSoundUseSteppedClock(FALSE);
+}
+
+
+// A client window that never takes a message: each bounded send waits out
+// its time and fails.
+BOOL NeverTaken(HWND, UINT, WPARAM, LPARAM, UINT timeout)
+{
+    ::Sleep(timeout);
+    return FALSE;
+}
+
+// An hour of 48 kHz stereo sound in a sparse file: long enough that the
+// waveform writer is still reading it when the engine ends.
+void WriteLongSilence(const std::filesystem::path& file)
+{
+    const uint32_t dataBytes = 3600u * 48000u * 4u;
+    std::ofstream out(file, std::ios::binary);
+    auto put32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    put32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(48000);
+    put32(48000 * 4);
+    put16(4);
+    put16(16);
+    out.write("data", 4);
+    put32(dataBytes);
+    out.close();
+    std::filesystem::resize_file(file, 44u + dataBytes);
+}
+
+// The whole engine, started with its servers, ends within its limits while
+// the waveform writer is part way through a file and a client window does
+// not pump: the writer stops between steps, its unfinished file goes and
+// nothing is reported as hung.
+TEST(EngineFaults, ExitEndsWithinItsLimitsWhileTheWaveformWriterIsMidFile)
+{
+    setenv("VN_MEDIA_DEVICES", "synthetic", 1);
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("vn-engine-exit-" + std::to_string(::GetCurrentProcessId()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path media = folder / "long.wav";
+    WriteLongSilence(media);
+    CNotifyWindowServices services;
+    services.sendMessageTimeout = &NeverTaken;
+    SetNotifyWindowServices(services);
+    auto sink = std::make_shared<SinkRecorder>();
+    auto previous = SetMessageSink(sink);
+
+    Kernel::CPtr<CRenderEngine> engine(new CRenderEngine);
+    ASSERT_TRUE(engine->Init(false));
+    CWaveformServer* waveforms = engine->GetWaveformServer();
+    ASSERT_NE(waveforms, nullptr);
+    waveforms->Initialise(CString((folder / "waveforms").wstring().c_str()), 0);
+    std::list<Kernel::CPtr<CWaveform>> tiles;
+    LONG id = -1;
+    ASSERT_TRUE(waveforms->Order(tiles, media.wstring().c_str(), 0, 0, 512.0, 0, 300, true,
+                                 reinterpret_cast<HWND>(intptr_t(0x1234)), 0, &id));
+    CWaveformFileWriterProgress* progress = waveforms->GetFileWriterProgress();
+    ASSERT_TRUE(Eventually([&] {
+        CString path;
+        int percent = 0;
+        progress->GetProgress(path, percent);
+        return !path.IsEmpty() && percent >= 1;
+    }));
+    CString path;
+    int percent = 0;
+    progress->GetProgress(path, percent);
+    EXPECT_LT(percent, 100);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(engine->Exit(30000));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_FALSE(engine->IsThreadRunning());
+    EXPECT_FALSE(sink->Saw(L"did not end"));
+    engine = nullptr;
+    // The writer's unfinished file went, with its temporary.
+    size_t left = 0;
+    for (const auto& entry : fs::directory_iterator(folder / "waveforms"))
+        ++left, ADD_FAILURE() << entry.path();
+    EXPECT_EQ(left, 0u);
+    SetMessageSink(previous);
+    SetNotifyWindowServices(CNotifyWindowServices());
+    fs::remove_all(folder);
 }
 
 } // namespace FaultsTests

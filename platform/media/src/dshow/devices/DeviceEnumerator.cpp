@@ -1,7 +1,7 @@
 // The system device enumerator: monikers of the devices of one category.
 // Video input devices are the DV devices: those on the IEEE 1394 bus, which
 // the device library finds (loaded when the devices are first listed; none
-// without it), and the synthetic one when the settings enable it.
+// without it), and the synthetic ones when the settings enable them.
 #include "dshow/ClassRegistration.h"
 #include "dshow/devices/DVDevice.h"
 #include "dshow/filters/Encoders.h"
@@ -145,9 +145,13 @@ std::vector<DeviceEntry> VideoInputDevices()
                                return BindDVDevice(NewFileDVSink(file), L"Synthetic DV Device", riid, ppv);
                            } });
     }
-    if (vn::media::SyntheticCaptureDevicesEnabled())
+    if (vn::media::SyntheticCaptureDevicesEnabled()) {
         devices.push_back({ L"Synthetic Camera", L"synthetic-camera", CLSID_SyntheticCamera,
                             [](REFIID riid, void **ppv) { return CreateSyntheticCamera(riid, ppv); } });
+        if (!vn::media::SyntheticCamcorderFile().empty())
+            devices.push_back({ L"Synthetic Camcorder", L"synthetic-camcorder", CLSID_SyntheticCamcorder,
+                                [](REFIID riid, void **ppv) { return CreateSyntheticCamcorder(riid, ppv); } });
+    }
     return devices;
 }
 
