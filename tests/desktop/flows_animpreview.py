@@ -9,10 +9,9 @@ import time
 from desktop import check
 from flows_export import _write
 from flows_pointer import settle
-from flows_toolbars import Screen, command_pictures
+from flows_studio import HEADER, strips
 
 COLOURS = {"red": (0xDC, 0x28, 0x28), "green": (0x28, 0xAA, 0x3C), "blue": (0x28, 0x5A, 0xD2)}
-PREVIEW_ANIMATION = 1078
 
 
 def colours_in(d, picture, box):
@@ -34,11 +33,17 @@ def flow_animation_preview_plays_and_stops(d):
     d.start(drawing, title="preview\\.vna")
     settle(d)
     d.xdotool("mousemove", "--sync", "1", "1")
-    opened = d.picture("animpreview-01-opened")
-    screen = Screen(d, opened)
-    at = screen.find(command_pictures()[PREVIEW_ANIMATION], (0, 0, screen.width, screen.height))
-    check(at is not None, "the animation toolbar shows no Preview Animation button")
-    d.click(at[0] + 8, at[1] + 7)
+    tops = strips(d, d.picture("animpreview-01-opened"))
+    check(len(tops) >= 3, "the studio shows too few sheds: %s" % tops)
+    # The Frames shed's menu: Collapse, then the pane's Onion Skinning, an empty line and Preview Animation.
+    before = d.visible()
+    d.click(d.geometry(d.main)[2] - 40, tops[2] + HEADER // 2, button=3)
+    popup = d.wait_new_window(before, timeout=5)
+    d.settle(popup)
+    d.xdotool("sleep", "0.3")
+    d.picture("animpreview-02-menu")
+    # The pane menu's separator shows as an empty item of its own between them.
+    d.keys("Down", "Down", "Down", "Down", "Return")
     dialog = d.wait_window("^Animation Preview$", timeout=15)
     d.settle(dialog)
     box = d.geometry(dialog)
@@ -47,15 +52,15 @@ def flow_animation_preview_plays_and_stops(d):
     n = 0
     while time.monotonic() < deadline and len(seen) < 2:
         n += 1
-        seen |= colours_in(d, d.picture("animpreview-02-playing"), box)
+        seen |= colours_in(d, d.picture("animpreview-03-playing"), box)
     check(len(seen) >= 2, "the preview did not play: only %s showed in %d pictures" % (sorted(seen), n))
 
     # The stop button, the second of the four along the top (20 pixels wide, 27 apart, from 7, 7).
     d.click(box[0] + 34 + 10, box[1] + 7 + 10)
     time.sleep(0.5)
-    first = colours_in(d, d.picture("animpreview-03-stopped"), box)
+    first = colours_in(d, d.picture("animpreview-04-stopped"), box)
     time.sleep(1.0)
-    check(colours_in(d, d.picture("animpreview-03-stopped"), box) == first,
+    check(colours_in(d, d.picture("animpreview-04-stopped"), box) == first,
           "the preview went on playing after Stop")
     d.keys("Return")
     d.wait_gone("^Animation Preview$")

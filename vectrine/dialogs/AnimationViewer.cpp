@@ -43,7 +43,7 @@ CAnimationViewer::CAnimationViewer(CVectrineDoc* pDoc, CWnd* pParent, int autopl
 {
     ::InterlockedExchange(&m_bAutoplay, autoplay);
     for (auto& button : m_buttons)
-        button = std::make_unique<CTPMouseSensitiveButton>(false, 0);
+        button = std::make_unique<CTPMouseSensitiveButton>(false, 3);  // commands to the dialog
     m_pAnimation = std::make_unique<CAnimationCtrl>(this);
 }
 

@@ -105,7 +105,9 @@ TEST_F(AnimationPreview, WithoutAutoplayShowsTheCurrentFrameThenPlaysUntilStoppe
         PumpUntil([] { return false; }, 200);
         EXPECT_TRUE(viewer.GetAnimation().IsPlaying()) << "loop continuously";
         preview::Picture(dialog, "animation-preview-playing");
-        preview::Click(dialog, ID_ANIM_PREVIEW_STOP);
+        // The stop button itself, pressed and released over it.
+        viewer.GetButton(1).SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        viewer.GetButton(1).SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         EXPECT_FALSE(viewer.GetAnimation().IsPlaying());
         EXPECT_TRUE(viewer.GetButton(0).IsWindowEnabled());
         const int frame = viewer.GetAnimation().GetCurrentFrame();
