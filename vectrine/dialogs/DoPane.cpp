@@ -2,9 +2,11 @@
 
 #include "model/objects/BaseDo.h"
 
-#include <QuarnGDI/bitmaps/LtBitmap.h>
-#include <QuarnGDI/contexts/BitmapRC.h>
-#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <Q2DLtGeneral.h>
+#include <QuarnGDI/contexts/BrushSession.h>
+#include <QuarnGDI/contexts/ScreenRC.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/TransformSession.h>
 
 CDoPane::CDoPane() = default;
 
@@ -12,46 +14,51 @@ CDoPane::~CDoPane() = default;
 
 void CDoPane::SetObject(CBaseDo* pObject)
 {
-    m_object = pObject;
-    if (GetSafeHwnd() != nullptr)
+    m_object = Kernel::CPtr<CBaseDo>(pObject);
+    if (m_hWnd)
         Invalidate();
+}
+
+CBaseDo* CDoPane::GetObject() const { return m_object.Get(); }
+
+CRect CDoPane::GetObjectRect(const CRect& rect) const
+{
+    CRect target = rect;
+    target.DeflateRect(10, 10);
+    if (m_object == nullptr || !m_bKeepAspect)
+        return target;
+    const CRect bounds = m_object->GetBoundsRect(2);
+    return FitRect(bounds.Width(), bounds.Height(), target);
 }
 
 void CDoPane::DrawContents(CDC* pDC, CRect rect)
 {
-    const COLORREF paper = ::GetSysColor(COLOR_WINDOW);
-    pDC->FillSolidRect(rect, paper);
-    if (m_object == nullptr || rect.IsRectEmpty())
-        return;
-    CRect bounds = m_object->GetBoundsRect(2);
-    if (bounds.IsRectEmpty())
-        bounds = m_object->GetBoundsRect(0);
-    if (bounds.Width() <= 0 || bounds.Height() <= 0)
-        return;
-    // A little air around the object.
-    CRect area = rect;
-    area.DeflateRect(3, 3);
-    if (area.IsRectEmpty())
-        return;
-    CRect target = area;
-    if (m_bKeepAspect)
-        target = FitRect(bounds.Width(), bounds.Height(), area);
-    // The layout rectangle that maps onto the whole target, keeping the
-    // object where the fit put it.
-    QuarnGDI::CBitmapRC picture;
-    if (!picture.Create(target.Size(), bounds))
-        return;
-    picture.Clear(paper);
-    {
-        QuarnGDI::CRenderContextStack stack(&picture);
-        DrawObject(&stack, bounds);
-    }
-    if (QuarnGDI::CLtBitmap* pBitmap = picture.GetBitmap())
-        pBitmap->PaintToDevice(pDC, target, CPoint(0, 0));
+    CRect client;
+    GetClientRect(&client);
+    // World coordinates are the pane's client pixels.
+    QuarnGDI::CLocalScreenRC screen(client, 1);
+    DrawObject(&screen, rect);
+    const int saved = pDC->SaveDC();
+    pDC->IntersectClipRect(&rect);
+    screen.UpdateDC(pDC->GetSafeHdc());
+    pDC->RestoreDC(saved);
 }
 
-void CDoPane::DrawObject(QuarnGDI::CRenderContextStack* pStack, const CRect&)
+void CDoPane::DrawObject(QuarnGDI::CRenderContextStack* pStack, const CRect& rect)
 {
-    if (m_object != nullptr)
-        m_object->Render(pStack);
+    {
+        const QuarnGDI::CFillSolid window(::GetSysColor(COLOR_WINDOW));
+        QuarnGDI::CBrushSession brush(pStack, &window, nullptr);
+        pStack->DrawRectangle(rect);
+    }
+    if (m_object == nullptr)
+        return;
+    const CRect target = GetObjectRect(rect);
+    const CRect bounds = m_object->GetBoundsRect(2);
+    // An object without width or height is stretched along the other side.
+    const double sx = bounds.Width() > 0 ? double(target.Width()) / bounds.Width() : 1.0;
+    const double sy = bounds.Height() > 0 ? double(target.Height()) / bounds.Height() : 1.0;
+    const Q2DLtGeneral toTarget(sx, 0, target.left - sx * bounds.left, 0, sy, target.top - sy * bounds.top);
+    QuarnGDI::CTransformSession placed(pStack, toTarget);
+    m_object->RenderEffects(pStack);
 }

@@ -1,17 +1,14 @@
-// A preview pane that shows one drawing object fitted into it: the wizards
-// preview what they will make in one. The pane keeps a reference to the
-// object it shows.
+// A preview pane that shows one drawing object fitted into it, 10 pixels in
+// from its edges; with keep aspect on, the object keeps its proportions and
+// is centred. The pane holds a reference to the object while it shows it.
 #pragma once
 
 #include "dialogs/CheckPane.h"
 
-#include "model/objects/ObjectsForward.h"
-
 #include <Kernel/Ptr.h>
+#include <QuarnGDI/QuarnGDIForward.h>
 
-namespace QuarnGDI {
-class CRenderContextStack;
-}
+class CBaseDo;
 
 class CDoPane : public CCheckPane
 {
@@ -20,15 +17,16 @@ public:
     ~CDoPane() override;
 
     void SetObject(CBaseDo* pObject);
-    CBaseDo* GetObject() const { return m_object.Get(); }
-    void SetKeepAspect(int keep) { m_bKeepAspect = keep; }
-    int IsKeepingAspect() const { return m_bKeepAspect; }
+    CBaseDo* GetObject() const;
+    void SetKeepAspect(int keepAspect) { m_bKeepAspect = keepAspect; }
+    int GetKeepAspect() const { return m_bKeepAspect; }
+    // Where the object's bounds are drawn within the content rectangle.
+    CRect GetObjectRect(const CRect& rect) const;
 
     void DrawContents(CDC* pDC, CRect rect) override;
-    // Draws the object over the stack's whole layout rectangle.
     virtual void DrawObject(QuarnGDI::CRenderContextStack* pStack, const CRect& rect);
 
 private:
     int m_bKeepAspect { 0 };
-    CBaseDoPtr m_object;
+    Kernel::CPtr<CBaseDo> m_object;
 };

@@ -14,7 +14,7 @@
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VnDocModel.h"
-#include "dialogs/VNProgress.h"
+#include "dialogs/controls/VNProgress.h"
 #include "app/MainFrame.h"
 #include "view/VectrineView.h"
 #include "tools/BaseMt.h"

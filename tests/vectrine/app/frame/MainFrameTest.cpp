@@ -9,7 +9,7 @@
 #include "tools/PenTablet.h"
 #include "view/WebAddress.h"
 
-#include "dialogs/VNProgress.h"
+#include "dialogs/controls/VNProgress.h"
 
 #include <Vectrine/AppRes.h>
 #include <Vectrine/CommandsRes.h>
