@@ -271,10 +271,11 @@ TEST_F(ExportMode, SoundOnlyExportEndsOnceWithoutVideo)
     EXPECT_NE(m_engine->GetPreview(), nullptr);
 }
 
-TEST_F(ExportMode, AnOptionSetNoExporterWritesChangesNothing)
+TEST_F(ExportMode, AnOptionSetThatCannotStartChangesNothing)
 {
     m_engine->EnterExportMode();
     Kernel::CPtr<CExportConfig> config(new CExportConfig);
+    // A Windows Media set without a profile: its exporter cannot start.
     config->CreateExportOptions(CExportOptions::FileType_WindowsMedia);
     EXPECT_FALSE(config->Start());
     EXPECT_FALSE(m_engine->ConfigureExport(config.Get(), config->GetExportOptions()));
