@@ -673,6 +673,19 @@ long CDShowExporter::AddVideoCompressor(CExportOptions* options, IPin* upstream,
     }
     if (name == L"DV Video Encoder")
         m_dv = true;
+    // A DV encoder is told the television system of the option set.
+    IDVEnc* dv = nullptr;
+    if (SUCCEEDED(compressor->QueryInterface(IID_IDVEnc, reinterpret_cast<void**>(&dv))) && dv) {
+        int videoFormat = 0, dvFormat = DVENCODERFORMAT_DVSD, resolution = 0;
+        dv->get_IFormatResolution(&videoFormat, &dvFormat, &resolution, FALSE, nullptr);
+        long standard = 2;
+        if (!options || FAILED(options->Get(GO_VideoStandard, standard)))
+            standard = 2;
+        dv->put_IFormatResolution(standard == 2 ? DVENCODERVIDEOFORMAT_NTSC : DVENCODERVIDEOFORMAT_PAL, dvFormat,
+                                  DVENCODERRESOLUTION_720x480, FALSE, nullptr);
+        dv->Release();
+        m_dv = true;
+    }
     if (IAMVideoCompression* compression = CompressionOf(pin)) {
         double quality = 0.75;
         if (!options || FAILED(options->Get(GO_VideoQuality, quality)))

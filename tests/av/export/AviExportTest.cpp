@@ -57,9 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_exporter)
-            m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         m_video->Stop();
         m_audio->Stop();
         fs::remove_all(m_dir);
@@ -170,8 +168,7 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
         EXPECT_EQ(m_observer.result.load(), S_OK);
         // Both streams report; the last report is the end of a stream.
         EXPECT_GT(m_observer.last.load(), 0);
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         EXPECT_TRUE(Leftovers().empty());
 
         const std::string file = m_target.string();
@@ -275,8 +272,7 @@ TEST_F(AviExport, AFailureToBuildOrACancelLeavesTheTargetAndNoWorkingFile)
         }
         ASSERT_TRUE(m_observer.WaitDone());
         EXPECT_EQ(m_observer.result.load(), c.result);
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         std::ifstream in(m_target, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
         EXPECT_TRUE(Leftovers().empty());
@@ -330,8 +326,7 @@ TEST_F(AviExport, PastTheRiffLimitTheMovieGoesOnInExtensionsThatReadBack)
         Start(options.Get());
         ASSERT_TRUE(m_observer.WaitDone(60000));
         EXPECT_EQ(m_observer.result.load(), S_OK);
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
 
         const std::string file = m_target.string();
         std::ifstream in(m_target, std::ios::binary);
@@ -416,8 +411,7 @@ TEST_F(AviExport, AWriteTheFileSystemRefusesFailsTheExportAndLeavesTheTarget)
             Start(Options(160, 120, 25.0, 1.0, L"", false, true).Get());
             const bool done = m_observer.WaitDone(60000);
             const bool failed = m_observer.result.load() == long(0x80040005);
-            m_exporter->Stop();
-            m_exporter = nullptr;
+            exporttest::StopAndRelease(m_exporter);
             std::ifstream in(m_target, std::ios::binary);
             const bool kept = std::string(std::istreambuf_iterator<char>(in), {}) == "keep me" && Leftovers().empty();
             ::_exit(done && failed && kept ? 0 : 1 + done + 2 * failed + 4 * kept);

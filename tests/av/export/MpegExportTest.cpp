@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         fs::remove_all(m_dir);
     }
 
@@ -147,8 +147,7 @@ TEST_F(MpegExport, EveryTypeInBothStandardsDescribesAndDecodesAsItsSource)
         ASSERT_TRUE(m_exporter->Pause());
         ASSERT_TRUE(m_observer.WaitDone(60000));
         EXPECT_EQ(m_observer.result.load(), S_OK);
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
 
         const std::string file = m_target.string();
         const std::string probe = exporttest::RunProgram(

@@ -77,7 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         fs::remove_all(m_dir);
     }
 
@@ -107,8 +107,7 @@ protected:
         m_exporter->SetAudioWarehouse(m_audio.Get());
         EXPECT_TRUE(m_exporter->Pause());
         EXPECT_TRUE(m_observer.WaitDone(60000));
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         return m_observer.result.load();
     }
 
@@ -279,8 +278,7 @@ TEST_F(QuickTimeExport, AFailureOrACancelLeavesTheTargetAndNoOtherFile)
         }
         ASSERT_TRUE(m_observer.WaitDone());
         EXPECT_EQ(m_observer.result.load(), c.result);
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         std::ifstream in(m_target, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
         EXPECT_EQ(Files(), std::vector<std::string> { "movie.mov" });
@@ -356,6 +354,7 @@ TEST_F(QuickTimeExport, SettingsMadeInTheDialogsAreKeptAndUsed)
         EXPECT_TRUE(m_observer.WaitDone(60000));
         EXPECT_EQ(m_observer.result.load(), S_OK);
         m_exporter->Stop();
+        EXPECT_TRUE(m_exporter->WaitForThreadsEnded(30000));
         m_video->Stop();
         m_audio->Stop();
         return exporttest::RunProgram({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",

@@ -37,6 +37,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 using namespace QuarnAV;
 using namespace ClipTest;
@@ -567,23 +568,23 @@ TEST_F(ExportMode, TheTimelineExportsToAWindowsMediaFileInTwoPasses)
     std::filesystem::remove(file);
 }
 
-// The cross-fade timeline with its sound, four seconds of 720 x 576 at 25
-// frames a second, through the engine's export mode into a file of each kind
-// the exporters write: each ends once with success, ffprobe describes it as
-// asked, and every decoded picture is nearer the picture the same export
-// hands to an exporter in memory than that picture's neighbours are.
+// The cross-fade timeline with its sound, four seconds at 25 frames a second,
+// through the engine's export mode into a file of each kind the exporters
+// write: each ends once with success, ffprobe describes it as asked, and its
+// decoded pictures come near what the same export hands to an exporter in
+// memory (each nearer its own than its neighbours where the codec allows).
 TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
 {
     constexpr int kFrames = 100;
-    const auto make = [](CExportOptions::FileType fileType) {
+    const auto make = [](CExportOptions::FileType fileType, LONG width, LONG height, long audioRate) {
         Kernel::CPtr<CExportConfig> config(new CExportConfig);
         config->CreateExportOptions(fileType);
         CExportOptions* options = config->GetExportOptions();
         options->Set(GO_IncludeVideo, true);
         options->Set(GO_IncludeAudio, true);
-        options->Set(GO_VideoSize, SIZE { kWidth, kHeight });
+        options->Set(GO_VideoSize, SIZE { width, height });
         options->Set(GO_FrameRate, 25.0);
-        options->Set(GO_AudioSamplingRate, 48000L);
+        options->Set(GO_AudioSamplingRate, audioRate);
         options->Set(GO_AudioChannels, 2L);
         options->Set(GO_AudioBitdepth, 16L);
         return config;
@@ -591,11 +592,12 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
     m_engine->SetEndTime(Frames(kFrames));
     // The files' exporters, not the one in memory.
     MemoryExporter::Uninstall();
-    // What an exporter in memory receives at a pixel aspect ratio (the
-    // engine fits the square-pixel timeline into pixels of another shape).
-    std::map<double, std::vector<std::string>> references;
-    const auto reference = [&](double aspect) -> const std::vector<std::string>& {
-        auto found = references.find(aspect);
+    // What an exporter in memory receives at a size and pixel aspect ratio
+    // (the engine fits the square-pixel timeline into pixels of another shape).
+    std::map<std::tuple<LONG, LONG, double>, std::vector<std::string>> references;
+    const auto reference = [&](LONG width, LONG height, double aspect) -> const std::vector<std::string>& {
+        const auto key = std::make_tuple(width, height, aspect);
+        auto found = references.find(key);
         if (found != references.end())
             return found->second;
         {
@@ -605,7 +607,7 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
         }
         MemoryExporter::Install();
         m_engine->EnterExportMode();
-        Kernel::CPtr<CExportConfig> memory = make(MemoryExporter::kType);
+        Kernel::CPtr<CExportConfig> memory = make(MemoryExporter::kType, width, height, 48000L);
         memory->GetExportOptions()->Set(GO_PixelAspectRatio, aspect);
         EXPECT_TRUE(m_engine->ConfigureExport(memory.Get(), memory->GetExportOptions()));
         RunExport();
@@ -613,10 +615,10 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
         for (const auto& item : Exporter()->Video()) {
             const CBitmap* bitmap = static_cast<const CVideoFrame&>(*item.frame).GetBitmap();
             EXPECT_EQ(bitmap->GetBitsPerPixel(), 24);
-            const size_t row = size_t(kWidth) * 3;
+            const size_t row = size_t(width) * 3;
             std::string picture;
-            for (LONG y = 0; y < kHeight; ++y) {
-                const LONG from = bitmap->IsBottomUp() ? kHeight - 1 - y : y;
+            for (LONG y = 0; y < height; ++y) {
+                const LONG from = bitmap->IsBottomUp() ? height - 1 - y : y;
                 picture.append(reinterpret_cast<const char*>(bitmap->GetBits()) + size_t(from) * row, row);
             }
             pictures.push_back(std::move(picture));
@@ -624,7 +626,7 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
         m_engine->LeaveExportMode();
         // From here AVI is the AVI exporter's again.
         MemoryExporter::Uninstall();
-        return references[aspect] = std::move(pictures);
+        return references[key] = std::move(pictures);
     };
 
     struct Case
@@ -632,6 +634,8 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
         const char* name;
         CExportOptions::FileType fileType;
         const char* extension;
+        LONG width, height;
+        long audioRate;
         std::function<void(CExportOptions*)> set;
         const char* format;
         const char* videoCodec;
@@ -648,39 +652,52 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
         bool nearest;
     };
     const Case cases[] = {
-        { "AVI, MJPEG with IMA ADPCM", CExportOptions::FileType_Avi, "avi",
+        { "AVI, MJPEG with IMA ADPCM", CExportOptions::FileType_Avi, "avi", kWidth, kHeight, 48000,
           [](CExportOptions* o) {
               o->Set(GO_VideoCompressor, CString(L"MJPEG Compressor"));
               o->Set(GO_AudioCompressor, CString(L"IMA ADPCM"));
           },
           "avi", "mjpeg", "adpcm_ima_wav", 1.0, 2.0, true },
-        { "AVI, DV type 2", CExportOptions::FileType_Avi, "avi",
+        { "AVI, DV type 2", CExportOptions::FileType_Avi, "avi", kWidth, kHeight, 48000,
           [](CExportOptions* o) {
               o->Set(GO_VideoCompressor, CString(L"DV Video Encoder"));
               o->Set(GO_PixelAspectRatio, 59.0 / 54.0);
           },
           "avi", "dvvideo", "pcm_s16le", 59.0 / 54.0, 4.0, false },
-        { "AVI, DV type 1", CExportOptions::FileType_Avi, "avi",
+        { "AVI, DV type 1, 16:9", CExportOptions::FileType_Avi, "avi", kWidth, kHeight, 48000,
           [](CExportOptions* o) {
               o->Set(GO_VideoCompressor, CString(L"DV Video Encoder"));
-              o->Set(GO_PixelAspectRatio, 59.0 / 54.0);
+              o->Set(GO_PixelAspectRatio, 118.0 / 81.0);
               o->Set(GO_Type1DV, true);
           },
-          "avi", "dvvideo", "pcm_s16le", 59.0 / 54.0, 4.0, false },
-        { "MPEG, DVD", CExportOptions::FileType_Mpeg, "mpg",
+          "avi", "dvvideo", "pcm_s16le", 118.0 / 81.0, 4.0, false },
+        { "MPEG, DVD", CExportOptions::FileType_Mpeg, "mpg", kWidth, kHeight, 48000,
           [](CExportOptions* o) {
               o->Set(GO_MpgVideoType, 4L);
               o->Set(GO_VideoStandard, 0L);
               o->Set(GO_MpgAudioType, 1L);
           },
           "mpeg", "mpeg2video", "mp2", 1.0, 10.0, false },
-        { "QuickTime, JPEG with twos", CExportOptions::FileType_QuickTime, "mov",
+        { "MPEG, VCD", CExportOptions::FileType_Mpeg, "mpg", 352, 288, 44100,
+          [](CExportOptions* o) {
+              o->Set(GO_MpgVideoType, 2L);
+              o->Set(GO_VideoStandard, 0L);
+              o->Set(GO_MpgAudioType, 1L);
+          },
+          "mpeg", "mpeg1video", "mp2", 1.0, 10.0, false },
+        { "QuickTime, JPEG with twos", CExportOptions::FileType_QuickTime, "mov", kWidth, kHeight, 48000,
           [](CExportOptions* o) {
               o->Set(GO_VideoCompressor, CString(L"jpeg"));
               o->Set(GO_AudioCompressor, CString(L""));
               o->Set(GO_Streaming, 1L);
           },
           "mov", "mjpeg", "pcm_s16be", 1.0, 2.0, true },
+        { "WAV through IMA ADPCM", CExportOptions::FileType_Wav, "wav", 0, 0, 48000,
+          [](CExportOptions* o) {
+              o->Set(GO_IncludeVideo, false);
+              o->Set(GO_AudioCompressor, CString(L"IMA ADPCM"));
+          },
+          "wav", nullptr, "adpcm_ima_wav", 1.0, 0.0, false },
     };
     const auto difference = [](const std::string& a, const std::string& b) {
         double sum = 0;
@@ -690,8 +707,9 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string>& pictures = reference(c.aspect);
-        ASSERT_EQ(pictures.size(), size_t(kFrames));
+        static const std::vector<std::string> none;
+        const std::vector<std::string>& pictures = c.videoCodec ? reference(c.width, c.height, c.aspect) : none;
+        ASSERT_EQ(pictures.size(), c.videoCodec ? size_t(kFrames) : 0u);
         const std::filesystem::path file = std::filesystem::temp_directory_path()
             / ("vn-export-road-" + std::to_string(::getpid()) + "." + c.extension);
         std::filesystem::remove(file);
@@ -701,7 +719,7 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
             m_stopped = false;
         }
         m_engine->EnterExportMode();
-        Kernel::CPtr<CExportConfig> config = make(c.fileType);
+        Kernel::CPtr<CExportConfig> config = make(c.fileType, c.width, c.height, c.audioRate);
         CExportOptions* options = config->GetExportOptions();
         options->Set(GO_FileName, CString(file.wstring().c_str()));
         c.set(options);
@@ -714,14 +732,21 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
         const std::string name = "'" + file.string() + "'";
         const std::string probe = Output("ffprobe -v error -show_entries format=format_name:stream=codec_name,width,"
                                          "height,sample_rate,channels -of default=nw=1 " + name);
-        for (const std::string want : { std::string("format_name=") + c.format,
-                                        std::string("codec_name=") + c.videoCodec, std::string("width=720"),
-                                        std::string("height=576"), std::string("codec_name=") + c.audioCodec,
-                                        std::string("sample_rate=48000"), std::string("channels=2") })
+        std::vector<std::string> wants { std::string("format_name=") + c.format,
+                                         std::string("codec_name=") + c.audioCodec,
+                                         "sample_rate=" + std::to_string(c.audioRate), "channels=2" };
+        if (c.videoCodec)
+            wants.insert(wants.end(), { std::string("codec_name=") + c.videoCodec, "width=" + std::to_string(c.width),
+                                        "height=" + std::to_string(c.height) });
+        for (const std::string& want : wants)
             EXPECT_NE(probe.find(want), std::string::npos) << want << "\n" << probe;
+        if (!c.videoCodec) {
+            std::filesystem::remove(file);
+            continue;
+        }
         const std::string decoded
             = Output("ffmpeg -v error -i " + name + " -map 0:v -f rawvideo -pix_fmt bgr24 -");
-        const size_t bytes = size_t(kWidth) * kHeight * 3;
+        const size_t bytes = size_t(c.width) * size_t(c.height) * 3;
         EXPECT_EQ(decoded.size(), bytes * kFrames);
         double worst = 0;
         for (int f = 0; f < kFrames && (f + 1) * bytes <= decoded.size(); ++f) {

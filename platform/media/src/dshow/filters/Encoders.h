@@ -2,6 +2,8 @@
 // same stream compressed out.
 // - "MJPEG Compressor": uncompressed 24- or 32-bit RGB in, motion JPEG out
 //   (each picture a JPEG image, 4:2:2), at the quality its interface sets.
+// - "DV Video Encoder": uncompressed RGB of 720 x 576 or 720 x 480 in, DV
+//   frames of that system out (4:2:0 for PAL, 4:1:1 for NTSC), with IDVEnc.
 // - The audio compressors of the audio compressor category, by format tag:
 //   16-bit PCM in, the tag's format out at the same rate and channels.
 // The samples keep their times; the end of the stream flushes the codec
@@ -66,9 +68,9 @@ private:
     CMediaType m_chosen;
 };
 
-class Encoder : public CBaseFilter, public ISpecifyPropertyPages, public IPersistStream {
+class Encoder : public CBaseFilter, public ISpecifyPropertyPages, public IPersistStream, public IDVEnc {
 public:
-    enum class Codec { Mjpeg, ImaAdpcm, MsAdpcm, ALaw, MuLaw, Gsm, Mp3 };
+    enum class Codec { Mjpeg, DV, ImaAdpcm, MsAdpcm, ALaw, MuLaw, Gsm, Mp3 };
     Encoder(Codec codec, const CLSID &clsid, LPCWSTR name, HRESULT *phr);
     ~Encoder() override;
     DECLARE_IUNKNOWN
@@ -84,12 +86,17 @@ public:
     HRESULT STDMETHODCALLTYPE Save(IStream *pStm, BOOL fClearDirty) override;
     HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER *pcbSize) override;
 
+    HRESULT STDMETHODCALLTYPE get_IFormatResolution(int *VideoFormat, int *DVFormat, int *Resolution, BYTE fDVInfo,
+                                                    struct tagDVINFO *sDVInfo) override;
+    HRESULT STDMETHODCALLTYPE put_IFormatResolution(int VideoFormat, int DVFormat, int Resolution, BYTE fDVInfo,
+                                                    struct tagDVINFO *sDVInfo) override;
+
     int GetPinCount() override { return 2; }
     CBasePin *GetPin(int n) override;
     HRESULT STDMETHODCALLTYPE Pause() override;
     HRESULT STDMETHODCALLTYPE Stop() override;
 
-    bool IsVideo() const { return m_codec == Codec::Mjpeg; }
+    bool IsVideo() const { return m_codec == Codec::Mjpeg || m_codec == Codec::DV; }
     // The wave format tag of an audio codec.
     static WORD FormatTag(Codec codec);
 
@@ -116,6 +123,10 @@ private:
     EncoderOutput m_output;
     double m_quality { 0.75 };
     bool m_dirty { false };
+    // What IDVEnc was told (the pictures' size decides the system encoded).
+    int m_dvVideoFormat { DVENCODERVIDEOFORMAT_NTSC };
+    int m_dvFormat { DVENCODERFORMAT_DVSD };
+    int m_dvResolution { DVENCODERRESOLUTION_720x480 };
     std::unique_ptr<State> m_state;
     HRESULT m_failure { S_OK };
 };
