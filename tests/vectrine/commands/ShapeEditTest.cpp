@@ -8,6 +8,7 @@
 
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/ShapeEditRes.h"
+#include "Vectrine/ShapeToolsRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
 #include "commands/targets/objects/CreateContourCt.h"
@@ -26,6 +27,7 @@
 #include "model/objects/containers/Rotate3dDo.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/CurveTextDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/connectors/ConnectorRouter.h"
 #include "model/objects/connectors/ConnectorRouterDogLeg.h"
@@ -47,6 +49,7 @@
 #include <QuarnGDI/colour/Colour.h>
 #include <Story/Atts.h>
 #include <Story/GlyphAtts.h>
+#include <Story/Story.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
@@ -816,6 +819,21 @@ TEST_F(ShapeEdit, TheCurveTextFlyoutPutsTextOnItsEntrysPathAndItsFirstEntryStrai
         EXPECT_EQ(pOnCurve->GetPreset(), path);
         Command(ID_EDIT_UNDO);
         EXPECT_NE(dynamic_cast<CArtTextDo*>(At(count - 1)), nullptr) << "one step";
+    }
+    // Underlined, then curved: two undos give the text back as it was.
+    {
+        CArtTextDo* pText = PlaceText(CRect(10000, 10000, 90000, 30000));
+        Select({ pText });
+        doc->ClearCmdStack();
+        const std::string before = ArchiveForm();
+        Command(ID_CONTEXT_UNDERLINE);
+        ASSERT_EQ(pText->GetTextAtt()->GetStory()->GetGlyphAtts(0).GetInt(Story::GlyphIntUnderline), 1);
+        const std::string underlined = ArchiveForm();
+        ASSERT_EQ(choose(2), 2);
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(ArchiveForm() == underlined) << "one undo gives the underlined text";
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(ArchiveForm() == before) << "two undos give the text as it was";
     }
     Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
     const int count = Layer()->GetCount();

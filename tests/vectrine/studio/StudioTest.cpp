@@ -620,6 +620,8 @@ TEST_F(Studio, TabPalettesDockTearOffFloatAndComeBack)
         const CPoint middle((points[5].x + points[6].x) / 2, (points[4].y + points[5].y) / 2);
         EXPECT_EQ(at(middle), before.GetPixel(middle));
         before.SelectObject(pOld);
+        std::filesystem::create_directories(VN_TEST_OUTPUT);
+        EXPECT_TRUE(VnSaveWindowImage(pOutline->GetSafeHwnd(), L"" VN_TEST_OUTPUT "/tab-drag-outline.png"));
 
         // Let go over the strip it came from: nothing moves and the outline is gone.
         docked.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x, press.y));
