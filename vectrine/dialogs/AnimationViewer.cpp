@@ -8,6 +8,10 @@
 #include "model/document/VectrineDoc.h"
 #include "studio/palettes/TPMouseSensitiveButton.h"
 
+#include <commctrl.h>
+
+#include <iterator>
+
 namespace {
 
 struct ButtonSpec {

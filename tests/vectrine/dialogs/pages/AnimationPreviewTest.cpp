@@ -5,6 +5,7 @@
 #include "../../commands/RunningProgram.h"
 
 #include "dialogs/AnimationCtrl.h"
+#include "dialogs/AnimationThread.h"
 #include "dialogs/AnimationViewer.h"
 #include "model/animation/AnimationInfo.h"
 #include "studio/palettes/TPMouseSensitiveButton.h"
@@ -162,4 +163,72 @@ TEST_F(AnimationPreview, TipsAndTheCommandsEnabling)
     });
     Command(ID_FRAME_PREVIEW);
     EXPECT_TRUE(shown);
+}
+
+namespace preview {
+
+// The page the frame clock talks to: the frames it is told and its stop.
+class ClockPage : public CWnd
+{
+public:
+    std::vector<int> m_frames;
+    int m_stops { 0 };
+    CAnimationThread* m_pClock { nullptr };
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CAnimationThread::kShowFrame) {
+            m_frames.push_back(static_cast<int>(wParam));
+            return 0;
+        }
+        if (message == WM_COMMAND && LOWORD(wParam) == 4321) {
+            ++m_stops;
+            m_pClock->Suspend();
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace preview
+
+// A frame shown for 25 hundredths gives way after 26 ticks (25 down past 0);
+// the clock stops itself after the loop limit, never with -1.
+TEST_F(AnimationPreview, TheFrameClockCountsEachFramesTicksAndStopsAtTheLoopLimit)
+{
+    CSpread& spread = *doc->GetSpread(0);
+    const int durations[] = { 25, 3, 1 };
+    for (int i = 0; i < 3; ++i)
+        spread.GetLayer(i)->SetFrameDuration(durations[i]);
+    preview::ClockPage page;
+    ASSERT_TRUE(page.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    CAnimationThread clock;
+    page.m_pClock = &clock;
+    const struct {
+        int limit;
+        int ticks;
+        std::vector<int> frames;
+        int stops;
+    } cases[] = {
+        { -1, 25, {}, 0 },
+        { -1, 26, { 1 }, 0 },
+        { -1, 26 + 4 + 2, { 1, 2, 0 }, 0 },
+        { -1, 96, { 1, 2, 0, 1, 2, 0, 1, 2, 0 }, 0 },    // 32 ticks a round, on and on
+        { 1, 200, { 1, 2, 0 }, 1 },                     // stopped after the first round
+    };
+    for (const auto& c : cases) {
+        page.m_frames.clear();
+        page.m_stops = 0;
+        CAnimationThread::SetLoopLimit(c.limit, 4321);
+        clock.Start(&page, doc);
+        EXPECT_TRUE(clock.IsRunning());
+        for (int i = 0; i < c.ticks && (clock.IsRunning() || c.limit < 0); ++i)
+            CAnimationThread::Tick();
+        EXPECT_EQ(page.m_frames, c.frames) << c.ticks << " ticks, limit " << c.limit;
+        EXPECT_EQ(page.m_stops, c.stops);
+        clock.Suspend();
+        EXPECT_FALSE(clock.IsRunning());
+    }
+    page.DestroyWindow();
 }
