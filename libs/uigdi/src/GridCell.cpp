@@ -8,7 +8,7 @@ void CGridCell::Draw(CDC& dc, const CRect& rect, bool list) const
         DrawSwatch(dc, rect);
         return;
     }
-    CRect swatch(rect.left + 1, rect.top + 1, rect.left + rect.Height() * 2, rect.bottom - 1);
+    const CRect swatch = ListSwatchRect(rect);
     DrawSwatch(dc, swatch);
     CRect text(swatch.right + 4, rect.top, rect.right, rect.bottom);
     CFont* pOld = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
@@ -16,6 +16,11 @@ void CGridCell::Draw(CDC& dc, const CRect& rect, bool list) const
     dc.SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
     dc.DrawText(GetText(), -1, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     dc.SelectObject(pOld);
+}
+
+CRect CGridCell::ListSwatchRect(const CRect& row) const
+{
+    return CRect(row.left + 1, row.top + 1, row.left + row.Height() * 2, row.bottom - 1);
 }
 
 } // namespace QuarnUiGdi

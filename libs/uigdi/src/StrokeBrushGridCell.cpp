@@ -78,29 +78,23 @@ void CStrokeBrushGridCell::DrawSwatch(CDC& dc, const CRect& rect) const
     dc.FrameRect(rect, &frame);
 }
 
+CRect CStrokeBrushGridCell::ListSwatchRect(const CRect& row) const
+{
+    // The sample takes the larger part of the row, after room for the mark.
+    const int width = std::max(row.Height() * 2, row.Width() * 3 / 5);
+    return CRect(row.left + 14, row.top + 1, row.left + 14 + width, row.bottom - 1);
+}
+
 void CStrokeBrushGridCell::Draw(CDC& dc, const CRect& rect, bool list) const
 {
-    if (!list) {
-        DrawSwatch(dc, rect);
+    CGridCell::Draw(dc, rect, list);
+    if (!list || !m_used)
         return;
-    }
-    // The sample takes the larger part of the row, the label the rest.
-    const int sampleWidth = std::max(rect.Height() * 2, rect.Width() * 3 / 5);
-    const CRect sample(rect.left + 14, rect.top + 1, rect.left + 14 + sampleWidth, rect.bottom - 1);
-    DrawSwatch(dc, sample);
-    if (m_used) {
-        // A dot before the sample: the selection uses this brush.
-        CBrush dot(RGB(0, 96, 192));
-        CBrush* pOld = dc.SelectObject(&dot);
-        const int cy = rect.CenterPoint().y;
-        dc.Ellipse(rect.left + 3, cy - 4, rect.left + 11, cy + 4);
-        dc.SelectObject(pOld);
-    }
-    CRect text(sample.right + 4, rect.top, rect.right, rect.bottom);
-    CFont* pOld = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(::GetSysColor(COLOR_WINDOWTEXT));
-    dc.DrawText(GetText(), -1, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    // A dot before the sample: the selection uses this brush.
+    CBrush dot(RGB(0, 96, 192));
+    CBrush* pOld = dc.SelectObject(&dot);
+    const int cy = rect.CenterPoint().y;
+    dc.Ellipse(rect.left + 3, cy - 4, rect.left + 11, cy + 4);
     dc.SelectObject(pOld);
 }
 

@@ -164,6 +164,7 @@ BEGIN_MESSAGE_MAP(PressurePane, VNDockPane)
     ON_WM_CREATE()
     ON_WM_SIZE()
     ON_WM_PAINT()
+    ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 PressurePane::PressurePane() : VNDockPane(IDS_PANE_PRESSURE, CSize(250, 115), CSize(250, 120), CSize(250, 140)) {}
@@ -211,6 +212,14 @@ void PressurePane::OnSize(UINT type, int cx, int cy)
     m_reset.MoveWindow(3, cy - 50, std::max(0, cx - 96), 21);
     m_profiles.MoveWindow(3, cy - 25, std::max(0, cx - 96), 500);
     Invalidate();
+}
+
+void PressurePane::OnShowWindow(BOOL show, UINT status)
+{
+    VNDockPane::OnShowWindow(show, status);
+    // Hints are not followed while hidden: shown again, the pane catches up.
+    if (show)
+        ShowFromSelection();
 }
 
 void PressurePane::OnPaint()

@@ -90,6 +90,7 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT pCreate);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnPaint();
+    afx_msg void OnShowWindow(BOOL show, UINT status);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 

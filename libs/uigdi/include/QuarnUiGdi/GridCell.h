@@ -24,6 +24,8 @@ public:
 protected:
     // The swatch part; the base draws nothing there.
     virtual void DrawSwatch(CDC&, const CRect&) const {}
+    // Where the swatch lies in a row of the list style (the text follows it).
+    virtual CRect ListSwatchRect(const CRect& row) const;
     // The text of the list style.
     virtual CString GetText() const { return m_tooltip; }
 

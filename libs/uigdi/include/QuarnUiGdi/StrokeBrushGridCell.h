@@ -27,6 +27,7 @@ public:
 
 protected:
     void DrawSwatch(CDC& dc, const CRect& rect) const override;
+    CRect ListSwatchRect(const CRect& row) const override;
     CString GetText() const override;
 
 private:

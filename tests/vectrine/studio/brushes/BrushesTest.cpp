@@ -5,7 +5,11 @@
 #include "../../commands/RunningProgram.h"
 
 #include "Vectrine/BrushesRes.h"
+#include "Vectrine/LineToolsRes.h"
+#include "Vectrine/ViewRes.h"
 #include "Vectrine/ShapeToolsRes.h"
+#include "studio/BrushPreviewWnd.h"
+#include "model/objects/quickshapes/QShapeDo.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/tables/brushes/StrokeBrushManager_App.h"
 #include "model/tables/brushes/StrokeBrushManager_Doc.h"
@@ -714,4 +718,30 @@ TEST_F(Brushes, TheBrushComboDrawsItsBrushesAndNothingElse)
     dc.SelectObject(pOld);
     EXPECT_EQ(combo.GetBrush(5), nullptr);
     combo.DestroyWindow();
+}
+
+TEST_F(Brushes, AClickOnThePaintbrushsBrushPreviewOpensBrushEdit)
+{
+    // A QuickShape rectangle, as the QuickShape tool makes it.
+    Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
+    shape->SetKind(0);
+    shape->SetBounds(CRect(1000, 1000, 30000, 20000));
+    doc->GetSpread(0)->AddObject(shape.Get());
+    Select({ shape.Get() });
+    pane->SelectCategory(root);
+    ClickRow(IndexOf(L"Plain"));
+    ASSERT_NE(BrushOf(shape.Get()), nullptr);
+    Command(ID_TOOL_PAINTBRUSH);
+    CBrushPreviewWnd* pPreview = CBrushPreviewWnd::FromContextToolBar();
+    ASSERT_NE(pPreview, nullptr);
+    bool opened = false;
+    CAnsweredDialog::SetAnswer(IDD_BRUSH_EDIT, [&](CDialog&) {
+        opened = true;
+        return IDCANCEL;
+    });
+    pPreview->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(CPoint(10, 5)));
+    pPreview->SendMessage(WM_LBUTTONUP, 0, MouseAt(CPoint(10, 5)));
+    PumpMessages(theApp);
+    EXPECT_TRUE(opened);
+    Command(ID_TOOL_POINTER);
 }
