@@ -994,8 +994,10 @@ TEST_F(DesignWizards, BorderWizardPagesByWhatIsSelected)
         auto* pBorder = dynamic_cast<CBorderDo*>(PaperLayer()->GetItem(0));
         ASSERT_NE(pBorder, nullptr);
         EXPECT_EQ(pBorder->GetKind(), CPageWizard::KindBorder);
+        EXPECT_TRUE(PaperLayer()->HasFlag(CLayer::FlagVisible) && PaperLayer()->HasFlag(CLayer::FlagPrintable));
         EXPECT_EQ(pBorder->GetBorderRect(), doc->GetSpread(0)->GetPage(0)->GetMarginRect());
         EXPECT_EQ(pBorder->GetWidth(), 36000);
+        EXPECT_NE(pBorder->GetCornerPiece(0), nullptr);
     }
 }
 
