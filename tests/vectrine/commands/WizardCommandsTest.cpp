@@ -7,6 +7,7 @@
 #include "RunningProgram.h"
 
 #include "Vectrine/CommandsRes.h"
+#include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/ShapeEditRes.h"
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/WizardsRes.h"
@@ -40,6 +41,7 @@
 #include <Common/AppRegistry.h>
 #include <Story/Story.h>
 #include <TestSupport/TempFolder.h>
+#include <vncommdlg.h>
 #include <vnpath.h>
 #include <vntext.h>
 
@@ -1049,4 +1051,49 @@ TEST_F(DesignWizards, BorderLibraryFindsDesignsByNameAndNoneRemovesThePageBorder
     }));
     EXPECT_EQ(PaperLayer(), nullptr);
     registry.DeleteKey(L"Borders");
+}
+
+namespace {
+
+std::wstring g_chosenWizard;
+
+void ChooseWizardFile(HWND hwnd, const OPENFILENAMEW*, BOOL)
+{
+    const wchar_t* names[] = { g_chosenWizard.c_str() };
+    VnFileDialogSelect(hwnd, names, 1);
+    VnFileDialogOK(hwnd);
+}
+
+} // namespace
+
+// Execute Wizard runs a chosen wizard file: the sheet starts on its first
+// question, whose Back leads nowhere (no first page), and Finish hands the
+// design to the place tool.
+TEST_F(DesignWizards, ExecuteWizardStartsOnTheChosenFilesFirstQuestion)
+{
+    g_chosenWizard = VnFromNativePath(m_folder.Native("plain.vnd"));
+    WriteWatermarkFile("plain.vnd");
+    EXPECT_TRUE(Enabled(ID_FILE_EXECUTE_WIZARD));
+    const VN_FILEDIALOG_ANSWER previous = VnSetFileDialogAnswer(&ChooseWizardFile);
+    int first = 0, afterBack = 0;
+    CString caption;
+    ASSERT_TRUE(RunWizard(ID_FILE_EXECUTE_WIZARD, [&](CWizardSheet& sheet) {
+        first = PageOf(sheet);
+        sheet.GetWindowText(caption);
+        sheet.PressButton(PSBTN_BACK);
+        afterBack = PageOf(sheet);
+        // Back went to the first page, which is none: Next asks the first
+        // question again.
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_TEXT);
+        sheet.GetActivePage()->SetDlgItemText(5017, L"Run");
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_AREAWZ_LOGO_LAST);
+        sheet.PressButton(PSBTN_FINISH);
+    }));
+    VnSetFileDialogAnswer(previous);
+    EXPECT_EQ(first, IDD_DATAWZ_TEXT);
+    EXPECT_EQ(afterBack, IDD_DATAWZ_TEXT);
+    EXPECT_NE(caption.Find(L"plain.vnd"), -1) << "the file's path is the caption";
+    EXPECT_TRUE(PlaceToolCurrent());
 }
