@@ -741,6 +741,29 @@ TEST_F(DesignWizards, BuilderChangesNamedObjectsByQuestionType)
               ASSERT_EQ(objects(s)->GetCount(), 1);
               EXPECT_NE(dynamic_cast<CPolyCurveDo*>(objects(s)->GetItem(0)), nullptr);
           } },
+        { "T and I on one object: the text replaced, then its shade adjusted",
+          { { L"Words", L"T,Name", L"Sample" }, { L"Shade", L"I,Faint", L"100" } }, { L"Hello", L"30" },
+          [](CVectrineDoc& s) { AddText(s, CRect(0, 0, 40000, 10000), L"Sample", L"Faint"); },
+          [&](CVectrineDoc& s) {
+              ASSERT_EQ(objects(s)->GetCount(), 1);
+              EXPECT_EQ(TextOf(objects(s)->GetItem(0)), CString(L"Hello"));
+              auto* pFilled = dynamic_cast<CFilledDo*>(objects(s)->GetItem(0));
+              ASSERT_NE(pFilled, nullptr);
+              EXPECT_NE(pFilled->GetFill(false, false).GetShade(), 0) << "shaded by 70";
+              EXPECT_EQ(objects(s)->GetItem(0)->GetName(), CString()) << "the name is cleared";
+          } },
+        { "P with the selection marker and two objects selected: a group of both copies, fitted",
+          { { L"Picture", L"P,Pict", L"" } }, { CPageWizard::SelectionMarker },
+          [](CVectrineDoc& s) { AddRect(s, CRect(0, 0, 10000, 10000), L"Pict", RGB(0, 0, 0)); },
+          [&](CVectrineDoc& s) {
+              ASSERT_EQ(objects(s)->GetCount(), 1);
+              auto* pGroup = dynamic_cast<CGroupDo*>(objects(s)->GetItem(0));
+              ASSERT_NE(pGroup, nullptr);
+              EXPECT_EQ(pGroup->GetCount(), 2);
+              const CRect bounds = pGroup->GetBoundsRect(0);
+              EXPECT_EQ(bounds.Width(), 10000) << "the wide pair fills the placeholder's width";
+              EXPECT_EQ(bounds.top, 3750) << "centred, keeping its proportions (4:1)";
+          } },
         { "T: the template text replaced; an empty answer leaves a degenerate text that goes",
           { { L"Words", L"T,Name", L"Sample" }, { L"More", L"T,Name2", L"Other" } }, { L"Hello", L"" },
           [](CVectrineDoc& s) {
@@ -756,6 +779,7 @@ TEST_F(DesignWizards, BuilderChangesNamedObjectsByQuestionType)
     CFillTable table(L"WizardFills");
     table.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 255)), L"Blue");
     SetWizardFillTable(&table);
+    Select({ Place(CRect(0, 0, 20000, 10000)), Place(CRect(20000, 0, 40000, 10000)) });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CVectrineDoc scratch;
@@ -1096,4 +1120,29 @@ TEST_F(DesignWizards, ExecuteWizardStartsOnTheChosenFilesFirstQuestion)
     EXPECT_EQ(afterBack, IDD_DATAWZ_TEXT);
     EXPECT_NE(caption.Find(L"plain.vnd"), -1) << "the file's path is the caption";
     EXPECT_TRUE(PlaceToolCurrent());
+}
+
+// Page decorations keep their order on "Paper" from the bottom: kind 103,
+// then 104, then 105; a second of a kind takes the first one's place.
+TEST_F(DesignWizards, DecorationsKeepTheirOrderOnPaper)
+{
+    auto decoration = [](int kind) {
+        Kernel::CPtr<CGroupDo> group(new CGroupDo(kind));
+        Kernel::CPtr<CPolyCurveDo> inner(new CPolyCurveDo(Rect(CRect(0, 0, 1000, 1000))));
+        group->Add(inner.Get());
+        group->OnChildrenChanged();
+        return group;
+    };
+    for (int kind : { CPageWizard::KindBorder, CPageWizard::KindBackdrop, CPageWizard::KindWatermark, CPageWizard::KindWatermark })
+        PlacePageDecoration(decoration(kind).Get(), doc, view);
+    CLayer* pPaper = PaperLayer();
+    ASSERT_NE(pPaper, nullptr);
+    std::vector<int> kinds;
+    for (int i = 0; i < pPaper->GetCount(); ++i)
+        kinds.push_back(dynamic_cast<CContainerDo*>(pPaper->GetItem(i))->GetKind());
+    EXPECT_EQ(kinds, (std::vector<int> { 103, 104, 105 }));
+    EXPECT_EQ(doc->GetSpread(0)->IndexOfLayer(pPaper), 0) << "the bottom layer";
+    EXPECT_NE(doc->GetSpread(0)->GetCurrentLayer(), pPaper) << "the current layer stays";
+    RemovePageDecorations(CPageWizard::KindWatermark, doc, view);
+    EXPECT_EQ(pPaper->GetCount(), 2);
 }
