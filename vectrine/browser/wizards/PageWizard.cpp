@@ -116,7 +116,7 @@ bool ReplaceInStory(Story::CStory& story, const CString& value, const CString& a
 
 } // namespace
 
-CPageWizard::CPageWizard() : m_pFills(GetWizardFillTable()) {}
+CPageWizard::CPageWizard() = default;
 
 CPageWizard::~CPageWizard() = default;
 
@@ -340,7 +340,10 @@ COLORREF CPageWizard::ParseTemplateColour(const CString& value)
 CBaseDoPtr CPageWizard::ApplyFill(int field, CBaseDo* pObject)
 {
     const int index = ToInt(Answer(field));
-    const QuarnGDI::CFill* pChosen = m_pFills != nullptr && index >= 0 && index < m_pFills->GetCount() ? m_pFills->GetAt(index) : nullptr;
+    // Asked at each use: opening a wizard file lends its own fills as the
+    // wizard table, and closing it takes them back.
+    CFillTable* pFills = GetWizardFillTable();
+    const QuarnGDI::CFill* pChosen = pFills != nullptr && index >= 0 && index < pFills->GetCount() ? pFills->GetAt(index) : nullptr;
     if (pChosen == nullptr)
         return pObject;
     std::unique_ptr<QuarnGDI::CFill> fill(pChosen->Clone());
