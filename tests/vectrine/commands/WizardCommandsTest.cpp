@@ -1146,3 +1146,38 @@ TEST_F(DesignWizards, DecorationsKeepTheirOrderOnPaper)
     RemovePageDecorations(CPageWizard::KindWatermark, doc, view);
     EXPECT_EQ(pPaper->GetCount(), 2);
 }
+
+// Building opens the wizard file, which lends its own fills as the wizard
+// table for the build: a fill question is answered from them, and the table
+// the builder saw before is not used after it was given back.
+TEST_F(DesignWizards, FillQuestionsUseTheWizardFilesOwnFills)
+{
+    const CString path = CString(m_folder.Native("fills.vnd").c_str());
+    {
+        CVectrineDoc scratch;
+        scratch.m_bAutoDelete = FALSE;
+        scratch.OnNewDocument();
+        const CRect page = scratch.GetSpread(0)->GetPageRect(0);
+        AddRect(scratch, CRect(page.left + 72000, page.top + 72000, page.left + 144000, page.top + 144000), L"Paint", RGB(255, 0, 0));
+        FillQuestions(scratch.GetDatabase(), { { L"Colour", L"F,Paint", L"" } }, {});
+        ASSERT_TRUE(scratch.OnSaveDocument(path));
+        scratch.DeleteContents();
+    }
+    CDatabase questions;
+    FillQuestions(questions, { { L"Colour", L"F,Paint", L"" } }, { L"0" });
+    // The process's own table, made by the first request: the file's fills
+    // replace it while the file is open (the sanitizer build sees a table
+    // kept from before that used after it was freed).
+    ReleaseWizardFillTable();
+    GetWizardFillTable();
+    CPageWizard builder;
+    const CString name = L"Watermark";
+    builder.Init(doc, view, &questions, &doc->GetSelection(), &name);
+    CPageWizardRequest request;
+    request.wizardFile = path;
+    request.placementMode = 2;
+    request.kindTag = CPageWizard::KindWatermark;
+    builder.BuildDesign(request);
+    ASSERT_NE(PaperLayer(), nullptr);
+    EXPECT_EQ(PaperLayer()->GetCount(), 1);
+}
