@@ -2,7 +2,8 @@
 the curve text wizard's pages from the first to the curve styles, the text typed, a curve chosen in the
 grid, Finish, the new curve text placed by a click, and Ctrl+Z taking it back; the envelope wizard's
 text enveloped in a chosen shape and placed the same way; the logo wizard, with no wizard files
-installed, saying so and closing without a change."""
+installed, saying so and closing without a change; the border wizard making a page border of a drawn
+rectangle."""
 
 from desktop import check
 from flows_curves import changed, settle
@@ -114,4 +115,42 @@ def flow_logo_wizard_empty_catalogue(d):
     check(changed(d, empty, after, area) < 50, "the logo wizard changed the drawing without a design")
 
 
-FLOWS = [flow_curve_text_wizard, flow_envelope_wizard, flow_logo_wizard_empty_catalogue]
+def flow_border_wizard_from_selection(d):
+    """A rectangle drawn with the QuickShape tool becomes the design of a page border: the type page's
+    "Current selection", Next twice, Finish; the border shows round the page, and Ctrl+Z takes it away."""
+    from flows_curves import drag
+    d.start()
+    x, y, width, height = d.settle(d.main)
+    cx, cy = x + width // 2, y + height // 2
+    area = (cx - 300, cy - 220, 600, 440)
+    d.menu("&Tools", "&QuickShape Tool")
+    settle(d)
+    drag(d, (cx - 180, cy - 100), (cx - 120, cy - 60))
+    settle(d)
+    drawn = shot(d, "border-00-rectangle")
+    d.menu("&Insert", "Bo&rder Wizard...")
+    sheet = d.wait_window("^Border Wizard$", timeout=20)
+    d.settle(sheet)
+    shot(d, "border-01-type")
+    # "Current selection", the second choice on the type page.
+    d.click_at(sheet, 190, 115)
+    d.xdotool("sleep", "0.3")
+    shot(d, "border-02-selection-chosen")
+    press(d, sheet, NEXT_OR_FINISH)
+    shot(d, "border-03-position")
+    press(d, sheet, NEXT_OR_FINISH)
+    shot(d, "border-04-style")
+    press(d, sheet, NEXT_OR_FINISH)
+    d.wait_gone("^Border Wizard$")
+    settle(d)
+    bordered = shot(d, "border-05-on-page")
+    check(changed(d, drawn, bordered, area) > 500, "no border appeared round the page")
+    d.keys("ctrl+z")
+    settle(d)
+    undone = shot(d, "border-06-undone")
+    check(changed(d, drawn, undone, area) < changed(d, drawn, bordered, area) // 4,
+          "Ctrl+Z left the border on the page")
+
+
+FLOWS = [flow_curve_text_wizard, flow_envelope_wizard, flow_logo_wizard_empty_catalogue,
+         flow_border_wizard_from_selection]

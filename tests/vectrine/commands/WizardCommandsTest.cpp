@@ -7,6 +7,7 @@
 #include "RunningProgram.h"
 
 #include "Vectrine/CommandsRes.h"
+#include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/ShapeEditRes.h"
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/WizardsRes.h"
@@ -40,6 +41,7 @@
 #include <Common/AppRegistry.h>
 #include <Story/Story.h>
 #include <TestSupport/TempFolder.h>
+#include <vncommdlg.h>
 #include <vnpath.h>
 #include <vntext.h>
 
@@ -739,6 +741,29 @@ TEST_F(DesignWizards, BuilderChangesNamedObjectsByQuestionType)
               ASSERT_EQ(objects(s)->GetCount(), 1);
               EXPECT_NE(dynamic_cast<CPolyCurveDo*>(objects(s)->GetItem(0)), nullptr);
           } },
+        { "T and I on one object: the text replaced, then its shade adjusted",
+          { { L"Words", L"T,Name", L"Sample" }, { L"Shade", L"I,Faint", L"100" } }, { L"Hello", L"30" },
+          [](CVectrineDoc& s) { AddText(s, CRect(0, 0, 40000, 10000), L"Sample", L"Faint"); },
+          [&](CVectrineDoc& s) {
+              ASSERT_EQ(objects(s)->GetCount(), 1);
+              EXPECT_EQ(TextOf(objects(s)->GetItem(0)), CString(L"Hello"));
+              auto* pFilled = dynamic_cast<CFilledDo*>(objects(s)->GetItem(0));
+              ASSERT_NE(pFilled, nullptr);
+              EXPECT_NE(pFilled->GetFill(false, false).GetShade(), 0) << "shaded by 70";
+              EXPECT_EQ(objects(s)->GetItem(0)->GetName(), CString()) << "the name is cleared";
+          } },
+        { "P with the selection marker and two objects selected: a group of both copies, fitted",
+          { { L"Picture", L"P,Pict", L"" } }, { CPageWizard::SelectionMarker },
+          [](CVectrineDoc& s) { AddRect(s, CRect(0, 0, 10000, 10000), L"Pict", RGB(0, 0, 0)); },
+          [&](CVectrineDoc& s) {
+              ASSERT_EQ(objects(s)->GetCount(), 1);
+              auto* pGroup = dynamic_cast<CGroupDo*>(objects(s)->GetItem(0));
+              ASSERT_NE(pGroup, nullptr);
+              EXPECT_EQ(pGroup->GetCount(), 2);
+              const CRect bounds = pGroup->GetBoundsRect(0);
+              EXPECT_EQ(bounds.Width(), 10000) << "the wide pair fills the placeholder's width";
+              EXPECT_EQ(bounds.top, 3750) << "centred, keeping its proportions (4:1)";
+          } },
         { "T: the template text replaced; an empty answer leaves a degenerate text that goes",
           { { L"Words", L"T,Name", L"Sample" }, { L"More", L"T,Name2", L"Other" } }, { L"Hello", L"" },
           [](CVectrineDoc& s) {
@@ -754,6 +779,7 @@ TEST_F(DesignWizards, BuilderChangesNamedObjectsByQuestionType)
     CFillTable table(L"WizardFills");
     table.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 255)), L"Blue");
     SetWizardFillTable(&table);
+    Select({ Place(CRect(0, 0, 20000, 10000)), Place(CRect(20000, 0, 40000, 10000)) });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CVectrineDoc scratch;
@@ -994,8 +1020,10 @@ TEST_F(DesignWizards, BorderWizardPagesByWhatIsSelected)
         auto* pBorder = dynamic_cast<CBorderDo*>(PaperLayer()->GetItem(0));
         ASSERT_NE(pBorder, nullptr);
         EXPECT_EQ(pBorder->GetKind(), CPageWizard::KindBorder);
+        EXPECT_TRUE(PaperLayer()->HasFlag(CLayer::FlagVisible) && PaperLayer()->HasFlag(CLayer::FlagPrintable));
         EXPECT_EQ(pBorder->GetBorderRect(), doc->GetSpread(0)->GetPage(0)->GetMarginRect());
         EXPECT_EQ(pBorder->GetWidth(), 36000);
+        EXPECT_NE(pBorder->GetCornerPiece(0), nullptr);
     }
 }
 
@@ -1047,4 +1075,109 @@ TEST_F(DesignWizards, BorderLibraryFindsDesignsByNameAndNoneRemovesThePageBorder
     }));
     EXPECT_EQ(PaperLayer(), nullptr);
     registry.DeleteKey(L"Borders");
+}
+
+namespace {
+
+std::wstring g_chosenWizard;
+
+void ChooseWizardFile(HWND hwnd, const OPENFILENAMEW*, BOOL)
+{
+    const wchar_t* names[] = { g_chosenWizard.c_str() };
+    VnFileDialogSelect(hwnd, names, 1);
+    VnFileDialogOK(hwnd);
+}
+
+} // namespace
+
+// Execute Wizard runs a chosen wizard file: the sheet starts on its first
+// question, whose Back leads nowhere (no first page), and Finish hands the
+// design to the place tool.
+TEST_F(DesignWizards, ExecuteWizardStartsOnTheChosenFilesFirstQuestion)
+{
+    g_chosenWizard = VnFromNativePath(m_folder.Native("plain.vnd"));
+    WriteWatermarkFile("plain.vnd");
+    EXPECT_TRUE(Enabled(ID_FILE_EXECUTE_WIZARD));
+    const VN_FILEDIALOG_ANSWER previous = VnSetFileDialogAnswer(&ChooseWizardFile);
+    int first = 0, afterBack = 0;
+    CString caption;
+    ASSERT_TRUE(RunWizard(ID_FILE_EXECUTE_WIZARD, [&](CWizardSheet& sheet) {
+        first = PageOf(sheet);
+        sheet.GetWindowText(caption);
+        sheet.PressButton(PSBTN_BACK);
+        afterBack = PageOf(sheet);
+        // Back went to the first page, which is none: Next asks the first
+        // question again.
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_TEXT);
+        sheet.GetActivePage()->SetDlgItemText(5017, L"Run");
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_AREAWZ_LOGO_LAST);
+        sheet.PressButton(PSBTN_FINISH);
+    }));
+    VnSetFileDialogAnswer(previous);
+    EXPECT_EQ(first, IDD_DATAWZ_TEXT);
+    EXPECT_EQ(afterBack, IDD_DATAWZ_TEXT);
+    EXPECT_NE(caption.Find(L"plain.vnd"), -1) << "the file's path is the caption";
+    EXPECT_TRUE(PlaceToolCurrent());
+}
+
+// Page decorations keep their order on "Paper" from the bottom: kind 103,
+// then 104, then 105; a second of a kind takes the first one's place.
+TEST_F(DesignWizards, DecorationsKeepTheirOrderOnPaper)
+{
+    auto decoration = [](int kind) {
+        Kernel::CPtr<CGroupDo> group(new CGroupDo(kind));
+        Kernel::CPtr<CPolyCurveDo> inner(new CPolyCurveDo(Rect(CRect(0, 0, 1000, 1000))));
+        group->Add(inner.Get());
+        group->OnChildrenChanged();
+        return group;
+    };
+    for (int kind : { CPageWizard::KindBorder, CPageWizard::KindBackdrop, CPageWizard::KindWatermark, CPageWizard::KindWatermark })
+        PlacePageDecoration(decoration(kind).Get(), doc, view);
+    CLayer* pPaper = PaperLayer();
+    ASSERT_NE(pPaper, nullptr);
+    std::vector<int> kinds;
+    for (int i = 0; i < pPaper->GetCount(); ++i)
+        kinds.push_back(dynamic_cast<CContainerDo*>(pPaper->GetItem(i))->GetKind());
+    EXPECT_EQ(kinds, (std::vector<int> { 103, 104, 105 }));
+    EXPECT_EQ(doc->GetSpread(0)->IndexOfLayer(pPaper), 0) << "the bottom layer";
+    EXPECT_NE(doc->GetSpread(0)->GetCurrentLayer(), pPaper) << "the current layer stays";
+    RemovePageDecorations(CPageWizard::KindWatermark, doc, view);
+    EXPECT_EQ(pPaper->GetCount(), 2);
+}
+
+// Building opens the wizard file, which lends its own fills as the wizard
+// table for the build: a fill question is answered from them, and the table
+// the builder saw before is not used after it was given back.
+TEST_F(DesignWizards, FillQuestionsUseTheWizardFilesOwnFills)
+{
+    const CString path = CString(m_folder.Native("fills.vnd").c_str());
+    {
+        CVectrineDoc scratch;
+        scratch.m_bAutoDelete = FALSE;
+        scratch.OnNewDocument();
+        const CRect page = scratch.GetSpread(0)->GetPageRect(0);
+        AddRect(scratch, CRect(page.left + 72000, page.top + 72000, page.left + 144000, page.top + 144000), L"Paint", RGB(255, 0, 0));
+        FillQuestions(scratch.GetDatabase(), { { L"Colour", L"F,Paint", L"" } }, {});
+        ASSERT_TRUE(scratch.OnSaveDocument(path));
+        scratch.DeleteContents();
+    }
+    CDatabase questions;
+    FillQuestions(questions, { { L"Colour", L"F,Paint", L"" } }, { L"0" });
+    // The process's own table, made by the first request: the file's fills
+    // replace it while the file is open (the sanitizer build sees a table
+    // kept from before that used after it was freed).
+    ReleaseWizardFillTable();
+    GetWizardFillTable();
+    CPageWizard builder;
+    const CString name = L"Watermark";
+    builder.Init(doc, view, &questions, &doc->GetSelection(), &name);
+    CPageWizardRequest request;
+    request.wizardFile = path;
+    request.placementMode = 2;
+    request.kindTag = CPageWizard::KindWatermark;
+    builder.BuildDesign(request);
+    ASSERT_NE(PaperLayer(), nullptr);
+    EXPECT_EQ(PaperLayer()->GetCount(), 1);
 }

@@ -7,6 +7,7 @@
 #include "model/document/Layer.h"
 #include "model/document/Page.h"
 #include "model/document/Spread.h"
+#include "model/document/SpreadRect.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/ContainerDo.h"
 #include "model/objects/FilledDo.h"
@@ -115,7 +116,7 @@ bool ReplaceInStory(Story::CStory& story, const CString& value, const CString& a
 
 } // namespace
 
-CPageWizard::CPageWizard() : m_pFills(GetWizardFillTable()) {}
+CPageWizard::CPageWizard() = default;
 
 CPageWizard::~CPageWizard() = default;
 
@@ -339,7 +340,10 @@ COLORREF CPageWizard::ParseTemplateColour(const CString& value)
 CBaseDoPtr CPageWizard::ApplyFill(int field, CBaseDo* pObject)
 {
     const int index = ToInt(Answer(field));
-    const QuarnGDI::CFill* pChosen = m_pFills != nullptr && index >= 0 && index < m_pFills->GetCount() ? m_pFills->GetAt(index) : nullptr;
+    // Asked at each use: opening a wizard file lends its own fills as the
+    // wizard table, and closing it takes them back.
+    CFillTable* pFills = GetWizardFillTable();
+    const QuarnGDI::CFill* pChosen = pFills != nullptr && index >= 0 && index < pFills->GetCount() ? pFills->GetAt(index) : nullptr;
     if (pChosen == nullptr)
         return pObject;
     std::unique_ptr<QuarnGDI::CFill> fill(pChosen->Clone());
@@ -593,8 +597,8 @@ void PlacePageDecoration(CBaseDo* pDesign, CVectrineDoc* pDoc, CVectrineView* pV
     pDoc->OpenCmdGroup();
     CLayer* pPaper = FindPaperLayer(pSpread);
     if (pPaper == nullptr) {
-        Kernel::CPtr<CLayer> layer(new CLayer);
-        layer->SetName(QCResString(IDS_LAYER_PAPER));
+        // Shown and printed, as a new layer is.
+        Kernel::CPtr<CLayer> layer(new CLayer(QCResString(IDS_LAYER_PAPER)));
         CLayer* pCurrent = pSpread->GetCurrentLayer();
         pSpread->InsertLayer(0, layer.Get());
         if (pCurrent != nullptr)
@@ -609,7 +613,9 @@ void PlacePageDecoration(CBaseDo* pDesign, CVectrineDoc* pDoc, CVectrineView* pV
             auto* pEvent = new CUndoRem(pDoc, spread);
             pEvent->Add(pPaper->GetItem(i));
             UndoDoc::AddUndoEvent(pDoc, pEvent, nullptr);
+            CSpreadRect old(spread, pPaper->GetItem(i)->GetBoundsRect(2), 1);
             pPaper->RemoveAt(i);
+            pDoc->BroadcastHint(DocHint::InvalidateArea, &old);
             break;
         }
     int index = 0;
@@ -623,7 +629,12 @@ void PlacePageDecoration(CBaseDo* pDesign, CVectrineDoc* pDoc, CVectrineView* pV
     pAdded->Add(pDesign);
     UndoDoc::AddUndoEvent(pDoc, pAdded, nullptr);
     pDoc->BroadcastHint(DocHint::ObjectsAdded);
+    // Nothing is selected to show it: its area is repainted.
+    CSpreadRect area(spread, pDesign->GetBoundsRect(2), 1);
+    pDoc->BroadcastHint(DocHint::InvalidateArea, &area);
     pDoc->SetModifiedFlag(TRUE);
+    // A layer under the current one changed: views draw their layers anew.
+    pDoc->BroadcastHint(DocHint::LayersChanged);
     pDoc->CloseCmdGroup();
 }
 
@@ -649,13 +660,18 @@ void RemovePageDecorations(int kindTag, CVectrineDoc* pDoc, CVectrineView* pView
         pEvent->Add(object.Get());
     const CString description = QCResString(IDS_WIZARD_REMOVE_OBJECT);
     UndoDoc::AddUndoEvent(pDoc, pEvent, &description);
-    for (const CBaseDoPtr& object : found)
+    for (const CBaseDoPtr& object : found) {
+        CSpreadRect area(spread, object->GetBoundsRect(2), 1);
         pPaper->RemoveAt(pPaper->IndexOf(object.Get()));
+        pDoc->BroadcastHint(DocHint::InvalidateArea, &area);
+    }
     if (pPaper->GetCount() == 0) {
         auto* pLayerEvent = new CUndoRemLayer(pDoc, spread);
         pLayerEvent->AddLayerWithIndex(pPaper);
         UndoDoc::AddUndoEvent(pDoc, pLayerEvent, nullptr);
         pSpread->DeleteLayer(pPaper);
     }
+    // A layer under the current one changed: views draw their layers anew.
+    pDoc->BroadcastHint(DocHint::LayersChanged);
     pDoc->CloseCmdGroup();
 }

@@ -13,10 +13,10 @@
 #include <Kernel/Ptr.h>
 
 #include <afxstr.h>
+#include <atltypes.h>
 
 class CDatabase;
 class CDoContainer;
-class CFillTable;
 class CLayer;
 class CRecord;
 class CSelection;
@@ -85,7 +85,6 @@ private:
     Kernel::CPtr<CLayer> m_layer;
     CDatabase* m_pDatabase { nullptr };
     CRecord* m_pAnswers { nullptr };
-    CFillTable* m_pFills { nullptr };
 };
 
 // Puts a container on the current spread's "Paper" layer (made when

@@ -15,6 +15,8 @@
 #include "dialogs/controls/GalleryNames.h"
 #include "browser/VNTemplate.h"
 #include "dialogs/files/OpenDlg.h"
+#include "browser/wizards/AreaWizard.h"
+#include "Vectrine/WizardsRes.h"
 #include "dialogs/files/SaveSettingsDlg.h"
 #include "dialogs/files/SummaryPages.h"
 #include "importexport/ExportOptions.h"
@@ -385,14 +387,33 @@ void CFileCt::OnConvertToAnimation()
         pFrame->UpdateDocumentMenu();
 }
 
-void CFileCt::OnUpdateExecuteWizard(CCmdUI* pCmdUI)
-{
-    // The design wizards that run a definition file are not part of the
-    // program yet: the developer command stays off until they are.
-    pCmdUI->Enable(FALSE);
-}
+void CFileCt::OnUpdateExecuteWizard(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pDoc != nullptr && m_pView != nullptr); }
 
-void CFileCt::OnExecuteWizard() {}
+void CFileCt::OnExecuteWizard()
+{
+    // A wizard file the author picks runs as the logo wizard does, starting
+    // on the file's first question.
+    COpenDlg dialog(AfxGetMainWnd(), FALSE);
+    if (m_pDoc == nullptr || m_pView == nullptr || dialog.DoModal() != IDOK)
+        return;
+    const CString file = dialog.GetPathName();
+    const CString name = Text(IDS_WIZARD_LOGO_NAME);
+    CAreaWizard wizard;
+    wizard.SetTitle(file);
+    wizard.SetFirstAndLastPages(-1, CAreaWizard::LogoLastPage);
+    wizard.SetPicture(CAreaWizard::LogoPicture);
+    wizard.SetRootFolder(L"Templates\\Logo");
+    wizard.SetPlacementMode(0);
+    wizard.SetName(&name);
+    wizard.SetKindTag(CAreaWizard::KindLogo);
+    wizard.SetPlacementCommand(ID_WIZARD_LOGO);
+    wizard.SetDocument(m_pDoc, m_pView);
+    wizard.SetAreaSelection(GetSelection());
+    wizard.SetCurrentPath(CString());
+    wizard.SetDataFile(file);
+    wizard.SetStartAtRoot();
+    wizard.DoModal();
+}
 
 void CFileCt::OnReplace()
 {
