@@ -1,9 +1,11 @@
 #include "browser/ClipartBrowser.h"
 
-#include <Common/AppRegistry.h>
+#include "Vectrine/FileCmdsRes.h"
 
 #include <afxwin.h>
-#include <vnprocess.h>
+#include <vntext.h>
+
+#include <string>
 
 CClipartBrowser& CClipartBrowser::Instance()
 {
@@ -13,53 +15,53 @@ CClipartBrowser& CClipartBrowser::Instance()
 
 CString CClipartBrowser::GetProgram()
 {
-    return QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).GetString(L"ClipartBrowser", L"Program", L"");
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"ZELBrowser\\protocol\\StdFileEditing\\server", 0, KEY_READ, &key)
+        != ERROR_SUCCESS)
+        return CString();
+    wchar_t path[MAX_PATH * 4] = {};
+    DWORD type = 0;
+    DWORD size = sizeof(path) - sizeof(wchar_t);
+    const LONG result = ::RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
+    ::RegCloseKey(key);
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return CString();
+    return CString(path);
 }
 
-std::vector<std::wstring> CClipartBrowser::Arguments(const CString& program, const CString* pGallery)
+CString CClipartBrowser::CommandLine(const CString& program, HWND owner)
 {
-    std::vector<std::wstring> arguments { std::wstring(program.GetString()) };
-    if (pGallery != nullptr) {
-        arguments.emplace_back(L"--gallery");
-        arguments.emplace_back(pGallery->GetString());
-    } else {
-        arguments.emplace_back(L"--show");
-    }
-    return arguments;
+    CString format;
+    format.LoadString(IDS_FILE_CLIPART_COMMAND_LINE);
+    CString line;
+    line.Format(format, static_cast<LPCWSTR>(L"\"" + program + L"\""),
+                static_cast<unsigned>(reinterpret_cast<UINT_PTR>(owner)));
+    return line;
 }
 
-bool CClipartBrowser::IsRunning() const
-{
-    DWORD code = 0;
-    return m_hProcess != nullptr && ::GetExitCodeProcess(static_cast<HANDLE>(m_hProcess), &code) && code == STILL_ACTIVE;
-}
-
-bool CClipartBrowser::Start(const CString* pGallery)
-{
-    const CString program = GetProgram();
-    if (program.IsEmpty())
-        return false;
-    PROCESS_INFORMATION info {};
-    if (!VnCreateProcess(program, Arguments(program, pGallery), &info))
-        return false;
-    // The newest start is the one watched; a request to a running browser
-    // is a start that hands itself over to it.
-    if (m_hProcess != nullptr)
-        ::CloseHandle(static_cast<HANDLE>(m_hProcess));
-    m_hProcess = info.hProcess;
-    if (info.hThread != nullptr)
-        ::CloseHandle(info.hThread);
-    return true;
-}
-
-bool CClipartBrowser::MakeSureRunning()
+bool CClipartBrowser::Launch()
 {
     if (IsRunning())
         return true;
     const CString program = GetProgram();
-    return !program.IsEmpty() && ::GetFileAttributesW(program) != INVALID_FILE_ATTRIBUTES;
+    if (program.IsEmpty())
+        return false;
+    CWnd* main = AfxGetMainWnd();
+    if (!Start(program, CommandLine(program, main ? main->GetSafeHwnd() : nullptr)))
+        return false;
+    SendData(Launched, nullptr, 0);
+    return true;
 }
 
-bool CClipartBrowser::ShowGallery(const CString& name) { return Start(&name); }
+void CClipartBrowser::Show()
+{
+    SendData(Shown, nullptr, 0);
+}
 
-bool CClipartBrowser::Show() { return Start(nullptr); }
+void CClipartBrowser::SendText(DWORD code, const CString& text)
+{
+    // Two bytes a character, little-endian, the null included.
+    const std::string bytes = VnUtf16ToLeBytes(VnWideToUtf16(std::wstring_view(text.GetString(), text.GetLength())))
+                              + std::string(2, '\0');
+    SendData(code, bytes.data(), static_cast<DWORD>(bytes.size()));
+}

@@ -426,14 +426,16 @@ void CFileCt::ShowGallery(int index)
     if (m_pGalleries == nullptr)
         OnCreated();
     CClipartBrowser& browser = CClipartBrowser::Instance();
-    if (!browser.MakeSureRunning()) {
+    if (!browser.Launch()) {
         AfxMessageBox(Text(IDS_FILE_CLIPART_MISSING), MB_ICONEXCLAMATION);
     } else {
         const CString name = m_pGalleries != nullptr && index >= 0 && index < m_pGalleries->GetSize()
             ? m_pGalleries->GetAt(index).m_strName
             : CString();
-        if (!name.IsEmpty() ? !browser.ShowGallery(name) : !browser.Show())
-            AfxMessageBox(Text(IDS_FILE_CLIPART_MISSING), MB_ICONEXCLAMATION);
+        if (!name.IsEmpty())
+            browser.SendText1(name);
+        else
+            browser.Show();
     }
     if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr)
         pMain->Invalidate(TRUE);

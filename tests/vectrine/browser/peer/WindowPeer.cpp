@@ -6,6 +6,11 @@
 //       each WM_COPYDATA and "close" for WM_CLOSE, then ends)
 //   window_peer late <log> <ms>     (the same, showing its window after ms)
 //   window_peer nowindow <log> <ms> (shows no window; ends after ms)
+//   window_peer /ZelOwner=0x<hex>   (as the clip-art browser: logs
+//       "owner <hex>" to the log named by VN_PEER_LOG, then as window)
+//
+// Data bytes are logged as they are, but for bytes outside printable ASCII,
+// which are logged as \xNN.
 #include <vntext.h>
 #include <windows.h>
 
@@ -32,8 +37,18 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         DWORD sender = 0;
         if (wParam)
             GetWindowThreadProcessId(reinterpret_cast<HWND>(wParam), &sender);
-        Log("data " + std::to_string(data->dwData) + " "
-            + std::string(static_cast<const char *>(data->lpData), data->cbData) + " " + std::to_string(sender));
+        std::string bytes;
+        for (DWORD i = 0; i < data->cbData; ++i) {
+            const auto c = static_cast<const unsigned char *>(data->lpData)[i];
+            if (c >= 0x20 && c < 0x7f) {
+                bytes += static_cast<char>(c);
+            } else {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+                bytes += escaped;
+            }
+        }
+        Log("data " + std::to_string(data->dwData) + " " + bytes + " " + std::to_string(sender));
         return 1;
     }
     case WM_CLOSE:
@@ -52,12 +67,21 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 int main(int argc, char **argv)
 {
-    if (argc < 3)
+    if (argc < 2)
         return 2;
-    const std::string mode = argv[1];
-    g_log = std::fopen(argv[2], "a");
+    std::string mode = argv[1];
+    const bool browser = mode.rfind("/ZelOwner=0x", 0) == 0;
+    if (!browser && argc < 3)
+        return 2;
+    const char *log = browser ? std::getenv("VN_PEER_LOG") : argv[2];
+    g_log = log ? std::fopen(log, "a") : nullptr;
     if (!g_log)
         return 3;
+    if (browser) {
+        Log("owner " + mode.substr(12) + " args " + std::to_string(argc - 1));
+        mode = "window";
+        argc = 3;
+    }
     if (mode == "nowindow") {
         Sleep(argc > 3 ? static_cast<DWORD>(std::atoi(argv[3])) : 1000);
         return 0;

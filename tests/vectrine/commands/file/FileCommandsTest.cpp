@@ -33,6 +33,10 @@
 #include <vncommdlg.h>
 
 #include <cstdio>
+#include <thread>
+#include <fstream>
+#include <filesystem>
+#include <chrono>
 
 CVectrineApp theApp;
 
@@ -515,17 +519,14 @@ TEST_F(FileCommands, PropertiesEditTheSummaryInformationThatTheSavedFileCarries)
     EXPECT_EQ(PrivateWorld::Read(out), "Floor plans\nTester\nhouse, plan\nSecond draft\n");
 }
 
-TEST_F(FileCommands, ClipartBrowserStartsWithAnArgumentVectorOrSaysItIsMissing)
+TEST_F(FileCommands, ClipartBrowserSaysItIsMissingWhenNotRegistered)
 {
-    // A gallery name reaches the browser whole, whatever it holds.
-    const CString gallery = L"Shapes; rm -rf \"~\" $(x)";
-    EXPECT_EQ(CClipartBrowser::Arguments(L"/opt/browser", &gallery),
-              (std::vector<std::wstring> { L"/opt/browser", L"--gallery", gallery.GetString() }));
-    EXPECT_EQ(CClipartBrowser::Arguments(L"/opt/browser", nullptr),
-              (std::vector<std::wstring> { L"/opt/browser", L"--show" }));
+    // The program path is quoted on its command line, so a path with spaces
+    // stays one argument.
+    EXPECT_EQ(CClipartBrowser::CommandLine(L"/opt/clip art/browser", reinterpret_cast<HWND>(0x1a2b)),
+              CString(L"\"/opt/clip art/browser\" /ZelOwner=0x1a2b"));
 
-    QCRegistry& user = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
-    user.DeleteKey(L"ClipartBrowser");
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"ZELBrowser");
     CVectrineDoc* pDoc = NewDoc();
     Command(pDoc, ID_FILE_CLIPART_BROWSER);
     ASSERT_EQ(g_boxes.size(), 1u);
@@ -534,4 +535,55 @@ TEST_F(FileCommands, ClipartBrowserStartsWithAnArgumentVectorOrSaysItIsMissing)
     ASSERT_NE(m_target->GetGalleries(), nullptr);
     ASSERT_EQ(m_target->GetGalleries()->GetSize(), 1);
     EXPECT_EQ(m_target->GetGalleries()->GetAt(0).m_strLabel, CString(L"Default Gallery"));
+}
+
+// The browser as the peer program of the remote-process tests: started once,
+// shown, told a text in UTF-16 with its null, closed with the launcher.
+TEST_F(FileCommands, ClipartBrowserIsStartedOnceAndToldTheGallery)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"ZELBrowser\\protocol\\StdFileEditing\\server", 0, nullptr, 0,
+                                KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring program = VnUtf8ToWide(VN_WINDOW_PEER);
+    ASSERT_EQ(::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(program.c_str()),
+                               DWORD((program.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    ::RegCloseKey(key);
+    const std::filesystem::path log
+        = std::filesystem::temp_directory_path() / ("vn-clipart-" + std::to_string(::getpid()) + ".log");
+    std::filesystem::remove(log);
+    ::setenv("VN_PEER_LOG", log.c_str(), 1);
+
+    CVectrineDoc* pDoc = NewDoc();
+    Command(pDoc, ID_FILE_CLIPART_BROWSER);
+    EXPECT_TRUE(g_boxes.empty());
+    CClipartBrowser& browser = CClipartBrowser::Instance();
+    const DWORD first = browser.GetProcessId();
+    EXPECT_NE(first, 0u);
+    Command(pDoc, ID_FILE_CLIPART_BROWSER);  // running: told again, not started again
+    EXPECT_EQ(browser.GetProcessId(), first);
+    browser.SendText1(L"Shapes");
+    browser.Close();
+    auto lines = [&] {
+        std::vector<std::string> out;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    };
+    for (int i = 0; i < 1500 && (lines().empty() || lines().back() != "ended"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    char owner[32];
+    std::snprintf(owner, sizeof owner, "%x", unsigned(reinterpret_cast<UINT_PTR>(AfxGetMainWnd()->GetSafeHwnd())));
+    const std::string me = std::to_string(::getpid());
+    // The default gallery has no name: the browser is shown without one.
+    const std::vector<std::string> expected { std::string("owner ") + owner + " args 1", "shown", "data 0  " + me,
+                                              "data 1  " + me, "data 1  " + me,
+                                              "data 2 S\\x00h\\x00a\\x00p\\x00e\\x00s\\x00\\x00\\x00 " + me,
+                                              "close", "ended" };
+    EXPECT_EQ(lines(), expected);
+    std::filesystem::remove(log);
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"ZELBrowser");
 }
