@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -265,6 +267,15 @@ void Serve(int fd)
 
 std::string g_published;  // our socket, removed at exit
 
+// Requests being served at once.
+constexpr int kMaxServing = 8;
+struct Serving {
+    std::mutex mutex;
+    std::condition_variable room;
+    int count { 0 };
+};
+Serving &g_serving = *new Serving;  // never destroyed: its threads may outlive main
+
 void RemovePublished()
 {
     if (!g_published.empty())
@@ -291,7 +302,9 @@ void PublishWindows()
             return;
         g_published = path;
         std::atexit(RemovePublished);
-        // Lives as long as the process; one request at a time.
+        // Lives as long as the process. Each request is served on a thread
+        // of its own, so a message the program is handling does not hold up
+        // a listing; a few at a time, the rest wait their turn.
         std::thread([fd] {
             for (;;) {
                 const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -300,8 +313,18 @@ void PublishWindows()
                         continue;
                     return;
                 }
-                Serve(client);
-                close(client);
+                {
+                    std::unique_lock lock(g_serving.mutex);
+                    g_serving.room.wait(lock, [] { return g_serving.count < kMaxServing; });
+                    ++g_serving.count;
+                }
+                std::thread([client] {
+                    Serve(client);
+                    close(client);
+                    std::lock_guard lock(g_serving.mutex);
+                    --g_serving.count;
+                    g_serving.room.notify_one();
+                }).detach();
             }
         }).detach();
     });
@@ -321,8 +344,14 @@ bool RemoteWindowExists(HWND hwnd)
     std::string body;
     PutLe64(body, remote.handle);
     std::string answer;
-    return Exchange(remote.processId, kExists, body, kQuickMs, answer) && answer.size() == 4
-           && GetLe32(reinterpret_cast<const unsigned char *>(answer.data())) == 1;
+    if (Exchange(remote.processId, kExists, body, kQuickMs, answer))
+        return answer.size() == 4 && GetLe32(reinterpret_cast<const unsigned char *>(answer.data())) == 1;
+    // A process too busy to answer still has its windows; only one that
+    // has ended, or no longer answers for windows at all, has none.
+    const std::string folder = Folder();
+    struct stat info {};
+    return !folder.empty() && kill(static_cast<pid_t>(remote.processId), 0) == 0
+           && stat(SocketOf(folder, remote.processId).c_str(), &info) == 0;
 }
 
 bool RemoteWindowOwner(HWND hwnd, DWORD *processId, DWORD *threadId)
@@ -339,11 +368,21 @@ bool RemoteWindowOwner(HWND hwnd, DWORD *processId, DWORD *threadId)
 
 bool EnumRemoteWindows(const std::function<bool(HWND)> &visit)
 {
-    for (DWORD processId : OtherProcesses())
-        for (const Remote &window : ListWindows(processId))
-            if (!visit(ProxyFor(window.processId, window.handle, window.threadId)))
-                return false;
-    return true;
+    // Every process is asked at once, so one slow to answer costs its own
+    // time limit, not one for each process before it.
+    const std::vector<DWORD> processes = OtherProcesses();
+    std::vector<std::future<std::vector<Remote>>> lists;
+    lists.reserve(processes.size());
+    for (DWORD processId : processes)
+        lists.push_back(std::async(std::launch::async, [processId] { return ListWindows(processId); }));
+    bool going = true;
+    for (auto &list : lists) {
+        const std::vector<Remote> windows = list.get();
+        for (const Remote &window : windows)
+            if (going && !visit(ProxyFor(window.processId, window.handle, window.threadId)))
+                going = false;
+    }
+    return going;
 }
 
 LRESULT SendToRemoteWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::FILE *g_log = nullptr;
@@ -69,6 +71,9 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return 2;
+    // A peer its test forgot ends by itself, rather than keep the test
+    // runner waiting on the output it holds.
+    alarm(120);
     std::string mode = argv[1];
     const bool browser = mode.rfind("/ZelOwner=0x", 0) == 0;
     if (!browser && argc < 3)
