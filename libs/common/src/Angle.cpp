@@ -1,5 +1,7 @@
 #include "Common/Angle.h"
 
+#include <Q2DFixedAngle.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -8,17 +10,10 @@ namespace {
 constexpr double kRadiansPerHundredth = std::numbers::pi / 18000.0;
 
 // The sine of a whole angle reduced to a quarter turn, so that the axes come
-// out exactly.
+// out exactly; the geometry library's, which the QuickShapes build with.
 double SinOf(long long hundredths)
 {
-    const long long n = ((hundredths % 36000) + 36000) % 36000;
-    const double rest = static_cast<double>(n % 9000) * kRadiansPerHundredth;
-    switch (n / 9000) {
-    case 0: return std::sin(rest);
-    case 1: return std::cos(rest);
-    case 2: return -std::sin(rest);
-    default: return -std::cos(rest);
-    }
+    return Q2DSinQuarterReduced(hundredths);
 }
 
 } // namespace

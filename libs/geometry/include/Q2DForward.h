@@ -28,7 +28,10 @@ class Q2DCurve;
 class Q2DPolyCurve;
 class Q2DPolyPolyCurve;
 class Q2DQuickShape;
+class Q2DQuickShapeHandles;
+class Q2DQuickShapeKind;
 class Q2DQuickShapeParam;
+struct Q2DQuickShapeHandleSpec;
 class Q2DQuickShapesLibrary;
 
 class Q2DGeometry;

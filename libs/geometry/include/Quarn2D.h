@@ -2,6 +2,7 @@
 #pragma once
 #include "Q2DForward.h"
 #include "Q2DFloodFill.h"
+#include "Q2DFixedAngle.h"
 #include "Q2DMath.h"
 #include "Q2DMatrix3x3.h"
 #include "Q2DDblPoint.h"
@@ -21,5 +22,8 @@
 #include "Q2DPolyCurve.h"
 #include "Q2DPolyPolyCurve.h"
 #include "Q2DQuickShape.h"
+#include "Q2DQuickShapeHandles.h"
+#include "Q2DQuickShapeKind.h"
+#include "Q2DQuickShapeMeasures.h"
 #include "Q2DQuickShapesLibrary.h"
 #include "Q2DGeometry.h"

@@ -1,10 +1,8 @@
 #include "model/base/ClampIndex.h"
 
+#include <Q2DFixedAngle.h>
+
 int ClampIndex(int low, int value, int high)
 {
-    if (value < low)
-        return low;
-    if (value >= high)
-        return high - 1;
-    return value;
+    return Q2DClampIndex(low, value, high);
 }

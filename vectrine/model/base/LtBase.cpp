@@ -4,6 +4,7 @@
 #include "model/base/PolyPoint.h"
 
 #include <Q2DDblSize.h>
+#include <Q2DFixedAngle.h>
 #include <Q2DLtGeneral.h>
 
 #include <algorithm>
@@ -15,14 +16,7 @@ IMPLEMENT_DYNAMIC(CLtBase, CObject)
 
 int RoundToInt(double value)
 {
-    const double rounded = value > 0 ? value + 0.5 : value - 0.5;
-    if (!(rounded == rounded))
-        return 0;
-    if (rounded >= 2147483647.0)
-        return INT_MAX;
-    if (rounded <= -2147483648.0)
-        return INT_MIN;
-    return static_cast<int>(rounded);
+    return Q2DRoundHalfOut(value);
 }
 
 void CLtBase::TransformPointD(double x, double y, double& outX, double& outY) const

@@ -131,6 +131,29 @@ TEST(QuickShapeSource, TweensRoundParameterStepsHalfUp)
     EXPECT_EQ(tween->GetQuickShape()->GetParam(0).GetValue(), 0);
 }
 
+TEST(QuickShapeSource, ToolKindsTweenAndRoundTripWithAllTheirParameters)
+{
+    // The tool's star (library index 7): four parameters.
+    const int star = Q2DQuickShapesLibrary::FirstToolKind + 5;
+    CQuickShapeParams a = ShapeSized(64, 64, star), b = ShapeSized(64, 64, star);
+    ASSERT_EQ(a.GetQuickShape()->GetKind(), star);
+    ASSERT_EQ(a.GetQuickShape()->GetParamCount(), 4);
+    a.GetQuickShape()->GetParam(3).SetValue(1000);
+    b.GetQuickShape()->GetParam(3).SetValue(1003);
+    std::unique_ptr<CParams> made(a.TweenParams(0.5, &b));
+    auto* tween = dynamic_cast<CQuickShapeParams*>(made.get());
+    ASSERT_TRUE(tween);
+    EXPECT_EQ(tween->GetQuickShape()->GetKind(), star);
+    EXPECT_EQ(tween->GetQuickShape()->GetParam(3).GetValue(), 1002);
+    EXPECT_EQ(tween->GetQuickShape()->GetParam(1).GetValue(), 382);
+
+    const Bytes stored = StoreArchive([&](CArchive& ar) { a.Serialize(ar); });
+    CQuickShapeParams loaded;
+    LoadArchive(stored, [&](CArchive& ar) { loaded.Serialize(ar); });
+    EXPECT_TRUE(loaded == a);
+    EXPECT_FALSE(loaded == b);
+}
+
 TEST(QuickShapeSource, DrawsTheShapeThroughItsTransform)
 {
     CQuickShapeParams set = ShapeSized(40, 20, 1);
@@ -239,8 +262,9 @@ TEST(QuickShapeSource, NewerSchemaAndDamagedBytesRaiseTheArchiveException)
 
 TEST(QuickShapeSource, PicturesOfEveryKind)
 {
-    // For people to look at: each kind in the centred square and over the
-    // whole frame, a black-to-white gradient at half opacity.
+    // For people to look at: each kind of the library (the rectangle, the
+    // ellipse, then the QuickShape tool's kinds) in the centred square and
+    // over the whole frame, a black-to-white gradient at half opacity.
     QuarnGDI::CFillLinear linear;
     linear.SetDefaultControls(QuarnGDI::CFill::GetDefaultControlRect());
     QuarnGDI::CTransparencyFlat half(128);
@@ -255,7 +279,14 @@ TEST(QuickShapeSource, PicturesOfEveryKind)
             set.SetProjectAspect(whole);
             auto frame = DrawShape(set, CRect(0, 0, 320, 180));
             ASSERT_TRUE(frame);
-            EXPECT_EQ(ShapePixel(*frame, 160, 90)[3], 128);
+            // Every kind covers some of the frame at the half opacity (not
+            // all at its middle: the donut and the web have holes there).
+            const CRect drawn = frame->GetLogicalRect();
+            int half = 0;
+            for (LONG y = drawn.top; y < drawn.bottom; ++y)
+                for (LONG x = drawn.left; x < drawn.right; ++x)
+                    half += ShapePixel(*frame, x, y)[3] == 128;
+            EXPECT_GT(half, drawn.Width() * drawn.Height() / 50) << kind;
             ClipTest::WritePicture(*frame, "quickshape_" + std::to_string(kind) + (whole ? "_project" : "_square")
                                                + ".png");
         }

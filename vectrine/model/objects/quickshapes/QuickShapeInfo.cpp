@@ -3,6 +3,9 @@
 #include "model/objects/quickshapes/file/QuickShapeFile.h"
 
 #include <Q2DMath.h>
+#include <Q2DQuickShapeHandles.h>
+#include <Q2DQuickShapeKind.h>
+#include <Q2DQuickShapesLibrary.h>
 
 #include <windows.h>
 
@@ -25,12 +28,31 @@ constexpr int kFirstQuickShapeNameId = 1646;
 
 } // namespace
 
-CQuickShapeInfo::CQuickShapeInfo(const HandleSpec* pSpecs, int count, bool closed, bool fillShows, int nameId)
-    : m_handleCount(std::clamp(count, 0, static_cast<int>(MaxHandles))), m_closed(closed), m_fillShows(fillShows),
-      m_nameId(nameId), m_pSpecs(pSpecs), m_specCount(m_handleCount)
+CQuickShapeInfo::CQuickShapeInfo(int kind, const HandleSpec* pSpecs, int nameId)
+    : m_nameId(nameId), m_pKind(Q2DQuickShapesLibrary::Instance().GetToolKind(kind)), m_pSpecs(pSpecs)
 {
+    if (m_pKind == nullptr)
+        return;
+    m_handleCount = std::clamp(m_pKind->GetHandleCount(), 0, static_cast<int>(MaxHandles));
+    m_specCount = m_handleCount;
+    m_closed = m_pKind->IsClosed();
+    m_fillShows = m_pKind->IsFillShown();
     for (int i = 0; i < m_handleCount; ++i)
-        m_handles[i] = Handle { pSpecs[i].track, pSpecs[i].maximum, 0 };
+        m_handles[i] = Handle { pSpecs[i].track, m_pKind->GetSpec(i)->maximum, 0 };
+}
+
+void CQuickShapeInfo::BuildCurves(Q2DPolyPolyCurve& out) const
+{
+    if (m_pKind != nullptr)
+        m_pKind->BuildCurves(m_designRect, GetHandles(), out);
+}
+
+Q2DQuickShapeHandles CQuickShapeInfo::GetHandles() const
+{
+    Q2DQuickShapeHandles handles(m_pKind);
+    for (int i = 0; i < MaxHandles; ++i)
+        handles.Set(i, m_handles[i].value, m_handles[i].maximum);
+    return handles;
 }
 
 const CQuickShapeInfo::HandleSpec* CQuickShapeInfo::GetSpec(int n) const
@@ -63,29 +85,17 @@ void CQuickShapeInfo::SetHandleMaximum(int n, int maximum)
 
 int CQuickShapeInfo::M(int n) const
 {
-    const Handle handle = GetHandle(n);
-    const HandleSpec* pSpec = GetSpec(n);
-    if (pSpec == nullptr)
-        return std::max(handle.maximum, 0);
-    if (pSpec->absolute || handle.maximum <= 0)
-        return pSpec->maximum;
-    return handle.maximum;
+    return GetHandles().M(n);
 }
 
 int CQuickShapeInfo::V(int n) const
 {
-    const Handle handle = GetHandle(n);
-    int limit = M(n);
-    const HandleSpec* pSpec = GetSpec(n);
-    if (pSpec != nullptr && pSpec->absolute && handle.maximum > 0)
-        limit = std::min(limit, handle.maximum);
-    return std::clamp(handle.value, 0, limit);
+    return GetHandles().V(n);
 }
 
 int CQuickShapeInfo::GetDefault(int n) const
 {
-    const HandleSpec* pSpec = GetSpec(n);
-    return pSpec != nullptr ? pSpec->defaultValue : 0;
+    return m_pKind != nullptr ? m_pKind->GetDefault(n, GetHandles()) : 0;
 }
 
 void CQuickShapeInfo::Reset(int n)

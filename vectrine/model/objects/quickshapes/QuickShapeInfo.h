@@ -1,15 +1,11 @@
-// CQuickShapeInfo: the geometry of one QuickShape kind. It knows the kind's
-// adjustment handles (how many, the side each slides along, their ranges and
-// defaults), how the context toolbar's sliders and the status bar show them,
-// and how to build the kind's curves inside the design rectangle. All
-// geometry is integer geometry in design units; angles are hundredths of a
-// degree.
-//
-// Handle values and maxima are kept as they were set or read, but curves are
-// always built from sound numbers (V and M below): a maximum of 0 or less is
-// the kind's own, a value is held to 0..maximum, and handles used as counts
-// or angles stay within the kind's own range, so that a damaged document
-// cannot divide by zero or ask for millions of vertices.
+// CQuickShapeInfo: one QuickShape kind as the program shows it: its
+// adjustment handles' records (the side each slides along, the maximum and
+// value as set or read), how the context toolbar's sliders and the status bar
+// show them, and its size and design rectangle. The kind's geometry (the
+// handles' ranges and defaults, the sound numbers V and M curves are built
+// from, the curves themselves) is the geometry library's Q2DQuickShapeKind.
+// All geometry is integer geometry in design units; angles are hundredths of
+// a degree.
 #pragma once
 
 #include "model/objects/quickshapes/QuickShapesForward.h"
@@ -19,6 +15,8 @@
 #include <atltypes.h>
 
 class Q2DPolyPolyCurve;
+class Q2DQuickShapeKind;
+class Q2DQuickShapeHandles;
 
 class CQuickShapeInfo
 {
@@ -39,8 +37,8 @@ public:
     // A new geometry of the same kind with the constructor's values.
     virtual CQuickShapeInfo* CreateNew() const = 0;
     // Appends the kind's poly-curves, built inside the (normalised) design
-    // rectangle.
-    virtual void BuildCurves(Q2DPolyPolyCurve& out) const = 0;
+    // rectangle by the kind's geometry.
+    virtual void BuildCurves(Q2DPolyPolyCurve& out) const;
     // The status-bar text of handle n: its name and present value.
     virtual void GetLabel(CString& out, int n) const = 0;
     // Handle n back to the kind's default; any negative n resets them all.
@@ -73,7 +71,9 @@ public:
     void SetHandleValue(int n, int value);
     void SetHandleMaximum(int n, int maximum);
 
-    // The maximum and value that building uses for handle n (see above).
+    // The handle records as the geometry library builds from them.
+    Q2DQuickShapeHandles GetHandles() const;
+    // The maximum and value that building uses for handle n.
     int M(int n) const;
     int V(int n) const;
 
@@ -97,30 +97,27 @@ public:
         CornerRadius,        // -100..100 percent, (M/2 - v) x 0.2; v = M/2 - [x x 5]
     };
 
-    // One row of a kind's handle table.
+    // One row of a kind's handle table (the maximum and default are the
+    // kind geometry's).
     struct HandleSpec
     {
         int nameId;
         int track;
-        int maximum;
-        int defaultValue;
         int displayUnit;
         Slider slider;
         int offset { 0 };
-        // Used as a count or an angle rather than a fraction of the maximum:
-        // building keeps it within the kind's own range.
-        bool absolute { false };
     };
 
 protected:
     CQuickShapeInfo() = default;
-    // A built-in kind: its handle table (count rows), flags and name.
-    CQuickShapeInfo(const HandleSpec* pSpecs, int count, bool closed, bool fillShows, int nameId);
+    // Built-in kind 0..30: the library's geometry of it, its handle table
+    // (a row for each of the geometry's handles) and its name.
+    CQuickShapeInfo(int kind, const HandleSpec* pSpecs, int nameId);
 
     // The kind's own table row for handle n; null beyond the table.
     const HandleSpec* GetSpec(int n) const;
-    // The default of handle n; kinds whose defaults are computed override it.
-    virtual int GetDefault(int n) const;
+    // The default of handle n (the geometry's).
+    int GetDefault(int n) const;
     // The handle's name followed by the value's text.
     void Label(CString& out, int n, const CString& valueText) const;
 
@@ -135,6 +132,7 @@ protected:
     Handle m_handles[MaxHandles];
 
 private:
+    const Q2DQuickShapeKind* m_pKind { nullptr };
     const HandleSpec* m_pSpecs { nullptr };
     int m_specCount { 0 };
 };

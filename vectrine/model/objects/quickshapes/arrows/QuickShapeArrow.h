@@ -9,6 +9,5 @@ public:
     CQuickShapeArrow();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeArrow; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

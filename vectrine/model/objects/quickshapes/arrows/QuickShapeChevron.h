@@ -9,6 +9,5 @@ public:
     CQuickShapeChevron();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeChevron; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

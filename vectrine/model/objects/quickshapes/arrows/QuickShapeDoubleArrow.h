@@ -9,6 +9,5 @@ public:
     CQuickShapeDoubleArrow();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeDoubleArrow; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

@@ -9,6 +9,5 @@ public:
     CQuickShapeCloud();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeCloud; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

@@ -9,6 +9,5 @@ public:
     CQuickShapeSpeech();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeSpeech; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

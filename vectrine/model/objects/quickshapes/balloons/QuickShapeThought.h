@@ -9,6 +9,5 @@ public:
     CQuickShapeThought();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeThought; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

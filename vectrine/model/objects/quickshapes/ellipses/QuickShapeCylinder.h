@@ -10,6 +10,5 @@ public:
     CQuickShapeCylinder();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeCylinder; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

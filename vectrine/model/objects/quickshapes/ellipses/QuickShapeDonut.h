@@ -9,6 +9,5 @@ public:
     CQuickShapeDonut();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeDonut; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

@@ -9,6 +9,5 @@ public:
     CQuickShapeEllipse();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeEllipse; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

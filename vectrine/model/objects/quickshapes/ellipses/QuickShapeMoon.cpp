@@ -7,25 +7,12 @@ namespace qsb = QuickShapeBuild;
 namespace {
 
 const CQuickShapeInfo::HandleSpec kMoonHandles[] = {
-    { IDS_QS_MOON_PHASE, CQuickShapeInfo::TrackBottom, 1000, 300, QCUnit::Number, CQuickShapeInfo::Slider::Plain },
+    { IDS_QS_MOON_PHASE, CQuickShapeInfo::TrackBottom, QCUnit::Number, CQuickShapeInfo::Slider::Plain },
 };
 
 } // namespace
 
-CQuickShapeMoon::CQuickShapeMoon() : CQuickShapeInfo(kMoonHandles, 1, true, true, IDS_QS_KIND_MOON) {}
-
-void CQuickShapeMoon::BuildCurves(Q2DPolyPolyCurve& out) const
-{
-    const qsb::Box k(m_designRect);
-    const int a = MulDiv(k.W, V(0), M(0));
-    auto* pCurve = new Q2DCurve;
-    // The left half, then the terminator: a half ellipse whose horizontal
-    // radius turns negative (mirrored inside the first) while a < W/2.
-    AppendClockArc(*pCurve, k.W / 2, k.H / 2, 18000, 18000, k.cx(), k.cy());
-    AppendClockArc(*pCurve, k.l + k.W / 2 + a - k.r, k.H / 2, 0, 18000, k.cx(), k.cy());
-    pCurve->AddClose();
-    qsb::AppendMember(out, pCurve);
-}
+CQuickShapeMoon::CQuickShapeMoon() : CQuickShapeInfo(23, kMoonHandles, IDS_QS_KIND_MOON) {}
 
 void CQuickShapeMoon::GetLabel(CString& out, int n) const
 {

@@ -9,6 +9,5 @@ public:
     CQuickShapeMoon();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeMoon; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

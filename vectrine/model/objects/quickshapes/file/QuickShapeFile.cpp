@@ -7,6 +7,8 @@
 #include <Common/AppRegistry.h>
 #include <Common/FileName.h>
 #include <Q2DLtGeneral.h>
+#include <Q2DPolyCurve.h>
+#include <Q2DPolyPolyCurve.h>
 #include <Q2DLtScale.h>
 #include <Q2DLtTranslate.h>
 #include <Q2DMath.h>
@@ -65,10 +67,10 @@ void CQuickShapeFile::BuildCurves(Q2DPolyPolyCurve& out) const
     const CRect bounds = pSymbol->GetBoundsRect(0);
     if (bounds.Width() == 0 || bounds.Height() == 0)
         return;
-    const QuickShapeBuild::Box k(m_designRect);
+    const CRect& k = m_designRect;
     Q2DLtGeneral t(Q2DLtTranslate(-bounds.left - bounds.Width() / 2, -bounds.top - bounds.Height() / 2));
-    t += Q2DLtScale(static_cast<double>(k.W) / bounds.Width(), static_cast<double>(k.H) / bounds.Height());
-    t += Q2DLtTranslate(k.cx(), k.cy());
+    t += Q2DLtScale(static_cast<double>(k.Width()) / bounds.Width(), static_cast<double>(k.Height()) / bounds.Height());
+    t += Q2DLtTranslate(k.left + k.Width() / 2, k.top + k.Height() / 2);
     const INT_PTR first = out.GetSize();
     pSymbol->GetCurves(&out);
     for (INT_PTR i = first; i < out.GetSize(); ++i)

@@ -9,6 +9,5 @@ public:
     CQuickShapeComb();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeComb; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

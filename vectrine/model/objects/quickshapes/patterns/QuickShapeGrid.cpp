@@ -7,31 +7,13 @@ namespace qsb = QuickShapeBuild;
 namespace {
 
 const CQuickShapeInfo::HandleSpec kGridHandles[] = {
-    { IDS_QS_GRID_ROWS, CQuickShapeInfo::TrackLeft, 25, 3, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 1, true },
-    { IDS_QS_GRID_COLUMNS, CQuickShapeInfo::TrackTop, 25, 3, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 1, true },
+    { IDS_QS_GRID_ROWS, CQuickShapeInfo::TrackLeft, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 1 },
+    { IDS_QS_GRID_COLUMNS, CQuickShapeInfo::TrackTop, QCUnit::Number, CQuickShapeInfo::Slider::Offset, 1 },
 };
 
 } // namespace
 
-CQuickShapeGrid::CQuickShapeGrid() : CQuickShapeInfo(kGridHandles, 2, true, false, IDS_QS_KIND_GRID) {}
-
-void CQuickShapeGrid::BuildCurves(Q2DPolyPolyCurve& out) const
-{
-    const qsb::Box k(m_designRect);
-    const int rows = V(0) + 1, columns = V(1) + 1;
-    qsb::AppendMember(out, MakeRectCurve(k.l, k.t, k.r, k.b));
-    // The inner lines, in a member of their own (empty for a single cell).
-    auto* pLines = new Q2DPolyCurve;
-    for (int i = 1; i < columns; ++i) {
-        const int x = k.l + MulDiv(i, k.W, columns);
-        pLines->Add(MakeLineCurve(CPoint(x, k.t), CPoint(x, k.b)));
-    }
-    for (int i = 1; i < rows; ++i) {
-        const int y = k.t + MulDiv(i, k.H, rows);
-        pLines->Add(MakeLineCurve(CPoint(k.l, y), CPoint(k.r, y)));
-    }
-    out.Add(pLines);
-}
+CQuickShapeGrid::CQuickShapeGrid() : CQuickShapeInfo(11, kGridHandles, IDS_QS_KIND_GRID) {}
 
 void CQuickShapeGrid::GetLabel(CString& out, int n) const
 {

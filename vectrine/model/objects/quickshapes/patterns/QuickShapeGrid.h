@@ -9,6 +9,5 @@ public:
     CQuickShapeGrid();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeGrid; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

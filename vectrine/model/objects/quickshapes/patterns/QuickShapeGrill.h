@@ -9,6 +9,5 @@ public:
     CQuickShapeGrill();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeGrill; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

@@ -9,6 +9,5 @@ public:
     CQuickShapeSpiral();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeSpiral; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

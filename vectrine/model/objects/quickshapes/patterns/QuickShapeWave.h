@@ -9,6 +9,5 @@ public:
     CQuickShapeWave();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeWave; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

@@ -9,6 +9,5 @@ public:
     CQuickShapeZigZag();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeZigZag; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

@@ -9,6 +9,5 @@ public:
     CQuickShapeBadge();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeBadge; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

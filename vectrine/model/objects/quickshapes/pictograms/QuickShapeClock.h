@@ -9,6 +9,5 @@ public:
     CQuickShapeClock();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeClock; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

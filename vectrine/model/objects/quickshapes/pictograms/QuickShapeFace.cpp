@@ -2,61 +2,18 @@
 
 #include "model/objects/quickshapes/QuickShapeBuild.h"
 
-#include <algorithm>
-
 namespace qsb = QuickShapeBuild;
 
 namespace {
 
-// The mouth changes form at these values whatever the maximum, so the
-// handle is held to the kind's own range.
 const CQuickShapeInfo::HandleSpec kFaceHandles[] = {
-    { IDS_QS_FACE_HAPPINESS, CQuickShapeInfo::TrackBottom, 1000, 1000, QCUnit::Number,
-      CQuickShapeInfo::Slider::PlainRanged, 0, true },
+    { IDS_QS_FACE_HAPPINESS, CQuickShapeInfo::TrackBottom, QCUnit::Number,
+      CQuickShapeInfo::Slider::PlainRanged },
 };
 
 } // namespace
 
-CQuickShapeFace::CQuickShapeFace() : CQuickShapeInfo(kFaceHandles, 1, true, true, IDS_QS_KIND_FACE) {}
-
-void CQuickShapeFace::BuildCurves(Q2DPolyPolyCurve& out) const
-{
-    const qsb::Box k(m_designRect);
-    const int m = M(0), v = V(0);
-    const int f = std::min(k.W, k.H) / 14;  // the mouth's thickness
-    const int g = k.W / 3;                    // half its width
-    int y = k.cy() + k.H / 6;
-    auto* pMember = new Q2DPolyCurve;
-    Q2DCurve* pMouth = nullptr;
-    if (v < 340) {
-        const int d = qsb::MulDivLong(k.H, v, 6LL * m);
-        y += k.H / 12 - d;
-        const int c = MulDiv(6000, v, m);
-        const int ky = qsb::MulDivLong(k.H, v, 2LL * m);
-        pMouth = new Q2DCurve;
-        AppendClockArc(*pMouth, g, k.H / 4 - ky, 9000 - c, 2 * c - 18000, k.cx(), y);
-        AppendClockArc(*pMouth, g - f, k.H / 4 - ky - f, 27000, 18000, k.cx(), y);
-        pMouth->AddClose();
-    } else if (v < 680) {
-        pMouth = MakeRectCurve(k.cx() - g, y, k.cx() + g, y + f);
-    } else {
-        const int n = v - m / 2;
-        const int mh = qsb::MulDivLong(k.H, n, 2LL * m);
-        const int e = 3000 - MulDiv(6000, n - 1, m);
-        y -= qsb::MulDivLong(k.H, n, 6LL * m);
-        pMouth = new Q2DCurve;
-        AppendClockArc(*pMouth, g, mh, e + 9000, 2 * (9000 - e), k.cx(), y);
-        AppendClockArc(*pMouth, g - f, mh - f, 27000, -18000, k.cx(), y);
-        pMouth->AddClose();
-    }
-    pMember->Add(pMouth);
-    const CPoint centre = m_designRect.CenterPoint();
-    pMember->Add(MakeEllipseCurve(k.W / 2, k.H / 2, centre.x, centre.y));
-    pMember->Add(MakeEllipseCurve(MulDiv(k.W, 4, 9), MulDiv(k.H, 4, 9), centre.x, centre.y));
-    pMember->Add(MakeEllipseCurve(k.W / 13, k.H / 13, k.cx() - k.W / 6, k.t + k.H / 3));
-    pMember->Add(MakeEllipseCurve(k.W / 13, k.H / 13, k.cx() + k.W / 6, k.t + k.H / 3));
-    out.Add(pMember);
-}
+CQuickShapeFace::CQuickShapeFace() : CQuickShapeInfo(9, kFaceHandles, IDS_QS_KIND_FACE) {}
 
 void CQuickShapeFace::GetLabel(CString& out, int n) const
 {

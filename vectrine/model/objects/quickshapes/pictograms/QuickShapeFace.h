@@ -9,6 +9,5 @@ public:
     CQuickShapeFace();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeFace; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

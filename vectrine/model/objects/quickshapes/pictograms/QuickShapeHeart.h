@@ -9,6 +9,5 @@ public:
     CQuickShapeHeart();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeHeart; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

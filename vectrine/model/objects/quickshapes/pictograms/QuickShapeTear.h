@@ -9,6 +9,5 @@ public:
     CQuickShapeTear();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeTear; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

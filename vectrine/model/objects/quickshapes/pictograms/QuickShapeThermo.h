@@ -9,6 +9,5 @@ public:
     CQuickShapeThermo();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeThermo; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

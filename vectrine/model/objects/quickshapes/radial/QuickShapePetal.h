@@ -9,6 +9,5 @@ public:
     CQuickShapePetal();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapePetal; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

@@ -9,6 +9,5 @@ public:
     CQuickShapePolygon();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapePolygon; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

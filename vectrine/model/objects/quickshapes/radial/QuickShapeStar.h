@@ -10,9 +10,5 @@ public:
     CQuickShapeStar();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeStar; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
-
-protected:
-    int GetDefault(int n) const override;
 };

@@ -10,6 +10,5 @@ public:
     CQuickShapeWeb();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeWeb; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

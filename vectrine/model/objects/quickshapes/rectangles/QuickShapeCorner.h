@@ -10,6 +10,5 @@ public:
     CQuickShapeCorner();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeCorner; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

@@ -9,6 +9,5 @@ public:
     CQuickShapeCross();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeCross; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

@@ -9,6 +9,5 @@ public:
     CQuickShapeCube();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeCube; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

@@ -9,6 +9,5 @@ public:
     CQuickShapeRectangle();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeRectangle; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };

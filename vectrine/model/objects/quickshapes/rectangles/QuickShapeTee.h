@@ -9,6 +9,5 @@ public:
     CQuickShapeTee();
 
     CQuickShapeInfo* CreateNew() const override { return new CQuickShapeTee; }
-    void BuildCurves(Q2DPolyPolyCurve& out) const override;
     void GetLabel(CString& out, int n) const override;
 };
