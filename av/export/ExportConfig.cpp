@@ -1,9 +1,14 @@
 #include "export/ExportConfig.h"
+#include "export/exporters/QuickTimeExporter.h"
 
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "export/CreateExporter.h"
 #include "export/Exporter.h"
+
+#include <wmsdkidl.h>
+
+#include <vector>
 
 namespace QuarnAV {
 
@@ -94,6 +99,12 @@ void CExportConfig::ClearCodecProperties(bool video)
         m_exporter->ClearCodecProperties(video);
 }
 
+void CExportConfig::ShowQuickTimeHintDlg()
+{
+    if (auto* quickTime = dynamic_cast<CQuickTimeExporter*>(m_exporter.Get()))
+        quickTime->ShowQuickTimeHintDlg();
+}
+
 bool CExportConfig::SupportsVideoCompressionQuality()
 {
     return m_exporter && m_exporter->SupportsVideoCompressionQuality();
@@ -102,6 +113,26 @@ bool CExportConfig::SupportsVideoCompressionQuality()
 long CExportConfig::GetBitRate()
 {
     return m_exporter ? m_exporter->GetBitRate() : -1;
+}
+
+IWMProfile* CExportConfig::GetWmProfile() const
+{
+    return m_exporter ? m_exporter->GetWmProfile() : nullptr;
+}
+
+IWMProfileManager* CExportConfig::GetWmProfileManager() const
+{
+    return m_exporter ? m_exporter->GetWmProfileManager() : nullptr;
+}
+
+CString CExportConfig::GetWmProfileDescription() const
+{
+    IWMProfile* profile = GetWmProfile();
+    DWORD length = 0;
+    if (!profile || FAILED(profile->GetDescription(nullptr, &length)) || length == 0)
+        return CString();
+    std::vector<WCHAR> text(length);
+    return SUCCEEDED(profile->GetDescription(text.data(), &length)) ? CString(text.data()) : CString();
 }
 
 } // namespace QuarnAV

@@ -8,6 +8,9 @@
 
 #include <Kernel/Ptr.h>
 
+struct IWMProfile;
+struct IWMProfileManager;
+
 namespace QuarnAV {
 
 class CAudioWarehouse;
@@ -39,6 +42,13 @@ public:
     void ClearCodecProperties(bool video);
     bool SupportsVideoCompressionQuality();
     long GetBitRate();
+    // The started Windows Media exporter's live profile, its manager and the
+    // profile's description; null (empty) otherwise.
+    IWMProfile* GetWmProfile() const;
+    IWMProfileManager* GetWmProfileManager() const;
+    CString GetWmProfileDescription() const;
+    // The streaming hint settings of a QuickTime export; nothing for others.
+    void ShowQuickTimeHintDlg();
 
 private:
     Kernel::CPtr<CExporter> m_exporter;

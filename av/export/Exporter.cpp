@@ -107,6 +107,26 @@ void CExporter::ReportProgress(const CTPos& position)
         m_observer->OnExportProgress(position);
 }
 
+bool CExporter::TakeNextItem(CWarehouse& warehouse, Kernel::CPtr<CMediaFrame>& item, CTRange& range)
+{
+    item = nullptr;
+    const HANDLE wait[] = { GetAbortEvent(), warehouse.GetDataEvent() };
+    while (::WaitForMultipleObjects(2, wait, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+        if (!warehouse.GetItem(item, &range))
+            continue;
+        warehouse.Remove(item.Get());
+        return true;
+    }
+    return false;
+}
+
+void CExporter::ReportPass(long code)
+{
+    CLockNow lock(&m_observerLock);
+    if (m_observer)
+        m_observer->OnExportDone(code);
+}
+
 void CExporter::Run()
 {
     const long result = Export();

@@ -18,6 +18,9 @@
 
 #include <atomic>
 
+struct IWMProfile;
+struct IWMProfileManager;
+
 namespace QuarnAV {
 
 class CAudioFrame;
@@ -28,6 +31,7 @@ class CExportPump;
 class CMediaFrame;
 class CVideoFrame;
 class CVideoWarehouse;
+class CWarehouse;
 
 class CExporter : public CPlayable
 {
@@ -66,6 +70,10 @@ public:
     virtual bool CanShowCodecProperties(HWND, bool /*video*/) { return false; }
     virtual void ClearCodecProperties(bool /*video*/) {}
     virtual bool SupportsVideoCompressionQuality() { return false; }
+    // The Windows Media exporter's live profile and its manager between
+    // Prepare and Teardown; null for any other exporter.
+    virtual IWMProfile* GetWmProfile() { return nullptr; }
+    virtual IWMProfileManager* GetWmProfileManager() { return nullptr; }
     // A position handed to the output, from the streams' threads.
     void ReportProgress(const CTPos& position);
 
@@ -96,6 +104,12 @@ protected:
     // The exporter's thread's abort event, signalled when the export stops;
     // null for a pumped exporter.
     HANDLE GetAbortEvent() const;
+    // Waits for the warehouse's next item (null at the end of its stream)
+    // and takes it out; false when the export is aborted first.
+    bool TakeNextItem(CWarehouse& warehouse, Kernel::CPtr<CMediaFrame>& item, CTRange& range);
+    // A pass of the export has ended (not the export): the observer restarts
+    // the production.
+    void ReportPass(long code);
     // Fills the stream descriptions from the option set; an option that is
     // missing leaves its default (25 frames per second, no interlacing,
     // 320 x 240 at 24 bits, square pixels; 44100 Hz, 16 bits, stereo).

@@ -1,6 +1,7 @@
 // Writes small documents into the folder given: the document reader's
 // starting corpus.
 #include "FuzzDocumentSetup.h"
+#include "OlderRecords.h"
 
 #include "model/document/VectrineDoc.h"
 #include "model/pictures/DIBitmap.h"
@@ -342,7 +343,8 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const bool ok = Save(folder, "one-page.vnd", 1, false) && Save(folder, "facing.vnd", 3, true) &&
                     SaveContainers(folder) && SaveTextAndConnectors(folder) && SaveKinds(folder) &&
-                    SaveBomb(folder, "bomb-header.vnd", true) && SaveBomb(folder, "bomb-spread.vnd", false);
+                    SaveBomb(folder, "bomb-header.vnd", true) && SaveBomb(folder, "bomb-spread.vnd", false)
+                    && OlderRecords::SaveOlderRecords(VnFromNativePath(folder + "/older-records.vnd"));
     // The adjusted picture's worker ends here, not after the program's thread
     // records are gone.
     while (AdjustImageThreadManager::Instance().GetThreadCount() > 0)

@@ -18,6 +18,12 @@
 #define IDC_EXPORT_EXPORT 114
 #define IDC_EXPORT_CAPTION_FIRST 1010  // four captions
 #define IDC_EXPORT_PREVIEW_FIRST 1020  // four previews
+// The pictures of its flat buttons (export/make_optimizer_images.py) and the
+// hands over the current preview.
+#define IDB_EXPORT_VIEWS 457  // one, two, four previews: 18 x 19 cells
+#define IDB_EXPORT_ZOOM 458   // zoom in, zoom out: 19 x 19 cells
+#define IDC_EXPORT_HAND_CLOSED 455
+#define IDC_EXPORT_HAND_OPEN 456
 
 // The format page.
 #define IDD_EXPORT_FORMAT 2669

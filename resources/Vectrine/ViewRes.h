@@ -10,7 +10,7 @@
 #define ID_TOOL_POINTER 32786
 #define ID_VIEW_ACTIVATED 32989
 // Go to page: the Page Manager on its Goto tab.
-#define ID_VIEW_GOTO_PAGE 33289
+#define ID_VIEW_GOTO_PAGE 33290
 
 // The Page Manager and its Goto tab.
 #define IDS_PAGE_MANAGER 4295

@@ -115,8 +115,13 @@ class Desktop:
             self.x = XServer()
             self.env = dict(os.environ, DISPLAY=self.x.display, QT_QPA_PLATFORM="xcb")
             self.env.pop("WAYLAND_DISPLAY", None)
-            for name in ("home", "data", "config", "runtime", "registry"):
+            for name in ("home", "data", "config", "runtime", "registry", "install"):
                 os.makedirs(os.path.join(self.root, name), mode=0o700, exist_ok=True)
+            # The program as installed: the build tree's machine registry (its picture filters among it).
+            installed = os.path.join(os.path.dirname(self.program_path), "..", "share", "vectrine", "registry",
+                                     "HKLM.reg")
+            if os.path.exists(installed):
+                shutil.copyfile(installed, self.path("install", "HKLM.reg"))
             self.env.update(HOME=self.path("home"), XDG_DATA_HOME=self.path("data"),
                             XDG_CONFIG_HOME=self.path("config"), XDG_RUNTIME_DIR=self.path("runtime"),
                             VN_REGISTRY_DIR=self.path("registry"),

@@ -6,7 +6,6 @@ page."""
 
 import os
 import re
-import shutil
 import subprocess
 import time
 
@@ -24,14 +23,6 @@ def _write(d, kind, name):
     made = subprocess.run([_helper(d), kind, path], env=d.env, capture_output=True, text=True, timeout=60)
     check(made.returncode == 0 and os.path.exists(path), "the drawing was not written: " + made.stderr)
     return path
-
-
-def _install_registry(d):
-    """The machine registry an installation has (its picture filters among it), from the build tree."""
-    installed = os.path.join(os.path.dirname(d.program_path), "..", "share", "vectrine", "registry", "HKLM.reg")
-    check(os.path.exists(installed), "the build tree has no installation registry: " + installed)
-    os.makedirs(d.path("install"), exist_ok=True)
-    shutil.copyfile(installed, d.path("install", "HKLM.reg"))
 
 
 def _optimizer(d):
@@ -58,7 +49,6 @@ def _signature(d, shot, box):
 
 
 def flow_export_optimizer_previews_and_a_gif(d):
-    _install_registry(d)
     drawing = _write(d, "web", "web.vnd")
     d.start(drawing, title="web\\.vnd")
     window = _optimizer(d)
@@ -123,7 +113,6 @@ def flow_export_optimizer_previews_and_a_gif(d):
 
 
 def flow_export_animation_page(d):
-    _install_registry(d)
     drawing = _write(d, "animation", "frames.vna")
     d.start(drawing, title="frames\\.vna")
     window = _optimizer(d)

@@ -8,7 +8,7 @@
 #include "app/VectrineApp.h"
 #include "model/document/VectrineDoc.h"
 #include "model/host/DocumentParts.h"
-#include "dialogs/VNProgress.h"
+#include "dialogs/controls/VNProgress.h"
 
 #include <Vectrine/AppRes.h>
 #include <Vectrine/resource.h>

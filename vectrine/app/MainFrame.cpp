@@ -1,7 +1,7 @@
 #include "app/MainFrame.h"
 #include "importexport/VectrineDataSource.h"
 
-#include "dialogs/VNProgress.h"
+#include "dialogs/controls/VNProgress.h"
 
 #include "tools/PenTablet.h"
 #include "app/RestartData.h"

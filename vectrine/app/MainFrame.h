@@ -9,7 +9,7 @@
 
 #include <QUI/BitmapManager.h>
 #include <QUI/Broadcast.h>
-#include "app/VectrineStatusBar.h"
+#include "dialogs/VectrineStatusBar.h"
 #include <QUI/MDIFrameWnd.h>
 #include <QUI/ToolBarManager.h>
 

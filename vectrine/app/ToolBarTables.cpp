@@ -172,6 +172,7 @@ const QUIButtonDefinition g_buttonDefinitions[] = {
     { &QUIToolBarButtonClass, 1759, 0x800, {} },
     { &QUIToolBarButtonClass, 1760, 0x800, {} },
     { &QUITwoPartFlyoutButtonClass, 1176, 0xD80, { 494, 7, 1867 } },
+    { &QUITwoPartFlyoutButtonClass, 33068, 0x980, { 496, 4 } },
     { &QUIToolBarButtonClass, 32848, 0xC00, {} },
     { &QUITwoPartFlyoutButtonClass, 1868, 0xD80, { 509, 7, 1866 } },
     { &QUIToolBarButtonClass, 1535, 0xC00, {} },

@@ -1,5 +1,6 @@
-// A preview pane that shows a picture object fitted into it, keeping its
-// proportions; an empty pane shows nothing. The pane does not own the
+// A preview pane that shows a picture object: a bitmap on white, at its own
+// size and centred, or shrunk to fit when larger; a metafile fitted into the
+// pane keeping its proportions; an empty pane shows nothing. The pane does not own the
 // picture: whoever sets it keeps it alive while it shows.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "tools/TextSelectMt.h"
 
 #include "Vectrine/MainFrameRes.h"
+#include "Vectrine/ShapeEditRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
@@ -21,6 +22,9 @@ void CTextSelectMt::FillContextToolbarIds()
     FillTextIds(ids);
     for (UINT id : ids)
         AddContextToolbarId(id);
+    // Text goes onto a preset path, or back straight, from the curve-text flyout.
+    AddContextToolbarId(0);
+    AddContextToolbarId(ID_CURVE_TEXT_PRESETS);
     CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
     if (pSelection != nullptr && pSelection->GetCount() >= 2) {
         AddContextToolbarId(0);

@@ -1,5 +1,6 @@
 #include "view/RulerMan.h"
 
+#include "view/BackBuffer.h"
 #include "view/RulerOwner.h"
 #include "model/units/Measure.h"
 
@@ -26,13 +27,25 @@ public:
 protected:
     afx_msg void OnPaint()
     {
-        CPaintDC dc(this);
+        CPaintDC paint(this);
         CRect client;
         GetClientRect(&client);
+        // Everything goes through the back buffer, so the ruler never flickers.
+        CDC* pDC = m_buffer.Begin(paint, client);
+        CDC& dc = pDC != nullptr ? *pDC : static_cast<CDC&>(paint);
         if (m_kind == Corner)
             m_owner.PaintCorner(dc, client);
         else
             m_owner.PaintRuler(dc, client, m_kind == Horizontal);
+        if (pDC != nullptr)
+            m_buffer.End(paint);
+    }
+    // Dragging the origin out of the corner's handle: a cross-hair across
+    // the measured window follows the pointer.
+    afx_msg void OnMouseMove(UINT, CPoint point)
+    {
+        if (m_kind == Corner && m_bOrigin && GetCapture() == this && point != m_press)
+            m_owner.DrawCrossHair(point.x, point.y);
     }
     // The corner box is dragged with the left button and dropped on the
     // measured window.
@@ -52,6 +65,8 @@ protected:
         if (m_kind != Corner || GetCapture() != this)
             return;
         ReleaseCapture();
+        if (m_bOrigin)
+            m_owner.DrawCrossHair(-1, -1);
         if (m_owner.m_pParent == nullptr)
             return;
         const bool moved = point != m_press;
@@ -93,6 +108,7 @@ protected:
 private:
     RulerMan& m_owner;
     Kind m_kind;
+    BackBuffer m_buffer;
     bool m_bOrigin { false };
     CPoint m_press { 0, 0 };
 };
@@ -101,6 +117,7 @@ BEGIN_MESSAGE_MAP(RulerMan::RulerWnd, CWnd)
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_SETCURSOR()
     ON_WM_RBUTTONUP()
@@ -189,6 +206,37 @@ void RulerMan::InvalidateRulers(int x, int y)
         m_pHorizontal->Invalidate(FALSE);
     if (old.y != y && m_pVertical && m_pVertical->GetSafeHwnd() != nullptr)
         m_pVertical->Invalidate(FALSE);
+}
+
+void RulerMan::DrawCrossHair(int x, int y)
+{
+    if (m_pParent == nullptr || m_pParent->GetSafeHwnd() == nullptr || !m_pCorner)
+        return;
+    CPoint at(x, y);
+    if (x != -1 || y != -1)
+        m_pCorner->MapWindowPoints(m_pParent, &at, 1);
+    CRect client;
+    m_pParent->GetClientRect(&client);
+    CClientDC dc(m_pParent);
+    // Drawn twice with NOTXOR a line disappears: the old line goes, then the
+    // new one is drawn.
+    CPen pen(PS_SOLID, 1, RGB(66, 0, 0));
+    CPen* pOld = dc.SelectObject(&pen);
+    const int mode = dc.SetROP2(R2_NOTXORPEN);
+    const auto lines = [&](const CPoint& p) {
+        if (p.x == -1 && p.y == -1)
+            return;
+        dc.MoveTo(p.x, client.top);
+        dc.LineTo(p.x, client.bottom);
+        dc.MoveTo(client.left, p.y);
+        dc.LineTo(client.right, p.y);
+    };
+    lines(m_crossHair);
+    const CPoint next = (x == -1 && y == -1) ? CPoint(-1, -1) : at;
+    lines(next);
+    m_crossHair = next;
+    dc.SetROP2(mode);
+    dc.SelectObject(pOld);
 }
 
 CPoint RulerMan::GetCornerCentre() const

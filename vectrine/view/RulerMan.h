@@ -4,7 +4,9 @@
 // and binary subdivisions as far as they stay apart) counted from the
 // rulers' origin, the page's extent, the selection's extent and the cursor.
 // The corner box shows the unit; dragging from its handle (bottom right)
-// puts the origin where the button is let go, a double-click puts it back.
+// puts the origin where the button is let go (a cross-hair across the
+// window follows the pointer meanwhile), a double-click puts it back. The
+// rulers paint through back buffers.
 #pragma once
 
 #include <Q2DLtGeneral.h>
@@ -60,6 +62,10 @@ public:
     // Each ruler repaints only when its own value changed.
     void InvalidateRulers(int x, int y);
     CPoint GetCornerCentre() const;
+    // A cross-hair across the measured window at a point of the corner box
+    // (its client pixels); -1, -1 takes the last one away.
+    void DrawCrossHair(int x, int y);
+    CPoint GetCrossHair() const { return m_crossHair; }
     void MoveCorner(int dx, int dy);
     // Places the rulers and the corner along the client area of the parent.
     void Layout();
@@ -96,5 +102,6 @@ private:
     CPoint m_cursor { -1, -1 };
     CPoint m_origin { 0, 0 };
     CPoint m_cornerOffset { 0, 0 };
+    CPoint m_crossHair { -1, -1 };  // in the measured window's client pixels
     mutable CFont m_labelFonts[2];
 };

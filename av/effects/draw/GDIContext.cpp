@@ -382,7 +382,10 @@ void CGDIContext::PolyCurve(const Q2DPolyCurve& curve)
     const Q2DLtPlanar& top = GetWorldTransform();
     Q2DPolyPolygon flat;
     if (top.IsAffine()) {
-        curve.ExpandAdaptive(flat, GetDeviceCurveFlatness());
+        // Flattened at device resolution; what lies off the clip is not subdivided.
+        CRect worldClip(m_clip);
+        m_inverse.ApplyToMaxRect(worldClip);
+        curve.ExpandToDevice(flat, GetDeviceCurveFlatness(), 0.0, &worldClip);
         PolyPolygon(flat);
         return;
     }
@@ -393,7 +396,7 @@ void CGDIContext::PolyCurve(const Q2DPolyCurve& curve)
         return;
     Q2DLtPlanar up(top);
     up += Q2DLtScale(kPerspectiveUp, kPerspectiveUp);
-    curve.ExpandAdaptive(flat, 4);
+    curve.ExpandApp(flat, nullptr, 4, 0, 16, nullptr);
     up.ApplyTo(flat.GetPoints());
     // The points are device pixels scaled up: drawn through the scale back,
     // which stands on the stack for this one shape.

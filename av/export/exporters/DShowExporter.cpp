@@ -18,12 +18,16 @@
 #include "export/push/VideoSourceCallback.h"
 
 #include <dshow.h>
+#include <olectl.h>
 #include <readingif.h>
 #include <windows.h>
 #include <mmreg.h>
 #include <writingif.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace QuarnAV::DX {
 
@@ -56,6 +60,88 @@ CString StringOption(CExportOptions* options, const GUID& id)
     if (!options || FAILED(options->Get(id, value)))
         value.Empty();
     return value;
+}
+
+// A stream over bytes in memory, for a compressor's saved settings.
+class CBytesStream : public IStream
+{
+public:
+    explicit CBytesStream(std::vector<BYTE>& bytes) : m_bytes(bytes) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IID_ISequentialStream && riid != IID_IStream)
+            return E_NOINTERFACE;
+        *ppv = static_cast<IStream*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_references; }
+    HRESULT STDMETHODCALLTYPE Read(void* pv, ULONG cb, ULONG* pcbRead) override
+    {
+        if (!pv && cb)
+            return STG_E_INVALIDPOINTER;
+        const size_t n = m_at < m_bytes.size() ? std::min<size_t>(cb, m_bytes.size() - m_at) : 0;
+        if (n)
+            std::memcpy(pv, m_bytes.data() + m_at, n);
+        m_at += n;
+        if (pcbRead)
+            *pcbRead = ULONG(n);
+        return n == cb ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Write(const void* pv, ULONG cb, ULONG* pcbWritten) override
+    {
+        if (!pv && cb)
+            return STG_E_INVALIDPOINTER;
+        if (m_bytes.size() < m_at + cb)
+            m_bytes.resize(m_at + cb);
+        if (cb)
+            std::memcpy(m_bytes.data() + m_at, pv, cb);
+        m_at += cb;
+        if (pcbWritten)
+            *pcbWritten = cb;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override
+    {
+        LONGLONG base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? LONGLONG(m_at) : LONGLONG(m_bytes.size());
+        if (origin > STREAM_SEEK_END || base + move.QuadPart < 0)
+            return STG_E_INVALIDFUNCTION;
+        m_at = size_t(base + move.QuadPart);
+        if (position)
+            position->QuadPart = m_at;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override
+    {
+        m_bytes.resize(size_t(size.QuadPart));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+private:
+    std::vector<BYTE>& m_bytes;
+    size_t m_at { 0 };
+    std::atomic<ULONG> m_references { 1 };
+};
+
+// A compressor's output pin's quality interface (a reference), or null.
+IAMVideoCompression* CompressionOf(IPin* pin)
+{
+    IAMVideoCompression* compression = nullptr;
+    if (pin && FAILED(pin->QueryInterface(IID_IAMVideoCompression, reinterpret_cast<void**>(&compression))))
+        compression = nullptr;
+    return compression;
 }
 
 } // namespace
@@ -587,6 +673,35 @@ long CDShowExporter::AddVideoCompressor(CExportOptions* options, IPin* upstream,
     }
     if (name == L"DV Video Encoder")
         m_dv = true;
+    // A DV encoder is told the television system of the option set.
+    IDVEnc* dv = nullptr;
+    if (SUCCEEDED(compressor->QueryInterface(IID_IDVEnc, reinterpret_cast<void**>(&dv))) && dv) {
+        int videoFormat = 0, dvFormat = DVENCODERFORMAT_DVSD, resolution = 0;
+        dv->get_IFormatResolution(&videoFormat, &dvFormat, &resolution, FALSE, nullptr);
+        long standard = 2;
+        if (!options || FAILED(options->Get(GO_VideoStandard, standard)))
+            standard = 2;
+        dv->put_IFormatResolution(standard == 2 ? DVENCODERVIDEOFORMAT_NTSC : DVENCODERVIDEOFORMAT_PAL, dvFormat,
+                                  DVENCODERRESOLUTION_720x480, FALSE, nullptr);
+        dv->Release();
+        m_dv = true;
+    }
+    if (IAMVideoCompression* compression = CompressionOf(pin)) {
+        double quality = 0.75;
+        if (!options || FAILED(options->Get(GO_VideoQuality, quality)))
+            quality = 0.75;
+        if (quality >= 0)
+            compression->put_Quality(quality);
+        compression->Release();
+    }
+    // What the user set in the compressor's pages comes back over the quality.
+    IPersistStream* persist = nullptr;
+    if (!m_savedSettings.empty()
+        && SUCCEEDED(compressor->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)))) {
+        CBytesStream stream(m_savedSettings);
+        persist->Load(&stream);
+        persist->Release();
+    }
     m_videoCompressor = compressor;
     pin->AddRef();
     *out = pin;
@@ -619,7 +734,53 @@ long CDShowExporter::AddAudioCompressor(CExportOptions* options, IPin* upstream,
 
 bool CDShowExporter::SupportsVideoCompressionQuality()
 {
-    return false;
+    IAMVideoCompression* compression = m_videoCompressor ? CompressionOf(GetOutputPin(m_videoCompressor, 0)) : nullptr;
+    if (!compression)
+        return false;
+    long capabilities = 0;
+    const bool can = SUCCEEDED(compression->GetInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                    &capabilities))
+        && (capabilities & CompressionCaps_CanQuality);
+    compression->Release();
+    return can;
+}
+
+void CDShowExporter::ShowCodecProperties(HWND parent, bool video)
+{
+    IBaseFilter* filter = video ? m_videoCompressor : m_audioCompressor;
+    ISpecifyPropertyPages* specify = nullptr;
+    if (!filter
+        || FAILED(filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))))
+        return;
+    CAUUID pages {};
+    if (SUCCEEDED(specify->GetPages(&pages))) {
+        IUnknown* object = filter;
+        ::OleCreatePropertyFrame(parent, 0, 0, L"Properties", 1, &object, pages.cElems, pages.pElems,
+                                 ::GetUserDefaultLCID(), 0, nullptr);
+        ::CoTaskMemFree(pages.pElems);
+    }
+    specify->Release();
+    IPersistStream* persist = nullptr;
+    if (FAILED(filter->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))))
+        return;
+    std::vector<BYTE> saved;
+    CBytesStream stream(saved);
+    m_savedSettings = SUCCEEDED(persist->Save(&stream, TRUE)) ? saved : std::vector<BYTE>();
+    persist->Release();
+}
+
+bool CDShowExporter::CanShowCodecProperties(HWND, bool video)
+{
+    IBaseFilter* filter = video ? m_videoCompressor : m_audioCompressor;
+    ISpecifyPropertyPages* specify = nullptr;
+    if (!filter
+        || FAILED(filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))))
+        return false;
+    CAUUID pages {};
+    const bool any = SUCCEEDED(specify->GetPages(&pages)) && pages.cElems > 0;
+    ::CoTaskMemFree(pages.pElems);
+    specify->Release();
+    return any;
 }
 
 long CDShowExporter::GetBitRate()

@@ -43,6 +43,11 @@ public:
     bool Teardown() override;
     bool SupportsVideoCompressionQuality() override;
     long GetBitRate() override;
+    // The compressor's property pages; the settings made there are kept by
+    // the exporter (they outlive the graph) and given to the video compressor
+    // each time a graph is built.
+    void ShowCodecProperties(HWND parent, bool video) override;
+    bool CanShowCodecProperties(HWND parent, bool video) override;
 
     // One audio format as the choice compares it.
     struct AudioFormatValues
@@ -139,6 +144,9 @@ private:
     CDXMediaType m_chosenAudioFormat;
     CString m_workingName;
     bool m_comStarted { false };
+    // The settings the compressor saved after its pages were shown; empty
+    // for none.
+    std::vector<BYTE> m_savedSettings;
 };
 
 } // namespace DX

@@ -59,21 +59,6 @@ double RealOption(CExportOptions* options, const GUID& id, double fallback)
     return value;
 }
 
-// Waits for the warehouse's next item (null at the end of its stream) and
-// takes it out; false when the export is aborted first.
-bool TakeNextItem(CWarehouse& warehouse, HANDLE abort, Kernel::CPtr<CMediaFrame>& item, CTRange& range)
-{
-    const HANDLE wait[] = { abort, warehouse.GetDataEvent() };
-    for (;;) {
-        if (::WaitForMultipleObjects(2, wait, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
-            return false;
-        if (!warehouse.GetItem(item, &range))
-            continue;
-        warehouse.Remove(item.Get());
-        return true;
-    }
-}
-
 // QuickTime's record of a file to be made (by its program path, as
 // the file system names it): a file that is not there yet is no failure.
 bool RecordOfNewFile(LPCWSTR path, FSSpec& record)
@@ -273,7 +258,197 @@ bool CQuickTimeExporter::SetOptions(CExportOptions* options)
     return CExporter::SetOptions(options);
 }
 
-void CQuickTimeExporter::ClearCodecProperties(bool) {}
+namespace {
+
+// QuickTime entered on the calling thread for as long as it lives.
+struct QuickTimeEntered
+{
+    bool entered { false };
+    QuickTimeEntered()
+    {
+        if (QQT_InitializeQTML(0) != noErr)
+            return;
+        if (QQT_EnterMovies() != noErr) {
+            QQT_TerminateQTML();
+            return;
+        }
+        entered = true;
+    }
+    ~QuickTimeEntered()
+    {
+        if (entered) {
+            QQT_ExitMovies();
+            QQT_TerminateQTML();
+        }
+    }
+};
+
+// A new handle holding the bytes; null when there are none.
+Handle HandleOf(const std::vector<char>& bytes)
+{
+    Handle handle = nullptr;
+    if (!bytes.empty() && QQT_PtrToHand(bytes.data(), &handle, SInt32(bytes.size())) != noErr)
+        handle = nullptr;
+    return handle;
+}
+
+std::vector<char> BytesOf(Handle handle)
+{
+    const Size size = handle ? QQT_GetHandleSize(handle) : 0;
+    if (size <= 0 || !*handle)
+        return {};
+    return std::vector<char>(*handle, *handle + size);
+}
+
+// The image codec of the video compressor option, opened and initialised.
+ComponentInstance OpenImageCodec(CExportOptions* options)
+{
+    const OSType type = CodecTypeOf(StringOption(options, GO_VideoCompressor), compressorComponentType);
+    ComponentInstance codec = type ? QQT_OpenDefaultComponent(FOUR_CHAR_CODE("imco"), type) : nullptr;
+    if (codec)
+        QQT_ImageCodecInitialize(codec, nullptr);
+    return codec;
+}
+
+// A converter from the export's sound to the sound compressor option's
+// format; null without a compressor.
+SoundConverter OpenSoundConverter(CExportOptions* options, const CPCMFormat& pcm)
+{
+    const OSType type = CodecTypeOf(StringOption(options, GO_AudioCompressor), kSoundCompressor);
+    if (!type)
+        return nullptr;
+    SoundComponentData source { 128, FOUR_CHAR_CODE("twos"), SInt16(pcm.GetChannelCount()),
+                                SInt16(pcm.GetBitsPerSample()), UnsignedFixed(pcm.GetSampleRate()) << 16, 0, nullptr, 0 };
+    SoundComponentData output = source;
+    output.format = type;
+    SoundConverter converter = nullptr;
+    if (QQT_SoundConverterOpen(&source, &output, &converter) != noErr)
+        converter = nullptr;
+    return converter;
+}
+
+} // namespace
+
+void CQuickTimeExporter::ShowCodecProperties(HWND, bool video)
+{
+    CExportOptions* options = GetOptions();
+    if (!options)
+        return;
+    QuickTimeEntered quickTime;
+    if (!quickTime.entered)
+        return;
+    if (video) {
+        ComponentInstance codec = OpenImageCodec(options);
+        if (!codec)
+            return;
+        Handle settings = HandleOf(m_videoSettings);
+        if (settings)
+            QQT_ImageCodecSetSettings(codec, settings);
+        else
+            settings = QQT_NewHandle(0);
+        // The engine reads no windows: the dialog places itself (the media
+        // layer's dialogs centre on the screen whatever they are given).
+        Rect area {};
+        if (settings && QQT_ImageCodecRequestSettings(codec, settings, &area, nullptr) == noErr)
+            m_videoSettings = BytesOf(settings);
+        if (settings)
+            QQT_DisposeHandle(settings);
+        QQT_CloseComponent(codec);
+        return;
+    }
+    SoundConverter converter = OpenSoundConverter(options, m_audioFormat.GetPCMFormat());
+    if (!converter)
+        return;
+    SInt16 hasDialog = 0;
+    if (QQT_SoundConverterGetInfo(converter, siOptionsDialog, &hasDialog) == noErr && hasDialog) {
+        if (Handle stored = HandleOf(m_audioSettings)) {
+            QQT_SoundConverterSetInfo(converter, siDecompressionParams, stored);
+            QQT_DisposeHandle(stored);
+        }
+        if (QQT_SoundConverterSetInfo(converter, siOptionsDialog, nullptr) == noErr) {
+            Handle settings = QQT_NewHandle(0);
+            if (settings && QQT_SoundConverterGetInfo(converter, siDecompressionParams, &settings) == noErr)
+                m_audioSettings = BytesOf(settings);
+            if (settings)
+                QQT_DisposeHandle(settings);
+        }
+    }
+    QQT_SoundConverterClose(converter);
+}
+
+bool CQuickTimeExporter::CanShowCodecProperties(HWND, bool video)
+{
+    CExportOptions* options = GetOptions();
+    if (!options)
+        return false;
+    QuickTimeEntered quickTime;
+    if (!quickTime.entered)
+        return false;
+    bool can = false;
+    if (video) {
+        if (ComponentInstance codec = OpenImageCodec(options)) {
+            Handle settings = QQT_NewHandle(0);
+            can = settings && QQT_ImageCodecGetSettings(codec, settings) == noErr && QQT_GetHandleSize(settings) > 0;
+            if (settings)
+                QQT_DisposeHandle(settings);
+            QQT_CloseComponent(codec);
+        }
+    } else if (SoundConverter converter = OpenSoundConverter(options, m_audioFormat.GetPCMFormat())) {
+        SInt16 hasDialog = 0;
+        can = QQT_SoundConverterGetInfo(converter, siOptionsDialog, &hasDialog) == noErr && hasDialog;
+        QQT_SoundConverterClose(converter);
+    }
+    return can;
+}
+
+namespace {
+
+// The streaming hint exporter, with the settings given (when there are any).
+ComponentInstance OpenHintExporter(const std::vector<char>& settings)
+{
+    ComponentDescription looking { MovieExportType, MovieFileType, FOUR_CHAR_CODE("hint"), 0, 0 };
+    const Component found = QQT_FindNextComponent(nullptr, &looking);
+    ComponentInstance hinter = found ? QQT_OpenComponent(found) : nullptr;
+    if (hinter) {
+        if (Handle stored = HandleOf(settings)) {
+            QQT_MovieExportSetSettingsFromAtomContainer(hinter, reinterpret_cast<QTAtomContainer>(stored));
+            QQT_DisposeHandle(stored);
+        }
+    }
+    return hinter;
+}
+
+} // namespace
+
+void CQuickTimeExporter::ShowQuickTimeHintDlg()
+{
+    if (!GetOptions())
+        return;
+    QuickTimeEntered quickTime;
+    if (!quickTime.entered)
+        return;
+    // The dialog is about a movie: an empty one in memory stands for the export.
+    ::Movie movie = QQT_NewMovie(0);
+    ComponentInstance hinter = movie ? OpenHintExporter(m_hintSettings) : nullptr;
+    if (hinter) {
+        Boolean cancelled = true;
+        if (QQT_MovieExportDoUserDialog(hinter, movie, nullptr, 0, 0, &cancelled) == noErr && !cancelled) {
+            QTAtomContainer settings = nullptr;
+            if (QQT_MovieExportGetSettingsAsAtomContainer(hinter, &settings) == noErr && settings) {
+                m_hintSettings = BytesOf(reinterpret_cast<Handle>(settings));
+                QQT_QTDisposeAtomContainer(settings);
+            }
+        }
+        QQT_CloseComponent(hinter);
+    }
+    if (movie)
+        QQT_DisposeMovie(movie);
+}
+
+void CQuickTimeExporter::ClearCodecProperties(bool video)
+{
+    (video ? m_videoSettings : m_audioSettings).clear();
+}
 
 bool CQuickTimeExporter::ChooseTimeScale(double rate, long& timeScale, long& frameDuration)
 {
@@ -352,6 +527,10 @@ long CQuickTimeExporter::Movie::SetupVideo()
     if (!compressor)
         return kVideoFailed;
     QQT_ImageCodecInitialize(compressor, nullptr);
+    if (Handle settings = HandleOf(owner.m_videoSettings)) {
+        QQT_ImageCodecSetSettings(compressor, settings);
+        QQT_DisposeHandle(settings);
+    }
     CodecInfo info {};
     if (QQT_GetCodecInfo(&info, type, reinterpret_cast<CodecComponent>(compressor)) != noErr)
         return kVideoFailed;
@@ -432,11 +611,27 @@ long CQuickTimeExporter::Movie::SetupAudio()
     QQT_SoundConverterSetInfo(converter, siCompressionOutputSampleRate, &rate);
     SInt16 channels = outputFormat.numChannels;
     QQT_SoundConverterSetInfo(converter, siCompressionChannels, &channels);
-    Handle settings = QQT_NewHandle(0);
-    const bool described = settings && QQT_SoundConverterGetInfo(converter, siDecompressionParams, &settings) == noErr
-        && MakeSoundDescription(outputFormat, QQT_GetHandleSize(settings) > 0 ? settings : nullptr);
-    if (settings)
-        QQT_DisposeHandle(settings);
+    bool described = false;
+    if (Handle stored = HandleOf(owner.m_audioSettings)) {
+        // The user's settings, which the description then carries.
+        QQT_HLockHi(stored);
+        const bool taken = QQT_SoundConverterSetInfo(converter, siDecompressionParams, stored) == noErr;
+        QQT_HUnlock(stored);
+        // They may have changed the channels: the packet sizes tell.
+        CompressionInfo packets {};
+        packets.recordSize = sizeof packets;
+        if (taken && QQT_SoundConverterGetInfo(converter, siCompressionFactor, &packets) == noErr
+            && packets.bytesPerPacket > 0)
+            outputFormat.numChannels = SInt16(packets.bytesPerFrame / packets.bytesPerPacket);
+        described = taken && MakeSoundDescription(outputFormat, stored);
+        QQT_DisposeHandle(stored);
+    } else {
+        Handle settings = QQT_NewHandle(0);
+        described = settings && QQT_SoundConverterGetInfo(converter, siDecompressionParams, &settings) == noErr
+            && MakeSoundDescription(outputFormat, QQT_GetHandleSize(settings) > 0 ? settings : nullptr);
+        if (settings)
+            QQT_DisposeHandle(settings);
+    }
     if (!described)
         return kAudioFailed;
     CompressionInfo info {};
@@ -486,7 +681,7 @@ bool CQuickTimeExporter::Movie::NextVideo()
         return false;
     Kernel::CPtr<CMediaFrame> item;
     CTRange range;
-    if (!TakeNextItem(*owner.GetVideoWarehouse(), owner.GetAbortEvent(), item, range))
+    if (!owner.TakeNextItem(*owner.GetVideoWarehouse(), item, range))
         return false;
     if (CVideoWarehouse* preview = owner.GetPreviewWarehouse())
         preview->PushWait(item.Get(), range, INFINITE);
@@ -505,7 +700,7 @@ bool CQuickTimeExporter::Movie::NextAudio()
         return false;
     Kernel::CPtr<CMediaFrame> item;
     CTRange range;
-    if (!TakeNextItem(*owner.GetAudioWarehouse(), owner.GetAbortEvent(), item, range))
+    if (!owner.TakeNextItem(*owner.GetAudioWarehouse(), item, range))
         return false;
     audio = dynamic_cast<CAudioFrame*>(item.Get());
     audioRange = range;
@@ -833,9 +1028,7 @@ long CQuickTimeExporter::Export()
             QQT_DisposeMovie(flat);
     } else if (result == S_OK && kind == 3) {
         // Without a hint exporter no hinted movie is made: that is a failure.
-        ComponentDescription looking { MovieExportType, MovieFileType, FOUR_CHAR_CODE("hint"), 0, 0 };
-        const Component found = QQT_FindNextComponent(nullptr, &looking);
-        ComponentInstance hinter = found ? QQT_OpenComponent(found) : nullptr;
+        ComponentInstance hinter = OpenHintExporter(m_hintSettings);
         FSSpec out {};
         if (!hinter || !RecordOfNewFile(working, out)
             || QQT_ConvertMovieToFile(m.movie, nullptr, &out, MovieFileType, FOUR_CHAR_CODE("TVOD"), -2, nullptr,

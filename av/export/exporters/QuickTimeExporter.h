@@ -15,6 +15,7 @@
 #include <afxtempl.h>
 
 #include <memory>
+#include <vector>
 
 namespace QuarnAV {
 
@@ -27,7 +28,15 @@ public:
     static CExporter* Make() { return new CQuickTimeExporter; }
 
     bool SetOptions(CExportOptions* options) override;
+    // The compressor's settings dialog (the image codec's, or the sound
+    // converter's for sound), on the user-interface thread; what the user
+    // set is kept for this exporter's exports until cleared.
+    void ShowCodecProperties(HWND parent, bool video) override;
+    bool CanShowCodecProperties(HWND parent, bool video) override;
     void ClearCodecProperties(bool video) override;
+    // The streaming hint exporter's settings dialog, on the user-interface
+    // thread; what the user set is kept for this exporter's hinted exports.
+    void ShowQuickTimeHintDlg();
 
     // The results of the export.
     static constexpr long kNoQuickTime = long(0x80040200);
@@ -48,6 +57,11 @@ protected:
 private:
     struct Movie;
     std::unique_ptr<Movie> m_movie;
+    // The settings kept from the dialogs, as the codec and the converter
+    // give them.
+    std::vector<char> m_videoSettings;
+    std::vector<char> m_audioSettings;
+    std::vector<char> m_hintSettings;
 };
 
 // The colour depths a QuickTime compressor offers: 1, 2, 4, 8, 16, 24 and 32

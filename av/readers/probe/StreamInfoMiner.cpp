@@ -802,9 +802,11 @@ bool CStreamInfoMiner::DescribeDetectorStream(CMineMediaDet& detector, LONG i, C
             return true;
         CVideoStreamInfoArray formats;
         for (AM_MEDIA_TYPE* mt : types) {
-            const bool rgb32 = mt->subtype == MEDIASUBTYPE_RGB32;
-            // Uncompressed 24-bit pictures reach the renderer as they are.
+            // Uncompressed 24-bit pictures come out of the reading graph as
+            // 32-bit ones (its colour converter makes them so): they are
+            // described as what the reader delivers.
             const bool rgb24 = mt->subtype == MEDIASUBTYPE_RGB24;
+            const bool rgb32 = mt->subtype == MEDIASUBTYPE_RGB32 || rgb24;
             if (mt->majortype == MEDIATYPE_Video && (rgb32 || rgb24 || mt->subtype == MEDIASUBTYPE_ARGB32)
                 && mt->pbFormat) {
                 const BITMAPINFOHEADER* bmi = nullptr;
@@ -838,7 +840,7 @@ bool CStreamInfoMiner::DescribeDetectorStream(CMineMediaDet& detector, LONG i, C
                     video.SetInterlacingType(interlacing);
                     CDIBFormat format(CSize(320, 240));
                     format.SetPixelAspectRatio(1.0);
-                    format.SetPixelFormat(Kernel::PixelFormat(rgb32 ? 4 : rgb24 ? 1 : 3));
+                    format.SetPixelFormat(Kernel::PixelFormat(rgb32 ? 4 : 3));
                     format.SetFrameSize(CSize(bmi->biWidth, std::abs(bmi->biHeight)));
                     format.SetPixelAspectRatio(aspect);
                     video.SetDIBFormat(format);

@@ -367,4 +367,42 @@ CMediaTemplateVisitor* CMovEstimatedSizeBuilder::CreateMediaTemplateVisitor(CGra
     return new CMediaTemplateVisitorMov(options, true);
 }
 
+void ApplyWholeWmTemplate(const CMediaTemplate* preset, CGraphOptions* options)
+{
+    if (preset && options)
+        CMediaTemplateVisitorWmv(options, true).VisitMediaTemplate(preset);
+}
+
+CString CWmvTemplateInfoBuilder::GetInfo(const CMediaTemplate* preset, CExportConfig* config)
+{
+    ApplyWholeWmTemplate(preset, config ? config->GetExportOptions() : nullptr);
+    return CTemplateInfoBuilder::GetInfo(preset, config);
+}
+
+CMediaTemplateVisitor* CWmvTemplateInfoBuilder::CreateMediaTemplateVisitor(CGraphOptions* options)
+{
+    return new CMediaTemplateVisitorWmv(options, true);
+}
+
+CFormatter* CWmvTemplateInfoBuilder::CreateFormatter(InfoItem item, CExportConfig*)
+{
+    return CommonFormatter(item);
+}
+
+void CWmvTemplateInfoBuilder::GetItemList(CGraphOptions* options, std::list<InfoItem>& items)
+{
+    GetStreamItems(options, items);
+}
+
+CString CWmvEstimatedSizeBuilder::GetEstimatedSize(const CMediaTemplate* preset, CExportConfig* config)
+{
+    ApplyWholeWmTemplate(preset, config ? config->GetExportOptions() : nullptr);
+    return CEstimatedSizeBuilder::GetEstimatedSize(preset, config);
+}
+
+CMediaTemplateVisitor* CWmvEstimatedSizeBuilder::CreateMediaTemplateVisitor(CGraphOptions* options)
+{
+    return new CMediaTemplateVisitorWmv(options, true);
+}
+
 } // namespace QuarnAV::UI::ExportInfo

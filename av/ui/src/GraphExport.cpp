@@ -3,6 +3,7 @@
 #include "AVUI/ExportInfo.h"
 #include "AVUI/ExportOptionPages.h"
 #include "AVUI/QuickTimeOptionPages.h"
+#include "AVUI/WmOptionPages.h"
 #include "AVUI/Module.h"
 #include "engine/RenderEngine.h"
 #include "export/options/GraphOptionIds.h"
@@ -48,6 +49,8 @@ CExportTemplate* CGraphExportFileType::CreateExporter(CMediaTemplate* preset)
         return new CGraphExportTemplateWav(*preset, GetExportConfig());
     if (type == L"MOV")
         return new CGraphExportTemplateMov(*preset, GetExportConfig());
+    if (type == L"WMV" || type == L"WMA")
+        return new CGraphExportTemplateWmv(*preset, GetExportConfig());
     return nullptr;
 }
 
@@ -111,6 +114,19 @@ void FillMpeg(CMediaTemplate& preset, const CGraphOptions* options)
         CMediaTemplateVisitorMpg(options, true).VisitMediaTemplate(&preset);
 }
 
+// A Windows Media template's profile hangs on the template itself: the
+// whole template is visited.
+void ApplyWm(const CMediaTemplate& preset, CGraphOptions* options)
+{
+    ApplyWholeWmTemplate(&preset, options);
+}
+
+void FillWm(CMediaTemplate& preset, const CGraphOptions* options)
+{
+    if (options)
+        CMediaTemplateVisitorWmv(options, true).VisitMediaTemplate(&preset);
+}
+
 } // namespace
 
 VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateAviBase, CExportOptions::FileType_Avi, CGraphExportFileAvi,
@@ -125,6 +141,8 @@ VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateWavBase, CExportOptions::FileType_W
 VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateMovBase, CExportOptions::FileType_QuickTime, CGraphExportFileMov,
                          FillChildren<CMediaTemplateVisitorMov>, ApplyChildren<CMediaTemplateVisitorMov>,
                          CMovTemplateInfoBuilder, CMovEstimatedSizeBuilder)
+VN_DEFINE_GRAPH_TEMPLATE(CGraphExportTemplateWmvBase, CExportOptions::FileType_WindowsMedia, CGraphExportFileWmv,
+                         FillWm, ApplyWm, CWmvTemplateInfoBuilder, CWmvEstimatedSizeBuilder)
 #undef VN_DEFINE_GRAPH_TEMPLATE
 
 CGraphOptionPages* CGraphExportTemplateAvi::CreateOptionPages()
@@ -145,6 +163,13 @@ CGraphOptionPages* CGraphExportTemplateWav::CreateOptionPages()
 CGraphOptionPages* CGraphExportTemplateMov::CreateOptionPages()
 {
     return new CQuickTimeExportOptionPages(GetExportConfig());
+}
+
+CGraphOptionPages* CGraphExportTemplateWmv::CreateOptionPages()
+{
+    if (GetMediaTemplate().GetType() == L"WMA")
+        return new CWmaExportOptionPages(GetExportConfig());
+    return new CWmvExportOptionPages(GetExportConfig());
 }
 
 // ---------------------------------------------------------------------------
@@ -180,5 +205,17 @@ VN_DEFINE_GRAPH_FILE(CGraphExportFileMainConceptMpg, CMpgExportOptions, CMediaTe
 VN_DEFINE_GRAPH_FILE(CGraphExportFileWav, CWavExportOptions, CMediaTemplateVisitorWav)
 VN_DEFINE_GRAPH_FILE(CGraphExportFileMov, CQuickTimeExportOptions, CMediaTemplateVisitorMov)
 #undef VN_DEFINE_GRAPH_FILE
+
+CExportOptions* CGraphExportFileWmv::CreateOptions() const
+{
+    return new CWmvExportOptions;
+}
+
+long CGraphExportFileWmv::ConfigureGraph(CGraphOptions* options)
+{
+    CGraphExportFile::ConfigureGraph(options);
+    ApplyWm(GetTemplate().GetMediaTemplate(), options);
+    return 0;
+}
 
 } // namespace QuarnAV::UI

@@ -1,10 +1,14 @@
-// Media files read through the engine's readers beside the ffmpeg program
+// Media files (MJPEG, DV of both types, PCM, WAV, MPEG-2, Windows Media)
+// read through the engine's readers beside the ffmpeg program
 // reading the same files in the same run (its times include its start-up,
 // which BM_FFmpegStartUpAlone measures apart), and the engine's own DV decoder
 // beside FFmpeg's dvvideo decoder on the same frames in this process. Every
 // decoding runs on one thread.
 #include "ReaderMine.h"
 
+#include "RiffWriter.h"
+
+#include "readers/MinerTypes.h"
 #include "readers/dv/DVSoftwareDecoder.h"
 
 #include "engine/bitmaps/Bitmap.h"
@@ -31,6 +35,8 @@ namespace {
 
 constexpr int kDVFrames = 25;
 constexpr int kMjpegFrames = 50;
+constexpr int kMpegFrames = 50;
+constexpr int kWmvFrames = 50;
 
 struct Files {
     TestSupport::TempFolder folder;
@@ -38,6 +44,9 @@ struct Files {
     std::string dv = folder.Native("pal.avi");
     std::string raw = folder.Native("pal.dv");
     std::string wav = folder.Native("sound.wav");
+    std::string mpeg = folder.Native("movie.mpg");
+    std::string wmv = folder.Native("movie.wmv");
+    std::string type1 = folder.Native("type1.avi");
     std::vector<std::vector<BYTE>> frames;
     bool made = false;
 
@@ -53,10 +62,19 @@ struct Files {
             && run({ "ffmpeg", "-v", "error", "-i", dv, "-map", "0:v", "-c:v", "copy", "-f", "rawvideo", raw })
             && run({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=r=44100:d=10", "-ac", "2", "-c:a",
                      "pcm_s16le", wav });
+        made = made
+            && run({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=720x576:r=25", "-f", "lavfi", "-i",
+                     "sine=r=48000", "-frames:v", std::to_string(kMpegFrames), "-c:v", "mpeg2video", "-b:v", "6M",
+                     "-g", "12", "-bf", "2", "-c:a", "mp2", "-shortest", "-f", "vob", mpeg })
+            && run({ "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=25", "-f", "lavfi", "-i",
+                     "sine=r=44100", "-frames:v", std::to_string(kWmvFrames), "-c:v", "wmv2", "-q:v", "2", "-c:a",
+                     "wmav2", "-shortest", "-f", "asf", wmv });
         const std::vector<uint8_t> all = ReaderTest::ReadBytes(raw);
         for (size_t at = 0; at + 144000 <= all.size(); at += 144000)
             frames.emplace_back(all.begin() + long(at), all.begin() + long(at + 144000));
         made = made && frames.size() == size_t(kDVFrames);
+        if (made)
+            ReaderTest::WriteBytes(type1, ReaderTest::OneStreamAvi("iavs", "dvsd", frames));
     }
 };
 
@@ -89,6 +107,47 @@ bool ReadFrames(const std::string& path, int format, int count, int choice = 3)
         if (mine.Video(path, video, n).status != S_OK)
             return false;
     return true;
+}
+
+// Video frames 0 to count - 1 of the file's first video stream, through a
+// new mine; with a miner type, through that reader instead of the one the
+// description names.
+bool ReadFirstVideo(const std::string& path, int count, QuarnAV::MinerType miner = QuarnAV::MinerType(0))
+{
+    ReaderTest::ReaderMine mine;
+    Kernel::CPtr<QuarnAV::CMediaFileStreamsInfo> info;
+    if (mine.Formats(CString(path.c_str()), info) != S_OK || !info)
+        return false;
+    for (LONG s = 0; s < info->GetFileStreamCount(); ++s) {
+        if (!info->GetVideoStream(s))
+            continue;
+        QuarnAV::CVideoStreamInfo video = *info->GetVideoStream(s)->GetVideoFormat(0);
+        if (miner != QuarnAV::MinerType(0))
+            video.SetMinerType(miner);
+        for (int n = 0; n < count; ++n)
+            if (mine.Video(path, video, n, s).status != S_OK)
+                return false;
+        return true;
+    }
+    return false;
+}
+
+// The file's first sound stream, whole.
+bool ReadFirstSound(const std::string& path)
+{
+    ReaderTest::ReaderMine mine;
+    Kernel::CPtr<QuarnAV::CMediaFileStreamsInfo> info;
+    if (mine.Formats(CString(path.c_str()), info) != S_OK || !info)
+        return false;
+    for (LONG s = 0; s < info->GetFileStreamCount(); ++s) {
+        if (!info->GetAudioStream(s))
+            continue;
+        const QuarnAV::CAudioStreamInfo audio = *info->GetAudioStream(s)->GetAudioFormat(0);
+        std::vector<uint8_t> samples;
+        return mine.Audio(CString(path.c_str()), audio, 0, audio.GetSampleCount(), samples, s) == S_OK
+            && !samples.empty();
+    }
+    return false;
 }
 
 bool ReadSound(const std::string& path, LONG stream)
@@ -245,6 +304,75 @@ void BM_WavFFmpeg(benchmark::State& state)
             return state.SkipWithError("ffmpeg failed");
 }
 
+const std::string kMpegWork = "MPEG-2 program stream, 50 frames of 720 x 576 to BGRA";
+const std::string kMpegSoundWork = "MPEG-2 program stream's Layer II sound, 2 s of 48 kHz stereo";
+const std::string kWmvWork = "Windows Media, 50 frames of 320 x 240 WMV2 to BGRA";
+const std::string kType1Work = "type-1 DV AVI, 25 frames of 720 x 576 to BGRA through a reading graph";
+
+void BM_MpegOurs(benchmark::State& state)
+{
+    vn::bench::Ours(state, kMpegWork);
+    for (auto _ : state)
+        if (!TheFiles().made || !ReadFirstVideo(TheFiles().mpeg, kMpegFrames))
+            return state.SkipWithError("the file was not read");
+}
+
+void BM_MpegFFmpeg(benchmark::State& state)
+{
+    vn::bench::Anchor(state, kMpegWork, "ffmpeg");
+    for (auto _ : state)
+        if (!TheFiles().made || !FFmpegReads(TheFiles().mpeg, { "-map", "0:v", "-pix_fmt", "bgra" }))
+            return state.SkipWithError("ffmpeg failed");
+}
+
+void BM_MpegSoundOurs(benchmark::State& state)
+{
+    vn::bench::Ours(state, kMpegSoundWork);
+    for (auto _ : state)
+        if (!TheFiles().made || !ReadFirstSound(TheFiles().mpeg))
+            return state.SkipWithError("the sound was not read");
+}
+
+void BM_MpegSoundFFmpeg(benchmark::State& state)
+{
+    vn::bench::Anchor(state, kMpegSoundWork, "ffmpeg");
+    for (auto _ : state)
+        if (!TheFiles().made || !FFmpegReads(TheFiles().mpeg, { "-map", "0:a" }))
+            return state.SkipWithError("ffmpeg failed");
+}
+
+void BM_WmvOurs(benchmark::State& state)
+{
+    vn::bench::Ours(state, kWmvWork);
+    for (auto _ : state)
+        if (!TheFiles().made || !ReadFirstVideo(TheFiles().wmv, kWmvFrames))
+            return state.SkipWithError("the file was not read");
+}
+
+void BM_WmvFFmpeg(benchmark::State& state)
+{
+    vn::bench::Anchor(state, kWmvWork, "ffmpeg");
+    for (auto _ : state)
+        if (!TheFiles().made || !FFmpegReads(TheFiles().wmv, { "-map", "0:v", "-pix_fmt", "bgra" }))
+            return state.SkipWithError("ffmpeg failed");
+}
+
+void BM_Type1GraphOurs(benchmark::State& state)
+{
+    vn::bench::Ours(state, kType1Work);
+    for (auto _ : state)
+        if (!TheFiles().made || !ReadFirstVideo(TheFiles().type1, kDVFrames, QuarnAV::Miner_DirectShow))
+            return state.SkipWithError("the file was not read");
+}
+
+void BM_Type1GraphFFmpeg(benchmark::State& state)
+{
+    vn::bench::Anchor(state, kType1Work, "ffmpeg");
+    for (auto _ : state)
+        if (!TheFiles().made || !FFmpegReads(TheFiles().type1, { "-map", "0:v", "-pix_fmt", "bgra" }))
+            return state.SkipWithError("ffmpeg failed");
+}
+
 // What every ffmpeg run above spends before it reads anything.
 void BM_FFmpegStartUpAlone(benchmark::State& state)
 {
@@ -269,4 +397,12 @@ BENCHMARK(BM_PcmOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PcmFFmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WavOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WavFFmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MpegOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MpegFFmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MpegSoundOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MpegSoundFFmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WmvOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WmvFFmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Type1GraphOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Type1GraphFFmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFmpegStartUpAlone)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -100,6 +100,15 @@ public:
     void ExpandAdaptive(Q2DArrayPoint &pts, double tolerance) const;
     // The same, as one more ring of a poly-polygon (nothing for an empty curve).
     void ExpandAdaptive(Q2DPolyPolygon &polys, double tolerance) const;
+    // As ExpandAdaptive into a ring, for drawing at device resolution:
+    // cubics whose control points all lie outside clip (when given), or
+    // whose control points span less than minSize in both directions,
+    // become their chords. A cubic lies within its control points, so what
+    // shows inside clip is as ExpandAdaptive draws it; nothing off it is
+    // subdivided.
+    void ExpandToDevice(Q2DPolyPolygon &polys, double flatness, double minSize, const CRect *pClip) const;
+    // The same without a clip, each cubic in at most maxSteps chords (when positive).
+    void ExpandApproximately(Q2DPolyPolygon &polys, double flatness, double minSize, INT_PTR maxSteps) const;
 
     // Editing, as the node tools do it. A segment is named by the index of
     // its start node; the closing line of a closed curve whose last node is
@@ -173,7 +182,10 @@ public:
     void Serialize(CArchive &ar) override;
 
 private:
-    INT_PTR FlattenInto(Q2DArrayPoint &pts, double tolerance) const;
+    // Cubics outside pClip or smaller than minSize become chords (see
+    // ExpandToDevice); at most maxSteps chords a cubic when positive.
+    INT_PTR FlattenInto(Q2DArrayPoint &pts, double tolerance, const CRect *pClip = nullptr, double minSize = 0,
+                        INT_PTR maxSteps = 0) const;
 
     Q2DArrayPoint m_points;
     CArray<WORD> m_types;

@@ -2,6 +2,8 @@
 #pragma once
 #include "Q2DCurve.h"
 
+class Q2DDblSize;
+
 class Q2DPolyCurve : public CObject {
     DECLARE_SERIAL(Q2DPolyCurve)
 public:
@@ -39,6 +41,14 @@ public:
     CRect GetBBox(const Q2DLtBase *pTransform = nullptr, int nFlags = -1) const;
     // One ring per non-empty curve (see Q2DCurve::ExpandAdaptive).
     void ExpandAdaptive(Q2DPolyPolygon &polys, double tolerance) const;
+    // One ring per non-empty curve (see Q2DCurve::ExpandToDevice).
+    void ExpandToDevice(Q2DPolyPolygon &polys, double flatness, double minSize, const CRect *pClip) const;
+    // The curves mapped through pTransform (when given) and then scaled by
+    // pScale (when given), one ring each: within flatness of the mapped
+    // curves, cubics spanning less than minSize become chords, and no cubic
+    // takes more than 2^maxDepth chords (0: no limit).
+    void ExpandApp(Q2DPolyPolygon &polys, const Q2DLtBase *pTransform, int flatness, int minSize, int maxDepth,
+                   const Q2DDblSize *pScale) const;
 
     // Own schema first, then the count and each curve's own form.
     void Serialize(CArchive &ar) override;

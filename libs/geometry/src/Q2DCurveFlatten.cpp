@@ -14,6 +14,8 @@
 #include "Q2DLtBase.h"
 #include "Q2DPolyPolygon.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kRoundingError = 0.70710678118654757;
@@ -58,13 +60,29 @@ struct PointWriter {
 
 }  // namespace
 
-INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance) const
+INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance, const CRect *pClip, double minSize,
+                              INT_PTR maxSteps) const
 {
     const INT_PTR n = m_points.GetSize();
     if (n == 0) return 0;
     const CPoint *p = m_points.GetData();
     const WORD *t = m_types.GetData();
     double budget = FlattenBudget(tolerance);
+    // A cubic lies within its control points: one outside the clip, or
+    // smaller than the least size, is drawn as its chord.
+    auto stepsOf = [&](INT_PTR i0, INT_PTR i1, INT_PTR i2, INT_PTR i3) -> INT_PTR {
+        if (pClip || minSize > 0) {
+            const LONG left = std::min({ p[i0].x, p[i1].x, p[i2].x, p[i3].x });
+            const LONG right = std::max({ p[i0].x, p[i1].x, p[i2].x, p[i3].x });
+            const LONG top = std::min({ p[i0].y, p[i1].y, p[i2].y, p[i3].y });
+            const LONG bottom = std::max({ p[i0].y, p[i1].y, p[i2].y, p[i3].y });
+            if (minSize > 0 && double(right) - left < minSize && double(bottom) - top < minSize) return 1;
+            if (pClip && (right < pClip->left || left > pClip->right || bottom < pClip->top || top > pClip->bottom))
+                return 1;
+        }
+        const INT_PTR steps = CubicSteps(p[i0], p[i1], p[i2], p[i3], budget);
+        return maxSteps > 0 && steps > maxSteps ? maxSteps : steps;
+    };
 
     // First pass: how many points at most. The step counts of the first
     // cubics are kept for the second pass (on the stack: most curves fit).
@@ -77,7 +95,7 @@ INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance) const
         Q2DDetail::WalkSegments(
             p, t, n, m_bClosed, [&](INT_PTR, INT_PTR) { ++total; },
             [&](INT_PTR i0, INT_PTR i1, INT_PTR i2, INT_PTR i3) {
-                const INT_PTR steps = CubicSteps(p[i0], p[i1], p[i2], p[i3], budget);
+                const INT_PTR steps = stepsOf(i0, i1, i2, i3);
                 if (cubic < kKept) kept[cubic++] = steps;
                 total += steps;
             });
@@ -93,7 +111,7 @@ INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance) const
     Q2DDetail::WalkSegments(
         p, t, n, m_bClosed, [&](INT_PTR, INT_PTR j) { w.Put(p[j].x, p[j].y); },
         [&](INT_PTR i0, INT_PTR i1, INT_PTR i2, INT_PTR i3) {
-            const INT_PTR steps = cubic < kKept ? kept[cubic++] : CubicSteps(p[i0], p[i1], p[i2], p[i3], budget);
+            const INT_PTR steps = cubic < kKept ? kept[cubic++] : stepsOf(i0, i1, i2, i3);
             // Power form: P(t) = P0 + t (c1 + t (c2 + t c3)).
             const double x0 = p[i0].x, y0 = p[i0].y;
             const double c1x = 3.0 * (double(p[i1].x) - x0), c1y = 3.0 * (double(p[i1].y) - y0);
@@ -116,6 +134,16 @@ void Q2DCurve::ExpandAdaptive(Q2DArrayPoint &pts, double tolerance) const { Flat
 void Q2DCurve::ExpandAdaptive(Q2DPolyPolygon &polys, double tolerance) const
 {
     polys.EndRing(FlattenInto(polys.GetPoints(), tolerance));
+}
+
+void Q2DCurve::ExpandToDevice(Q2DPolyPolygon &polys, double flatness, double minSize, const CRect *pClip) const
+{
+    polys.EndRing(FlattenInto(polys.GetPoints(), flatness, pClip, minSize));
+}
+
+void Q2DCurve::ExpandApproximately(Q2DPolyPolygon &polys, double flatness, double minSize, INT_PTR maxSteps) const
+{
+    polys.EndRing(FlattenInto(polys.GetPoints(), flatness, nullptr, minSize, maxSteps));
 }
 
 namespace {

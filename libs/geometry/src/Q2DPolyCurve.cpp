@@ -1,6 +1,8 @@
 #include "Q2DPolyCurve.h"
 #include "Q2DInternal.h"
+#include "Q2DDblSize.h"
 #include "Q2DLtBase.h"
+#include "Q2DLtScale.h"
 #include "Q2DPolyPolygon.h"
 #include <memory>
 
@@ -104,6 +106,27 @@ CRect Q2DPolyCurve::GetBBox(const Q2DLtBase *pTransform, int /*nFlags*/) const
 void Q2DPolyCurve::ExpandAdaptive(Q2DPolyPolygon &polys, double tolerance) const
 {
     for (INT_PTR i = 0; i < m_curves.GetSize(); ++i) m_curves[i]->ExpandAdaptive(polys, tolerance);
+}
+
+void Q2DPolyCurve::ExpandToDevice(Q2DPolyPolygon &polys, double flatness, double minSize, const CRect *pClip) const
+{
+    for (INT_PTR i = 0; i < m_curves.GetSize(); ++i) m_curves[i]->ExpandToDevice(polys, flatness, minSize, pClip);
+}
+
+void Q2DPolyCurve::ExpandApp(Q2DPolyPolygon &polys, const Q2DLtBase *pTransform, int flatness, int minSize,
+                             int maxDepth, const Q2DDblSize *pScale) const
+{
+    const INT_PTR maxSteps = maxDepth > 0 && maxDepth < 30 ? INT_PTR(1) << maxDepth : 0;
+    for (INT_PTR i = 0; i < m_curves.GetSize(); ++i) {
+        if (!pTransform && !pScale) {
+            m_curves[i]->ExpandApproximately(polys, flatness, minSize, maxSteps);
+            continue;
+        }
+        Q2DCurve mapped(*m_curves[i]);
+        if (pTransform) mapped.Transform(*pTransform);
+        if (pScale) mapped.Transform(Q2DLtScale(pScale->cx, pScale->cy));
+        mapped.ExpandApproximately(polys, flatness, minSize, maxSteps);
+    }
 }
 
 void Q2DPolyCurve::Serialize(CArchive &ar)

@@ -66,6 +66,7 @@ void CGlyphAtts::GetLogFont(LOGFONTW& font) const
     font.lfWidth = 0;
     font.lfWeight = m_ints[GlyphIntWeight];
     font.lfItalic = m_ints[GlyphIntItalic] ? 1 : 0;
+    font.lfUnderline = m_ints[GlyphIntUnderline] ? 1 : 0;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfOutPrecision = OUT_TT_ONLY_PRECIS;
     font.lfQuality = ANTIALIASED_QUALITY;

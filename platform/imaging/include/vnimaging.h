@@ -349,3 +349,30 @@ int ImgTwainEndSession(HIMGTWAINSESSION *phSession);
 // One picture from the first scanner, as a new 24-bit bitmap (BGR, top row
 // first) at the scan's resolution. The session may be null; the request too.
 int ImgTwainAcquire(HIMGTWAINSESSION hSession, IMGBITMAPHANDLE *pBitmap, const IMGSCANREQUEST *pRequest);
+
+// Animation playback: steps through a bitmap list, drawing each frame into a
+// display bitmap the caller owns (its size is the animation's screen), with
+// each frame's position, transparent colour, delay and disposal. Each call
+// of ImgProcessPlayback does one step and answers the state it reached; a
+// wait for a frame's delay returns at least every 10 ms, so a caller can stop
+// between steps. After the end of the list the next step starts again from
+// the first frame.
+#define IMG_PLAY_DISPOSED 1    // the previous frame was disposed of
+#define IMG_PLAY_PRERENDER 2   // the current index is the frame about to be drawn
+#define IMG_PLAY_RENDERED 4    // the frame was drawn
+#define IMG_PLAY_WAITDELAY 6   // waiting out the frame's delay
+#define IMG_PLAY_END 10        // every frame was shown
+
+typedef struct _IMGPLAYBACK *HIMGPLAYBACK;
+
+// The list and the display bitmap must outlive the playback; frames of
+// another depth than the display's are converted as they are drawn. The
+// background colour fills what a frame disposed to the background leaves.
+int ImgCreatePlayback(HIMGPLAYBACK *phPlayback, IMGBITMAPHANDLE *pDisplay, HIMGBITMAPLIST hList,
+                      COLORREF background);
+int ImgDestroyPlayback(HIMGPLAYBACK hPlayback);
+int ImgProcessPlayback(HIMGPLAYBACK hPlayback, UINT *puState);
+int ImgGetPlaybackIndex(HIMGPLAYBACK hPlayback, UINT *puIndex);
+// The part of the display changed since the rectangle was last cleared
+// (empty when nothing changed).
+int ImgGetPlaybackUpdateRect(HIMGPLAYBACK hPlayback, RECT *pRect, BOOL bClear);

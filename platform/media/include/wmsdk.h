@@ -5,6 +5,7 @@
 #include <wmmediatype.h>
 #include <wmsdkidl.h>
 #include <wmreader.h>
+#include <wmwriter.h>
 
 // A new profile manager holding its first reference.
 STDAPI WMCreateProfileManager(IWMProfileManager **ppProfileManager);

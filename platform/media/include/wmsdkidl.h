@@ -29,6 +29,8 @@ typedef enum WMT_VERSION {
 #define NS_E_INVALID_STREAM _HRESULT_TYPEDEF_(0xC00D002FL)
 #define NS_E_NO_MORE_SAMPLES _HRESULT_TYPEDEF_(0xC00D0BCFL)
 #define NS_E_INVALID_OUTPUT_FORMAT _HRESULT_TYPEDEF_(0xC00D0BC5L)
+#define NS_E_INVALID_PROFILE _HRESULT_TYPEDEF_(0xC00D0BC6L)
+#define NS_E_UNSUPPORTED_PROPERTY _HRESULT_TYPEDEF_(0xC00D1180L)
 
 // Property and enumeration-setting names.
 #define g_wszVBREnabled L"_VBRENABLED"
@@ -42,6 +44,7 @@ DEFINE_GUID(IID_IWMStreamConfig, 0x28719d07, 0xcf3a, 0x4508, 0x84, 0x32, 0xeb, 0
 DEFINE_GUID(IID_IWMPropertyVault, 0x37f5c829, 0x618e, 0x4bed, 0x8d, 0x84, 0x16, 0x5b, 0x46, 0x00, 0x50, 0xfb);
 DEFINE_GUID(IID_IWMProfile, 0x0b2ac3d0, 0x9030, 0x4d81, 0xbe, 0x68, 0xbb, 0x95, 0x15, 0xb7, 0x44, 0xb8);
 DEFINE_GUID(IID_IWMProfileManager, 0x5799a5ec, 0x1cea, 0x4cf1, 0x89, 0xbf, 0xa0, 0x64, 0x57, 0xd3, 0xa1, 0xf2);
+DEFINE_GUID(IID_IWMVideoMediaProps, 0x96406BCF, 0x2B2B, 0x11D3, 0xB3, 0x6B, 0x00, 0xC0, 0x4F, 0x61, 0x08, 0xFF);
 DEFINE_GUID(IID_IWMCodecInfo, 0xb67ede4c, 0x23a2, 0x48cf, 0xa4, 0x7c, 0xb0, 0xe8, 0xba, 0xbc, 0x0b, 0xea);
 DEFINE_GUID(IID_IWMCodecInfo2, 0x6c10b8c2, 0x5cbc, 0x45c6, 0xa2, 0xd7, 0xaa, 0xa5, 0x8e, 0x40, 0x4c, 0x44);
 DEFINE_GUID(IID_IWMCodecInfo3, 0x7d7dae9f, 0x2d3d, 0x4e98, 0x9c, 0x61, 0x29, 0x1c, 0x1d, 0xcd, 0x9f, 0x47);
@@ -54,6 +57,16 @@ struct DECLSPEC_NOVTABLE IWMMediaProps : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetMediaType(WM_MEDIA_TYPE *pType) = 0;
 };
 VN_DEFINE_UUIDOF(IWMMediaProps, IID_IWMMediaProps)
+
+// A video stream's key-frame spacing (100 ns) and its quality (0 to 100,
+// between smoothness and sharpness at a constant bit rate).
+struct DECLSPEC_NOVTABLE IWMVideoMediaProps : public IWMMediaProps {
+    virtual HRESULT STDMETHODCALLTYPE GetMaxKeyFrameSpacing(LONGLONG *pllTime) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetMaxKeyFrameSpacing(LONGLONG llTime) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetQuality(DWORD *pdwQuality) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetQuality(DWORD dwQuality) = 0;
+};
+VN_DEFINE_UUIDOF(IWMVideoMediaProps, IID_IWMVideoMediaProps)
 
 // Named, typed encoder settings of a stream.
 struct DECLSPEC_NOVTABLE IWMPropertyVault : public IUnknown {
@@ -106,9 +119,16 @@ struct DECLSPEC_NOVTABLE IWMProfile : public IUnknown {
 };
 VN_DEFINE_UUIDOF(IWMProfile, IID_IWMProfile)
 
-// Makes profiles; it also offers IWMCodecInfo3.
+// Makes profiles, reads them from their text and writes them as text; it
+// also offers IWMCodecInfo3. A profile's text is XML of the layer's own
+// layout (a "profile" element, one "streamconfig" for each stream).
 struct DECLSPEC_NOVTABLE IWMProfileManager : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateEmptyProfile(WMT_VERSION dwVersion, IWMProfile **ppProfile) = 0;
+    // NS_E_INVALID_PROFILE for a text that is not a profile this layer reads.
+    virtual HRESULT STDMETHODCALLTYPE LoadProfileByData(const WCHAR *pwszProfile, IWMProfile **ppProfile) = 0;
+    // With a null text, *pdwLength gets the length with the terminator;
+    // ASF_E_BUFFERTOOSMALL when the buffer is shorter.
+    virtual HRESULT STDMETHODCALLTYPE SaveProfile(IWMProfile *pIWMProfile, WCHAR *pwszProfile, DWORD *pdwLength) = 0;
 };
 VN_DEFINE_UUIDOF(IWMProfileManager, IID_IWMProfileManager)
 

@@ -75,6 +75,31 @@ struct DECLSPEC_NOVTABLE IAMVideoCompression : public IUnknown {
 };
 VN_DEFINE_UUIDOF(IAMVideoCompression, IID_IAMVideoCompression)
 
+// --- the DV video encoder's format -----------------------------------------
+// On the "DV Video Encoder": the television system, the DV format and the
+// resolution it reports and is told. The system its pictures take is the
+// one their size gives (720 x 576: PAL, 720 x 480: NTSC).
+DEFINE_GUID(IID_IDVEnc, 0xD18E17A0, 0xAACB, 0x11D0, 0xAF, 0xB0, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42);
+enum {
+    DVENCODERVIDEOFORMAT_NTSC = 2000,
+    DVENCODERVIDEOFORMAT_PAL = 2001,
+    DVENCODERFORMAT_DVSD = 2007,
+    DVENCODERFORMAT_DVHD = 2008,
+    DVENCODERFORMAT_DVSL = 2009,
+    DVENCODERRESOLUTION_720x480 = 2012,
+    DVENCODERRESOLUTION_360x240 = 2013,
+    DVENCODERRESOLUTION_180x120 = 2014,
+    DVENCODERRESOLUTION_88x60 = 2015
+};
+struct tagDVINFO;
+struct DECLSPEC_NOVTABLE IDVEnc : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_IFormatResolution(int *VideoFormat, int *DVFormat, int *Resolution,
+                                                            BYTE fDVInfo, struct tagDVINFO *sDVInfo) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_IFormatResolution(int VideoFormat, int DVFormat, int Resolution,
+                                                            BYTE fDVInfo, struct tagDVINFO *sDVInfo) = 0;
+};
+VN_DEFINE_UUIDOF(IDVEnc, IID_IDVEnc)
+
 // --- the MPEG encoder filters -----------------------------------------------
 // The combined encoder takes pictures and sound and writes an MPEG stream;
 // the video encoder writes the elementary video stream, which the

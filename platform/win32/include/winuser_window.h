@@ -519,6 +519,12 @@ HWND GetLastActivePopup(HWND hWnd);
 BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam);
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+// Waits until process has shown a top-level window (0), the limit passes
+// (WAIT_TIMEOUT) or it ends without one (WAIT_FAILED). EnumWindows lists the
+// top-level windows of this user's other processes of the program after this
+// process's own; of those, IsWindow, GetWindowThreadProcessId and
+// SendMessageW of WM_COPYDATA or WM_CLOSE reach them.
+DWORD WaitForInputIdle(HANDLE hProcess, DWORD dwMilliseconds);
 HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
 HWND FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow);
 #define FindWindow FindWindowW

@@ -76,6 +76,21 @@ PAGE = [(13, 13, 20, 13), (20, 13, 24, 17), (24, 17, 24, 26), (24, 26, 13, 26), 
 SEGMENT = arc(20, 26, 7, 30, 150)
 LENS = circle(10, 10, 7) + [(15, 15, 22, 22), (16, 15, 23, 22)]
 
+
+def hand(tops, bottom):
+    """A hand seen from its back: four fingers between x = 9 and 21 rising to
+    their tops, the palm below them, the thumb on the left."""
+    edges = [9, 12, 15, 18, 21]
+    strokes = []
+    for (a, b), top in zip(zip(edges, edges[1:]), tops):
+        strokes += [(a + 1, top, b - 1, top), (a, top + 1, a, bottom), (b, top + 1, b, bottom)]
+    return strokes + [(9, bottom, 9, 22), (21, bottom, 21, 22), (9, 22, 11, 25), (21, 22, 19, 25), (11, 25, 19, 25)]
+
+
+# The open hand over a picture that can be moved, and the hand holding it.
+OPEN_HAND = hand([7, 5, 5, 7], 15) + [(9, 18, 6, 15), (6, 15, 5, 16), (5, 16, 9, 21)]
+CLOSED_HAND = hand([12, 11, 11, 12], 14) + [(9, 17, 13, 17), (13, 17, 13, 15)]
+
 # id: (hot spot, strokes, boxes)
 CURSORS = {
     144: ((0, 0), ARROW + arrowheads(17, 19, 5), []),                   # over the selection: move
@@ -151,6 +166,9 @@ CURSORS = {
     # A font dragged over an object that takes it: a letter T.
     422: ((0, 0), ARROW + [(13, 16, 25, 16), (13, 17, 25, 17), (19, 16, 19, 27), (18, 16, 18, 27)], []),
     548: ((0, 0), ARROW, [(13, 15, 22, 24, False), (15, 17, 24, 26, True)]),
+    # Panning the export previews: the open hand over the picture, the closed one while it moves.
+    456: ((15, 15), OPEN_HAND, []),
+    455: ((15, 15), CLOSED_HAND, []),
 }
 
 

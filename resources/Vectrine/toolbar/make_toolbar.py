@@ -490,6 +490,8 @@ def pictures():
                                              p.fill_poly([(8, 2), (14, 1), (13, 6), (9, 6)], LB, B),
                                              p.fill_poly([(1, 8), (6, 9), (7, 13), (2, 13)], LB, B),
                                              p.fill_poly([(9, 9), (14, 8), (14, 13), (8, 12)], LB, B)))
+    add(33068, "Curve Text Presets", lambda p: (p.poly([(1, 12), (3, 6), (7, 3), (11, 4), (14, 9)], LB, False),
+                                                p.text(3, 8, 'A', B), p.text(8, 6, 'B', B)))
 
     # Web toolbar.
     add(1318, "Image Slice Tool", lambda p: (p.rect(1, 1, 14, 13, LB), p.line(6, 1, 6, 13, R).line(1, 8, 14, 8, R)))
@@ -771,9 +773,78 @@ def line_flyout_pictures():
     return [("Straight Line", straight), ("Connector", connector), ("Dimension Line", dimension)]
 
 
+# The preset paths text can be put on, as the program's curve-style table
+# draws them: each a list of curves, each a start point and segments (two
+# points a line, six a cubic), in document units, y down.
+CURVE_TEXT_PATHS = [
+    [((0, 0), [(0, -4600, 7000, -4600, 7000, 0)])],
+    [((0, 0), [(7000, 0)])],
+    [((0, 0), [(0, -4600, 7000, -4600, 7000, 0), (7000, 4600, 0, 4600, 0, 0)])],
+    [((0, 0), [(0, -4600, 7000, -4600, 7000, 0)])],
+    [((0, 0), [(0, 4600, 7000, 4600, 7000, 0)])],
+    [((0, 0), [(0, -4600, 7000, -4600, 7000, 0), (7000, 4600, 0, 4600, 0, 0)])],
+    [((0, 0), [(3000, -3000, 3000, 3000, 7000, 0)])],
+    [((0, 0), [(3000, 0, 3000, 0, 3000, 2000)])],
+    [((0, 0), [(0, -2000, 0, -2000, 3000, -2000)])],
+    [((0, 0), [(0, -4600, 7000, -4600, 7000, 0), (7000, 4600, 0, 4600, 0, 0)])],
+    [((0, 0), [(-1000, 1000, -2000, 0, -2000, -1000), (-2000, -2000, -1000, -3000, 0, -2000)])],
+    [((0, 0), [(1000, 1000, 2000, 0, 2000, -1000), (2000, -2000, 1000, -3000, 0, -2000)])],
+    [((0, 0), [(3000, 0, 3000, 0, 3000, -2000)])],
+    [((0, 0), [(0, 2000, 0, 2000, 3000, 2000)])],
+    [((0, 1000), [(500, 500), (1000, 0)])],
+]
+
+# The paths of the curve-text flyout's entries 1 to 15, in its order.
+CURVE_TEXT_FLYOUT_PATHS = [0, 1, 2, 3, 4, 5, 6, 8, 7, 13, 12, 10, 11, 9, 14]
+
+
+def path_points(path, steps=12):
+    """The path flattened: a list of point runs in document units."""
+    runs = []
+    for start, segments in path:
+        run = [start]
+        for seg in segments:
+            x0, y0 = run[-1]
+            if len(seg) == 2:
+                run.append(seg)
+                continue
+            x1, y1, x2, y2, x3, y3 = seg
+            for i in range(1, steps + 1):
+                t = i / steps
+                u = 1 - t
+                run.append((u ** 3 * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t ** 3 * x3,
+                            u ** 3 * y0 + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t ** 3 * y3))
+        runs.append(run)
+    return runs
+
+
+def curve_text_flyout_pictures():
+    """The curve-text flyout's entries: straight text, then each preset path
+    fitted into the picture, with a letter at its start."""
+    straight = Pic().line(1, 11, 14, 11, D).text(2, 5, 'ABC', B)
+    out = [("Straighten Text", straight)]
+    for number, index in enumerate(CURVE_TEXT_FLYOUT_PATHS, 1):
+        runs = path_points(CURVE_TEXT_PATHS[index])
+        xs = [x for run in runs for x, _ in run]
+        ys = [y for run in runs for _, y in run]
+        width, height = max(xs) - min(xs) or 1, max(ys) - min(ys) or 1
+        scale = min(12 / width, 10 / height)
+        ox = 2 + (12 - width * scale) / 2 - min(xs) * scale
+        oy = 2 + (10 - height * scale) / 2 - min(ys) * scale
+        p = Pic()
+        for run in runs:
+            points = [(round(ox + x * scale), round(oy + y * scale)) for x, y in run]
+            p.poly(points, B, False)
+        x, y = round(ox + runs[0][0][0] * scale), round(oy + runs[0][0][1] * scale)
+        p.rect(x - 1, y - 1, x + 1, y + 1, K, None)
+        out.append(("Preset Path %d" % number, p))
+    return out
+
+
 # The flyouts of the two-part flyout buttons by their resource: the entries'
 # pictures side by side, in the flyout's order.
-FLYOUTS = [(1376, "QuickShapes", quickshape_pictures), (477, "Line Tools", line_flyout_pictures)]
+FLYOUTS = [(1376, "QuickShapes", quickshape_pictures), (477, "Line Tools", line_flyout_pictures),
+           (496, "Curve Text", curve_text_flyout_pictures)]
 
 
 def write_flyouts(here):

@@ -4,6 +4,7 @@
 // source: uncompressed pictures byte for byte, DV pictures each nearest its
 // own source, the sound sample for sample.
 #include "ExportTestSupport.h"
+#include "ReadBack.h"
 
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
@@ -13,6 +14,9 @@
 #include "export/ExportConfig.h"
 #include "export/Exporter.h"
 #include "export/options/GraphOptionIds.h"
+#include "readers/avi/AviFile.h"
+
+#include <vnavimux.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +28,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <sys/resource.h>
+#include <csignal>
 
 using namespace QuarnAV;
 namespace fs = std::filesystem;
@@ -49,9 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_exporter)
-            m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         m_video->Stop();
         m_audio->Stop();
         fs::remove_all(m_dir);
@@ -162,8 +168,7 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
         EXPECT_EQ(m_observer.result.load(), S_OK);
         // Both streams report; the last report is the end of a stream.
         EXPECT_GT(m_observer.last.load(), 0);
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         EXPECT_TRUE(Leftovers().empty());
 
         const std::string file = m_target.string();
@@ -193,6 +198,16 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
             // Compressed: each frame nearer its own source than any other.
             exporttest::CheckFramesNearSources(decoded, pictures, c.width, c.height, 8.0);
         }
+        // And through the engine's own readers.
+        const exporttest::ReadBack back = exporttest::ReadBackThroughTheReaders(file, kFrames, c.rate);
+        EXPECT_TRUE(back.described);
+        EXPECT_EQ(back.framesRead, 3);
+        EXPECT_GE(back.worstPsnr, 35.0);
+        RecordProperty(std::string(c.name) + " read back, worst PSNR", std::to_string(back.worstPsnr));
+        if (c.audio && std::string(c.audioCodec) == "pcm_s16le")
+            EXPECT_TRUE(back.soundEqual) << back.soundBytes;
+        else if (c.audio)
+            EXPECT_GT(back.soundBytes, 0u);
         if (c.audio) {
             const std::string audio = exporttest::RunProgram(
                 { "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
@@ -257,13 +272,157 @@ TEST_F(AviExport, AFailureToBuildOrACancelLeavesTheTargetAndNoWorkingFile)
         }
         ASSERT_TRUE(m_observer.WaitDone());
         EXPECT_EQ(m_observer.result.load(), c.result);
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         std::ifstream in(m_target, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
         EXPECT_TRUE(Leftovers().empty());
         m_video->Stop();
         m_video->Pause();
+    }
+}
+
+// Past its RIFF limit (made small here in place of 1 GiB) a file goes on in
+// RIFF 'AVIX' extensions with super and standard indexes: ffmpeg and the
+// engine's own AVI parser read every frame and sample back, the first RIFF
+// keeps the old index of its own chunks. Asked for the old index alone, the
+// file stays one RIFF.
+TEST_F(AviExport, PastTheRiffLimitTheMovieGoesOnInExtensionsThatReadBack)
+{
+    struct Riff
+    {
+        std::string form;
+        std::vector<std::string> chunks;
+    };
+    // The top-level RIFFs and the chunks directly inside each (lists by type).
+    auto riffs = [](const std::string& bytes) {
+        auto at = [&](size_t i) { return DWORD(BYTE(bytes[i]) | BYTE(bytes[i + 1]) << 8 | BYTE(bytes[i + 2]) << 16 | DWORD(BYTE(bytes[i + 3])) << 24); };
+        std::vector<Riff> found;
+        for (size_t pos = 0; pos + 12 <= bytes.size();) {
+            if (bytes.compare(pos, 4, "RIFF") != 0)
+                break;
+            const size_t end = pos + 8 + at(pos + 4);
+            Riff riff { bytes.substr(pos + 8, 4), {} };
+            for (size_t in = pos + 12; in + 8 <= std::min(end, bytes.size());) {
+                const std::string id = bytes.substr(in, 4);
+                riff.chunks.push_back(id == "LIST" ? bytes.substr(in + 8, 4) : id);
+                in += 8 + at(in + 4) + (at(in + 4) & 1);
+            }
+            found.push_back(riff);
+            pos = end + (end & 1);
+        }
+        return found;
+    };
+    constexpr int kFrames = 40;
+    constexpr LONG kWidth = 160, kHeight = 120;
+    const ULONGLONG before = VnSetAviRiffLimit(400000);
+    for (const bool old : { false, true }) {
+        SCOPED_TRACE(old ? "old index alone" : "extended indexes");
+        m_observer.done = 0;
+        const std::vector<std::string> pictures = PushPictures(kFrames, kWidth, kHeight, 25.0);
+        const std::string sound = exporttest::PushSines(*m_audio, 48000, kFrames, 1920);
+        ASSERT_TRUE(m_audio->Push(nullptr, CTRange()));
+        Kernel::CPtr<CExportOptions> options = Options(kWidth, kHeight, 25.0, 1.0, L"", false, true);
+        options->Set(GO_CompatibleAvi, old);
+        Start(options.Get());
+        ASSERT_TRUE(m_observer.WaitDone(60000));
+        EXPECT_EQ(m_observer.result.load(), S_OK);
+        exporttest::StopAndRelease(m_exporter);
+
+        const std::string file = m_target.string();
+        std::ifstream in(m_target, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<Riff> found = riffs(bytes);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].form, "AVI ");
+        EXPECT_EQ(found[0].chunks.back(), "idx1");
+        // 2.6 MB of pictures and sound in RIFFs of 400,000 bytes at most.
+        EXPECT_TRUE(old ? found.size() == 1 : found.size() >= 7) << found.size() << " RIFFs";
+        for (size_t i = 1; i < found.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(found[i].form, "AVIX");
+            EXPECT_EQ(found[i].chunks, std::vector<std::string> { "movi" });
+        }
+        const std::string probe = exporttest::RunProgram(
+            { "ffprobe", "-v", "error", "-count_frames", "-show_entries", "stream=codec_name,nb_read_frames", "-of",
+              "default=nw=1", file });
+        EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(kFrames)), std::string::npos) << probe;
+        std::string all;
+        for (const std::string& picture : pictures)
+            all += exporttest::TopDown(picture, kWidth, kHeight);
+        EXPECT_TRUE(exporttest::RunProgram({ "ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "rawvideo",
+                                             "-pix_fmt", "bgr24", "-" })
+                    == all);
+        EXPECT_TRUE(exporttest::RunProgram({ "ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "s16le", "-" })
+                    == sound);
+
+        // The engine's parser finds every chunk through the file's indexes.
+        CAviFile avi;
+        ASSERT_TRUE(avi.Open(m_target.wstring().c_str()));
+        EXPECT_EQ(avi.IsLegacyIndex(), old);
+        EXPECT_EQ(avi.GetTotalFrames(), DWORD(kFrames));
+        std::vector<BYTE> chunk(kWidth * kHeight * 3);
+        std::string read, heard;
+        for (LONG f = 0; f < kFrames; ++f) {
+            DWORD size = 0;
+            ASSERT_TRUE(avi.GetFrameSize(0, f, size)) << f;
+            ASSERT_EQ(size, chunk.size());
+            ASSERT_TRUE(avi.ReadFrame(0, f, chunk.data(), DWORD(chunk.size()))) << f;
+            read.append(reinterpret_cast<const char*>(chunk.data()), size);
+        }
+        DWORD size = 0;
+        EXPECT_FALSE(avi.GetFrameSize(0, kFrames, size));
+        for (LONG n = 0; avi.GetFrameSize(1, n, size); ++n) {
+            std::vector<BYTE> block(size);
+            ASSERT_TRUE(avi.ReadFrame(1, n, block.data(), size)) << n;
+            heard.append(reinterpret_cast<const char*>(block.data()), size);
+        }
+        std::string rows;
+        for (const std::string& picture : pictures)
+            rows += picture;
+        EXPECT_TRUE(read == rows);
+        EXPECT_TRUE(heard == sound);
+        avi.Close();
+        m_video->Stop();
+        m_video->Pause();
+        m_audio->Stop();
+        m_audio->Pause();
+    }
+    VnSetAviRiffLimit(before);
+}
+
+// A write the file system refuses (in a child whose files may not grow past
+// 1 MB), whether in the first RIFF or in an extension: the export fails with
+// an error abort, the working file goes and the target stays as it was.
+TEST_F(AviExport, AWriteTheFileSystemRefusesFailsTheExportAndLeavesTheTarget)
+{
+    for (const ULONGLONG riffLimit : { ULONGLONG(0), ULONGLONG(300000) }) {
+        SCOPED_TRACE(riffLimit);
+        { std::ofstream(m_target) << "keep me"; }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit { 1000000, 1000000 };
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            VnSetAviRiffLimit(riffLimit);
+            PushPictures(40, 160, 120, 25.0);
+            exporttest::PushSines(*m_audio, 48000, 40, 1920);
+            m_audio->Push(nullptr, CTRange());
+            Start(Options(160, 120, 25.0, 1.0, L"", false, true).Get());
+            const bool done = m_observer.WaitDone(60000);
+            const bool failed = m_observer.result.load() == long(0x80040005);
+            exporttest::StopAndRelease(m_exporter);
+            std::ifstream in(m_target, std::ios::binary);
+            const bool kept = std::string(std::istreambuf_iterator<char>(in), {}) == "keep me" && Leftovers().empty();
+            ::_exit(done && failed && kept ? 0 : 1 + done + 2 * failed + 4 * kept);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::ifstream in(m_target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+        EXPECT_TRUE(Leftovers().empty());
     }
 }
 

@@ -155,4 +155,50 @@ TEST(CaptureFile, CapturedSamplesGoIntoTheNamedFileAsTheyCame)
     fs::remove_all(dir);
 }
 
+// A capture whose pictures the DV Video Encoder compresses: the encoder is
+// told the option set's television system and the file is DV in AVI.
+TEST(CaptureFile, PicturesCompressedByTheDVEncoderMakeADVFile)
+{
+    exporttest::EnsureCom();
+    const fs::path dir = fs::temp_directory_path() / ("vn-capture-dv-" + std::to_string(::GetCurrentProcessId()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = dir / "capture.avi";
+    constexpr LONG kDVWidth = 720, kDVHeight = 576, kDVFrameBytes = kDVWidth * kDVHeight * 3;
+    Kernel::CPtr<CExportOptions> options = new CAviExportOptions;
+    options->Set(GO_FileName, CString(target.wstring().c_str()));
+    options->Set(GO_IncludeVideo, true);
+    options->Set(GO_IncludeAudio, false);
+    options->Set(GO_VideoCompressor, CString(L"DV Video Encoder"));
+    options->Set(GO_VideoStandard, 0L);
+    Kernel::CPtr<CDXWarehouse> pictures = new CDXWarehouse;
+    pictures->Pause();
+    CMediaType videoType;
+    ASSERT_TRUE(CVideoSourceCallback::MakeVideoType(videoType, kDVWidth, kDVHeight, true, 24, false));
+    exporttest::DoneObserver observer;
+    auto* made = new DX::CAviExporter;
+    made->SetupFromWarehouses(options.Get(), pictures.Get(), &videoType, kDVFrameBytes, nullptr, nullptr, 0);
+    Kernel::CPtr<CExporter> exporter = made;
+    exporter->SetObserver(&observer);
+    ASSERT_TRUE(exporter->Prepare());
+    EXPECT_TRUE(exporter->IsDVOutput());
+    EXPECT_EQ(exporter->GetBitRate(), 28886480);
+    exporter->Teardown();
+    ASSERT_TRUE(exporter->Pause());
+    {
+        Feeder video(*pictures, kDVFrameBytes, 10, 1);
+        ASSERT_TRUE(observer.WaitDone());
+        EXPECT_EQ(observer.result.load(), S_OK);
+        exporttest::StopAndRelease(exporter);
+    }
+    pictures->Stop();
+    const std::string probe = exporttest::RunProgram({ "ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                                                       "stream=codec_name,width,height,nb_read_frames,r_frame_rate",
+                                                       "-of", "default=nw=1", target.string() });
+    for (const std::string want : { "codec_name=dvvideo", "width=720", "height=576", "nb_read_frames=10",
+                                    "r_frame_rate=25/1" })
+        EXPECT_NE(probe.find(want), std::string::npos) << want << "\n" << probe;
+    fs::remove_all(dir);
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include "export/options/GraphOptionIds.h"
 
 #include <gtest/gtest.h>
+#include <vnquicktime.h>
+#include <windows.h>
 
 using namespace QuarnAV;
 
@@ -76,6 +78,58 @@ TEST(ExportConfig, WithoutAnOptionSetNothingStartsAndTheQuestionsHaveNoAnswer)
     // A Stop without a Start counts below zero and tears nothing down.
     config.Stop();
     EXPECT_EQ(config.GetStartCount(), -1);
+}
+
+// The MJPEG compressor's page, answered as a person would: the quality the
+// option set gives shows in it, and what the user sets there is kept by the
+// exporter across Stop and Start and given to the compressor of the next
+// graph. Uncompressed sound has no pages.
+TEST(ExportConfig, SettingsMadeInACompressorsPageSurviveStopAndApplyToTheNextGraph)
+{
+    exporttest::EnsureCom();
+    static int shown;
+    Kernel::CPtr<CExportConfig> config = new CExportConfig;
+    config->CreateExportOptions(CExportOptions::FileType_Avi);
+    CExportOptions* options = config->GetExportOptions();
+    ASSERT_NE(options, nullptr);
+    options->Set(GO_FileName, CString(L"/tmp/never-written.avi"));
+    options->Set(GO_IncludeVideo, true);
+    options->Set(GO_IncludeAudio, true);
+    options->Set(GO_VideoSize, SIZE { 320, 240 });
+    options->Set(GO_VideoCompressor, CString(L"MJPEG Compressor"));
+    options->Set(GO_VideoQuality, 0.4);
+    ASSERT_TRUE(config->Start());
+    EXPECT_TRUE(config->SupportsVideoCompressionQuality());
+    EXPECT_TRUE(config->CanShowCodecProperties(nullptr, true));
+    EXPECT_FALSE(config->CanShowCodecProperties(nullptr, false));
+    shown = -1;
+    VnSetQuickTimeDialogAnswer([](void* hwnd) {
+        shown = int(GetDlgItemInt(static_cast<HWND>(hwnd), 101, nullptr, FALSE));
+        SetDlgItemInt(static_cast<HWND>(hwnd), 101, 10, FALSE);
+        return IDOK;
+    });
+    config->ShowCodecProperties(nullptr, true);
+    EXPECT_NEAR(shown, 40, 1);
+    config->Stop();
+
+    // A new graph, a new compressor: it has the page's quality.
+    ASSERT_TRUE(config->Start());
+    shown = -1;
+    VnSetQuickTimeDialogAnswer([](void* hwnd) {
+        shown = int(GetDlgItemInt(static_cast<HWND>(hwnd), 101, nullptr, FALSE));
+        return IDCANCEL;
+    });
+    config->ShowCodecProperties(nullptr, true);
+    EXPECT_NEAR(shown, 10, 1);
+    VnSetQuickTimeDialogAnswer(nullptr);
+    config->Stop();
+
+    // Without a video compressor there is no page and no quality.
+    options->Set(GO_VideoCompressor, CString(L""));
+    ASSERT_TRUE(config->Start());
+    EXPECT_FALSE(config->SupportsVideoCompressionQuality());
+    EXPECT_FALSE(config->CanShowCodecProperties(nullptr, true));
+    config->Stop();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/bitmaps/Bitmap.h"
 #include "engine/frames/VideoFrame.h"
 #include "engine/frames/AudioFrame.h"
+#include "export/Exporter.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -298,6 +299,14 @@ double CheckFramesNearSources(const std::string &decoded, const std::vector<std:
         worst = std::max(worst, best);
     }
     return worst;
+}
+
+void StopAndRelease(Kernel::CPtr<QuarnAV::CExporter> &exporter)
+{
+    if (!exporter) return;
+    exporter->Stop();
+    exporter->WaitForThreadsEnded(30000);
+    exporter = nullptr;
 }
 
 } // namespace exporttest

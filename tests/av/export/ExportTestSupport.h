@@ -4,12 +4,14 @@
 #include "export/push/AVPushSource.h"
 #include "export/push/AVPushSourceCallback.h"
 #include "export/ExportObserver.h"
+#include <Kernel/Ptr.h>
 #include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace QuarnAV {
+class CExporter;
 class CAudioWarehouse;
 class CVideoWarehouse;
 }
@@ -55,6 +57,11 @@ double MeanDifference(const std::string &a, const std::string &b);
 double CheckFramesNearSources(const std::string &decoded, const std::vector<std::string> &pictures, LONG width,
                               LONG height, double within);
 
+
+// Stops the exporter, waits until its threads are gone (as the engine does
+// before it lets one go: the last may still be on its way out when the stop
+// is reported) and lets it go; nothing for none.
+void StopAndRelease(Kernel::CPtr<QuarnAV::CExporter> &exporter);
 
 void EnsureCom();
 void Pump();

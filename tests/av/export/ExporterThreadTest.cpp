@@ -100,6 +100,7 @@ TEST(ExporterBase, AnExportOnItsOwnThreadReportsOnceAndEndsWhenStopped)
         exporter->Stop();
         EXPECT_EQ(exporter->aborts.load(), 1);
         EXPECT_EQ(observer.done.load(), 1);
+        EXPECT_TRUE(exporter->WaitForThreadsEnded(30000));
     }
 }
 

@@ -3,6 +3,7 @@
 // video encoder and the multiplexer) that ffprobe describes and ffmpeg
 // decodes into frames each nearest its own source.
 #include "ExportTestSupport.h"
+#include "ReadBack.h"
 
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
@@ -72,7 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         fs::remove_all(m_dir);
     }
 
@@ -146,8 +147,7 @@ TEST_F(MpegExport, EveryTypeInBothStandardsDescribesAndDecodesAsItsSource)
         ASSERT_TRUE(m_exporter->Pause());
         ASSERT_TRUE(m_observer.WaitDone(60000));
         EXPECT_EQ(m_observer.result.load(), S_OK);
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
 
         const std::string file = m_target.string();
         const std::string probe = exporttest::RunProgram(
@@ -168,6 +168,13 @@ TEST_F(MpegExport, EveryTypeInBothStandardsDescribesAndDecodesAsItsSource)
             { "ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "bgr24", "-" });
         const double worst = exporttest::CheckFramesNearSources(decoded, pictures, c.width, c.height, 12.0);
         RecordProperty(c.name, std::to_string(worst));
+        // And through the engine's own readers.
+        const exporttest::ReadBack back = exporttest::ReadBackThroughTheReaders(file, kFrames, rate);
+        EXPECT_TRUE(back.described);
+        EXPECT_EQ(back.framesRead, 3);
+        EXPECT_GE(back.worstPsnr, 35.0);
+        RecordProperty(std::string(c.name) + " read back, worst PSNR", std::to_string(back.worstPsnr));
+        EXPECT_GT(back.soundBytes, 0u);
         m_video->Stop();
         m_audio->Stop();
     }

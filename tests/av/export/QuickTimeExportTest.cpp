@@ -4,6 +4,7 @@
 // decodes near their sources; a run of equal frames is one stretched sample;
 // no "_data." movie stays behind, and a failure leaves an existing target.
 #include "ExportTestSupport.h"
+#include "ReadBack.h"
 
 #include "Cmd/warehouses/AudioWarehouse.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
@@ -14,6 +15,8 @@
 #include "export/options/GraphOptionIds.h"
 
 #include <gtest/gtest.h>
+#include <vnquicktime.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,7 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         fs::remove_all(m_dir);
     }
 
@@ -104,8 +107,7 @@ protected:
         m_exporter->SetAudioWarehouse(m_audio.Get());
         EXPECT_TRUE(m_exporter->Pause());
         EXPECT_TRUE(m_observer.WaitDone(60000));
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         return m_observer.result.load();
     }
 
@@ -183,6 +185,12 @@ TEST_F(QuickTimeExport, EachKindAndCompressorDescribesAndDecodesAsItsSource)
             EXPECT_TRUE(samples == sound) << samples.size() << " of " << sound.size();
         else
             EXPECT_GE(samples.size(), sound.size());
+        const exporttest::ReadBack back = exporttest::ReadBackThroughTheReaders(file, kFrames, 25.0);
+        EXPECT_TRUE(back.described);
+        EXPECT_EQ(back.framesRead, 3);
+        EXPECT_GE(back.worstPsnr, 35.0);
+        RecordProperty(std::string(c.name) + " read back, worst PSNR", std::to_string(back.worstPsnr));
+        EXPECT_GT(back.soundBytes, 0u);
         m_video->Stop();
         m_audio->Stop();
     }
@@ -270,14 +278,119 @@ TEST_F(QuickTimeExport, AFailureOrACancelLeavesTheTargetAndNoOtherFile)
         }
         ASSERT_TRUE(m_observer.WaitDone());
         EXPECT_EQ(m_observer.result.load(), c.result);
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         std::ifstream in(m_target, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
         EXPECT_EQ(Files(), std::vector<std::string> { "movie.mov" });
         m_video->Stop();
         m_audio->Stop();
     }
+}
+
+// The settings dialogs: the codec's quality, the sound compressor's rate and
+// channels and the hint exporter's settings, answered as a person would, are
+// kept by the exporter: the next dialog shows them and the exports use them
+// until they are cleared.
+TEST_F(QuickTimeExport, SettingsMadeInTheDialogsAreKeptAndUsed)
+{
+    static int shownQuality;
+    Kernel::CPtr<CExportConfig> config = new CExportConfig;
+    config->CreateExportOptions(CExportOptions::FileType_QuickTime);
+    CExportOptions* options = config->GetExportOptions();
+    ASSERT_NE(options, nullptr);
+    options->Set(GO_FileName, CString(m_target.wstring().c_str()));
+    options->Set(GO_IncludeVideo, true);
+    options->Set(GO_IncludeAudio, true);
+    options->Set(GO_VideoSize, SIZE { 160, 120 });
+    options->Set(GO_FrameRate, 25.0);
+    options->Set(GO_VideoCompressor, CString(L"jpeg"));
+    options->Set(GO_AudioCompressor, CString(L""));
+    options->Set(GO_Streaming, 0L);
+    options->Set(GO_AudioSamplingRate, 44100L);
+    options->Set(GO_AudioChannels, 2L);
+    options->Set(GO_AudioBitdepth, 16L);
+    CExporter* made = nullptr;
+    ASSERT_TRUE(CreateExporter(options, &m_observer, made));
+    m_exporter = made;
+    ASSERT_TRUE(m_exporter->SetOptions(options));
+
+    EXPECT_TRUE(m_exporter->CanShowCodecProperties(nullptr, true));
+    // Uncompressed sound has no settings.
+    EXPECT_FALSE(m_exporter->CanShowCodecProperties(nullptr, false));
+    options->Set(GO_AudioCompressor, CString(L"ima4"));
+    EXPECT_TRUE(m_exporter->CanShowCodecProperties(nullptr, false));
+
+    VnSetQuickTimeDialogAnswer([](void* hwnd) {
+        SetDlgItemInt(static_cast<HWND>(hwnd), 101, 50, FALSE);
+        return IDOK;
+    });
+    m_exporter->ShowCodecProperties(nullptr, true);
+    VnSetQuickTimeDialogAnswer([](void* hwnd) {
+        shownQuality = int(GetDlgItemInt(static_cast<HWND>(hwnd), 101, nullptr, FALSE));
+        return IDCANCEL;
+    });
+    shownQuality = -1;
+    m_exporter->ShowCodecProperties(nullptr, true);
+    EXPECT_EQ(shownQuality, 50);
+    VnSetQuickTimeDialogAnswer([](void* hwnd) {
+        SetDlgItemInt(static_cast<HWND>(hwnd), 303, 22050, FALSE);
+        CheckDlgButton(static_cast<HWND>(hwnd), 301, BST_CHECKED);
+        CheckDlgButton(static_cast<HWND>(hwnd), 302, BST_UNCHECKED);
+        return IDOK;
+    });
+    m_exporter->ShowCodecProperties(nullptr, false);
+    VnSetQuickTimeDialogAnswer(nullptr);
+
+    auto exportAndProbe = [&] {
+        m_video->Pause();
+        m_audio->Pause();
+        exporttest::PushPictures(*m_video, 6, 160, 120, 25.0);
+        exporttest::PushSines(*m_audio, 44100, 6, 1764);
+        EXPECT_TRUE(m_audio->Push(nullptr, CTRange()));
+        m_observer.done = 0;
+        m_exporter->SetVideoWarehouse(m_video.Get());
+        m_exporter->SetAudioWarehouse(m_audio.Get());
+        EXPECT_TRUE(m_exporter->Pause());
+        EXPECT_TRUE(m_observer.WaitDone(60000));
+        EXPECT_EQ(m_observer.result.load(), S_OK);
+        m_exporter->Stop();
+        EXPECT_TRUE(m_exporter->WaitForThreadsEnded(30000));
+        m_video->Stop();
+        m_audio->Stop();
+        return exporttest::RunProgram({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                        "stream=codec_name,sample_rate,channels", "-of", "default=nw=1",
+                                        m_target.string() });
+    };
+    std::string probe = exportAndProbe();
+    EXPECT_NE(probe.find("codec_name=adpcm_ima_qt"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("sample_rate=22050"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("channels=1"), std::string::npos) << probe;
+
+    m_exporter->ClearCodecProperties(false);
+    probe = exportAndProbe();
+    EXPECT_NE(probe.find("sample_rate=44100"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("channels=2"), std::string::npos) << probe;
+
+    // The hint exporter's "header first", turned over in its dialog, turns
+    // the hinted movie's order over.
+    options->Set(GO_AudioCompressor, CString(L""));
+    options->Set(GO_Streaming, 3L);
+    auto movieFirst = [&] {
+        exportAndProbe();
+        std::ifstream in(m_target, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(bytes.find("hint"), std::string::npos);
+        return bytes.find("moov") < bytes.find("mdat");
+    };
+    const bool before = movieFirst();
+    VnSetQuickTimeDialogAnswer([](void* hwnd) {
+        const bool checked = IsDlgButtonChecked(static_cast<HWND>(hwnd), 201) == BST_CHECKED;
+        CheckDlgButton(static_cast<HWND>(hwnd), 201, checked ? BST_UNCHECKED : BST_CHECKED);
+        return IDOK;
+    });
+    static_cast<CQuickTimeExporter*>(m_exporter.Get())->ShowQuickTimeHintDlg();
+    VnSetQuickTimeDialogAnswer(nullptr);
+    EXPECT_NE(movieFirst(), before);
 }
 
 } // namespace

@@ -114,13 +114,13 @@ TEST(ShippedPresets, EveryPresetExportsAFileFfprobeReads)
             if (unhintable) {
                 EXPECT_EQ(observer.result.load(), E_FAIL);
                 EXPECT_FALSE(fs::exists(target));
-                exporter->Stop();
+                exporttest::StopAndRelease(exporter);
                 pictures->Stop();
                 sound->Stop();
                 continue;
             }
             EXPECT_EQ(observer.result.load(), S_OK);
-            exporter->Stop();
+            exporttest::StopAndRelease(exporter);
             pictures->Stop();
             sound->Stop();
 

@@ -64,8 +64,7 @@ protected:
     void TearDown() override
     {
         if (m_exporter)
-            m_exporter->Stop();
-        m_exporter = nullptr;
+            exporttest::StopAndRelease(m_exporter);
         m_warehouse->Stop();
         fs::remove_all(m_dir);
     }
@@ -191,8 +190,7 @@ TEST_F(WavExport, ACancelOrAFailingStreamLeavesTheTargetAndNoWorkingFile)
         }
         ASSERT_TRUE(WaitDone());
         EXPECT_EQ(m_observer.result.load(), c.result);
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         EXPECT_TRUE(ReadAll(m_target) == "keep me");
         EXPECT_TRUE(Leftovers().empty());
         m_warehouse->Stop();
@@ -215,8 +213,7 @@ TEST_F(WavExport, AWriteTheFileSystemRefusesFailsTheExportAndLeavesTheTarget)
         Start(44100);
         const bool done = WaitDone();
         const bool failed = m_observer.result.load() == long(0x80040005);
-        m_exporter->Stop();
-        m_exporter = nullptr;
+        exporttest::StopAndRelease(m_exporter);
         const bool kept = ReadAll(m_target) == "keep me" && Leftovers().empty();
         ::_exit(done && failed && kept ? 0 : 1 + done + 2 * failed + 4 * kept);
     }

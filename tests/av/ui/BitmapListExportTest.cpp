@@ -128,9 +128,11 @@ TEST_F(BitmapListExport, AnimationBecomesAnAviOfItsFramesAtTwelveAndAHalfFramesA
         GTEST_SKIP() << "ffprobe and ffmpeg read the file back";
     BitmapList frames(5);
     int delays[] = { 100, 200, 50, 0, 500 };
-    // The window layer's own service thread lives as long as the process:
-    // started here, it is not counted as the export's.
+    // The window layer's own threads (its service thread, and the one that
+    // answers other programs once a window has shown) live as long as the
+    // process: started here, they are not counted as the export's.
     HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ::ShowWindow(window, SW_SHOWNA);
     ::SetTimer(window, 1, 10, nullptr);
     ::KillTimer(window, 1);
     ::DestroyWindow(window);

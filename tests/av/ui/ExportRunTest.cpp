@@ -499,6 +499,9 @@ TEST_F(ExportRun, EachFormatsTemplateExportsThroughTheShownSheet)
         // A movie shows a frame equal to the one before by stretching that
         // one: the still is one sample a second long.
         { "MOV.xml", L"Photo JPEG PAL", "movie.mov", "mjpeg", "720x576", "1/1", "pcm_s16be", "44100" },
+        // The second in two passes: the run restarts the production once.
+        { "WMV.xml", L"Broadband 640x480", "clip.wmv", "wmv2", "640x480", "25/1", "wmav2", "44100" },
+        { "WMV.xml", L"High Quality 720x576", "pal.wmv", "wmv2", "720x576", "25/1", "wmav2", "48000" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -557,8 +560,10 @@ TEST_F(ExportRun, EachFormatsTemplateExportsThroughTheShownSheet)
         EXPECT_EQ(Field(audio, "codec_name"), c.audio);
         EXPECT_EQ(Field(audio, "sample_rate"), c.sampling);
         EXPECT_EQ(Field(audio, "channels"), "2");
-        // One second, within a frame.
-        EXPECT_NEAR(std::atof(Field(Probe(target, "f"), "duration").c_str()), 1.0, 0.04);
+        // One second, within a frame; Windows Media sound ends on whole
+        // blocks of 2,048 samples after the decoder's first one.
+        const double slack = std::string(c.name).ends_with(".wmv") ? 0.1 : 0.04;
+        EXPECT_NEAR(std::atof(Field(Probe(target, "f"), "duration").c_str()), 1.0, slack);
     }
 }
 

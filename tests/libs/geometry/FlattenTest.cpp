@@ -186,3 +186,66 @@ TEST(Q2DFlattening, ClosedCurvesEndOnTheirFirstPointAndRepeatsAreDropped)
 }
 
 }  // namespace
+
+namespace {
+
+// The points of the rings of polys.
+std::vector<CPoint> Points(const Q2DPolyPolygon &polys)
+{
+    const Q2DArrayPoint &pts = const_cast<Q2DPolyPolygon &>(polys).GetPoints();
+    return std::vector<CPoint>(pts.GetData(), pts.GetData() + pts.GetSize());
+}
+
+} // namespace
+
+TEST(Q2DFlattening, DeviceFlatteningLeavesWhatIsOffTheClipAsChords)
+{
+    // A circle around (0, 0); the clip holds only its right part.
+    Q2DPolyCurve circle;
+    auto *curve = new Q2DCurve;
+    curve->AppendEllipse(10000, 10000, 0, 36000, 0, 0);
+    circle.Add(curve);
+    Q2DPolyPolygon full, clipped, tiny;
+    circle.ExpandAdaptive(full, 2.0);
+    const CRect clip(9000, -20000, 20000, 20000);
+    circle.ExpandToDevice(clipped, 2.0, 0.0, &clip);
+    // Every point of the full flattening inside the clip is there, in order;
+    // the off-clip quarters have only their ends.
+    std::vector<CPoint> inside, clippedInside;
+    for (const CPoint &p : Points(full))
+        if (clip.PtInRect(p)) inside.push_back(p);
+    for (const CPoint &p : Points(clipped))
+        if (clip.PtInRect(p)) clippedInside.push_back(p);
+    EXPECT_EQ(clippedInside, inside);
+    EXPECT_LT(Points(clipped).size(), Points(full).size() / 2 + 4);
+    // Without a clip, as adaptive flattening.
+    Q2DPolyPolygon unclipped;
+    circle.ExpandToDevice(unclipped, 2.0, 0.0, nullptr);
+    EXPECT_EQ(Points(unclipped), Points(full));
+    // Cubics smaller than the least size are chords: the circle's eight
+    // cubics give their ends only.
+    circle.ExpandToDevice(tiny, 2.0, 30000.0, nullptr);
+    EXPECT_EQ(Points(tiny).size(), 9u);
+}
+
+TEST(Q2DFlattening, ApproximateFlatteningMapsScalesAndLimitsEachCubic)
+{
+    Q2DPolyCurve circle;
+    auto *curve = new Q2DCurve;
+    curve->AppendEllipse(10000, 10000, 0, 36000, 0, 0);
+    circle.Add(curve);
+    // Mapped and scaled: the same as flattening the mapped curve.
+    const Q2DLtTranslate move(500, -300);
+    const Q2DDblSize twice(2, 2);
+    Q2DPolyPolygon mapped, expected;
+    circle.ExpandApp(mapped, &move, 4, 0, 16, &twice);
+    Q2DCurve copy(*curve);
+    copy.Transform(move);
+    copy.Transform(Q2DLtScale(2, 2));
+    copy.ExpandAdaptive(expected, 4);
+    EXPECT_EQ(Points(mapped), Points(expected));
+    // At most 2^2 chords a cubic: eight cubics give 32 chords and the start.
+    Q2DPolyPolygon capped;
+    circle.ExpandApp(capped, nullptr, 1, 0, 2, nullptr);
+    EXPECT_EQ(Points(capped).size(), 33u);
+}

@@ -209,4 +209,43 @@ TEST(ButtonTest, SetImageGivesBackTheImageBefore)
     DeleteObject(second);
 }
 
+// An icon button shows the icon's picture, see-through where its mask is
+// set, in place of its text; the text stays the window's (access keys).
+TEST(ButtonTest, AnIconButtonShowsTheIconInPlaceOfItsText)
+{
+    Parent parent;
+    HWND button = parent.Make(L"Button", BS_PUSHBUTTON | BS_ICON, 1, L"&1");
+    // 8 x 8: red, the left column masked out.
+    std::vector<DWORD> red(64, 0x00FF0000);
+    const BYTE maskRows[16] = { 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0 };
+    ICONINFO info {};
+    info.fIcon = TRUE;
+    info.hbmColor = CreateBitmap(8, 8, 1, 32, red.data());
+    info.hbmMask = CreateBitmap(8, 8, 1, 1, maskRows);
+    HICON icon = CreateIconIndirect(&info);
+    ASSERT_NE(icon, nullptr);
+    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    auto *shown = qobject_cast<QAbstractButton *>(WidgetOf(button));
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->icon().isNull());
+    EXPECT_TRUE(shown->text().isEmpty());
+    const QImage picture = shown->icon().pixmap(8, 8).toImage();
+    EXPECT_EQ(qAlpha(picture.pixel(0, 3)), 0);
+    EXPECT_EQ(picture.pixel(4, 3) & 0xFFFFFFu, 0xFF0000u);
+    wchar_t text[8] {};
+    GetWindowTextW(button, text, 8);
+    EXPECT_STREQ(text, L"&1");
+    // Its widget made anew (another parent), it still shows the picture alone.
+    Parent other;
+    SetParent(button, other.hwnd());
+    auto *again = qobject_cast<QAbstractButton *>(WidgetOf(button));
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->icon().isNull());
+    EXPECT_TRUE(again->text().isEmpty());
+    SetParent(button, parent.hwnd());
+    DestroyIcon(icon);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // and animations, autosave copies with their recovery after a crash, and the
 // restart data a session's end leaves for the next start.
 #include "AppTestSupport.h"
+#include "OlderRecords.h"
 
 #include "browser/VNTemplate.h"
 #include "app/AutoSave.h"
@@ -13,7 +14,7 @@
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VnDocModel.h"
-#include "dialogs/VNProgress.h"
+#include "dialogs/controls/VNProgress.h"
 #include "app/MainFrame.h"
 #include "view/VectrineView.h"
 #include "tools/BaseMt.h"
@@ -252,6 +253,39 @@ TEST_F(AppFiles, SaveAsWritesTheChosenFileAndOpenBringsItBack)
                                                             L"Vectrine Template (*.vnx)", L"*.vnx",
                                                             L"All Files (*.*)", L"*.*" }));
     EXPECT_TRUE(CPreferences::Layers().IsViewAllLayers());
+}
+
+TEST_F(AppFiles, ADrawingWithOlderEnvelopeAndPictureRecordsOpens)
+{
+    // An envelope of schema 12 and pictures of schemas 12 and 13, as an
+    // older program stored them (they were refused before).
+    fs::create_directories(File(""));
+    ASSERT_TRUE(OlderRecords::SaveOlderRecords(Program(File("older.vnd")).GetString()));
+    g_choose = Program(File("older.vnd")).GetString();
+    Command(ID_FILE_OPEN);
+    ASSERT_EQ(Documents().size(), 1u);
+    CLayer* layer = Documents().front()->GetSpread(0)->GetLayer(0);
+    ASSERT_EQ(layer->GetCount(), 3);
+
+    auto* envelope = dynamic_cast<CEnvelopeDo*>(layer->GetItem(0));
+    ASSERT_NE(envelope, nullptr);
+    const Q2DEnvelope& shape = envelope->GetEnvelope();
+    EXPECT_EQ(shape.GetUndistortedBBox(), CRect(0, 0, 5000, 5000));
+    ASSERT_EQ(shape.GetCurves().GetSize(), 1);
+    EXPECT_EQ(shape.GetCurves().GetAt(0)->GetPointCount(), 13);
+    EXPECT_EQ(shape.GetCurves().GetAt(0)->GetPoint(1), CPoint(1650, -1500));
+
+    for (int i : { 1, 2 }) {
+        auto* picture = dynamic_cast<CBitmapDo*>(layer->GetItem(i));
+        ASSERT_NE(picture, nullptr) << i;
+        EXPECT_EQ(picture->GetOption(), i == 2 ? 7 : -1);
+        ASSERT_EQ(picture->GetOutline().GetSize(), 1);
+        const Q2DCurve& outline = *picture->GetOutline().GetAt(0);
+        EXPECT_TRUE(outline.IsClosed());
+        EXPECT_EQ(outline.GetPointCount(), 7);
+        EXPECT_EQ(outline.GetPoint(3), CPoint(6000, 0));
+        EXPECT_EQ(picture->GetBoundsRect(0).bottom, 3000);
+    }
 }
 
 TEST_F(AppFiles, OpenAsCopyGivesAnUntitledDocumentThatAsksForANameOnSave)

@@ -10,11 +10,14 @@
 #include "app/VectrineApp.h"
 #include "browser/FileDialogs.h"
 #include "browser/VNTemplate.h"
+#include "dialogs/AnimationCtrl.h"
+#include "dialogs/GdiFilePane.h"
 #include "dialogs/files/OpenDlg.h"
 #include "dialogs/PageSizeComboBox.h"
 #include "dialogs/PanelCtrl.h"
 #include "dialogs/files/SaveDlg.h"
 #include "importexport/FilterRegistry.h"
+#include "model/document/VnDocModel.h"
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
@@ -36,6 +39,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -363,6 +367,68 @@ TEST_F(FileDialogs, PreviewsFollowTheLastSelectionAndShowThumbnailsPdfPagesAndNo
     ASSERT_NE(activeShown, nullptr);
     EXPECT_EQ(activeShown, pActive->GetSummaryInfo()->GetThumbnail());
     pActive->OnCloseDocument();
+}
+
+// An animation's stored frames play in the pane's place; a drawing after it
+// gets the picture pane back, and a CAD drawing shows nothing.
+TEST_F(FileDialogs, AnAnimationsFramesPlayInThePreview)
+{
+    const std::wstring drawing = SaveDrawing("drawing.vnd");
+    auto* pDoc = dynamic_cast<CVectrineDoc*>(theApp.GetDocTemplate()->OpenDocumentFile(nullptr));
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->GetDocModel().SetType(QuarnUiGdi::DocModel::TypeAnimation);
+    CSpread& spread = *pDoc->GetSpread(0);
+    Kernel::CPtr<CLayer> second(new CLayer(L"Frame 2"));
+    second->SetSpread(&spread);
+    spread.AddLayer(second.Get());
+    for (int i = 0; i < 2; ++i) {
+        spread.SetCurrentLayer(i);
+        Kernel::CPtr<CPolyCurveDo> square =
+            ObjectsTest::MakeRect(CRect(100000 + i * 200000, 100000, 300000 + i * 200000, 300000));
+        square->SetFill(QuarnGDI::CFillSolid(QuarnGDI::CRGBColour(i == 0 ? RGB(255, 0, 0) : RGB(0, 0, 255))), false,
+                        true);
+        spread.AddObject(square.Get());
+        spread.GetLayer(i)->SetFrameDuration(10);
+    }
+    const std::wstring animation = Path("animation.vna");
+    ASSERT_TRUE(pDoc->OnSaveDocument(animation.c_str()));
+    pDoc->OnCloseDocument();
+    PumpMessages(theApp);
+    const std::wstring cad = Write("plan.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+
+    CCountingOpenDlg dlg;
+    dlg.SetInitialFolder(VnFromNativePath(m_folder.Native("")).c_str());
+    g_answer = [&](HWND hwnd) {
+        Select(hwnd, animation);
+        ASSERT_TRUE(WaitForPreviews(dlg, 1));
+        EXPECT_TRUE(dlg.IsAnimationShown());
+        EXPECT_EQ(dlg.GetAnimationCtrl().GetFrameCount(), 2);
+        EXPECT_TRUE(dlg.GetAnimationCtrl().IsPlaying());
+        EXPECT_TRUE(PumpUntil(theApp, [&] { return dlg.GetAnimationCtrl().GetCurrentFrame() == 1; }, 5000));
+        // The stored frames (at most 100 pixels a side) centred in the pane.
+        const CRect shown = dlg.GetAnimationCtrl().GetDisplayRect();
+        EXPECT_GT(shown.Width(), 0);
+        EXPECT_LE(shown.Width(), 100);
+        Select(hwnd, drawing);
+        ASSERT_TRUE(WaitForPreviews(dlg, 2));
+        EXPECT_FALSE(dlg.IsAnimationShown());
+        EXPECT_FALSE(dlg.GetAnimationCtrl().IsPlaying());
+        EXPECT_NE(dlg.GetShownPreview(), nullptr);
+        EXPECT_NE(dlg.GetPreviewPane()->GetSafeHwnd(), nullptr);
+        Select(hwnd, animation);
+        ASSERT_TRUE(WaitForPreviews(dlg, 3));
+        EXPECT_TRUE(dlg.IsAnimationShown());
+        Select(hwnd, cad);
+        ASSERT_TRUE(WaitForPreviews(dlg, 4));
+        EXPECT_FALSE(dlg.IsAnimationShown());
+        EXPECT_EQ(dlg.GetShownPreview(), nullptr);
+        // Closing while it plays.
+        Select(hwnd, animation);
+        ASSERT_TRUE(WaitForPreviews(dlg, 5));
+        VnFileDialogCancel(hwnd);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(dlg.GetAnimationCtrl().IsPlaying());
 }
 
 TEST_F(FileDialogs, ImportsSkipPatternsAndTheLastTypeFallsBackToWmf)

@@ -6,6 +6,7 @@
 #include "RunningProgram.h"
 
 #include "Vectrine/CommandsRes.h"
+#include "Vectrine/EditToolsRes.h"
 #include "Vectrine/MainFrameRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
@@ -44,6 +45,8 @@
 #include "model/objects/dimensions/DimensionRouter.h"
 #include "model/objects/dimensions/DsBase.h"
 #include "model/objects/quickshapes/QShapeDo.h"
+#include <QUI/ToolBarButtonWnd.h>
+#include <QuarnUiGdi/LineStylesCombo.h>
 #include "model/stdobj/CommandFunctions.h"
 #include "model/tables/brushes/StrokeBrushManager_Doc.h"
 #include "model/tables/gallery/DisplayList.h"
@@ -366,6 +369,23 @@ TEST_F(AttributeCommands, EditLinkedColourUndoesInItsOwnDocumentWhicheverIsActiv
 
 // --- line styles from the studio and the context toolbar ------------------------------------
 
+namespace {
+
+// A horizontal dimension line between two points, on the document's first spread.
+CDimensionLineDo* PlaceDimensionLine(CVectrineDoc* pDoc, const CPoint& from, const CPoint& to)
+{
+    Kernel::CPtr<CDimensionLineDo> line = new CDimensionLineDo;
+    std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(CDimensionRouter::KindHorizontal, line.Get()));
+    line->SetRouter(router.get(), false);
+    line->SetEndPoint(0, from);
+    line->SetEndPoint(1, to);
+    line->Reroute(false);
+    pDoc->GetSpread(0)->AddObject(line.Get());
+    return line.Get();
+}
+
+} // namespace
+
 TEST_F(AttributeCommands, EachLineCommandUndoesAndRedoesToTheSameArchiveForm)
 {
     QuarnGDI::CLineStyleDashed dashed(300);
@@ -432,14 +452,7 @@ TEST_F(AttributeCommands, EachLineCommandUndoesAndRedoesToTheSameArchiveForm)
         SetUp();
         CBaseDo* pObject = nullptr;
         if (c.dimension) {
-            Kernel::CPtr<CDimensionLineDo> line = new CDimensionLineDo;
-            std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(CDimensionRouter::KindHorizontal, line.Get()));
-            line->SetRouter(router.get(), false);
-            line->SetEndPoint(0, CPoint(10000, 10000));
-            line->SetEndPoint(1, CPoint(90000, 10000));
-            line->Reroute(false);
-            doc->GetSpread(0)->AddObject(line.Get());
-            pObject = line.Get();
+            pObject = PlaceDimensionLine(doc, CPoint(10000, 10000), CPoint(90000, 10000));
         } else {
             pObject = Place(CRect(10000, 10000, 40000, 30000));
         }
@@ -918,4 +931,91 @@ TEST_F(AttributeCommands, TheWidthBoxShowsPointsAndSetsWidthsTypedOrPicked)
     Command(ID_EDIT_UNDO);
     Command(ID_EDIT_UNDO);
     EXPECT_TRUE(SameForm(ArchiveForm(), before));
+}
+
+// The style, start and end boxes of a selected line show its line and send a
+// choice as one step; undo gives the line back as it was.
+TEST_F(AttributeCommands, TheStyleStartAndEndBoxesShowTheLineAndSetTheirPart)
+{
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    Select({ pObject });
+    view->UpdateContextToolbar(view->GetTool(), true);
+    const std::string before = ArchiveForm();
+    struct Case {
+        UINT id;
+        int entry;
+        DWORD parts;  // the line-style parts the box sets
+    };
+    for (const Case& c : { Case { ID_CONTEXT_LINE_STYLE, 3, QuarnGDI::CLineStyle::MaskKind },
+                           Case { ID_CONTEXT_LINE_START, 5, QuarnGDI::CLineStyle::MaskStartEnd },
+                           Case { ID_CONTEXT_LINE_END, 7, QuarnGDI::CLineStyle::MaskFinishEnd } }) {
+        SCOPED_TRACE(c.id);
+        auto* pBox = dynamic_cast<QuarnUiGdi::CLineStylesCombo*>(Frame()->GetContextCombo(c.id));
+        ASSERT_NE(pBox, nullptr) << "a selected line shows the box";
+        EXPECT_TRUE(UpdateEnabled(Frame(), c.id, pBox));
+        ASSERT_GT(pBox->GetCount(), c.entry);
+        // The box shows the line as it is: its entry's part equals the line's.
+        ASSERT_GE(pBox->GetCurSel(), 0);
+        EXPECT_TRUE(pBox->GetCurStyle()->IsEqualMasked(*pObject->GetLineStyle(), c.parts));
+        const std::unique_ptr<QuarnGDI::CLineStyle> chosen(pBox->GetStyle(c.entry)->Clone());
+        EXPECT_FALSE(chosen->IsEqualMasked(*pObject->GetLineStyle(), c.parts)) << "a change to make";
+        const int steps = UndoSize();
+        pBox->SetCurSel(c.entry);
+        Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(c.id, QUI_TBBN_CLOSEUP), reinterpret_cast<LPARAM>(pBox->GetSafeHwnd()));
+        PumpMessages(theApp);
+        EXPECT_TRUE(pObject->GetLineStyle()->IsEqualMasked(*chosen, c.parts));
+        EXPECT_EQ(UndoSize(), steps + 1);
+        // The next update shows the new line.
+        pBox->SetCurSel(-1);
+        UpdateEnabled(Frame(), c.id, pBox);
+        EXPECT_EQ(pBox->GetCurSel(), c.entry);
+    }
+    for (int i = 0; i < 3; ++i)
+        Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+}
+
+// The dimension boxes work on a selected dimension line: they show its style,
+// a choice changes it as one "Dimension Style" step, and with no dimension
+// line selected they are off.
+TEST_F(AttributeCommands, TheDimensionBoxesShowAndSetTheSelectedDimensionLine)
+{
+    CComboBox align, units, precision;
+    for (auto [box, id] : { std::pair(&align, ID_DIMENSION_ALIGN), std::pair(&units, ID_DIMENSION_UNITS),
+                            std::pair(&precision, ID_DIMENSION_PRECISION) })
+        ASSERT_TRUE(box->Create(WS_CHILD | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 150, 200), Frame(), id));
+    Select({ Place(CRect(10000, 10000, 40000, 30000)) });
+    for (UINT id : { ID_DIMENSION_ALIGN, ID_DIMENSION_UNITS, ID_DIMENSION_PRECISION })
+        EXPECT_FALSE(UpdateEnabled(Frame(), id)) << id;
+
+    CDimensionLineDo* line = PlaceDimensionLine(doc, CPoint(10000, 50000), CPoint(90000, 50000));
+    Select({ line });
+    for (UINT id : { ID_DIMENSION_ALIGN, ID_DIMENSION_UNITS, ID_DIMENSION_PRECISION })
+        EXPECT_TRUE(UpdateEnabled(Frame(), id)) << id;
+    EXPECT_EQ(align.GetCount(), 3);
+    EXPECT_EQ(precision.GetCount(), 9);
+    EXPECT_GT(units.GetCount(), 1);
+    EXPECT_EQ(precision.GetCurSel(), line->GetStyle().GetPrecision());
+    EXPECT_EQ(static_cast<int>(align.GetItemData(align.GetCurSel())), line->GetStyle().GetTextPosition());
+
+    const std::string before = ArchiveForm();
+    const auto choose = [&](CComboBox& box, UINT id, int entry) {
+        box.SetCurSel(entry);
+        Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
+        PumpMessages(theApp);
+    };
+    choose(precision, ID_DIMENSION_PRECISION, 5);
+    EXPECT_EQ(line->GetStyle().GetPrecision(), 5);
+    EXPECT_EQ(UndoText(), CString(L"Dimension Style"));
+    choose(align, ID_DIMENSION_ALIGN, 2);
+    EXPECT_EQ(line->GetStyle().GetTextPosition(), CDsBase::TextBelow);
+    const int unit = static_cast<int>(static_cast<INT_PTR>(units.GetItemData(1)));
+    choose(units, ID_DIMENSION_UNITS, 1);
+    EXPECT_EQ(line->GetStyle().GetUnits(), unit);
+    EXPECT_EQ(UndoSize(), 3);
+    for (int i = 0; i < 3; ++i)
+        Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    for (CComboBox* box : { &align, &units, &precision })
+        box->DestroyWindow();
 }

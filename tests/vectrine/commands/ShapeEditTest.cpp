@@ -8,6 +8,7 @@
 
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/ShapeEditRes.h"
+#include "Vectrine/ShapeToolsRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
 #include "commands/targets/objects/CreateContourCt.h"
@@ -26,6 +27,7 @@
 #include "model/objects/containers/Rotate3dDo.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/CurveTextDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/connectors/ConnectorRouter.h"
 #include "model/objects/connectors/ConnectorRouterDogLeg.h"
@@ -42,9 +44,12 @@
 #include <Q2DEnvelopeStyles.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolygon.h>
+#include <QUI/FlyoutBar.h>
+#include <QUI/ToolBar.h>
 #include <QuarnGDI/colour/Colour.h>
 #include <Story/Atts.h>
 #include <Story/GlyphAtts.h>
+#include <Story/Story.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
@@ -783,6 +788,61 @@ TEST_F(ShapeEdit, StraighteningTextOnAPresetPathGivesBackTheTextAlone)
     Command(ID_CURVE_TEXT_STRAIGHTEN);
     ASSERT_EQ(Layer()->GetCount(), 1);
     EXPECT_NE(dynamic_cast<CArtTextDo*>(At(0)), nullptr);
+}
+
+// The curve-text flyout of a selected text's context bar: an entry puts the
+// text on that entry's preset path, the first straightens it again; each is
+// one step.
+TEST_F(ShapeEdit, TheCurveTextFlyoutPutsTextOnItsEntrysPathAndItsFirstEntryStraightens)
+{
+    Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
+    QUIToolBar* pBar = Frame()->GetContextToolBar();
+    ASSERT_NE(pBar, nullptr);
+    ASSERT_GE(pBar->CommandToIndex(ID_CURVE_TEXT_PRESETS), 0) << "the selected text's bar offers the flyout";
+    EXPECT_TRUE(Ui(ID_CURVE_TEXT_PRESETS).enabled);
+    const auto choose = [&](int entry) {
+        QUIFlyout::SetAnswer([entry](QUIFlyout& flyout) { static_cast<QUIFlyoutBar&>(flyout).Choose(entry); });
+        const int chosen = pBar->TrackFlyout(ID_CURVE_TEXT_PRESETS);
+        QUIFlyout::SetAnswer(nullptr);
+        PumpMessages(theApp);
+        return chosen;
+    };
+    // Entry 8 is preset path 8 (the entries list paths 0 to 6, 8, 7, 13, 12, 10, 11, 9, 14).
+    for (const auto& [entry, path] : { std::pair { 1, 0 }, std::pair { 8, 8 }, std::pair { 9, 7 }, std::pair { 15, 14 } }) {
+        SCOPED_TRACE(entry);
+        Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
+        const int count = Layer()->GetCount();
+        ASSERT_EQ(choose(entry), entry);
+        ASSERT_EQ(Layer()->GetCount(), count);
+        auto* pOnCurve = dynamic_cast<CCurveTextDo*>(At(count - 1));
+        ASSERT_NE(pOnCurve, nullptr);
+        EXPECT_EQ(pOnCurve->GetPreset(), path);
+        Command(ID_EDIT_UNDO);
+        EXPECT_NE(dynamic_cast<CArtTextDo*>(At(count - 1)), nullptr) << "one step";
+    }
+    // Underlined, then curved: two undos give the text back as it was.
+    {
+        CArtTextDo* pText = PlaceText(CRect(10000, 10000, 90000, 30000));
+        Select({ pText });
+        doc->ClearCmdStack();
+        const std::string before = ArchiveForm();
+        Command(ID_CONTEXT_UNDERLINE);
+        ASSERT_EQ(pText->GetTextAtt()->GetStory()->GetGlyphAtts(0).GetInt(Story::GlyphIntUnderline), 1);
+        const std::string underlined = ArchiveForm();
+        ASSERT_EQ(choose(2), 2);
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(ArchiveForm() == underlined) << "one undo gives the underlined text";
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(ArchiveForm() == before) << "two undos give the text as it was";
+    }
+    Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
+    const int count = Layer()->GetCount();
+    ASSERT_EQ(choose(2), 2);
+    ASSERT_NE(dynamic_cast<CCurveTextDo*>(At(count - 1)), nullptr);
+    Select({ At(count - 1) });
+    ASSERT_GE(pBar->CommandToIndex(ID_CURVE_TEXT_PRESETS), 0) << "curve text gets the same bar";
+    ASSERT_EQ(choose(0), 0);
+    EXPECT_NE(dynamic_cast<CArtTextDo*>(At(count - 1)), nullptr);
 }
 
 // --- curve nodes ------------------------------------------------------------------------------

@@ -303,6 +303,8 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
           [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntWeight), 700); }, nullptr },
         { "italic", text(L"Italic"), [] { Command(ID_CONTEXT_ITALIC); },
           [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntItalic), 1); }, nullptr },
+        { "underline", text(L"Under"), [] { Command(ID_CONTEXT_UNDERLINE); },
+          [&] { EXPECT_EQ(GlyphInt(pFirst, Story::GlyphIntUnderline), 1); }, nullptr },
         { "font from the toolbar's combo", text(L"Face"),
           [] {
               CComboBox* pFonts = ContextCombo(ID_CONTEXT_FONT_COMBO);
@@ -721,6 +723,25 @@ TEST_F(TextPictureCommands, BoldMakesPartlyBoldTextBoldAndThenPlain)
     CString shown;
     pSizes->GetWindowText(shown);
     EXPECT_EQ(shown, CString(L"14.5"));
+}
+
+// A formatting change lays the text out anew, which lets its rotation centre
+// follow the new bounds; undoing it gives back the centre the text had.
+TEST_F(TextPictureCommands, UndoingTextFormattingGivesBackTheRotationCentre)
+{
+    CArtTextDo* text = PlaceText(L"Centred", CPoint(10000, 20000));
+    text->SetRotationCentre(CPoint(5000, 6000));
+    Select({ text });
+    doc->ClearCmdStack();
+    const std::string before = ArchiveForm();
+    for (UINT command : { ID_CONTEXT_BOLD, ID_CONTEXT_UNDERLINE }) {
+        SCOPED_TRACE(command);
+        Command(command);
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(text->IsRotationCentreSet());
+        EXPECT_EQ(text->GetRotationCentre(), CPoint(5000, 6000));
+        EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    }
 }
 
 TEST_F(TextPictureCommands, WhileTextIsEditedOnlyItsSelectionChangesButEditTextTakesTheWholeStory)

@@ -13,6 +13,7 @@
 #include "studio/palettes/TPMouseSensitiveButton.h"
 #include "studio/frame/StudioSwatch.h"
 #include "studio/palettes/DockedPalette.h"
+#include "studio/palettes/TabDragOutline.h"
 #include "studio/palettes/TabPalette.h"
 #include "studio/palettes/TabPaletteManager.h"
 #include "studio/palettes/TabWindow.h"
@@ -574,6 +575,62 @@ TEST_F(Studio, TabPalettesDockTearOffFloatAndComeBack)
     EXPECT_EQ(docked.GetSelectedTab(), &lines);
     EXPECT_FALSE(docked.IsDragging());
     EXPECT_TRUE(lines.IsWindowVisible());
+
+    // While a tab is dragged its outline follows the pointer: a window over
+    // the outline's box shows the screen as it was with the outline inverted.
+    {
+        const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+        HDC hScreen = ::GetDC(nullptr);
+        CDC before;
+        before.CreateCompatibleDC(CDC::FromHandle(hScreen));
+        CBitmap shot;
+        shot.CreateCompatibleBitmap(CDC::FromHandle(hScreen), screenWidth, screenHeight);
+        CBitmap* pOld = before.SelectObject(&shot);
+        before.BitBlt(0, 0, screenWidth, screenHeight, CDC::FromHandle(hScreen), 0, 0, SRCCOPY);
+        ::ReleaseDC(nullptr, hScreen);
+
+        const CPoint press = docked.GetTabOutlines()[0].rect.CenterPoint();
+        docked.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        EXPECT_EQ(docked.GetDragOutlineWindow(), nullptr) << "no outline before the tab drags";
+        ASSERT_TRUE(PumpUntil(theApp, [&] { return docked.IsDragging(); }, 3000));
+        CPoint to(200, 160);
+        docked.ScreenToClient(&to);
+        docked.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        PumpMessages(theApp);
+        CTabDragOutline* pOutline = docked.GetDragOutlineWindow();
+        ASSERT_NE(pOutline, nullptr);
+        EXPECT_TRUE(pOutline->IsShown());
+        const POINT* points = docked.GetDragOutline();
+        CRect box(points[0], points[0]);
+        for (int i = 1; i < 8; ++i) {
+            box.left = std::min(box.left, points[i].x);
+            box.top = std::min(box.top, points[i].y);
+            box.right = std::max(box.right, points[i].x + 1);
+            box.bottom = std::max(box.bottom, points[i].y + 1);
+        }
+        CRect shown;
+        pOutline->GetWindowRect(&shown);
+        EXPECT_EQ(shown, box);
+        EXPECT_EQ(points[1].y - points[0].y, -docked.GetTabOutlines()[0].rect.Height()) << "the tab's left edge";
+        // The first dot inverts the screen under it; the middle of the page shows it unchanged.
+        const auto at = [&](CPoint screen) { return VnGetWindowPixel(pOutline->GetSafeHwnd(), screen.x - box.left,
+                                                                     screen.y - box.top); };
+        const COLORREF corner = before.GetPixel(points[0]);
+        EXPECT_EQ(at(points[0]), RGB(255 - GetRValue(corner), 255 - GetGValue(corner), 255 - GetBValue(corner)));
+        const CPoint middle((points[5].x + points[6].x) / 2, (points[4].y + points[5].y) / 2);
+        EXPECT_EQ(at(middle), before.GetPixel(middle));
+        before.SelectObject(pOld);
+        std::filesystem::create_directories(VN_TEST_OUTPUT);
+        EXPECT_TRUE(VnSaveWindowImage(pOutline->GetSafeHwnd(), L"" VN_TEST_OUTPUT "/tab-drag-outline.png"));
+
+        // Let go over the strip it came from: nothing moves and the outline is gone.
+        docked.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        docked.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(press.x, press.y));
+        PumpMessages(theApp);
+        EXPECT_EQ(docked.GetDragOutlineWindow(), nullptr);
+        EXPECT_EQ(docked.GetTabCount(), 2);
+        EXPECT_EQ(pManager->GetFloatingCount(), 0);
+    }
 
     // Dragged out over the frame's middle: a floating palette of its own there.
     const CPoint drop(240, 200);

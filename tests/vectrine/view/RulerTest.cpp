@@ -85,3 +85,57 @@ TEST(RulerPainting, OriginTickIsHighlightedTicksHaveTheirLengthsAndThePageIsShad
     EXPECT_GE(GetRValue(band) + GetGValue(band) + GetBValue(band), GetRValue(face) + GetGValue(face) + GetBValue(face));
     dc.SelectObject(pOld);
 }
+
+// Dragging the origin out of the corner box draws a cross-hair across the
+// measured window that follows the pointer and goes when the button is let
+// go; the rulers paint through their back buffers.
+TEST(RulerCrossHair, FollowsTheOriginDragAndGoesAtTheDrop)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr,
+                                0));
+    {
+        CClientDC dc(&parent);
+        dc.FillSolidRect(0, 0, 300, 200, RGB(255, 255, 255));
+    }
+    RulerMan rulers(0);
+    ASSERT_TRUE(rulers.Create(&parent, 100, nullptr));
+    CWnd* pCorner = parent.GetDlgItem(100);
+    ASSERT_NE(pCorner, nullptr);
+    CRect corner;
+    pCorner->GetClientRect(&corner);
+    const CPoint handle = RulerMan::CornerHandle(corner).CenterPoint();
+    const auto pixel = [&](int x, int y) {
+        CClientDC dc(&parent);
+        return dc.GetPixel(x, y);
+    };
+    pCorner->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(handle.x, handle.y));
+    const struct {
+        CPoint at;  // corner box pixels
+    } moves[] = { { CPoint(120, 90) }, { CPoint(150, 60) } };
+    CPoint previous(-1, -1);
+    for (const auto& m : moves) {
+        pCorner->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m.at.x, m.at.y));
+        CPoint at = m.at;
+        pCorner->MapWindowPoints(&parent, &at, 1);
+        EXPECT_EQ(rulers.GetCrossHair(), at);
+        EXPECT_EQ(pixel(at.x, 190), RGB(66, 0, 0)) << "the vertical line";
+        EXPECT_EQ(pixel(290, at.y), RGB(66, 0, 0)) << "the horizontal line";
+        if (previous.x >= 0)
+            EXPECT_EQ(pixel(previous.x, 190), RGB(255, 255, 255)) << "the last line went";
+        previous = at;
+    }
+    pCorner->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 60));
+    EXPECT_EQ(rulers.GetCrossHair(), CPoint(-1, -1));
+    EXPECT_EQ(pixel(previous.x, 190), RGB(255, 255, 255));
+    // Painting through the back buffer.
+    CWnd* pRuler = parent.GetDlgItem(101);
+    ASSERT_NE(pRuler, nullptr);
+    pRuler->Invalidate(FALSE);
+    pRuler->UpdateWindow();
+    {
+        CClientDC dc(pRuler);
+        EXPECT_EQ(dc.GetPixel(2, 2), ::GetSysColor(COLOR_BTNFACE));
+    }
+    parent.DestroyWindow();
+}

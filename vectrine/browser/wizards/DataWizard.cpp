@@ -1,6 +1,9 @@
 #include "browser/wizards/DataWizard.h"
 
 #include "browser/wizards/WizardFile.h"
+#include "model/file/FileCompressor.h"
+
+#include <Common/AppRegistry.h>
 
 #include <QuarnGDI/fills/Fill.h>
 #include "dialogs/BitmapPane.h"
@@ -71,6 +74,14 @@ LRESULT CDataWzPage::OnWizardNext()
         return -1;
     m_exchangeEnabled = FALSE;
     return m_pWizard != nullptr ? m_pWizard->GetNextPage() : 0;
+}
+
+int IndexOfNameNoCase(const CStringArray& names, const CString& name)
+{
+    for (INT_PTR i = 0; i < names.GetSize(); ++i)
+        if (names[i].CompareNoCase(name) == 0)
+            return static_cast<int>(i);
+    return 0;
 }
 
 void AddWizardPage(CDataWzPage* pPage, CDataWizard* pWizard)
@@ -387,14 +398,142 @@ INT_PTR CDataWizard::DoModal()
     return CWizardSheet::DoModal();
 }
 
-void CDataWizard::ListSubcategories(const CString&, CStringArray& names) const
+namespace {
+
+QCRegistry& Catalogue() { return QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User); }
+
+void Assign(CStringArray& names, const std::vector<CString>& list)
 {
     names.RemoveAll();
+    for (const CString& name : list)
+        names.Add(name);
 }
 
-BOOL CDataWizard::IsFolderCategory(const CString&) const
+} // namespace
+
+CString CDataWizard::ResolveFolder(const CString& path) const
 {
-    return FALSE;
+    const int hash = path.Find(L'#');
+    if (hash < 0)
+        return CString();
+    int end = hash + 1;
+    while (end < path.GetLength() && !IsSeparator(path[end]))
+        ++end;
+    CString folder;
+    if (!Catalogue().Get(path.Left(end), L"URL", folder))
+        return CString();
+    if (end >= path.GetLength() - 1)
+        return folder;
+    return folder + L"\\" + path.Mid(end + 1);
+}
+
+void CDataWizard::ListSubcategories(const CString& path, CStringArray& names) const
+{
+    const CString folder = ResolveFolder(path);
+    if (!folder.IsEmpty()) {
+        names.RemoveAll();
+        ListFolderEntries(folder + L"\\*", names, TRUE);
+        return;
+    }
+    std::vector<CString> keys;
+    Catalogue().GetKeyList(path, keys);
+    Assign(names, keys);
+}
+
+BOOL CDataWizard::IsFolderCategory(const CString& path) const { return !ResolveFolder(path).IsEmpty(); }
+
+void CDataWizard::ListWizards(const CString& path, CStringArray& names) const
+{
+    const CString folder = ResolveFolder(path);
+    if (!folder.IsEmpty()) {
+        names.RemoveAll();
+        ListFolderEntries(folder + L"\\*.vnd", names, FALSE);
+    } else {
+        std::vector<CString> values;
+        Catalogue().GetValueNameList(path, values);
+        Assign(names, values);
+    }
+    for (INT_PTR i = names.GetSize() - 1; i >= 0; --i)
+        if (names[i].IsEmpty() || names[i][0] == L'.')
+            names.RemoveAt(i);
+}
+
+void CDataWizard::ListFolderEntries(const CString& pattern, CStringArray& names, BOOL directories)
+{
+    WIN32_FIND_DATAW found {};
+    HANDLE search = ::FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const BOOL directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        CString name = found.cFileName;
+        if (directory != directories || name.IsEmpty() || name[0] == L'.')
+            continue;
+        const int dot = name.ReverseFind(L'.');
+        if (dot > 0)
+            name = name.Left(dot);
+        names.Add(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+CString CDataWizard::GetCategoryText(const CString& path)
+{
+    CString text;
+    Catalogue().Get(path, L"", text);
+    return text;
+}
+
+BOOL CDataWizard::MakeLocalCopy(const CString& source, CString& local)
+{
+    local.Empty();
+    CMapStringToString& copies = GetLocalCopies();
+    if (copies.Lookup(source, local))
+        return !local.IsEmpty();
+    const CString copied = CPreviewImage::MakePrivateTempFile(L"tmp");
+    if (copied.IsEmpty())
+        return FALSE;
+    CFileCompressor compressor;
+    int result = -1;
+    try {
+        result = compressor.Copy(copied, source);
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (result < 0) {
+        ::DeleteFileW(copied);
+        return FALSE;
+    }
+    const CString expanded = CPreviewImage::MakePrivateTempFile(L"vnd");
+    if (expanded.IsEmpty()) {
+        ::DeleteFileW(copied);
+        return FALSE;
+    }
+    // A stream that does not expand whole, or grows past the bound, is no
+    // wizard file: it is neither previewed nor loaded.
+    try {
+        result = compressor.Expand(expanded, copied, kMaxExpandedBytes);
+    } catch (CException* e) {
+        e->Delete();
+        result = -1;
+    }
+    ::DeleteFileW(copied);
+    if (result < 0) {
+        ::DeleteFileW(expanded);
+        return FALSE;
+    }
+    copies.SetAt(source, expanded);
+    local = expanded;
+    return TRUE;
+}
+
+CString CDataWizard::DoubleAmpersands(const CString& text)
+{
+    if (text.Find(L'&') < 0)
+        return text;
+    CString doubled = text;
+    doubled.Replace(L"&", L"&&");
+    return doubled;
 }
 
 CDataWzPage* CDataWizard::FindPage(int templateId) const

@@ -98,6 +98,10 @@ public:
     CString GetRootFolder() const { return m_rootFolder; }
     CString GetCurrentPath() const { return m_currentPath; }
     CString GetDataFile() const { return m_dataFile; }
+    int GetFirstPageTemplate() const { return m_firstPageTemplate; }
+    int GetLastPageTemplate() const { return m_lastPageTemplate; }
+    // The path without its last part.
+    static CString ParentOf(const CString& path);
     const CString* GetName() const { return m_pName; }
     BOOL IsAtRoot() const;
     void RememberPath(const CString& path);
@@ -147,13 +151,27 @@ public:
     int m_shownPictureId { 0 };
     BOOL m_pageTitles { FALSE };
 
-protected:
-    // The catalogue: the sub-categories of a category, and whether a
-    // category refers to a folder of wizard files.
+    // The catalogue in the program's registry: a category is a key below the
+    // root folder, its sub-keys the sub-categories and its value names the
+    // wizards; a category whose path holds "#" may refer to a folder of
+    // wizard files instead (the "URL" value of the key up to the first
+    // separator after the "#").
     virtual void ListSubcategories(const CString& path, CStringArray& names) const;
     virtual BOOL IsFolderCategory(const CString& path) const;
+    CString ResolveFolder(const CString& path) const;
+    void ListWizards(const CString& path, CStringArray& names) const;
+    static void ListFolderEntries(const CString& pattern, CStringArray& names, BOOL directories);
+    // The key's default value (its description), empty when there is none.
+    static CString GetCategoryText(const CString& path);
+    // The local expanded copy of a wizard file, made once a run; FALSE when
+    // the file could not be copied, was no whole imploded stream or would
+    // expand past the bound.
+    BOOL MakeLocalCopy(const CString& source, CString& local);
+    static CString DoubleAmpersands(const CString& text);
+    // Expansions larger than this count as damaged.
+    static constexpr int kMaxExpandedBytes = 64 * 1024 * 1024;
 
-    static CString ParentOf(const CString& path);
+protected:
 
     DECLARE_MESSAGE_MAP()
 
@@ -179,6 +197,9 @@ private:
     std::unique_ptr<CMapStringToString> m_pLocalCopies;
     BOOL m_startAtRoot { TRUE };
 };
+
+// The position of the name in the list without regard to case, or 0.
+int IndexOfNameNoCase(const CStringArray& names, const CString& name);
 
 // Gives the page its wizard and adds it to the sheet.
 void AddWizardPage(CDataWzPage* pPage, CDataWizard* pWizard);

@@ -90,7 +90,40 @@ IMPLEMENT_DYNCREATE(CWizardSheet, CPropertySheet)
 
 BEGIN_MESSAGE_MAP(CWizardSheet, CPropertySheet)
     ON_MESSAGE(PSM_PRESSBUTTON, &CWizardSheet::OnPressButton)
+    ON_MESSAGE(WM_APP + 0x57, &CWizardSheet::OnRunAnswer)
 END_MESSAGE_MAP()
+
+namespace {
+
+CWizardSheet::Answer& PendingAnswer()
+{
+    static CWizardSheet::Answer answer;
+    return answer;
+}
+
+} // namespace
+
+void CWizardSheet::SetAnswer(Answer answer) { PendingAnswer() = std::move(answer); }
+
+BOOL CWizardSheet::OnInitDialog()
+{
+    const BOOL result = CPropertySheet::OnInitDialog();
+    if (PendingAnswer())
+        PostMessage(WM_APP + 0x57);
+    return result;
+}
+
+LRESULT CWizardSheet::OnRunAnswer(WPARAM, LPARAM)
+{
+    Answer answer = std::move(PendingAnswer());
+    PendingAnswer() = nullptr;
+    if (!answer)
+        return 0;
+    answer(*this);
+    if (GetSafeHwnd() != nullptr && ::IsWindow(GetSafeHwnd()))
+        PressButton(PSBTN_CANCEL);
+    return 0;
+}
 
 CWizardSheet::CWizardSheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
     : CPropertySheet(nIDCaption, pParentWnd, iSelectPage)
@@ -125,4 +158,19 @@ void SetDialogItemText(CWnd* pDialog, int controlId, LPCTSTR suffix, LPCTSTR tex
         pControl->SetWindowText(shown);
         pControl->Invalidate(TRUE);
     }
+}
+
+void DDX_TextLineFeeds(CDataExchange* pDX, int controlId, CString& text)
+{
+    if (pDX->m_bSaveAndValidate) {
+        CString shown;
+        DDX_Text(pDX, controlId, shown);
+        shown.Remove(L'\r');
+        text = shown;
+        return;
+    }
+    CString shown = text;
+    shown.Remove(L'\r');
+    shown.Replace(L"\n", L"\r\n");
+    DDX_Text(pDX, controlId, shown);
 }

@@ -7,6 +7,8 @@
 
 #include <afxdlgs.h>
 
+#include <functional>
+
 class CWizardPage : public CPropertyPage
 {
     DECLARE_DYNCREATE(CWizardPage)
@@ -44,13 +46,27 @@ class CWizardSheet : public CPropertySheet
 {
     DECLARE_DYNCREATE(CWizardSheet)
 public:
+    using Answer = std::function<void(CWizardSheet&)>;
+
     CWizardSheet() = default;
     CWizardSheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage);
 
+    // A scripted answer for the next sheet that runs: once the sheet shows
+    // its first page, the answer presses buttons and sets controls as a
+    // person would. A sheet it leaves open is cancelled.
+    static void SetAnswer(Answer answer);
+
+    BOOL OnInitDialog() override;
+
 protected:
     afx_msg LRESULT OnPressButton(WPARAM button, LPARAM);
+    afx_msg LRESULT OnRunAnswer(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 };
+
+// Text with line feeds in a multi-line edit: each line feed shows as a
+// carriage return and line feed, and saving drops every carriage return.
+void DDX_TextLineFeeds(CDataExchange* pDX, int controlId, CString& text);
 
 // Shows text (or the word Hint and a line break when there is none)
 // followed by the suffix in the dialog's control, and repaints it whole.

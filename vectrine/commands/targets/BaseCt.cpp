@@ -1,5 +1,6 @@
 #include "commands/targets/BaseCt.h"
 
+#include "dialogs/LockMessage.h"
 #include "dialogs/document/SynchroniseDefaultsDlg.h"
 
 #include "Vectrine/CommandsRes.h"
@@ -166,4 +167,29 @@ void CBaseCt::OnResetCurrentObjectDefaults()
     CObjectDefaults builtIn(m_pDoc);
     builtIn.SetDefaults();
     ApplyToSelection(*m_pDoc, builtIn);
+}
+
+void CBaseCt::SendToMainWindow(UINT id)
+{
+    if (CWnd* pMain = AfxGetMainWnd())
+        pMain->SendMessage(WM_COMMAND, id, 0);
+    else if (m_pView != nullptr)
+        m_pView->SendMessage(WM_COMMAND, id, 0);
+}
+
+bool CBaseCt::CheckLocks()
+{
+    CSelection* pSelection = GetSelection();
+    if (pSelection == nullptr || m_pView == nullptr)
+        return false;
+    if (!m_pView->CheckCurrentLayerEditable(pSelection->GetSpreadIndex()))
+        return false;
+    if (!pSelection->AnyChildHasFlag(CBaseDo::FlagLocked) || pSelection->AllChildrenHaveFlag(CBaseDo::FlagLocked))
+        return true;
+    CLockMessage question(m_pView);
+    switch (question.DoModal()) {
+    case IDC_LOCK_UNLOCK_ALL: SendToMainWindow(ID_ARRANGE_UNLOCK); return true;
+    case IDC_LOCK_LOCK_ALL: SendToMainWindow(ID_ARRANGE_LOCK); return true;
+    default: return false;
+    }
 }

@@ -47,6 +47,12 @@ public:
     // The program's cursor resource, loaded once.
     static HCURSOR GetDropCursor(UINT id);
 
+    // A command to the main window (the view without one), as a menu sends it.
+    void SendToMainWindow(UINT id);
+    // Some but not all selected objects locked: asks whether to unlock or
+    // lock them all. False when the user cancels or the layer refuses edits.
+    bool CheckLocks();
+
 protected:
     CBaseCt() = default;
 

@@ -12,7 +12,7 @@
 #include "Vectrine/resource.h"
 #include "app/MainFrame.h"
 #include "browser/ClipartBrowser.h"
-#include "browser/GalleryNames.h"
+#include "dialogs/controls/GalleryNames.h"
 #include "browser/VNTemplate.h"
 #include "dialogs/files/OpenDlg.h"
 #include "dialogs/files/SaveSettingsDlg.h"

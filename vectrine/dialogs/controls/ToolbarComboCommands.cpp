@@ -38,3 +38,29 @@ BOOL DispatchComboCommand(CCmdTarget* pTarget, UINT commandId, CToolbarComboBox*
     g_pCurrentCombo = previous;
     return handled;
 }
+
+BOOL TrackComboMenu(CWnd* pOwner, CMenu* pMenu, int x, int y, CToolbarComboBox* pCombo)
+{
+    if (!pMenu)
+        return FALSE;
+    CToolbarComboBox* previous = g_pCurrentCombo;
+    g_pCurrentCombo = pCombo;
+    // Without TPM_RETURNCMD the result only says the menu ran; its command is posted.
+    const BOOL chosen = pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, pOwner);
+    if (chosen) {
+        const DWORD start = ::GetTickCount();
+        MSG msg;
+        while (::GetTickCount() - start < 50) {
+            if (!::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                ::Sleep(0);
+                continue;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+            if (msg.message == WM_COMMAND)
+                break;
+        }
+    }
+    g_pCurrentCombo = previous;
+    return chosen;
+}

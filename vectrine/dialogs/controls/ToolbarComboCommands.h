@@ -13,3 +13,8 @@ CToolbarComboBox* GetCommandCombo(CCmdUI* pCmdUI);
 // Routes the command through the target (the main window when none) with
 // the combo as the current toolbar combo, then restores the previous one.
 BOOL DispatchComboCommand(CCmdTarget* pTarget, UINT commandId, CToolbarComboBox* pCombo);
+// Runs a popup menu with the combo as the current toolbar combo. The menu
+// posts its command; after the menu, waiting messages are dispatched
+// for at most 50 ms until that WM_COMMAND has gone, so that its handler
+// still sees the combo. Answers the menu's result.
+BOOL TrackComboMenu(CWnd* pOwner, CMenu* pMenu, int x, int y, CToolbarComboBox* pCombo);

@@ -1,6 +1,7 @@
 #include "dialogs/files/OpenDlg.h"
 
 #include "browser/VNTemplate.h"
+#include "dialogs/AnimationCtrl.h"
 #include "dialogs/GdiFilePane.h"
 #include "importexport/import/CADImporter.h"
 #include "importexport/import/PdfImporter.h"
@@ -94,8 +95,9 @@ IMPLEMENT_DYNAMIC(COpenDlg, CPreviewDlg)
 
 COpenDlg::COpenDlg(CWnd* pParentWnd, BOOL bEnableOpenAsUntitled)
     : CPreviewDlg(pParentWnd), m_pSummaryInfo(new CSummaryInfo(L"")), m_pAnimationInfo(new CAnimationInfo),
-      m_bEnableOpenAsUntitled(bEnableOpenAsUntitled)
+      m_pAnimation(new CAnimationCtrl), m_bEnableOpenAsUntitled(bEnableOpenAsUntitled)
 {
+    m_pAnimation->SetBackground(RGB(255, 255, 255));
     m_ofn.lpTemplateName = MAKEINTRESOURCEW(IDD_OPEN_FILE);
     CWinApp* pApp = AfxGetApp();
     const CString folder = pApp ? pApp->GetProfileString(L"Directories", L"LoadDir", L"") : CString();
@@ -106,6 +108,8 @@ COpenDlg::COpenDlg(CWnd* pParentWnd, BOOL bEnableOpenAsUntitled)
 COpenDlg::~COpenDlg()
 {
     m_pPane->SetPreview(nullptr);
+    // The control stops and forgets the frames before their record goes.
+    delete m_pAnimation;
     delete m_pSummaryInfo;
     delete m_pAnimationInfo;
 }
@@ -119,6 +123,19 @@ void COpenDlg::EnableOpenAsUntitled(BOOL bEnable)
 }
 
 const CGdiFile* COpenDlg::GetShownPreview() const { return m_pPane->GetPreview(); }
+
+bool COpenDlg::IsAnimationShown() const { return m_pAnimation->GetSafeHwnd() != nullptr; }
+
+void COpenDlg::ShowAnimation(bool animation)
+{
+    if (animation == IsAnimationShown())
+        return;
+    CWnd& from = animation ? static_cast<CWnd&>(*m_pPane) : static_cast<CWnd&>(*m_pAnimation);
+    CWnd& to = animation ? static_cast<CWnd&>(*m_pAnimation) : static_cast<CWnd&>(*m_pPane);
+    if (HWND hWnd = from.UnsubclassWindow())
+        to.SubclassWindow(hWnd);
+    to.Invalidate();
+}
 
 void COpenDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -179,12 +196,27 @@ void COpenDlg::ReadPreviewInfo()
 void COpenDlg::UpdatePreview()
 {
     CVectrineDoc* pActive = CVectrineDoc::GetActiveDoc();
+    // The frames about to be read again are the ones playing.
+    if (IsAnimationShown())
+        m_pAnimation->Stop();
+    m_pAnimation->SetFrames(nullptr);
     m_pPane->SetPreview(nullptr);
     ReadPreviewInfo();
     // The active document previews from memory, not from its saved file.
     CSummaryInfo* pSummary = m_pSummaryInfo;
-    if (pActive != nullptr && CVNTemplate::IsSamePath(pActive->GetPathName(), m_previewPath))
+    CAnimationInfo* pAnimation = m_pAnimationInfo;
+    if (pActive != nullptr && CVNTemplate::IsSamePath(pActive->GetPathName(), m_previewPath)) {
         pSummary = pActive->GetSummaryInfo();
+        pAnimation = &pActive->GetAnimationInfo();
+    }
+    if (pAnimation->GetFrameCount() > 0) {
+        ShowAnimation(true);
+        m_pAnimation->Clear();
+        m_pAnimation->SetFrames(pAnimation->GetFrames());
+        m_pAnimation->Play(0, 0, 0);
+        return;
+    }
+    ShowAnimation(false);
     const CGdiFile* pThumbnail = pSummary ? pSummary->GetThumbnail() : nullptr;
     if (dynamic_cast<const CDIBitmap*>(pThumbnail) != nullptr) {
         m_pPane->SetPreview(pThumbnail);
@@ -212,11 +244,20 @@ void COpenDlg::UpdatePreview()
 
 void COpenDlg::OnOK()
 {
+    if (IsAnimationShown())
+        m_pAnimation->Stop();
     CPreviewDlg::OnOK();
     if (CWinApp* pApp = AfxGetApp()) {
         pApp->WriteProfileString(L"Directories", L"LoadDir", QCFileName::GetPath(m_previewPath));
         pApp->WriteProfileInt(L"Import/Export", L"LastFileOpen", static_cast<int>(m_ofn.nFilterIndex));
     }
+}
+
+void COpenDlg::OnCancel()
+{
+    if (IsAnimationShown())
+        m_pAnimation->Stop();
+    CPreviewDlg::OnCancel();
 }
 
 void COpenDlg::OnTypeChange()

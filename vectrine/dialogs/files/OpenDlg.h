@@ -1,12 +1,13 @@
 // The open dialog: the program's documents, templates, PDF files and CAD
-// drawings, with a preview of the selected document's stored thumbnail or a
-// PDF's first page, and the choice to open the file as an untitled document.
+// drawings, with a preview of the selected document's stored thumbnail, its
+// animation frames playing, or a PDF's first page, and the choice to open the file as an untitled document.
 // Choosing the templates type goes to the user's templates folder and ticks
 // that choice; another type goes back to the folder shown before.
 #pragma once
 
 #include "browser/FileDialogs.h"
 
+class CAnimationCtrl;
 class CAnimationInfo;
 class CSummaryInfo;
 
@@ -30,6 +31,10 @@ public:
     bool IsOpenAsCopy() const { return m_bOpenAsUntitled != FALSE; }
     // The picture the pane shows (null: nothing).
     const CGdiFile* GetShownPreview() const;
+    // The control that plays a document's animation frames in the pane's
+    // place; it holds the window there while an animation is shown.
+    CAnimationCtrl& GetAnimationCtrl() const { return *m_pAnimation; }
+    bool IsAnimationShown() const;
 
     void UpdatePreview() override;
 
@@ -37,11 +42,17 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     void OnTypeChange() override;
 
 private:
+    // Gives the preview's window to the animation control or back to the
+    // picture pane.
+    void ShowAnimation(bool animation);
+
     CSummaryInfo* m_pSummaryInfo;
     CAnimationInfo* m_pAnimationInfo;
+    CAnimationCtrl* m_pAnimation;
     int m_bOpenAsUntitled { FALSE };
     BOOL m_bEnableOpenAsUntitled;
     CString m_savedFolder;

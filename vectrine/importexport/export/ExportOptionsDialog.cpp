@@ -40,6 +40,7 @@ BEGIN_MESSAGE_MAP(CExportOptionsDialog, CDialog)
     ON_COMMAND(IDC_EXPORT_ZOOM_IN, &CExportOptionsDialog::ZoomIn)
     ON_COMMAND(IDC_EXPORT_ZOOM_OUT, &CExportOptionsDialog::ZoomOut)
     ON_COMMAND(IDC_EXPORT_EXPORT, &CExportOptionsDialog::OnExport)
+    ON_WM_DESTROY()
     ON_COMMAND(IDHELP, &CExportOptionsDialog::OnHelp)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
@@ -114,6 +115,7 @@ BOOL CExportOptionsDialog::OnInitDialog()
         m_previews[static_cast<size_t>(i)]->Create(this, rect, static_cast<UINT>(IDC_EXPORT_PREVIEW_FIRST + i));
         m_previews[static_cast<size_t>(i)]->ShowWindow(SW_HIDE);
     }
+    SetButtonPictures();
     // The button row under both.
     const int rowTop = m_origin.y + m_side + m_margin;
     const int right = m_origin.x + m_side;
@@ -155,6 +157,40 @@ BOOL CExportOptionsDialog::OnInitDialog()
     m_zoom = FittingZoom(m_work[0].m_nWidth, m_work[0].m_nHeight, m_side, m_side);
     ShowOnePreview();
     return TRUE;
+}
+
+void CExportOptionsDialog::SetButtonPictures()
+{
+    // Both strips are masked with magenta; the buttons keep their texts for their access keys.
+    constexpr COLORREF kMask = RGB(255, 0, 255);
+    const bool views = m_viewImages.Create(IDB_EXPORT_VIEWS, 18, 0, kMask) != FALSE;
+    const bool zoom = m_zoomImages.Create(IDB_EXPORT_ZOOM, 19, 0, kMask) != FALSE;
+    const struct {
+        int id;
+        CImageList* pList;
+        int image;
+    } buttons[] = { { IDC_EXPORT_ONE, views ? &m_viewImages : nullptr, 0 },
+                    { IDC_EXPORT_TWO, views ? &m_viewImages : nullptr, 1 },
+                    { IDC_EXPORT_FOUR, views ? &m_viewImages : nullptr, 2 },
+                    { IDC_EXPORT_ZOOM_OUT, zoom ? &m_zoomImages : nullptr, 1 },
+                    { IDC_EXPORT_ZOOM_IN, zoom ? &m_zoomImages : nullptr, 0 } };
+    for (const auto& button : buttons) {
+        CWnd* pButton = GetDlgItem(button.id);
+        if (pButton == nullptr || button.pList == nullptr)
+            continue;
+        if (HICON icon = button.pList->ExtractIcon(button.image)) {
+            m_buttonIcons.push_back(icon);
+            pButton->SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+        }
+    }
+}
+
+void CExportOptionsDialog::OnDestroy()
+{
+    CDialog::OnDestroy();
+    for (HICON icon : m_buttonIcons)
+        ::DestroyIcon(icon);
+    m_buttonIcons.clear();
 }
 
 int CExportOptionsDialog::FittingZoom(int pixelWidth, int pixelHeight, int previewWidth, int previewHeight)

@@ -9,6 +9,7 @@
 #include "importexport/export/ExportArea.h"
 
 #include <QuarnGDI/QuarnGDIForward.h>
+#include <afxcmn.h>
 #include <afxdlgs.h>
 
 #include <array>
@@ -101,9 +102,11 @@ protected:
     afx_msg void OnExport();
     afx_msg void OnHelp();
     afx_msg void OnPaint();
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:
+    void SetButtonPictures();
     void CopyPreview(int target, int source);
     void PlacePreview(int slot, const CRect& rect);
     void UpdateCaption(int slot);
@@ -122,6 +125,10 @@ private:
     std::array<std::unique_ptr<CPreviewImage>, kSlots> m_images;
     std::array<std::unique_ptr<CExportPreviewWnd>, kSlots> m_previews;
     std::array<CWnd, kSlots> m_captions;
+    // The flat buttons' pictures: the image lists and the icons taken from them.
+    CImageList m_viewImages;
+    CImageList m_zoomImages;
+    std::vector<HICON> m_buttonIcons;
     std::unique_ptr<CPropertySheet> m_pSheet;
     std::unique_ptr<CExportOptionsPage> m_pFormatPage;
     std::unique_ptr<CExportSizePage> m_pSizePage;

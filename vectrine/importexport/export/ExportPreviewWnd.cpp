@@ -3,6 +3,8 @@
 #include "importexport/export/ExportOptionsDialog.h"
 #include "importexport/export/PreviewImage.h"
 
+#include "Vectrine/ExportRes.h"
+
 #include <algorithm>
 
 BEGIN_MESSAGE_MAP(CExportPreviewWnd, CWnd)
@@ -134,7 +136,7 @@ void CExportPreviewWnd::OnLButtonDown(UINT, CPoint point)
     }
     SetCapture();
     m_panning = true;
-    ::SetCursor(::LoadCursor(nullptr, IDC_SIZEALL));
+    ::SetCursor(HandCursor(true));
     m_dialog.BeginPan(point);
 }
 
@@ -153,10 +155,19 @@ void CExportPreviewWnd::OnLButtonUp(UINT, CPoint)
     m_dialog.RepaintPreviews();
 }
 
+HCURSOR CExportPreviewWnd::HandCursor(bool closed)
+{
+    // Loaded once: a cursor read from the resources is a new handle each time.
+    static const HCURSOR open = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(IDC_EXPORT_HAND_OPEN));
+    static const HCURSOR held = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(IDC_EXPORT_HAND_CLOSED));
+    HCURSOR cursor = closed ? held : open;
+    return cursor != nullptr ? cursor : ::LoadCursor(nullptr, closed ? IDC_SIZEALL : IDC_HAND);
+}
+
 BOOL CExportPreviewWnd::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message)
 {
     if (m_current && hitTest == HTCLIENT) {
-        ::SetCursor(::LoadCursor(nullptr, m_panning ? IDC_SIZEALL : IDC_HAND));
+        ::SetCursor(HandCursor(m_panning));
         return TRUE;
     }
     return CWnd::OnSetCursor(pWnd, hitTest, message);

@@ -34,6 +34,8 @@ public:
     // The visible rectangle for a client size, zoom, centre and picture
     // bounds; the centre moves to its middle.
     static CRect VisibleRect(const CSize& client, int zoom, CPoint& centre, const CRect& bounds);
+    // The hand over the current preview: open, or closed while it pans.
+    static HCURSOR HandCursor(bool closed);
 
 protected:
     afx_msg void OnPaint();

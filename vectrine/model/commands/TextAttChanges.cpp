@@ -5,6 +5,8 @@
 #include "model/defaults/ObjectDefaults.h"
 #include "model/defaults/TextAtts.h"
 #include "model/document/DocHint.h"
+#include "model/document/Spread.h"
+#include "model/document/SpreadRect.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/DoContainer.h"
 #include "model/objects/FilledDo.h"
@@ -78,28 +80,51 @@ protected:
 class CCmdTextRelayout : public QCCmd
 {
 public:
-    CCmdTextRelayout(CVectrineDoc* pDoc, const CBaseDoVector& objects) : m_pDoc(pDoc), m_objects(objects) {}
+    // Keeps each object's rotation centre as it is before the change: a new
+    // layout unsets it, and undoing the change puts it back as it was.
+    CCmdTextRelayout(CVectrineDoc* pDoc, const CBaseDoVector& objects) : m_pDoc(pDoc), m_objects(objects)
+    {
+        for (const CBaseDoPtr& object : m_objects)
+            m_centres.push_back({ object->IsRotationCentreSet(), object->GetHeldRotationCentre() });
+    }
 
     bool CanUndo() const override { return true; }
     bool IsEdit() const override { return true; }
     bool CanClone() const override { return false; }
     // Holds nothing of its own.
     long GetSize() const override { return 0; }
-    void Undo() override { Relayout(); }
+    void Undo() override
+    {
+        Relayout();
+        for (size_t i = 0; i < m_objects.size(); ++i)
+            m_objects[i]->RestoreRotationCentre(m_centres[i].second, m_centres[i].first);
+    }
     void Redo() override { Relayout(); }
     QCCmd* Clone() const override { return nullptr; }
 
 private:
     void Relayout()
     {
-        for (const CBaseDoPtr& object : m_objects)
+        // The objects need not be selected when a step is undone or redone:
+        // the area each covered and covers now is drawn again.
+        for (const CBaseDoPtr& object : m_objects) {
+            CSpread* pSpread = GetSpreadOfObject(object.Get());
+            const CRect before = object->GetBoundsRect(2);
             object->Relayout();
+            if (m_pDoc == nullptr || pSpread == nullptr)
+                continue;
+            for (const CRect& rect : { before, object->GetBoundsRect(2) }) {
+                CSpreadRect area(m_pDoc->GetSpreadIndex(pSpread), rect);
+                m_pDoc->BroadcastHint(DocHint::InvalidateArea, &area);
+            }
+        }
         if (CSelection* pSelection = UndoDoc::GetSelection(m_pDoc))
             pSelection->SetDirty();
     }
 
     CVectrineDoc* m_pDoc;
     CBaseDoVector m_objects;
+    std::vector<std::pair<bool, CPoint>> m_centres;
 };
 
 // The filled objects of a single selected object, from its last child to

@@ -26,7 +26,7 @@ CString ResourceText(UINT id)
 
 CFileCompressor::CFileCompressor(CProgress* pProgress) : m_pProgress(pProgress ? pProgress : &CProgress::Default()) {}
 
-int CFileCompressor::Expand(LPCTSTR lpszDestination, LPCTSTR lpszSource)
+int CFileCompressor::Expand(LPCTSTR lpszDestination, LPCTSTR lpszSource, int maxBytes)
 {
     CFile source(lpszSource, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite);
     int remaining = boost::numeric_cast<int>(source.GetLength());
@@ -46,6 +46,8 @@ int CFileCompressor::Expand(LPCTSTR lpszDestination, LPCTSTR lpszSource)
                 return got;
             },
             [&](const unsigned char* data, size_t size) {
+                if (size > static_cast<size_t>(maxBytes - written))
+                    return false;
                 destination.Write(data, static_cast<UINT>(size));
                 written += static_cast<int>(size);
                 return true;

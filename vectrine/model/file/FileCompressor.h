@@ -4,6 +4,8 @@
 
 #include <afx.h>
 
+#include <climits>
+
 class CProgress;
 
 class CFileCompressor : public CObject
@@ -15,9 +17,9 @@ public:
     ~CFileCompressor() override = default;
 
     // The bytes written, or -1 when the source is not a whole imploded
-    // stream: then no destination file is left. Files that cannot be opened
-    // raise the file exception.
-    int Expand(LPCTSTR lpszDestination, LPCTSTR lpszSource);
+    // stream or would expand past maxBytes: then no destination file is
+    // left. Files that cannot be opened raise the file exception.
+    int Expand(LPCTSTR lpszDestination, LPCTSTR lpszSource, int maxBytes = INT_MAX);
     // The bytes copied, or -1 (and no destination file) when it failed.
     int Copy(LPCTSTR lpszDestination, LPCTSTR lpszSource);
 

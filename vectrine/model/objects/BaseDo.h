@@ -149,6 +149,14 @@ public:
     void ResetRotationCentre();
     void SetRotationCentre(const CPoint& centre);
     bool IsRotationCentreSet() const { return m_centreSet; }
+    // The centre as held, set or not, and putting it back so (an undo of a
+    // change that unset it).
+    const CPoint& GetHeldRotationCentre() const { return m_rotationCentre; }
+    void RestoreRotationCentre(const CPoint& centre, bool set)
+    {
+        m_rotationCentre = centre;
+        m_centreSet = set;
+    }
     const CString& GetName() const { return m_name; }
     unsigned short GetRotation() const { return m_rotation; }
     DWORD GetFlags() const { return m_flags; }

@@ -75,6 +75,8 @@ public:
     virtual CBaseDoPtr TakeSingleChild();
 
     int GetKind() const { return m_kind; }
+    // The page-decoration kind the design wizards give a container.
+    void SetKind(int kind) { m_kind = kind; }
     bool GetCopyChildren() const { return m_copyChildren; }
     // The union of the children's bounds of a kind (empty without children).
     CRect GetChildrenBounds(int kind) const;

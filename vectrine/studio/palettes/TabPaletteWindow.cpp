@@ -1,6 +1,7 @@
 #include "studio/palettes/TabPaletteWindow.h"
 #include "model/stdobj/StartupGlobals.h"
 
+#include "studio/palettes/TabDragOutline.h"
 #include "studio/palettes/TabPalette.h"
 #include "studio/palettes/TabPaletteManager.h"
 #include "studio/palettes/TabWindow.h"
@@ -30,6 +31,7 @@ const UINT CTabPaletteWindow::s_sizeToDockBarMessage = StartupGlobals::GetWindow
 const UINT CTabPaletteWindow::s_dockBarTooSmallMessage = StartupGlobals::GetWindowMessages().dockBarTooSmall;
 const UINT CTabPaletteWindow::s_paletteClosedMessage = StartupGlobals::GetWindowMessages().floatingPaletteClosed;
 
+CTabPaletteWindow::CTabPaletteWindow() = default;
 CTabPaletteWindow::~CTabPaletteWindow() = default;
 
 BOOL CTabPaletteWindow::Create(CWnd* pHost, int host, CTabPaletteManager* pManager)
@@ -78,6 +80,7 @@ void CTabPaletteWindow::OnDestroy()
     if (m_timerRunning)
         KillTimer(kDragTimer);
     m_timerRunning = false;
+    m_pOutlineWnd.reset();
     CWnd::OnDestroy();
 }
 
@@ -332,6 +335,8 @@ void CTabPaletteWindow::OnTimer(UINT_PTR id)
         return;
     m_dragging = true;
     m_dragged = m_pressed;
+    m_pOutlineWnd = std::make_unique<CTabDragOutline>();
+    m_pOutlineWnd->Begin();
     CPoint cursor;
     ::GetCursorPos(&cursor);
     MakeOutline(cursor);
@@ -353,6 +358,8 @@ void CTabPaletteWindow::MakeOutline(CPoint screen)
                                { tab.right, pageTop },    { pageLeft + page.cx, pageTop }, { pageLeft + page.cx, pageTop + page.cy },
                                { pageLeft, pageTop + page.cy }, { pageLeft, pageTop } };
     std::copy(std::begin(outline), std::end(outline), m_outline);
+    if (m_pOutlineWnd)
+        m_pOutlineWnd->Move(m_outline, int(std::size(m_outline)));
 }
 
 void CTabPaletteWindow::OnMouseMove(UINT, CPoint point)
@@ -372,6 +379,8 @@ void CTabPaletteWindow::EndPress()
     m_pressed = -1;
     m_dragging = false;
     m_dragged = -1;
+    // The outline is erased before anything moves.
+    m_pOutlineWnd.reset();
     if (GetCapture() == this)
         ReleaseCapture();
     Invalidate(FALSE);
@@ -415,6 +424,9 @@ void CTabPaletteWindow::OnCaptureChanged(CWnd* pWnd)
     if (pWnd != this && m_pressed >= 0 && !m_dragging) {
         m_pressed = -1;
         Invalidate(FALSE);
+    } else if (pWnd != this && m_dragging) {
+        // The mouse was taken away mid-drag: the drag ends where it is, dropping nothing.
+        EndPress();
     }
     CWnd::OnCaptureChanged(pWnd);
 }

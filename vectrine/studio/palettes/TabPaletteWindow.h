@@ -11,8 +11,10 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <memory>
 #include <vector>
 
+class CTabDragOutline;
 class CTabPaletteManager;
 class CTabWindow;
 
@@ -29,7 +31,7 @@ public:
     static constexpr UINT_PTR kDragTimer = 100;
     static constexpr UINT kDragDelay = 500;
 
-    CTabPaletteWindow() = default;
+    CTabPaletteWindow();
     ~CTabPaletteWindow() override;
 
     // The palettes' registered messages.
@@ -75,6 +77,8 @@ public:
     int GetPressedTab() const { return m_pressed; }
     // The outline of the dragged tab and its page at the pointer, in screen pixels.
     const POINT* GetDragOutline() const { return m_outline; }
+    // The window that shows that outline while a tab is dragged (null otherwise).
+    CTabDragOutline* GetDragOutlineWindow() const { return m_pOutlineWnd.get(); }
 
     // The palette's tooltips: the controls of its pages that register with
     // it (host kinds 2 and 5) are its tools.
@@ -112,6 +116,7 @@ private:
     CFont m_bold;
     CToolTipCtrl m_tips;
     POINT m_outline[8] {};
+    std::unique_ptr<CTabDragOutline> m_pOutlineWnd;
     CPoint m_pressPoint;
     int m_pressed { -1 };
     int m_dragged { -1 };

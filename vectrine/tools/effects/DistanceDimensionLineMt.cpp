@@ -18,6 +18,7 @@
 #include "model/undo/ObjectPlacing.h"
 #include "model/units/Measure.h"
 #include "tools/ToolText.h"
+#include "tools/effects/DimensionStyleBoxes.h"
 #include "view/VectrineView.h"
 
 #include <QuarnGDI/contexts/ScreenRC.h>
@@ -378,10 +379,7 @@ const CDsBase& CDistanceDimensionLineMt::ShownStyle() const
 
 CComboBox* CDistanceDimensionLineMt::FindStyleBox(UINT id) const
 {
-    CWnd* pMain = AfxGetMainWnd();
-    if (pMain == nullptr || pMain->GetSafeHwnd() == nullptr)
-        return nullptr;
-    return dynamic_cast<CComboBox*>(pMain->GetDescendantWindow(static_cast<int>(id), FALSE));
+    return DimensionStyleBoxes::Find(id);
 }
 
 void CDistanceDimensionLineMt::UpdateStyleBox(UINT id, CComboBox& box, CCmdUI* pCmdUI)
@@ -400,63 +398,22 @@ void CDistanceDimensionLineMt::UpdateStyleBox(UINT id, CComboBox& box, CCmdUI* p
         m_nUnitsKind = -1;
     }
     if (box.GetCount() == 0) {
-        if (id == ID_DIMENSION_ALIGN) {
-            const UINT names[] = { IDS_DIMENSION_ABOVE, IDS_DIMENSION_ON_LINE, IDS_DIMENSION_BELOW };
-            for (int i = 0; i < 3; ++i)
-                box.SetItemData(box.AddString(LoadToolText(names[i])), static_cast<DWORD_PTR>(i));
-        } else if (id == ID_DIMENSION_UNITS) {
-            CDimensionRouter* pRouter = m_line ? m_line->GetDimensionRouter() : nullptr;
-            if (pRouter == nullptr)
-                return;
-            CArray<int> units;
-            pRouter->GetUnitChoices(units);
-            for (INT_PTR i = 0; i < units.GetSize(); ++i) {
-                const CString name = units[i] == kUnitHorizontal ? LoadToolText(IDS_DIMENSION_RULER_UNITS) : GetUnitName(units[i]);
-                box.SetItemData(box.AddString(name), static_cast<DWORD_PTR>(static_cast<INT_PTR>(units[i])));
-            }
+        DimensionStyleBoxes::Fill(id, box, m_line ? m_line->GetDimensionRouter() : nullptr);
+        if (id == ID_DIMENSION_UNITS && box.GetCount() > 0)
             m_nUnitsKind = m_nKind;
-        } else {
-            box.AddString(L"0");
-            for (int n = 1; n <= 8; ++n) {
-                CString item;
-                item.Format(L"%d - 0.%s", n, CString(L'0', n).GetString());
-                box.AddString(item);
-            }
-        }
     }
     if (box.GetDroppedState())
         return;
-    const CDsBase& style = ShownStyle();
-    int shown = -1;
-    if (id == ID_DIMENSION_PRECISION) {
-        shown = style.GetPrecision() >= 0 && style.GetPrecision() < box.GetCount() ? style.GetPrecision() : -1;
-    } else {
-        const int value = id == ID_DIMENSION_ALIGN ? style.GetTextPosition() : style.GetUnits();
-        for (int i = 0; i < box.GetCount(); ++i)
-            if (static_cast<int>(static_cast<INT_PTR>(box.GetItemData(i))) == value)
-                shown = i;
-    }
-    if (box.GetCurSel() != shown)
-        box.SetCurSel(shown);
+    DimensionStyleBoxes::Show(id, box, ShownStyle());
 }
 
 int CDistanceDimensionLineMt::OnStyleBoxChanged(UINT id, CComboBox& box)
 {
-    const int chosen = box.GetCurSel();
-    if (chosen < 0 || m_pDoc == nullptr)
-        return -1;
     CDsBase style;
     int mask = 0;
-    if (id == ID_DIMENSION_ALIGN) {
-        style.SetTextPosition(static_cast<int>(box.GetItemData(chosen)));
-        mask = CDsBase::MaskTextPosition;
-    } else if (id == ID_DIMENSION_UNITS) {
-        style.SetUnits(static_cast<int>(static_cast<INT_PTR>(box.GetItemData(chosen))));
-        mask = CDsBase::MaskUnits;
-    } else {
-        style.SetPrecision(chosen);
-        mask = CDsBase::MaskPrecision;
-    }
+    if (m_pDoc == nullptr || !DimensionStyleBoxes::Read(id, box, style, mask))
+        return -1;
+    const int chosen = box.GetCurSel();
     CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
     CDimensionLineDo* pLine = pSelection != nullptr ? GetSingleDimensionLineDo(pSelection) : nullptr;
     if (pLine == nullptr) {

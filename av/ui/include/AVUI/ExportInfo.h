@@ -88,6 +88,17 @@ VN_DECLARE_INFO_BUILDER(CMpgTemplateInfoBuilder)
 VN_DECLARE_INFO_BUILDER(CMovTemplateInfoBuilder)
 #undef VN_DECLARE_INFO_BUILDER
 
+// Windows Media: the template's profile reaches the options only through a
+// visit of the whole template, done first.
+class CWmvTemplateInfoBuilder : public CTemplateInfoBuilder
+{
+public:
+    CString GetInfo(const CMediaTemplate* preset, CExportConfig* config) override;
+    CMediaTemplateVisitor* CreateMediaTemplateVisitor(CGraphOptions* options) override;
+    CFormatter* CreateFormatter(InfoItem item, CExportConfig* config) override;
+    void GetItemList(CGraphOptions* options, std::list<InfoItem>& items) override;
+};
+
 class CEstimatedSizeBuilder : public CInfoTextBuilder
 {
 public:
@@ -115,5 +126,17 @@ VN_DECLARE_SIZE_BUILDER(CAviEstimatedSizeBuilder)
 VN_DECLARE_SIZE_BUILDER(CMpgEstimatedSizeBuilder)
 VN_DECLARE_SIZE_BUILDER(CMovEstimatedSizeBuilder)
 #undef VN_DECLARE_SIZE_BUILDER
+
+class CWmvEstimatedSizeBuilder : public CEstimatedSizeBuilder
+{
+public:
+    using CEstimatedSizeBuilder::CEstimatedSizeBuilder;
+    CString GetEstimatedSize(const CMediaTemplate* preset, CExportConfig* config) override;
+    CMediaTemplateVisitor* CreateMediaTemplateVisitor(CGraphOptions* options) override;
+};
+
+// The whole template into the options (its children and what hangs on the
+// template itself, such as a Windows Media profile).
+void ApplyWholeWmTemplate(const CMediaTemplate* preset, CGraphOptions* options);
 
 } // namespace QuarnAV::UI::ExportInfo

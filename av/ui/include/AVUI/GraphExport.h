@@ -46,7 +46,16 @@ VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateAviBase)
 VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateMainConceptMpgBase)
 VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateWavBase)
 VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateMovBase)
+VN_DECLARE_GRAPH_TEMPLATE(CGraphExportTemplateWmvBase)
 #undef VN_DECLARE_GRAPH_TEMPLATE
+
+// Windows Media video, or sound alone for a "WMA" template.
+class CGraphExportTemplateWmv : public CGraphExportTemplateWmvBase
+{
+public:
+    using CGraphExportTemplateWmvBase::CGraphExportTemplateWmvBase;
+    CGraphOptionPages* CreateOptionPages() override;
+};
 
 class CGraphExportTemplateMov : public CGraphExportTemplateMovBase
 {
@@ -100,6 +109,7 @@ VN_DECLARE_GRAPH_FILE(CGraphExportFileAvi)
 VN_DECLARE_GRAPH_FILE(CGraphExportFileMainConceptMpg)
 VN_DECLARE_GRAPH_FILE(CGraphExportFileWav)
 VN_DECLARE_GRAPH_FILE(CGraphExportFileMov)
+VN_DECLARE_GRAPH_FILE(CGraphExportFileWmv)
 #undef VN_DECLARE_GRAPH_FILE
 
 } // namespace QuarnAV::UI

@@ -91,8 +91,6 @@ bool CBitmapRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
     glyphRun.setRawFont(raw);
     glyphRun.setGlyphIndexes(glyphs);
     glyphRun.setPositions(positions);
-    glyphRun.setUnderline(lf.lfUnderline != 0);
-    glyphRun.setStrikeOut(lf.lfStrikeOut != 0);
 
     QImage image(m_bitmap->GetBits(CPoint(0, 0)), m_bitmap->Width(), m_bitmap->Height(), m_bitmap->GetRowByteInc(),
                  QImage::Format_ARGB32_Premultiplied);
@@ -104,6 +102,16 @@ bool CBitmapRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
     p.setRenderHint(QPainter::TextAntialiasing, state.quality != DrawQuality_Draft);
     p.setPen(QColor::fromRgb((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
     p.drawGlyphRun(QPointF(0, 0), glyphRun);
+    // The underline and strike-out run the whole run, from its start to its
+    // end (the glyph run's own decorations do not follow its positions).
+    const double start = t.GetM11() * run.x + t.GetM13();
+    if ((lf.lfUnderline || lf.lfStrikeOut) && x != start) {
+        const double thick = std::max(1.0, raw.lineThickness());
+        const QColor colour = p.pen().color();
+        const double left = std::min(start, x), length = std::abs(x - start);
+        if (lf.lfUnderline) p.fillRect(QRectF(left, y + raw.underlinePosition(), length, thick), colour);
+        if (lf.lfStrikeOut) p.fillRect(QRectF(left, y - raw.ascent() * 0.3, length, thick), colour);
+    }
     return true;
 }
 

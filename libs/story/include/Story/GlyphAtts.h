@@ -19,6 +19,7 @@ enum GlyphInt {
     GlyphIntSize = 0,       // font height (em) in the root's units
     GlyphIntWeight = 1,     // 100..900
     GlyphIntItalic = 2,     // 0 or 1
+    GlyphIntUnderline = 3,  // 0 or 1: a line under the glyphs at the font's underline position
     GlyphIntRotation = 4,   // character rotation, tenths of a degree, anticlockwise
     GlyphIntHidden = 11,    // a glyph the layout added; drawn with the underline band
     GlyphIntAdvanceY = 14,  // older files: a vertical advance, converted on import

@@ -1,5 +1,7 @@
 #include "wmf/CodecCatalog.h"
 
+#include "wmf/FormatBytes.h"
+
 #include <mmreg.h>
 #include <vntext.h>
 
@@ -15,10 +17,6 @@ namespace wmf {
 
 namespace {
 
-struct CodecContextFree {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 
 struct Candidate {
     AVCodecID id;
@@ -42,16 +40,6 @@ const int StereoKbps[] = { 192, 160, 128, 96, 64 };
 const int MonoKbps[] = { 64, 48, 32 };
 const int Qualities[] = { 98, 90, 75, 50, 25, 10 };
 
-void Put16(std::vector<BYTE> &out, unsigned v)
-{
-    out.push_back(BYTE(v));
-    out.push_back(BYTE(v >> 8));
-}
-void Put32(std::vector<BYTE> &out, DWORD v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 // The encoder with these settings, opened; null when it refuses them.
 CodecContextPtr OpenAudio(const AVCodec *encoder, int rate, int channels, int bitrate, int quality)
@@ -120,7 +108,14 @@ void AddAudioFormats(const Candidate &candidate, const AVCodec *encoder, CodecEn
             for (int kbps : channels == 2 ? std::vector<int>(std::begin(StereoKbps), std::end(StereoKbps))
                                           : std::vector<int>(std::begin(MonoKbps), std::end(MonoKbps))) {
                 CodecContextPtr c = OpenAudio(encoder, rate, channels, kbps * 1000, -1);
-                if (c) entry.constantFormats.push_back(AudioFormat(candidate, *c, kbps * 1000, -1));
+                if (!c) continue;
+                entry.constantFormats.push_back(AudioFormat(candidate, *c, kbps * 1000, -1));
+                // The same sound for files with pictures, buffered as long as
+                // the pictures are.
+                CodecFormat withVideo = AudioFormat(candidate, *c, kbps * 1000, -1);
+                withVideo.stream.bufferWindow = 5000;
+                withVideo.description += L" (A/V)";
+                entry.constantFormats.push_back(std::move(withVideo));
             }
     if (!candidate.quality) return;
     for (int rate : { 48000, 44100 })

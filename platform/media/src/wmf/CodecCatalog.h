@@ -1,7 +1,9 @@
 // The codecs the media layer can write into Windows Media files, found once
 // in FFmpeg (an encoder that the ASF writer takes), with the formats each
-// encoder accepts: constant bit rate formats, and quality-based formats for
-// the encoders that encode to a quality in one pass.
+// encoder accepts: constant bit rate formats (each sound twice: for files of
+// sound alone, and "(A/V)" for files with pictures, whose buffer window is
+// the pictures'), and quality-based formats for the encoders that encode to a
+// quality in one pass.
 #pragma once
 
 #include "wmf/StreamConfig.h"

@@ -1,6 +1,7 @@
 #include "wmf/ProfileManager.h"
 
 #include "wmf/Profile.h"
+#include "wmf/ProfileText.h"
 
 #include <wmsdk.h>
 
@@ -24,6 +25,63 @@ STDMETHODIMP ProfileManager::CreateEmptyProfile(WMT_VERSION dwVersion, IWMProfil
     return S_OK;
 }
 
+STDMETHODIMP ProfileManager::LoadProfileByData(const WCHAR *pwszProfile, IWMProfile **ppProfile)
+{
+    if (ppProfile == nullptr) return E_POINTER;
+    *ppProfile = nullptr;
+    if (pwszProfile == nullptr) return E_INVALIDARG;
+    ProfileContents contents;
+    if (!ReadProfileText(pwszProfile, contents)) return NS_E_INVALID_PROFILE;
+    IWMProfile *profile = NewObject<Profile>(contents.version);
+    if (profile == nullptr) return E_OUTOFMEMORY;
+    HRESULT hr = profile->SetName(contents.name.c_str());
+    if (SUCCEEDED(hr)) hr = profile->SetDescription(contents.description.c_str());
+    for (StreamState &state : contents.streams) {
+        if (FAILED(hr)) break;
+        IWMStreamConfig *stream = StreamConfig::Create(std::move(state));
+        hr = stream != nullptr ? profile->AddStream(stream) : E_OUTOFMEMORY;
+        if (stream != nullptr) stream->Release();
+    }
+    if (FAILED(hr)) {
+        profile->Release();
+        return hr == E_OUTOFMEMORY ? hr : NS_E_INVALID_PROFILE;
+    }
+    *ppProfile = profile;
+    return S_OK;
+}
+
+STDMETHODIMP ProfileManager::SaveProfile(IWMProfile *pIWMProfile, WCHAR *pwszProfile, DWORD *pdwLength)
+{
+    if (pIWMProfile == nullptr || pdwLength == nullptr) return E_POINTER;
+    ProfileContents contents;
+    DWORD count = 0, length = 0;
+    HRESULT hr = pIWMProfile->GetVersion(&contents.version);
+    if (SUCCEEDED(hr)) hr = pIWMProfile->GetName(nullptr, &length);
+    if (SUCCEEDED(hr)) {
+        contents.name.assign(length, L'\0');
+        hr = pIWMProfile->GetName(contents.name.data(), &length);
+        contents.name.resize(length > 0 ? length - 1 : 0);
+    }
+    if (SUCCEEDED(hr)) hr = pIWMProfile->GetDescription(nullptr, &length);
+    if (SUCCEEDED(hr)) {
+        contents.description.assign(length, L'\0');
+        hr = pIWMProfile->GetDescription(contents.description.data(), &length);
+        contents.description.resize(length > 0 ? length - 1 : 0);
+    }
+    if (SUCCEEDED(hr)) hr = pIWMProfile->GetStreamCount(&count);
+    for (DWORD i = 0; SUCCEEDED(hr) && i < count; ++i) {
+        IWMStreamConfig *stream = nullptr;
+        hr = pIWMProfile->GetStream(i, &stream);
+        if (FAILED(hr)) break;
+        StreamState state;
+        if (!StreamConfig::StateOf(stream, state)) hr = E_INVALIDARG;
+        stream->Release();
+        contents.streams.push_back(std::move(state));
+    }
+    if (FAILED(hr)) return hr;
+    return CopyText(WriteProfileText(contents), pwszProfile, pdwLength);
+}
+
 const CodecEntry *ProfileManager::Codec(REFGUID type, DWORD index) const
 {
     if (!IsStreamType(type)) return nullptr;
@@ -34,7 +92,11 @@ const CodecEntry *ProfileManager::Codec(REFGUID type, DWORD index) const
 const std::vector<CodecFormat> *ProfileManager::FormatsLocked(REFGUID type, DWORD index, const CodecEntry &codec)
 {
     const PropertyBag &settings = m_settings[{ type == WMMEDIATYPE_Audio, index }];
-    if (settings.GetDword(g_wszNumPasses, 1) != 1) return nullptr;
+    const DWORD passes = settings.GetDword(g_wszNumPasses, 1);
+    // The writer encodes pictures to a bit rate or to a quality, and after a
+    // pass that gathers their rates: one format serves every setting.
+    if (type == WMMEDIATYPE_Video) return passes == 1 || passes == 2 ? &codec.constantFormats : nullptr;
+    if (passes != 1) return nullptr;
     if (settings.GetDword(g_wszVBREnabled, FALSE) != FALSE) return &codec.qualityFormats;
     return &codec.constantFormats;
 }

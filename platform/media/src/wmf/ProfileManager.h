@@ -1,4 +1,5 @@
-// The profile manager: makes empty profiles and answers for the codecs
+// The profile manager: makes empty profiles, reads and writes profiles as
+// text, and answers for the codecs
 // (IWMCodecInfo3), whose offered formats follow each codec's enumeration
 // settings on this manager.
 #pragma once
@@ -27,6 +28,8 @@ public:
 
     // IWMProfileManager
     STDMETHOD(CreateEmptyProfile)(WMT_VERSION dwVersion, IWMProfile **ppProfile) override;
+    STDMETHOD(LoadProfileByData)(const WCHAR *pwszProfile, IWMProfile **ppProfile) override;
+    STDMETHOD(SaveProfile)(IWMProfile *pIWMProfile, WCHAR *pwszProfile, DWORD *pdwLength) override;
 
     // IWMCodecInfo
     STDMETHOD(GetCodecInfoCount)(REFGUID guidType, DWORD *pcCodecs) override;
@@ -45,8 +48,9 @@ public:
 
 private:
     const CodecEntry *Codec(REFGUID type, DWORD index) const;
-    // The formats a codec offers under its settings: one pass at constant bit
-    // rate, or quality-based in one pass; none for other pass counts.
+    // The formats a codec offers under its settings. Sound: one pass at a
+    // constant bit rate, or quality-based in one pass; none for two passes.
+    // Pictures: the same formats in one pass or two, at any rate setting.
     const std::vector<CodecFormat> *FormatsLocked(REFGUID type, DWORD index, const CodecEntry &codec);
 
     std::mutex m_lock;

@@ -170,6 +170,38 @@ STDMETHODIMP StreamConfig::SetMediaType(WM_MEDIA_TYPE *pType)
     return S_OK;
 }
 
+STDMETHODIMP StreamConfig::GetMaxKeyFrameSpacing(LONGLONG *pllTime)
+{
+    if (pllTime == nullptr) return E_POINTER;
+    std::lock_guard guard(m_lock);
+    *pllTime = m_state.maxKeyFrameSpacing;
+    return S_OK;
+}
+
+STDMETHODIMP StreamConfig::SetMaxKeyFrameSpacing(LONGLONG llTime)
+{
+    if (llTime < 0) return E_INVALIDARG;
+    std::lock_guard guard(m_lock);
+    m_state.maxKeyFrameSpacing = llTime;
+    return S_OK;
+}
+
+STDMETHODIMP StreamConfig::GetQuality(DWORD *pdwQuality)
+{
+    if (pdwQuality == nullptr) return E_POINTER;
+    std::lock_guard guard(m_lock);
+    *pdwQuality = m_state.quality;
+    return S_OK;
+}
+
+STDMETHODIMP StreamConfig::SetQuality(DWORD dwQuality)
+{
+    if (dwQuality > 100) return E_INVALIDARG;
+    std::lock_guard guard(m_lock);
+    m_state.quality = dwQuality;
+    return S_OK;
+}
+
 STDMETHODIMP StreamConfig::GetPropertyCount(DWORD *pdwCount)
 {
     if (pdwCount == nullptr) return E_POINTER;

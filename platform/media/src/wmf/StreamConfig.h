@@ -31,10 +31,12 @@ struct StreamState {
     ULONG sampleSize { 0 };
     GUID formatType {};
     std::vector<BYTE> format;
+    LONGLONG maxKeyFrameSpacing { 0 }; // 100 ns; 0 leaves it to the encoder
+    DWORD quality { 0 };
     PropertyBag vault;
 };
 
-class StreamConfig : public ObjectRoot, public IWMStreamConfig, public IWMMediaProps, public IWMPropertyVault
+class StreamConfig : public ObjectRoot, public IWMStreamConfig, public IWMVideoMediaProps, public IWMPropertyVault
 {
 public:
     explicit StreamConfig(StreamState state) : m_state(std::move(state)) {}
@@ -42,6 +44,7 @@ public:
     BEGIN_COM_MAP(StreamConfig)
     COM_INTERFACE_ENTRY(IWMStreamConfig)
     COM_INTERFACE_ENTRY(IWMMediaProps)
+    COM_INTERFACE_ENTRY(IWMVideoMediaProps)
     COM_INTERFACE_ENTRY(IWMPropertyVault)
     COM_INTERFACE_ENTRY_IID(IID_StreamConfigState, IWMStreamConfig)
     END_COM_MAP()
@@ -69,6 +72,12 @@ public:
     STDMETHOD(GetType)(GUID *pguidType) override;
     STDMETHOD(GetMediaType)(WM_MEDIA_TYPE *pType, DWORD *pcbType) override;
     STDMETHOD(SetMediaType)(WM_MEDIA_TYPE *pType) override;
+
+    // IWMVideoMediaProps
+    STDMETHOD(GetMaxKeyFrameSpacing)(LONGLONG *pllTime) override;
+    STDMETHOD(SetMaxKeyFrameSpacing)(LONGLONG llTime) override;
+    STDMETHOD(GetQuality)(DWORD *pdwQuality) override;
+    STDMETHOD(SetQuality)(DWORD dwQuality) override;
 
     // IWMPropertyVault
     STDMETHOD(GetPropertyCount)(DWORD *pdwCount) override;

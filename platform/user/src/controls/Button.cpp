@@ -6,6 +6,7 @@
 // that a click follows the rules of the button's type (auto or not, three
 // states, radio groups) whether it comes from Qt, BM_CLICK or mouse messages.
 #include "Controls.h"
+#include "windows/WindowDC.h"
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -95,14 +96,21 @@ void Show(HWND hwnd)
     button->setDown(state->pushed);
 }
 
-void ShowImage(HWND hwnd)
+// The image the button holds, on its widget (made now or earlier).
+void ShowImageOn(QAbstractButton *button, HWND hwnd, DWORD style)
 {
     ButtonState *state = State(hwnd);
-    auto *button = qobject_cast<QAbstractButton *>(LiveWidget(hwnd));
     if (!state || !button)
         return;
-    const DWORD style = StyleOf(hwnd);
-    const QImage image = ImageOfHandle((style & BS_ICON) ? state->icon : state->bitmap ? state->bitmap : state->icon);
+    // An icon's pixels come with its mask as transparency; a bitmap's as they are.
+    QImage image;
+    const bool showIcon = (style & BS_ICON) || !state->bitmap;
+    if (showIcon && state->icon) {
+        if (const auto readIcon = GetWindowDCBridge().readIcon)
+            readIcon(reinterpret_cast<HICON>(state->icon), image);
+    } else {
+        image = ImageOfHandle(state->bitmap);
+    }
     if (image.isNull()) {
         button->setIcon(QIcon());
         return;
@@ -111,6 +119,11 @@ void ShowImage(HWND hwnd)
     button->setIconSize(image.size());
     if (style & (BS_BITMAP | BS_ICON))
         button->setText(QString());
+}
+
+void ShowImage(HWND hwnd)
+{
+    ShowImageOn(qobject_cast<QAbstractButton *>(LiveWidget(hwnd)), hwnd, StyleOf(hwnd));
 }
 
 void SetCheck(HWND hwnd, UINT check)
@@ -240,7 +253,11 @@ QWidget *MakeButtonWidget(Window &window, QWidget *parent)
         button = box;
     }
     button->setAutoExclusive(false);
-    button->setText(text);
+    // A picture button shows its picture, also when its widget is made anew.
+    if (style & (BS_BITMAP | BS_ICON))
+        ShowImageOn(button, hwnd, style);
+    else
+        button->setText(text);
     if (style & BS_LEFTTEXT)
         button->setLayoutDirection(Qt::RightToLeft);
     QObject::connect(button, &QAbstractButton::clicked, button, [hwnd] { Clicked(hwnd); });

@@ -7,6 +7,7 @@
 // its own, so that two threads sending to each other do not deadlock. The
 // sender serves messages sent to itself while it waits.
 #include "Queue.h"
+#include <user/RemoteWindows.h>
 #include <user/Window.h>
 #include <vnwait.h>
 #include <win32/MessageQueue.h>
@@ -183,6 +184,8 @@ LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             SendNotifyMessageW(top, Msg, wParam, lParam);
         return 0;
     }
+    if (IsRemoteHandle(hWnd))
+        return SendToRemoteWindow(hWnd, Msg, wParam, lParam);
     return Send(hWnd, Msg, wParam, lParam);
 }
 

@@ -4,6 +4,7 @@
 // coordinates for a top-level window). The non-client part of a child window
 // (caption, borders, scroll bars) is drawn by this layer; a top-level window's
 // frame is the desktop's, and its non-client part here is its menu bar only.
+#include <user/RemoteWindows.h>
 #include <user/Window.h>
 #include <QGuiApplication>
 #include <QScreen>
@@ -366,6 +367,9 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     }
     if (!wasVisible)
         Send(hWnd, WM_SHOWWINDOW, TRUE, 0);
+    // Other programs of this user may look for a shown top-level window.
+    if (!child && !window->messageOnly)
+        PublishWindows();
     UINT flags = SWP_SHOWWINDOW | SWP_NOZORDER;
     bool activate = !child;
     RECT target {};

@@ -1,4 +1,5 @@
 // Creating and destroying windows, window data and relations.
+#include <user/RemoteWindows.h>
 #include <user/Window.h>
 #include <win32/MessageQueue.h>
 #include <algorithm>
@@ -305,8 +306,12 @@ BOOL IsWindow(HWND hWnd)
 {
     if (!hWnd)
         return FALSE;
-    Guard guard(Lock());
-    return FindLocked(hWnd) != nullptr;
+    {
+        Guard guard(Lock());
+        if (FindLocked(hWnd) != nullptr)
+            return TRUE;
+    }
+    return IsRemoteHandle(hWnd) && RemoteWindowExists(hWnd);
 }
 
 BOOL IsChild(HWND hWndParent, HWND hWnd)
@@ -348,6 +353,9 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
     Guard guard(Lock());
     Window *window = FindLocked(hWnd);
     if (!window) {
+        DWORD threadId = 0;
+        if (RemoteWindowOwner(hWnd, lpdwProcessId, &threadId))
+            return threadId;
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -695,7 +703,8 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
     for (HWND hwnd : TopLevelWindows())
         if (IsWindow(hwnd) && !lpEnumFunc(hwnd, lParam))
             return FALSE;
-    return TRUE;
+    // Then the top-level windows of this user's other processes.
+    return EnumRemoteWindows([&](HWND hwnd) { return lpEnumFunc(hwnd, lParam) != FALSE; }) ? TRUE : FALSE;
 }
 
 HWND FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow)

@@ -2,6 +2,7 @@
 // runtime folder.
 #include <vnfolders.h>
 #include <vninstance.h>
+#include <vnlocalsocket.h>
 #include <vntext.h>
 
 #include <cctype>
@@ -43,71 +44,9 @@ std::string BasePath(std::wstring_view name)
     return folder.empty() ? std::string() : folder + "/" + SafeName(name);
 }
 
-bool FillAddress(const std::string &path, sockaddr_un &address)
-{
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
-// The kernel says who is at the other end; the file system alone could be
-// fooled by a folder opened to others.
-bool PeerIsUs(int fd)
-{
-    ucred cred {};
-    socklen_t length = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == geteuid();
-}
-
 void SetTimeouts(int fd)
 {
-    timeval tv { kIoTimeoutMs / 1000, (kIoTimeoutMs % 1000) * 1000 };
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
-
-bool SendAll(int fd, const void *data, size_t size)
-{
-    const auto *bytes = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        bytes += sent;
-        size -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
-bool ReceiveAll(int fd, void *data, size_t size)
-{
-    auto *bytes = static_cast<char *>(data);
-    while (size > 0) {
-        const ssize_t got = recv(fd, bytes, size, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-void PutU32(std::string &out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>(value >> (8 * i));
-}
-
-uint32_t GetU32(const unsigned char *p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    LocalSocketTimeouts(fd, kIoTimeoutMs);
 }
 
 void CloseFd(int &fd)
@@ -157,18 +96,18 @@ void InstanceChannel::State::Listen()
 
 void InstanceChannel::State::Serve(int fd)
 {
-    if (!PeerIsUs(fd))
+    if (!LocalPeerIsUs(fd))
         return;
     SetTimeouts(fd);
     unsigned char header[12];
-    if (!ReceiveAll(fd, header, sizeof header) || std::memcmp(header, kChannelMagic, 4) != 0
-        || GetU32(header + 4) != kChannelVersion)
+    if (!LocalReceiveAll(fd, header, sizeof header) || std::memcmp(header, kChannelMagic, 4) != 0
+        || GetLe32(header + 4) != kChannelVersion)
         return;
-    const uint32_t size = GetU32(header + 8);
+    const uint32_t size = GetLe32(header + 8);
     if (size > kMaxMessage)
         return;
     std::string body(size, '\0');
-    if (!ReceiveAll(fd, body.data(), size))
+    if (!LocalReceiveAll(fd, body.data(), size))
         return;
     Receiver heard;
     {
@@ -184,7 +123,7 @@ void InstanceChannel::State::Serve(int fd)
     }
     if (taken) {
         const char ack = 1;
-        SendAll(fd, &ack, 1);
+        LocalSendAll(fd, &ack, 1);
     }
 }
 
@@ -208,7 +147,7 @@ InstanceChannel::Result InstanceChannel::Open(std::wstring_view name, Receiver r
         return Result::First;
     const std::string base = BasePath(name);
     sockaddr_un address;
-    if (base.empty() || !FillAddress(base + ".sock", address))
+    if (base.empty() || !LocalSocketAddress(base + ".sock", address))
         return Result::NoGuard;
     const int lockFd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd < 0)
@@ -226,11 +165,9 @@ InstanceChannel::Result InstanceChannel::Open(std::wstring_view name, Receiver r
     // Ours: whatever socket lies there was left by a holder that ended.
     s.lockFd = lockFd;
     s.socketPath = base + ".sock";
-    unlink(s.socketPath.c_str());
     int wake[2];
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-        || chmod(s.socketPath.c_str(), 0600) != 0 || listen(fd, 8) != 0 || pipe2(wake, O_CLOEXEC) != 0) {
+    const int fd = LocalListen(s.socketPath);
+    if (fd < 0 || pipe2(wake, O_CLOEXEC) != 0) {
         if (fd >= 0)
             close(fd);
         unlink(s.socketPath.c_str());
@@ -273,11 +210,11 @@ void InstanceChannel::Close()
 bool InstanceChannel::Send(std::wstring_view name, const std::string &message)
 {
     sockaddr_un address;
-    if (message.size() > kMaxMessage || !FillAddress(SocketPath(name), address))
+    if (message.size() > kMaxMessage || !LocalSocketAddress(SocketPath(name), address))
         return false;
     std::string framed(kChannelMagic, 4);
-    PutU32(framed, kChannelVersion);
-    PutU32(framed, static_cast<uint32_t>(message.size()));
+    PutLe32(framed, kChannelVersion);
+    PutLe32(framed, static_cast<uint32_t>(message.size()));
     framed += message;
     for (int attempt = 0; attempt < kConnectTries; ++attempt) {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -288,7 +225,7 @@ bool InstanceChannel::Send(std::wstring_view name, const std::string &message)
             SetTimeouts(fd);
             // The holder must be this user's too: the message is not for
             // anyone else's ears.
-            const bool ok = PeerIsUs(fd) && SendAll(fd, framed.data(), framed.size()) && ReceiveAll(fd, &ack, 1)
+            const bool ok = LocalPeerIsUs(fd) && LocalSendAll(fd, framed.data(), framed.size()) && LocalReceiveAll(fd, &ack, 1)
                             && ack == 1;
             close(fd);
             return ok;

@@ -18,10 +18,12 @@
 #include "engine/preview/AVPreview.h"
 #include "export/AVExport.h"
 #include "export/ExportConfig.h"
+#include "export/options/ExportOptions.h"
 
 #include <gtest/gtest.h>
 #include <vnsound.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -32,8 +34,10 @@
 #include <string>
 #include <unistd.h>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 using namespace QuarnAV;
 using namespace ClipTest;
@@ -268,10 +272,11 @@ TEST_F(ExportMode, SoundOnlyExportEndsOnceWithoutVideo)
     EXPECT_NE(m_engine->GetPreview(), nullptr);
 }
 
-TEST_F(ExportMode, AnOptionSetNoExporterWritesChangesNothing)
+TEST_F(ExportMode, AnOptionSetThatCannotStartChangesNothing)
 {
     m_engine->EnterExportMode();
     Kernel::CPtr<CExportConfig> config(new CExportConfig);
+    // A Windows Media set without a profile: its exporter cannot start.
     config->CreateExportOptions(CExportOptions::FileType_WindowsMedia);
     EXPECT_FALSE(config->Start());
     EXPECT_FALSE(m_engine->ConfigureExport(config.Get(), config->GetExportOptions()));
@@ -467,6 +472,299 @@ TEST_F(ExportMode, TheTimelineExportsToAnAviFileFrameForFrame)
     EXPECT_TRUE(Output("ffmpeg -v error -i '" + file.string() + "' -map 0:v -f rawvideo -pix_fmt bgr24 -") == pictures);
     EXPECT_TRUE(Output("ffmpeg -v error -i '" + file.string() + "' -map 0:a -f s16le -") == sound);
     std::filesystem::remove(file);
+}
+
+// The cross-fade timeline with its sound exported through the engine's export
+// mode to a Windows Media file in two passes: after the first pass the
+// engine is sought back to the start, as the export dialog does, and the
+// file holds every frame of the production near what an exporter in memory
+// gets of the same export.
+TEST_F(ExportMode, TheTimelineExportsToAWindowsMediaFileInTwoPasses)
+{
+    const LONG width = kWidth / 2, height = kHeight / 2;
+    m_engine->SetEndTime(Frames(100));
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> memory = MakeConfig(true, true);
+    ASSERT_TRUE(m_engine->ConfigureExport(memory.Get(), memory->GetExportOptions()));
+    RunExport();
+    std::vector<std::string> pictures;
+    for (const auto& item : Exporter()->Video()) {
+        const CBitmap* bitmap = static_cast<const CVideoFrame&>(*item.frame).GetBitmap();
+        const size_t row = size_t(width) * 3;
+        std::string picture;
+        for (LONG y = 0; y < height; ++y) {
+            const LONG from = bitmap->IsBottomUp() ? height - 1 - y : y;
+            picture.append(reinterpret_cast<const char*>(bitmap->GetBits()) + size_t(from) * row, row);
+        }
+        pictures.push_back(std::move(picture));
+    }
+    m_engine->LeaveExportMode();
+    ASSERT_EQ(pictures.size(), 100u);
+
+    const std::filesystem::path file
+        = std::filesystem::temp_directory_path() / ("vn-export-mode-" + std::to_string(::getpid()) + ".wmv");
+    std::filesystem::remove(file);
+    {
+        std::lock_guard lock(m_lock);
+        m_notes.clear();
+        m_stopped = false;
+    }
+    m_engine->EnterExportMode();
+    Kernel::CPtr<CExportConfig> config(new CExportConfig);
+    config->CreateExportOptions(CExportOptions::FileType_WindowsMedia);
+    CExportOptions* options = config->GetExportOptions();
+    const std::wstring profile = L"<profile version=\"589824\" name=\"Half\" description=\"\"><streamconfig "
+        L"majortype=\"{73647561-0000-0010-8000-00AA00389B71}\" streamnumber=\"1\" bitrate=\"128000\"><wmmediatype "
+        L"subtype=\"{00000161-0000-0010-8000-00AA00389B71}\"><waveformatex wFormatTag=\"353\" nChannels=\"2\" "
+        L"nSamplesPerSec=\"44100\" nAvgBytesPerSec=\"16000\" nBlockAlign=\"742\" wBitsPerSample=\"16\"/>"
+        L"</wmmediatype></streamconfig><streamconfig majortype=\"{73646976-0000-0010-8000-00AA00389B71}\" "
+        L"streamnumber=\"2\" bitrate=\"2000000\"><wmmediatype subtype=\"{32564D57-0000-0010-8000-00AA00389B71}\">"
+        L"<videoinfoheader avgtimeperframe=\"400000\"><bitmapinfoheader biwidth=\"360\" biheight=\"288\" "
+        L"bicompression=\"WMV2\"/></videoinfoheader></wmmediatype></streamconfig></profile>";
+    options->Set(GO_WmProfile, CString(profile.c_str()));
+    options->Set(GO_TwoPassVideo, true);
+    options->Set(GO_FileName, CString(file.wstring().c_str()));
+    ASSERT_TRUE(m_engine->ConfigureExport(config.Get(), options));
+    m_engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return Count(Notify_ExportDone) > 0; }));
+    EXPECT_EQ(Parameters(Notify_ExportDone), std::vector<LONGLONG> { 0x00040001 });
+    m_engine->Seek(CTPos(), false);
+    m_engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return Count(Notify_ExportDone) > 1; }));
+    EXPECT_EQ(Parameters(Notify_ExportDone), (std::vector<LONGLONG> { 0x00040001, 0 }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    m_engine->Stop();
+    ASSERT_TRUE(WaitFor([&] { return m_stopped; }));
+    m_engine->LeaveExportMode();
+
+    const std::string probe = Output("ffprobe -v error -show_entries format=format_name:stream=codec_name,width,height,"
+                                     "sample_rate,channels -of default=nw=1 '" + file.string() + "'");
+    for (const std::string want : { "format_name=asf", "codec_name=wmv2", "width=360", "height=288",
+                                    "codec_name=wmav2", "sample_rate=44100", "channels=2" })
+        EXPECT_NE(probe.find(want), std::string::npos) << want << "\n" << probe;
+    const std::string decoded = Output("ffmpeg -v error -i '" + file.string()
+                                       + "' -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt bgr24 -");
+    const size_t bytes = size_t(width) * height * 3;
+    ASSERT_EQ(decoded.size(), bytes * pictures.size());
+    auto difference = [&](size_t frame, size_t source) {
+        double sum = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            sum += std::abs(int(BYTE(decoded[frame * bytes + i])) - int(BYTE(pictures[source][i])));
+        return sum / double(bytes);
+    };
+    double worst = 0;
+    for (size_t f = 0; f < pictures.size(); ++f) {
+        const double own = difference(f, f);
+        worst = std::max(worst, own);
+        EXPECT_LT(own, 6.0) << "frame " << f;
+        // Each frame is nearer its own source than one five frames away
+        // (where the timeline shows another picture there).
+        if (f >= 5 && pictures[f - 5] != pictures[f])
+            EXPECT_LT(own, difference(f, f - 5)) << "frame " << f;
+        if (f + 5 < pictures.size() && pictures[f + 5] != pictures[f])
+            EXPECT_LT(own, difference(f, f + 5)) << "frame " << f;
+    }
+    RecordProperty("worst_mean_difference", std::to_string(worst));
+    std::filesystem::remove(file);
+}
+
+// The cross-fade timeline with its sound, four seconds at 25 frames a second,
+// through the engine's export mode into a file of each kind the exporters
+// write: each ends once with success, ffprobe describes it as asked, and its
+// decoded pictures come near what the same export hands to an exporter in
+// memory (each nearer its own than its neighbours where the codec allows).
+TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
+{
+    constexpr int kFrames = 100;
+    const auto make = [](CExportOptions::FileType fileType, LONG width, LONG height, long audioRate) {
+        Kernel::CPtr<CExportConfig> config(new CExportConfig);
+        config->CreateExportOptions(fileType);
+        CExportOptions* options = config->GetExportOptions();
+        options->Set(GO_IncludeVideo, true);
+        options->Set(GO_IncludeAudio, true);
+        options->Set(GO_VideoSize, SIZE { width, height });
+        options->Set(GO_FrameRate, 25.0);
+        options->Set(GO_AudioSamplingRate, audioRate);
+        options->Set(GO_AudioChannels, 2L);
+        options->Set(GO_AudioBitdepth, 16L);
+        return config;
+    };
+    m_engine->SetEndTime(Frames(kFrames));
+    // The files' exporters, not the one in memory.
+    MemoryExporter::Uninstall();
+    // What an exporter in memory receives at a size and pixel aspect ratio
+    // (the engine fits the square-pixel timeline into pixels of another shape).
+    std::map<std::tuple<LONG, LONG, double>, std::vector<std::string>> references;
+    const auto reference = [&](LONG width, LONG height, double aspect) -> const std::vector<std::string>& {
+        const auto key = std::make_tuple(width, height, aspect);
+        auto found = references.find(key);
+        if (found != references.end())
+            return found->second;
+        {
+            std::lock_guard lock(m_lock);
+            m_notes.clear();
+            m_stopped = false;
+        }
+        MemoryExporter::Install();
+        m_engine->EnterExportMode();
+        Kernel::CPtr<CExportConfig> memory = make(MemoryExporter::kType, width, height, 48000L);
+        memory->GetExportOptions()->Set(GO_PixelAspectRatio, aspect);
+        EXPECT_TRUE(m_engine->ConfigureExport(memory.Get(), memory->GetExportOptions()));
+        RunExport();
+        std::vector<std::string> pictures;
+        for (const auto& item : Exporter()->Video()) {
+            const CBitmap* bitmap = static_cast<const CVideoFrame&>(*item.frame).GetBitmap();
+            EXPECT_EQ(bitmap->GetBitsPerPixel(), 24);
+            const size_t row = size_t(width) * 3;
+            std::string picture;
+            for (LONG y = 0; y < height; ++y) {
+                const LONG from = bitmap->IsBottomUp() ? height - 1 - y : y;
+                picture.append(reinterpret_cast<const char*>(bitmap->GetBits()) + size_t(from) * row, row);
+            }
+            pictures.push_back(std::move(picture));
+        }
+        m_engine->LeaveExportMode();
+        // From here AVI is the AVI exporter's again.
+        MemoryExporter::Uninstall();
+        return references[key] = std::move(pictures);
+    };
+
+    struct Case
+    {
+        const char* name;
+        CExportOptions::FileType fileType;
+        const char* extension;
+        LONG width, height;
+        long audioRate;
+        std::function<void(CExportOptions*)> set;
+        const char* format;
+        const char* videoCodec;
+        const char* audioCodec;
+        double aspect;
+        // The worst mean difference of a picture from its source; and whether
+        // each is nearer its own source than the neighbouring ones, which
+        // differ in blue by 3 levels only. DV comes out about as much darker
+        // in blue (ffmpeg's own DV round trip of these pictures too) and the
+        // MPEG encoder lets so slow and even a fade lag in its predicted
+        // pictures: their order is checked from the warehouses, with pictures
+        // far apart.
+        double within;
+        bool nearest;
+    };
+    const Case cases[] = {
+        { "AVI, MJPEG with IMA ADPCM", CExportOptions::FileType_Avi, "avi", kWidth, kHeight, 48000,
+          [](CExportOptions* o) {
+              o->Set(GO_VideoCompressor, CString(L"MJPEG Compressor"));
+              o->Set(GO_AudioCompressor, CString(L"IMA ADPCM"));
+          },
+          "avi", "mjpeg", "adpcm_ima_wav", 1.0, 2.0, true },
+        { "AVI, DV type 2", CExportOptions::FileType_Avi, "avi", kWidth, kHeight, 48000,
+          [](CExportOptions* o) {
+              o->Set(GO_VideoCompressor, CString(L"DV Video Encoder"));
+              o->Set(GO_PixelAspectRatio, 59.0 / 54.0);
+          },
+          "avi", "dvvideo", "pcm_s16le", 59.0 / 54.0, 4.0, false },
+        { "AVI, DV type 1, 16:9", CExportOptions::FileType_Avi, "avi", kWidth, kHeight, 48000,
+          [](CExportOptions* o) {
+              o->Set(GO_VideoCompressor, CString(L"DV Video Encoder"));
+              o->Set(GO_PixelAspectRatio, 118.0 / 81.0);
+              o->Set(GO_Type1DV, true);
+          },
+          "avi", "dvvideo", "pcm_s16le", 118.0 / 81.0, 4.0, false },
+        { "MPEG, DVD", CExportOptions::FileType_Mpeg, "mpg", kWidth, kHeight, 48000,
+          [](CExportOptions* o) {
+              o->Set(GO_MpgVideoType, 4L);
+              o->Set(GO_VideoStandard, 0L);
+              o->Set(GO_MpgAudioType, 1L);
+          },
+          "mpeg", "mpeg2video", "mp2", 1.0, 10.0, false },
+        { "MPEG, VCD", CExportOptions::FileType_Mpeg, "mpg", 352, 288, 44100,
+          [](CExportOptions* o) {
+              o->Set(GO_MpgVideoType, 2L);
+              o->Set(GO_VideoStandard, 0L);
+              o->Set(GO_MpgAudioType, 1L);
+          },
+          "mpeg", "mpeg1video", "mp2", 1.0, 10.0, false },
+        { "QuickTime, JPEG with twos", CExportOptions::FileType_QuickTime, "mov", kWidth, kHeight, 48000,
+          [](CExportOptions* o) {
+              o->Set(GO_VideoCompressor, CString(L"jpeg"));
+              o->Set(GO_AudioCompressor, CString(L""));
+              o->Set(GO_Streaming, 1L);
+          },
+          "mov", "mjpeg", "pcm_s16be", 1.0, 2.0, true },
+        { "WAV through IMA ADPCM", CExportOptions::FileType_Wav, "wav", 0, 0, 48000,
+          [](CExportOptions* o) {
+              o->Set(GO_IncludeVideo, false);
+              o->Set(GO_AudioCompressor, CString(L"IMA ADPCM"));
+          },
+          "wav", nullptr, "adpcm_ima_wav", 1.0, 0.0, false },
+    };
+    const auto difference = [](const std::string& a, const std::string& b) {
+        double sum = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            sum += std::abs(int(BYTE(a[i])) - int(BYTE(b[i])));
+        return sum / double(std::max<size_t>(a.size(), 1));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static const std::vector<std::string> none;
+        const std::vector<std::string>& pictures = c.videoCodec ? reference(c.width, c.height, c.aspect) : none;
+        ASSERT_EQ(pictures.size(), c.videoCodec ? size_t(kFrames) : 0u);
+        const std::filesystem::path file = std::filesystem::temp_directory_path()
+            / ("vn-export-road-" + std::to_string(::getpid()) + "." + c.extension);
+        std::filesystem::remove(file);
+        {
+            std::lock_guard lock(m_lock);
+            m_notes.clear();
+            m_stopped = false;
+        }
+        m_engine->EnterExportMode();
+        Kernel::CPtr<CExportConfig> config = make(c.fileType, c.width, c.height, c.audioRate);
+        CExportOptions* options = config->GetExportOptions();
+        options->Set(GO_FileName, CString(file.wstring().c_str()));
+        c.set(options);
+        ASSERT_TRUE(m_engine->ConfigureExport(config.Get(), options));
+        RunExport();
+        EXPECT_EQ(Parameters(Notify_ExportDone), std::vector<LONGLONG> { 0 });
+        EXPECT_EQ(Count(Notify_StreamsEnded), 1u);
+        m_engine->LeaveExportMode();
+
+        const std::string name = "'" + file.string() + "'";
+        const std::string probe = Output("ffprobe -v error -show_entries format=format_name:stream=codec_name,width,"
+                                         "height,sample_rate,channels -of default=nw=1 " + name);
+        std::vector<std::string> wants { std::string("format_name=") + c.format,
+                                         std::string("codec_name=") + c.audioCodec,
+                                         "sample_rate=" + std::to_string(c.audioRate), "channels=2" };
+        if (c.videoCodec)
+            wants.insert(wants.end(), { std::string("codec_name=") + c.videoCodec, "width=" + std::to_string(c.width),
+                                        "height=" + std::to_string(c.height) });
+        for (const std::string& want : wants)
+            EXPECT_NE(probe.find(want), std::string::npos) << want << "\n" << probe;
+        if (!c.videoCodec) {
+            std::filesystem::remove(file);
+            continue;
+        }
+        const std::string decoded
+            = Output("ffmpeg -v error -i " + name + " -map 0:v -f rawvideo -pix_fmt bgr24 -");
+        const size_t bytes = size_t(c.width) * size_t(c.height) * 3;
+        EXPECT_EQ(decoded.size(), bytes * kFrames);
+        double worst = 0;
+        for (int f = 0; f < kFrames && (f + 1) * bytes <= decoded.size(); ++f) {
+            const std::string ours = decoded.substr(f * bytes, bytes);
+            const double own = difference(ours, pictures[size_t(f)]);
+            worst = std::max(worst, own);
+            EXPECT_LT(own, c.within) << "frame " << f;
+            if (!c.nearest)
+                continue;
+            // Equal pictures side by side (the timeline holds some) are no test.
+            if (f > 0 && pictures[size_t(f - 1)] != pictures[size_t(f)])
+                EXPECT_LT(own, difference(ours, pictures[size_t(f - 1)])) << "frame " << f;
+            if (f + 1 < kFrames && pictures[size_t(f + 1)] != pictures[size_t(f)])
+                EXPECT_LT(own, difference(ours, pictures[size_t(f + 1)])) << "frame " << f;
+        }
+        RecordProperty(std::string(c.name) + " worst mean difference", std::to_string(worst));
+        std::filesystem::remove(file);
+    }
 }
 
 } // namespace ExportModeTests

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <mutex>
 
 using namespace QuarnAV;
 using namespace ReaderTest;
@@ -240,6 +242,77 @@ TEST(DSRunPlanning, AudioRequestsJoinTheRunOrSeek)
             EXPECT_EQ(c.end, end);
         }
     }
+}
+
+// Eleven outstanding frame requests: ten are taken from the queue and served;
+// the eleventh waits in the queue until one of the ten is answered and the
+// reader wakes again. The serving is recorded here instead of run.
+class CountingVideoMiner : public CDSVideoMiner
+{
+public:
+    CountingVideoMiner() : CDSVideoMiner(nullptr, nullptr) {}
+    ~CountingVideoMiner() override { StopAndWait(); }
+
+    std::vector<LONG> Served()
+    {
+        std::lock_guard lock(m_servedLock);
+        return m_served;
+    }
+    // Answers the queued request of that frame and wakes the reader, as a
+    // run that reached its end does.
+    void Answer(LONG frame)
+    {
+        DeliverForTarget(Target(frame), nullptr, CTRange());
+        SetEvent(GetRequestEvent());
+    }
+    static CVideoRequestTarget Target(LONG frame)
+    {
+        CVideoStreamInfo info;
+        info.SetFrameRate(25.0);
+        return CVideoRequestTarget(_T("x.avi"), 0, info, frame);
+    }
+
+protected:
+    void Serve(CMineRequest* request) override
+    {
+        {
+            std::lock_guard lock(m_servedLock);
+            m_served.push_back(static_cast<const CVideoRequestTarget&>(request->GetTarget()).GetFrame());
+        }
+        delete request;
+    }
+
+private:
+    std::mutex m_servedLock;
+    std::vector<LONG> m_served;
+};
+
+TEST(DSRequestLimit, TheEleventhOutstandingRequestWaitsForAnAnswer)
+{
+    CountingVideoMiner miner;
+    ASSERT_TRUE(miner.Start());
+    for (LONG frame = 0; frame < 11; ++frame) {
+        auto* request = new CMineRequest(CountingVideoMiner::Target(frame * 10), true);
+        request->AddRequester(frame + 1, true, nullptr, 0, 1);
+        miner.AddRequest(request, 1);
+    }
+    auto waitFor = [&](size_t count) {
+        for (int i = 0; i < 500 && miner.Served().size() < count; ++i)
+            ::Sleep(10);
+        return miner.Served().size();
+    };
+    ASSERT_EQ(waitFor(10), 10u);
+    ::Sleep(200);
+    const std::vector<LONG> first = miner.Served();
+    ASSERT_EQ(first.size(), 10u) << "the eleventh was taken before an answer";
+    LONG waiting = -1;
+    for (LONG frame = 0; frame <= 100; frame += 10)
+        if (std::count(first.begin(), first.end(), frame) == 0)
+            waiting = frame;
+    ASSERT_GE(waiting, 0);
+    miner.Answer(first.front());
+    ASSERT_EQ(waitFor(11), 11u);
+    EXPECT_EQ(miner.Served().back(), waiting);
 }
 
 } // namespace

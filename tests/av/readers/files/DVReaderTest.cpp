@@ -187,6 +187,50 @@ TEST_F(DVReader, InterleavedSoundIsTheSamplesFfmpegDecodes)
     }
 }
 
+// Type-1 DV through a reading graph (the AVI splitter keeps the interleaved
+// stream whole, the DV splitter parts picture and sound): the pictures are
+// those ffmpeg decodes and the sound its samples, as through the DV readers.
+TEST_F(DVReader, InterleavedDVReadsThroughTheGraphsAsThroughTheDVReaders)
+{
+    for (const System& s : { Pal, Ntsc }) {
+        SCOPED_TRACE(s.name);
+        const std::string file = std::string(s.name) + "_graph_type1.avi";
+        WriteBytes(Path(file), OneStreamAvi("iavs", "dvsd", DVFrames(s)));
+        ReaderMine mine;
+        Kernel::CPtr<CMediaFileStreamsInfo> info;
+        ASSERT_EQ(S_OK, mine.Formats(Name(file), info));
+        CVideoStreamInfo video = *info->GetVideoStream(0)->GetVideoFormat(0);
+        CAudioStreamInfo audio = *info->GetAudioStream(1)->GetAudioFormat(0);
+        video.SetMinerType(Miner_DirectShow);
+        audio.SetMinerType(Miner_DirectShow);
+        const Bytes pictures = Ffmpeg(std::string(s.name) + ".dv", { "-pix_fmt", "bgra", "-f", "rawvideo" });
+        const size_t bytes = size_t(720) * s.height * 4;
+        const int frames = int(pictures.size() / bytes);
+        ASSERT_GT(frames, 2);
+        auto theirs = [&](int n) { return Bytes(pictures.begin() + long(n * bytes), pictures.begin() + long((n + 1) * bytes)); };
+        for (int n : { 0, 1, frames - 1, 2 }) {
+            SCOPED_TRACE(n);
+            VideoAnswer answer = mine.Video(Path(file), video, n, 0);
+            ASSERT_EQ(S_OK, answer.status);
+            const Bytes ours = FramePixels(*answer.frame.Get());
+            const double psnr = PsnrBGR(ours, theirs(n));
+            EXPECT_GE(psnr, 35.0);
+            RecordProperty(std::string(s.name) + "_graph_psnr_" + std::to_string(n), std::to_string(psnr));
+            if (n > 0)
+                EXPECT_GT(psnr, PsnrBGR(ours, theirs(n - 1)));
+        }
+        const Bytes all = Ffmpeg(std::string(s.name) + ".dv", { "-map", "0:a", "-f", "s16le" });
+        const LONGLONG total = LONGLONG(all.size() / 4);
+        for (const auto& [start, end] : std::vector<std::pair<LONGLONG, LONGLONG>> { { 0, total }, { 100, 2000 } }) {
+            SCOPED_TRACE(start);
+            Bytes ours;
+            ASSERT_EQ(S_OK, mine.Audio(Name(file), audio, start, end, ours, 1));
+            const Bytes expected(all.begin() + long(start * 4), all.begin() + long(std::min(end, total) * 4));
+            EXPECT_TRUE(ours == expected) << ours.size() << " bytes, " << expected.size() << " expected";
+        }
+    }
+}
+
 // Writes 12-bit sound into every frame: AF SIZE, the 12-bit layout with the
 // half given, 32 kHz, and the codes of the samples given into that half's
 // audio blocks (sample frame j of frame f is samples[f * 1280 + j]).

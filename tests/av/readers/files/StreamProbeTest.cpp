@@ -391,6 +391,8 @@ TEST_F(StreamProbe, EveryStreamIsDescribedAsFfprobeSeesIt)
                 if (v.GetFrameRate() > 0)
                     EXPECT_NEAR(s.frameRate, v.GetFrameRate(), 0.01);
                 EXPECT_NEAR(s.seconds, v.GetDuration().GetSeconds(), 0.05);
+                // The described format is one its reader delivers.
+                EXPECT_EQ(S_OK, mine.Video(Path(name), v, 0, LONG(i)).status);
             } else {
                 const CAudioStreamInfoArray* formats = info->GetAudioStream(int(i));
                 EXPECT_TRUE(formats && formats->GetFormatCount() > 0);

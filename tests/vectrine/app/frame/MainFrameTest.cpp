@@ -9,7 +9,7 @@
 #include "tools/PenTablet.h"
 #include "view/WebAddress.h"
 
-#include "dialogs/VNProgress.h"
+#include "dialogs/controls/VNProgress.h"
 
 #include <Vectrine/AppRes.h>
 #include <Vectrine/CommandsRes.h>
@@ -585,7 +585,7 @@ TEST_F(MainFrameTest, DefaultToolbarsAreBuiltFromTheTables)
         EXPECT_EQ(bars.GetAfter(table.id), table.rightOf);
         EXPECT_EQ(pBar->m_dwDockStyle & CBRS_ALIGN_ANY, table.dockStyle);
     }
-    EXPECT_EQ(GetButtonDefinitionCount(), 86);
+    EXPECT_EQ(GetButtonDefinitionCount(), 87);
     EXPECT_EQ(GetCommandPictureCount(), 136);
     // The zoom box over its gap of the view bar; the flyout buttons notify.
     QUIToolBar* pView = bars.GetToolBar(kViewBar);

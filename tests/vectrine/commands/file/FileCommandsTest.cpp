@@ -8,7 +8,7 @@
 #include "app/VectrineApp.h"
 #include "app/recent/History.h"
 #include "browser/ClipartBrowser.h"
-#include "browser/GalleryNames.h"
+#include "dialogs/controls/GalleryNames.h"
 #include "browser/VNTemplate.h"
 #include "commands/targets/FileCt.h"
 #include "dialogs/files/SaveSettingsDlg.h"
@@ -533,5 +533,5 @@ TEST_F(FileCommands, ClipartBrowserStartsWithAnArgumentVectorOrSaysItIsMissing)
     // Without registered galleries the list holds the default one.
     ASSERT_NE(m_target->GetGalleries(), nullptr);
     ASSERT_EQ(m_target->GetGalleries()->GetSize(), 1);
-    EXPECT_EQ(m_target->GetGalleries()->GetAt(0).m_strName, CString(L"Default Gallery"));
+    EXPECT_EQ(m_target->GetGalleries()->GetAt(0).m_strLabel, CString(L"Default Gallery"));
 }

@@ -1,11 +1,18 @@
 // Preview panes as buttons: clicks on selectable and unselectable panes,
 // radio groups that end at the next group, arrows past disabled panes, the
-// button state, and the proportional fit of their contents.
+// button state, the proportional fit of their contents, and what the object
+// and picture panes draw.
 #include "dialogs/CheckPane.h"
+#include "dialogs/DoPane.h"
+#include "dialogs/GdiFilePane.h"
+#include "model/pictures/DIBitmap.h"
+
+#include "../../model/objects/ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -143,6 +150,85 @@ TEST(CheckPaneFit, KeepsProportionsCentred)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CCheckPane::FitRect(c.w, c.h, c.target), c.fitted) << c.w << "x" << c.h;
+}
+
+// An object pane 120 x 80: the content inside the one-pixel edge, the
+// object 10 pixels further in, stretched or kept in proportion.
+TEST_F(CheckPaneTest, ObjectPaneStretchesOrKeepsTheObjectsProportions)
+{
+    CDoPane pane;
+    ASSERT_TRUE(pane.Create(&m_parent, CRect(0, 0, 120, 80), 30));
+    const CRect content(1, 1, 119, 79);
+    EXPECT_EQ(pane.GetObjectRect(content), CRect(11, 11, 109, 69)) << "no object";
+    const struct {
+        CRect object;  // document units
+        int keep;
+        CRect drawn;
+    } cases[] = {
+        { CRect(0, 0, 72000, 216000), 0, CRect(11, 11, 109, 69) },   // tall, stretched
+        { CRect(0, 0, 72000, 216000), 1, CRect(50, 11, 69, 69) },    // 19 wide, centred
+        { CRect(0, 0, 216000, 72000), 1, CRect(11, 23, 109, 56) },   // wide
+        { CRect(0, 0, 72000, 0), 1, CRect(11, 11, 109, 69) },        // no height: stretched
+    };
+    for (const auto& c : cases) {
+        Kernel::CPtr<CPolyCurveDo> object = ObjectsTest::MakeRect(c.object);
+        pane.SetObject(object.Get());
+        pane.SetKeepAspect(c.keep);
+        const CRect drawn = pane.GetObjectRect(content);
+        EXPECT_EQ(drawn.Width(), c.drawn.Width()) << c.object.Width() << " keep " << c.keep;
+        EXPECT_EQ(drawn.Height(), c.drawn.Height()) << c.object.Width() << " keep " << c.keep;
+        EXPECT_NEAR(drawn.left, c.drawn.left, 1);
+        EXPECT_NEAR(drawn.top, c.drawn.top, 1);
+    }
+    Kernel::CPtr<CPolyCurveDo> tall = ObjectsTest::MakeRect(CRect(0, 0, 72000, 216000));
+    pane.SetObject(tall.Get());
+    pane.SetKeepAspect(1);
+    pane.Invalidate();
+    pane.UpdateWindow();
+    CClientDC dc(&pane);
+    const CRect drawn = pane.GetObjectRect(content);
+    EXPECT_EQ(dc.GetPixel(drawn.CenterPoint().x, drawn.CenterPoint().y), RGB(200, 40, 40));
+    EXPECT_EQ(dc.GetPixel(20, 40), ::GetSysColor(COLOR_WINDOW)) << "beside the kept proportions";
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    EXPECT_TRUE(::VnSaveWindowImage(pane.m_hWnd, CString(VN_TEST_OUTPUT "/object-pane-keep-aspect.png")));
+    pane.SetObject(nullptr);
+    pane.UpdateWindow();
+    EXPECT_EQ(dc.GetPixel(60, 40), ::GetSysColor(COLOR_WINDOW));
+}
+
+// A bitmap smaller than the pane is drawn at its own size, centred on white;
+// a larger one is shrunk to fit.
+TEST_F(CheckPaneTest, PicturePaneDrawsSmallBitmapsAsTheyAreAndShrinksLargeOnes)
+{
+    CGdiFilePane pane;
+    ASSERT_TRUE(pane.Create(&m_parent, CRect(0, 0, 102, 62), 31));
+    auto blue = [](int width, int height) {
+        std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + size_t(width) * 4 * height);
+        auto* h = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
+        *h = { sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+        for (size_t i = sizeof(BITMAPINFOHEADER); i < packed.size(); i += 4)
+            packed[i] = 255;  // blue
+        auto picture = std::make_unique<CDIBitmap>();
+        EXPECT_TRUE(picture->LoadFromPacked(packed.data(), packed.size()));
+        return picture;
+    };
+    const struct {
+        int width, height;
+        CPoint inside, outside;
+        COLORREF outsideColour;
+    } cases[] = {
+        { 20, 10, CPoint(50, 30), CPoint(35, 30), RGB(255, 255, 255) },  // 20 x 10 centred on white
+        { 400, 100, CPoint(5, 30), CPoint(50, 10), RGB(255, 255, 255) },  // 100 x 25, full width
+    };
+    for (const auto& c : cases) {
+        const auto picture = blue(c.width, c.height);
+        pane.SetPreview(picture.get());
+        pane.UpdateWindow();
+        CClientDC dc(&pane);
+        EXPECT_EQ(dc.GetPixel(c.inside.x, c.inside.y), RGB(0, 0, 255)) << c.width;
+        EXPECT_EQ(dc.GetPixel(c.outside.x, c.outside.y), c.outsideColour) << c.width;
+        pane.SetPreview(nullptr);
+    }
 }
 
 }  // namespace

@@ -217,4 +217,31 @@ TEST_F(ToolbarComboTest, ZoomPercentShowsTheZoomButNotWhileTyped)
     EXPECT_FALSE(zoom.GetZoom(read));
 }
 
+UINT ChooseThirdCommand(HMENU, UINT, int, int, HWND) { return 40103; }
+UINT ChooseNothing(HMENU, UINT, int, int, HWND) { return 0; }
+
+// A menu run for a combo: the chosen command's handler sees the combo; after
+// the menu (chosen or not) the combo before it is current again.
+TEST_F(ToolbarComboTest, AMenuRunForAComboDispatchesItsCommandWithTheCombo)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 40103, L"Third");
+    const struct {
+        VN_TRACKPOPUPMENU_HOOK answer;
+        size_t commands;
+    } cases[] = { { &ChooseThirdCommand, 1 }, { &ChooseNothing, 0 } };
+    for (const auto& c : cases) {
+        m_frame.m_commands.clear();
+        const VN_TRACKPOPUPMENU_HOOK before = ::VnSetTrackPopupMenuHook(c.answer);
+        // The menu ran either way: without TPM_RETURNCMD its result says only that.
+        EXPECT_TRUE(TrackComboMenu(&m_frame, &menu, 10, 10, &m_size));
+        ::VnSetTrackPopupMenuHook(before);
+        ASSERT_EQ(m_frame.m_commands.size(), c.commands);
+        if (c.commands)
+            EXPECT_EQ(m_frame.m_commands[0], std::make_pair(40103u, static_cast<CToolbarComboBox*>(&m_size)));
+        EXPECT_EQ(GetCurrentToolbarCombo(), nullptr);
+    }
+}
+
 }  // namespace

@@ -395,6 +395,50 @@ TEST_F(ExportOptimizer, PreviewsLayoutsZoomAndPanAreDrivenByClicks)
     options.m_nFilterIndex = FilterOf(L"png");
     Run(options, [&](CExportOptionsDialog& dialog) {
         HWND hwnd = dialog.GetSafeHwnd();
+        // The view and zoom buttons show their pictures: a cell of the
+        // magenta-masked strip, transparent where the strip is magenta, and
+        // keep their texts for the access keys.
+        const struct {
+            int id;
+            UINT strip;
+            int cell, width;
+            const wchar_t* text;
+        } buttons[] = { { IDC_EXPORT_ONE, IDB_EXPORT_VIEWS, 0, 18, L"&1" },
+                        { IDC_EXPORT_TWO, IDB_EXPORT_VIEWS, 1, 18, L"&2" },
+                        { IDC_EXPORT_FOUR, IDB_EXPORT_VIEWS, 2, 18, L"&4" },
+                        { IDC_EXPORT_ZOOM_OUT, IDB_EXPORT_ZOOM, 1, 19, L"Zoom ou&t" },
+                        { IDC_EXPORT_ZOOM_IN, IDB_EXPORT_ZOOM, 0, 19, L"Zoom &in" } };
+        for (const auto& button : buttons) {
+            SCOPED_TRACE(button.text);
+            auto icon = reinterpret_cast<HICON>(::SendDlgItemMessage(hwnd, button.id, BM_GETIMAGE, IMAGE_ICON, 0));
+            EXPECT_EQ(Text(hwnd, button.id), CString(button.text));
+            ICONINFO info {};
+            if (icon == nullptr || !::GetIconInfo(icon, &info)) {
+                ADD_FAILURE() << "no picture";
+                continue;
+            }
+            BITMAP colour {};
+            ::GetObject(info.hbmColor, sizeof colour, &colour);
+            EXPECT_EQ(colour.bmWidth, button.width);
+            EXPECT_EQ(colour.bmHeight, 19);
+            // Against the strip: its corner is the mask colour, (4, 5) a picture's.
+            CBitmap strip;
+            EXPECT_TRUE(strip.LoadBitmap(button.strip));
+            CDC stripDC, iconDC;
+            stripDC.CreateCompatibleDC(nullptr);
+            iconDC.CreateCompatibleDC(nullptr);
+            CBitmap* pOldStrip = stripDC.SelectObject(&strip);
+            HGDIOBJ oldIcon = ::SelectObject(iconDC.GetSafeHdc(), info.hbmMask);
+            const int x0 = button.cell * button.width;
+            EXPECT_EQ(stripDC.GetPixel(x0, 0), RGB(255, 0, 255));
+            EXPECT_EQ(iconDC.GetPixel(0, 0), RGB(255, 255, 255)) << "the magenta corner is masked out";
+            EXPECT_NE(stripDC.GetPixel(x0 + 4, 5), RGB(255, 0, 255));
+            EXPECT_EQ(iconDC.GetPixel(4, 5), RGB(0, 0, 0)) << "the picture is kept";
+            ::SelectObject(iconDC.GetSafeHdc(), oldIcon);
+            stripDC.SelectObject(pOldStrip);
+            ::DeleteObject(info.hbmColor);
+            ::DeleteObject(info.hbmMask);
+        }
         // One preview, a real export measured and named.
         EXPECT_EQ(dialog.GetShownCount(), 1);
         EXPECT_FALSE(Enabled(hwnd, IDC_EXPORT_ONE));
@@ -434,12 +478,33 @@ TEST_F(ExportOptimizer, PreviewsLayoutsZoomAndPanAreDrivenByClicks)
         EXPECT_EQ(Text(hwnd, IDC_EXPORT_ZOOM_TEXT), CString(L"16:1"));
         EXPECT_FALSE(Enabled(hwnd, IDC_EXPORT_ZOOM_IN));
         EXPECT_EQ(dialog.GetPreview(3)->GetZoom(), 16000);
-        // At 16:1 a drag on the current preview pans all four.
+        // At 16:1 a drag on the current preview pans all four: the open hand
+        // over it, the closed hand while it moves; the arrow over another.
         CExportPreviewWnd& current = *dialog.GetPreview(3);
         const CPoint before = current.GetCentre();
+        const auto cursorOver = [](CWnd& preview) {
+            ::SetCursor(nullptr);
+            preview.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(preview.GetSafeHwnd()),
+                                MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            return ::GetCursor();
+        };
+        // The program's own hands (resources 456 and 455), not the system's.
+        HCURSOR open = CExportPreviewWnd::HandCursor(false), closed = CExportPreviewWnd::HandCursor(true);
+        for (UINT id : { IDC_EXPORT_HAND_OPEN, IDC_EXPORT_HAND_CLOSED })
+            EXPECT_NE(::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id)), nullptr) << id;
+        for (HCURSOR hand : { open, closed }) {
+            EXPECT_NE(hand, ::LoadCursor(nullptr, IDC_HAND));
+            EXPECT_NE(hand, ::LoadCursor(nullptr, IDC_SIZEALL));
+        }
+        EXPECT_NE(open, closed);
+        EXPECT_EQ(cursorOver(current), open);
+        EXPECT_NE(cursorOver(*dialog.GetPreview(2)), open);
         current.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+        EXPECT_EQ(::GetCursor(), closed);
         current.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(24, 40));
+        EXPECT_EQ(cursorOver(current), closed);
         current.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(24, 40));
+        EXPECT_EQ(cursorOver(current), open);
         EXPECT_EQ(current.GetCentre().x, before.x + 1);
         EXPECT_EQ(dialog.GetPreview(2)->GetCentre(), current.GetCentre());
         for (int i = 0; i < 40; ++i)

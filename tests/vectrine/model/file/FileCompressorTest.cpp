@@ -86,6 +86,20 @@ TEST_F(FileCompressorTest, ExpandsImplodedStreams)
     }
 }
 
+TEST_F(FileCompressorTest, ExpansionPastTheBoundFailsAndLeavesNoFile)
+{
+    BitPacker packed;
+    packed.Put(0, 8).Put(4, 8).Literal('H').Literal('i').Literal('!').End();
+    Write("packed", packed.Take());
+    CFileCompressor compressor;
+    for (int bound : { 3, 2 }) {
+        SCOPED_TRACE(bound);
+        const int expected = bound >= 3 ? 3 : -1;
+        EXPECT_EQ(compressor.Expand(Path("plain"), Path("packed"), bound), expected);
+        EXPECT_EQ(Exists("plain"), expected > 0);
+    }
+}
+
 TEST_F(FileCompressorTest, DamagedInputFailsAndLeavesNoFile)
 {
     const Bytes good = TestSupport::FromHex("00 04 82 24 25 8f 80 7f");

@@ -162,7 +162,7 @@ TEST_F(PointersTest, TheSelectionPicksThePointerAllItsObjectsAskFor)
 TEST_F(PointersTest, EachPointerOffersItsObjectsControls)
 {
     const std::vector<UINT> line { 1199, 183, 1748, 0, 184, 0, 1747 };
-    const std::vector<UINT> textIds { 1576, 0, 1577, 0, 32901, 32902, 179, 0, 1580, 1581, 1582, 1583 };
+    const std::vector<UINT> textIds { 1576, 0, 1577, 0, 32901, 32902, 179, 0, 1580, 1581, 1582, 1583, 0, 33068 };
     std::vector<UINT> several;  // the pointer's own for two objects or more
     {
         Select({ curve.Get(), shape.Get() });

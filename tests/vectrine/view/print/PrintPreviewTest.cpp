@@ -6,7 +6,7 @@
 #include "model/document/VnDocModel.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/files/PrintPropertySheet.h"
-#include "app/VectrineStatusBar.h"
+#include "dialogs/VectrineStatusBar.h"
 #include "tools/ZoomMt.h"
 #include "Vectrine/PrintRes.h"
 #include "Vectrine/ViewRes.h"

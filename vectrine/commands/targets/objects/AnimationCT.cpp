@@ -4,6 +4,7 @@
 #include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/MainFrameRes.h"
 #include "Vectrine/MenuTargetsRes.h"
+#include "dialogs/AnimationViewer.h"
 #include "dialogs/animation/AnimationPropertiesDlg.h"
 #include "dialogs/animation/FramePropertiesDlg.h"
 #include "dialogs/document/MoveToFrameDlg.h"
@@ -38,6 +39,8 @@ BEGIN_MESSAGE_MAP(CAnimationCT, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_FRAME_NEXT, &CAnimationCT::OnUpdateNextFrame)
     ON_COMMAND(ID_FRAME_PREVIOUS, &CAnimationCT::OnPreviousFrame)
     ON_UPDATE_COMMAND_UI(ID_FRAME_PREVIOUS, &CAnimationCT::OnUpdatePreviousFrame)
+    ON_COMMAND(ID_FRAME_PREVIEW, &CAnimationCT::OnPreviewAnimation)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_PREVIEW, &CAnimationCT::OnUpdatePreviewAnimation)
     ON_COMMAND(ID_FRAME_PROPERTIES, &CAnimationCT::OnFrameProperties)
     ON_UPDATE_COMMAND_UI(ID_FRAME_PROPERTIES, &CAnimationCT::OnUpdateAnimationOnly)
     ON_COMMAND(ID_ANIMATION_PROPERTIES, &CAnimationCT::OnAnimationProperties)
@@ -212,6 +215,22 @@ void CAnimationCT::OnUpdatePreviousFrame(CCmdUI* pCmdUI)
 
 // The current frame's name, style and time, and the animation's timing: the
 // dialogs make the undoable change themselves.
+
+// Playing the animation in its own dialog.
+
+void CAnimationCT::OnPreviewAnimation()
+{
+    if (m_pDoc == nullptr || !m_pDoc->IsAnimation())
+        return;
+    CAnimationViewer viewer(m_pDoc, m_pView, 1);
+    viewer.DoModal();
+}
+
+void CAnimationCT::OnUpdatePreviewAnimation(CCmdUI* pCmdUI)
+{
+    const CSpread* pSpread = m_pDoc != nullptr ? m_pDoc->GetSpread(0) : nullptr;
+    pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->IsAnimation() && pSpread != nullptr && pSpread->GetObjectCount() > 0);
+}
 
 void CAnimationCT::OnFrameProperties()
 {

@@ -1,7 +1,8 @@
 // CAnimationCT: the command target of the frames of an animation, where the
 // layers of a spread are its frames: new and cloned frames (one undoable
 // step each), deleting a frame and moving objects one frame on or back
-// (the layer commands'), stepping between frames, a frame's and the
+// (the layer commands'), stepping between frames, previewing the animation,
+// a frame's and the
 // animation's properties, onion skinning, and
 // moving the selected objects to a chosen frame.
 #pragma once
@@ -37,6 +38,8 @@ protected:
     afx_msg void OnUpdateNextFrame(CCmdUI* pCmdUI);
     afx_msg void OnPreviousFrame();
     afx_msg void OnUpdatePreviousFrame(CCmdUI* pCmdUI);
+    afx_msg void OnPreviewAnimation();
+    afx_msg void OnUpdatePreviewAnimation(CCmdUI* pCmdUI);
     afx_msg void OnFrameProperties();
     afx_msg void OnAnimationProperties();
     afx_msg void OnOnionSkinning();

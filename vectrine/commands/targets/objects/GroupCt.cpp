@@ -8,7 +8,6 @@
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/ShapeEditRes.h"
 #include "dialogs/EventTip.h"
-#include "dialogs/LockMessage.h"
 #include "model/document/DocHint.h"
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
@@ -21,6 +20,7 @@
 #include "model/undo/UndoRem.h"
 #include "model/undo/UndoUnconnect.h"
 #include <Q2DPolyCurve.h>
+#include <QUI/ToolBar.h>
 #include "model/objects/connectors/ReconnectionVisitors.h"
 #include "model/objects/containers/BorderDo.h"
 #include "model/objects/containers/EnvelopeDo.h"
@@ -83,6 +83,8 @@ BEGIN_MESSAGE_MAP(CGroupCt, CBaseCt)
     ON_COMMAND(ID_CURVE_TEXT_STRAIGHTEN, &CGroupCt::OnStraightenText)
     ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_STRAIGHTEN, &CGroupCt::OnUpdateStraightenText)
     ON_COMMAND_RANGE(ID_CURVE_TEXT_PRESET_FIRST, ID_CURVE_TEXT_PRESET_LAST, &CGroupCt::OnCurveTextItem)
+    ON_NOTIFY(QUI_TBN_FLYOUT, IDC_CURVE_TEXT_FLYOUT, &CGroupCt::OnCurveTextFlyout)
+    ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_PRESETS, &CGroupCt::EnableAlways)
     ON_COMMAND(ID_ARRANGE_BLEND, &CGroupCt::OnBlend)
     ON_UPDATE_COMMAND_UI(ID_ARRANGE_BLEND, &CGroupCt::OnUpdateBlend)
 END_MESSAGE_MAP()
@@ -177,14 +179,6 @@ bool CGroupCt::NoWeb() const
     return pSelection != nullptr && !pSelection->ContainsWebObjects(true, true);
 }
 
-void CGroupCt::SendToMainWindow(UINT id)
-{
-    if (CWnd* pMain = AfxGetMainWnd())
-        pMain->SendMessage(WM_COMMAND, id, 0);
-    else if (m_pView != nullptr)
-        m_pView->SendMessage(WM_COMMAND, id, 0);
-}
-
 void CGroupCt::OnUpdateGroupToggle(CCmdUI* pCmdUI)
 {
     const int kind = Classify();
@@ -211,23 +205,6 @@ void CGroupCt::DissolveFirst()
     case 8: SendToMainWindow(ID_ARRANGE_BREAK_APART); break;
     case 10: SendToMainWindow(ID_ARRANGE_UNCROP); break;
     default: break;
-    }
-}
-
-bool CGroupCt::CheckLocks()
-{
-    CSelection* pSelection = GetSelection();
-    if (pSelection == nullptr || m_pView == nullptr)
-        return false;
-    if (!m_pView->CheckCurrentLayerEditable(pSelection->GetSpreadIndex()))
-        return false;
-    if (!pSelection->AnyChildHasFlag(CBaseDo::FlagLocked) || pSelection->AllChildrenHaveFlag(CBaseDo::FlagLocked))
-        return true;
-    CLockMessage question(m_pView);
-    switch (question.DoModal()) {
-    case IDC_LOCK_UNLOCK_ALL: SendToMainWindow(ID_ARRANGE_UNLOCK); return true;
-    case IDC_LOCK_LOCK_ALL: SendToMainWindow(ID_ARRANGE_LOCK); return true;
-    default: return false;
     }
 }
 

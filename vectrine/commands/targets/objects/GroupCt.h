@@ -32,10 +32,6 @@ public:
     // 11 one 3-D perspective object, 12 one roughened object, 13 one border.
     int Classify() const;
 
-    // Some but not all selected objects locked: asks whether to unlock or
-    // lock them all. False when the user cancels or the layer refuses edits.
-    bool CheckLocks();
-
     // The crop or clip command used last (1989 to 1992), for the process.
     static UINT GetLastCropCommand();
     static void SetLastCropCommand(UINT id);
@@ -84,6 +80,8 @@ protected:
     afx_msg void OnStraightenText();
     afx_msg void OnUpdateStraightenText(CCmdUI* pCmdUI);
     afx_msg void OnCurveTextItem(UINT id);
+    // An entry of the curve-text flyout: 0 straightens the text, the others put it on a preset path.
+    afx_msg void OnCurveTextFlyout(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnBlend();
     afx_msg void OnUpdateBlend(CCmdUI* pCmdUI);
 
@@ -99,7 +97,6 @@ private:
     void BuildContainer(CBaseDo* pContainer, CDoContainer& children, UINT descriptionId, bool no3d);
     // Replaces the first selected object by copies of its children.
     void Dissolve(UINT descriptionId);
-    void SendToMainWindow(UINT id);
     // Makes one object of each sub-curve of the single selected curve.
     void SplitCurve();
     // No web object and no connector anywhere in the selection.

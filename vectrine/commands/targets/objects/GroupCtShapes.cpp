@@ -28,6 +28,7 @@
 
 #include <Common/AppRegistry.h>
 #include <Common/ResString.h>
+#include <QUI/FlyoutBar.h>
 #include <Q2DEnvelopeStyles.h>
 #include <Q2DLtGeneral.h>
 
@@ -232,6 +233,15 @@ void CGroupCt::OnCurveTextItem(UINT id)
         OnStraightenText();
     else if (item <= static_cast<int>(std::size(kCurveTextPaths)))
         CurveTextPreset(kCurveTextPaths[item - 1]);
+}
+
+void CGroupCt::OnCurveTextFlyout(NMHDR* pHeader, LRESULT* pResult)
+{
+    const int entry = reinterpret_cast<QUIFlyoutNotify*>(pHeader)->entry;
+    if (entry >= 0 && entry <= static_cast<int>(std::size(kCurveTextPaths)))
+        OnCurveTextItem(ID_CURVE_TEXT_PRESET_FIRST + static_cast<UINT>(entry));
+    if (pResult != nullptr)
+        *pResult = 0;
 }
 
 void CGroupCt::CurveTextPreset(int path)

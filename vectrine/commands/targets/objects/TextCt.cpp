@@ -64,6 +64,8 @@ BEGIN_MESSAGE_MAP(CTextCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_BOLD, &CTextCt::OnUpdateBold)
     ON_COMMAND(ID_CONTEXT_ITALIC, &CTextCt::OnItalic)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_ITALIC, &CTextCt::OnUpdateItalic)
+    ON_COMMAND(ID_CONTEXT_UNDERLINE, &CTextCt::OnUnderline)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_UNDERLINE, &CTextCt::OnUpdateUnderline)
     ON_COMMAND_RANGE(ID_CONTEXT_ALIGN_LEFT, ID_CONTEXT_JUSTIFY, &CTextCt::OnAlign)
     ON_UPDATE_COMMAND_UI_RANGE(ID_CONTEXT_ALIGN_LEFT, ID_CONTEXT_JUSTIFY, &CTextCt::OnUpdateAlign)
     ON_COMMAND(ID_TEXT_VALIGN_TOP, &CTextCt::OnVAlignTop)
@@ -177,6 +179,18 @@ void CTextCt::OnUpdateItalic(CCmdUI* pCmdUI)
     const bool enabled = Permits(2);
     pCmdUI->Enable(enabled);
     pCmdUI->SetCheck(enabled ? GlyphIntState(Story::GlyphIntItalic, 1) : 0);
+}
+
+void CTextCt::OnUnderline()
+{
+    ToggleGlyphInt(Story::GlyphIntUnderline, 1, 0);
+}
+
+void CTextCt::OnUpdateUnderline(CCmdUI* pCmdUI)
+{
+    const bool enabled = Permits(2);
+    pCmdUI->Enable(enabled);
+    pCmdUI->SetCheck(enabled ? GlyphIntState(Story::GlyphIntUnderline, 1) : 0);
 }
 
 void CTextCt::OnAlign(UINT id)

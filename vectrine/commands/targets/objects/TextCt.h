@@ -40,6 +40,8 @@ protected:
     afx_msg void OnUpdateBold(CCmdUI* pCmdUI);
     afx_msg void OnItalic();
     afx_msg void OnUpdateItalic(CCmdUI* pCmdUI);
+    afx_msg void OnUnderline();
+    afx_msg void OnUpdateUnderline(CCmdUI* pCmdUI);
     afx_msg void OnAlign(UINT id);
     afx_msg void OnUpdateAlign(CCmdUI* pCmdUI);
     void OnVAlign(UINT id);

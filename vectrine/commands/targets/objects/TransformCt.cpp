@@ -15,7 +15,7 @@
 #include "model/undo/UndoAdd.h"
 #include "dialogs/transform/AlignDlg.h"
 #include "dialogs/transform/ReplicateDlg.h"
-#include "dialogs/VNProgress.h"
+#include "dialogs/controls/VNProgress.h"
 #include "dialogs/transform/TransformDlg.h"
 #include "dialogs/transform/RotationDlg.h"
 #include "dialogs/transform/SizeDlg.h"

@@ -7,7 +7,7 @@
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "model/stdobj/StudioNotify.h"
-#include "dialogs/VNProgress.h"
+#include "dialogs/controls/VNProgress.h"
 #include "dialogs/effects/ConvertToBitmapDlg.h"
 #include "dialogs/effects/LayerEffectsDlg.h"
 #include "dialogs/effects/ThreeDDlg.h"

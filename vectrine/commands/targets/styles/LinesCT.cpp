@@ -3,10 +3,18 @@
 #include "model/stdobj/StudioNotify.h"
 #include "dialogs/TipMan.h"
 #include "studio/BrushPreviewWnd.h"
+#include "studio/lines/LineStyleComboBox.h"
+#include "tools/effects/DimensionStyleBoxes.h"
+#include "studio/brushes/BrushPane.h"
+#include "studio/brushes/StrokeBrushEditDlg.h"
+#include "studio/lines/DisplayListPropSheet.h"
+#include "model/tables/gallery/DisplayList.h"
 #include "tools/line/PaintbrushMt.h"
 #include "view/VectrineView.h"
 
 #include "Vectrine/AttributesRes.h"
+#include "Vectrine/EditToolsRes.h"
+#include "Vectrine/BrushesRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "app/MainFrame.h"
 #include "model/commands/CmdSetLineStyle.h"
@@ -16,6 +24,7 @@
 #include "model/objects/FilledDo.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/dimensions/DimensionLineDo.h"
+#include "model/objects/dimensions/DimensionRouter.h"
 #include "model/objects/dimensions/DsBase.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionQueries.h"
@@ -27,6 +36,7 @@
 #include <Common/ResString.h>
 #include <Kernel/ProcessorFeatures.h>
 #include <QUI/SpinEditSlider.h>
+#include <QUI/ToolBarButtonWnd.h>
 #include <QuarnGDI/lines/Chain.h>
 #include <QuarnGDI/lines/LineStyleChain.h>
 #include <QuarnGDI/lines/LineStyleNone.h>
@@ -50,6 +60,16 @@ BEGIN_MESSAGE_MAP(CLinesCT, CBaseCt)
     ON_CONTROL(0x201, ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthTyped)
     ON_CONTROL(0x202, ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthTyped)
     ON_CBN_SELENDOK(ID_CONTEXT_LINE_WIDTH, &CLinesCT::OnLineWidthPicked)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_LINE_STYLE, &CLinesCT::OnUpdateLineStyleBox)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_CONTEXT_LINE_END, ID_CONTEXT_LINE_START, &CLinesCT::OnUpdateLineStyleBox)
+    ON_CONTROL_RANGE(QUI_TBBN_CLOSEUP, ID_CONTEXT_LINE_STYLE, ID_CONTEXT_LINE_STYLE, &CLinesCT::OnLineStyleBoxChosen)
+    ON_CONTROL_RANGE(QUI_TBBN_CLOSEUP, ID_CONTEXT_LINE_END, ID_CONTEXT_LINE_START, &CLinesCT::OnLineStyleBoxChosen)
+    ON_UPDATE_COMMAND_UI(ID_DIMENSION_ALIGN, &CLinesCT::OnUpdateDimensionBox)
+    ON_UPDATE_COMMAND_UI(ID_DIMENSION_UNITS, &CLinesCT::OnUpdateDimensionBox)
+    ON_UPDATE_COMMAND_UI(ID_DIMENSION_PRECISION, &CLinesCT::OnUpdateDimensionBox)
+    ON_CONTROL_RANGE(CBN_SELENDOK, ID_DIMENSION_ALIGN, ID_DIMENSION_ALIGN, &CLinesCT::OnDimensionBoxChosen)
+    ON_CONTROL_RANGE(CBN_SELENDOK, ID_DIMENSION_UNITS, ID_DIMENSION_UNITS, &CLinesCT::OnDimensionBoxChosen)
+    ON_CONTROL_RANGE(CBN_SELENDOK, ID_DIMENSION_PRECISION, ID_DIMENSION_PRECISION, &CLinesCT::OnDimensionBoxChosen)
     ON_UPDATE_COMMAND_UI(ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnUpdateBrushWidth)
     ON_CONTROL(QUI_SES_SLIDER, ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnBrushWidthChanged)
     ON_CONTROL(QUI_SES_SPIN, ID_CONTEXT_BRUSH_WIDTH, &CLinesCT::OnBrushWidthChanged)
@@ -68,6 +88,13 @@ BEGIN_MESSAGE_MAP(CLinesCT, CBaseCt)
     ON_NOTIFY(28, StudioNotifyId, &CLinesCT::OnLineWeight)
     ON_NOTIFY(29, StudioNotifyId, &CLinesCT::OnApplyDimensionStyle)
     ON_NOTIFY(45, StudioNotifyId, &CLinesCT::OnApplyBrush)
+    ON_COMMAND(ID_CONTEXT_BRUSH, &CLinesCT::OnEditCurrentBrush)
+    ON_COMMAND(ID_FORMAT_CHAIN_LINE, &CLinesCT::OnEditChainLine)
+    ON_UPDATE_COMMAND_UI(ID_FORMAT_CHAIN_LINE, &CLinesCT::OnUpdateEditChainLine)
+    ON_COMMAND_RANGE(ID_BRUSH_EDIT, ID_BRUSH_ADD, &CLinesCT::OnBrushCommand)
+    ON_COMMAND_RANGE(ID_BRUSH_CATEGORY_ADD, ID_BRUSH_CATEGORY_DELETE, &CLinesCT::OnBrushCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_BRUSH_EDIT, ID_BRUSH_ADD, &CLinesCT::OnUpdateBrushCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_BRUSH_CATEGORY_ADD, ID_BRUSH_CATEGORY_DELETE, &CLinesCT::OnUpdateBrushCommand)
 END_MESSAGE_MAP()
 
 namespace {
@@ -328,18 +355,110 @@ void CLinesCT::OnLineWidthPicked()
     ApplyLineWidth(text);
 }
 
+// --- the style, start and end boxes -----------------------------------------------------------
+
+namespace {
+
+CLineStyleComboBox* LineStyleBox(UINT id)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return pFrame != nullptr ? dynamic_cast<CLineStyleComboBox*>(pFrame->GetContextCombo(id)) : nullptr;
+}
+
+} // namespace
+
+void CLinesCT::OnUpdateLineStyleBox(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    const UINT id = pCmdUI->m_nID;
+    CLineStyleComboBox* pBox = LineStyleBox(id);
+    if (pBox == nullptr || pBox->GetSafeHwnd() == nullptr || m_pDoc == nullptr)
+        return;
+    if (pBox->GetCount() == 0) {
+        using Combo = QuarnUiGdi::CLineStylesCombo;
+        if (id == ID_CONTEXT_LINE_STYLE) {
+            pBox->SetMask(0x1);  // the kind, in the studio's part bits
+            pBox->AddStyles();
+        } else {
+            pBox->SetMask(id == ID_CONTEXT_LINE_START ? Combo::PartStart : Combo::PartEnd);
+            pBox->AddLineEnds();
+        }
+    }
+    // A list the user has open is left alone.
+    if (pBox->GetDroppedState() || pBox->GetCount() == 0)
+        return;
+    const CFilledDo* pSingle = GetSingleFilledDo(&m_pDoc->GetSelection());
+    const QuarnGDI::CLineStyle* pStyle =
+        pSingle != nullptr ? pSingle->GetLineStyle() : &m_pDoc->GetObjectDefaults().GetLineStyle(0);
+    if (pStyle != nullptr)
+        pBox->SetCurStyle(*pStyle);
+}
+
+void CLinesCT::OnLineStyleBoxChosen(UINT id)
+{
+    CLineStyleComboBox* pBox = LineStyleBox(id);
+    const QuarnGDI::CLineStyle* pStyle = pBox != nullptr ? pBox->GetCurStyle() : nullptr;
+    if (pStyle == nullptr)
+        return;
+    const DWORD mask = id == ID_CONTEXT_LINE_STYLE ? kChosenStyleMask : id == ID_CONTEXT_LINE_START ? 0x110 : 0x120;
+    // Round through the main window, as the studio's lists send it, so that the current tool may answer first.
+    std::unique_ptr<QuarnGDI::CLineStyle> chosen(pStyle->Clone());
+    NotifyMainWnd(StudioNotifyId, StudioApplyMaskedLineStyle, reinterpret_cast<LPARAM>(chosen.get()),
+                  static_cast<LPARAM>(mask));
+}
+
+// --- the dimension-line boxes ----------------------------------------------------------------
+
+void CLinesCT::OnUpdateDimensionBox(CCmdUI* pCmdUI)
+{
+    const UINT id = pCmdUI->m_nID;
+    CDimensionLineDo* pLine = m_pDoc != nullptr ? GetSingleDimensionLineDo(&m_pDoc->GetSelection()) : nullptr;
+    const CDimensionRouter* pRouter = pLine != nullptr ? pLine->GetDimensionRouter() : nullptr;
+    const bool angular = pRouter != nullptr && pRouter->IsAngular();
+    pCmdUI->Enable(pLine != nullptr && !(id == ID_DIMENSION_ALIGN && angular));
+    CComboBox* pBox = DimensionStyleBoxes::Find(id);
+    if (pLine == nullptr || pBox == nullptr || pBox->GetSafeHwnd() == nullptr)
+        return;
+    // The units of lengths or of angles, as the line measures.
+    if (id == ID_DIMENSION_UNITS && pBox->GetCount() > 0 && m_unitsAngular != int(angular))
+        pBox->ResetContent();
+    if (pBox->GetCount() == 0) {
+        DimensionStyleBoxes::Fill(id, *pBox, pRouter);
+        if (id == ID_DIMENSION_UNITS)
+            m_unitsAngular = int(angular);
+    }
+    if (!pBox->GetDroppedState())
+        DimensionStyleBoxes::Show(id, *pBox, pLine->GetStyle());
+}
+
+void CLinesCT::OnDimensionBoxChosen(UINT id)
+{
+    CComboBox* pBox = DimensionStyleBoxes::Find(id);
+    CDsBase style;
+    int mask = 0;
+    if (m_pDoc == nullptr || pBox == nullptr || GetSingleDimensionLineDo(&m_pDoc->GetSelection()) == nullptr ||
+        !DimensionStyleBoxes::Read(id, *pBox, style, mask))
+        return;
+    ApplyDimensionStyle(style, mask);
+}
+
 void CLinesCT::OnApplyDimensionStyle(NMHDR* pHeader, LRESULT*)
 {
     const auto* pStyle = reinterpret_cast<const CDsBase*>(StudioPayload(pHeader));
-    if (m_pDoc == nullptr || pStyle == nullptr)
+    if (pStyle != nullptr)
+        ApplyDimensionStyle(*pStyle, static_cast<int>(StudioSecondWord(pHeader)));
+}
+
+void CLinesCT::ApplyDimensionStyle(const CDsBase& style, int mask)
+{
+    if (m_pDoc == nullptr)
         return;
-    const int mask = static_cast<int>(StudioSecondWord(pHeader));
     const CString description = QCResString(IDS_CMD_DIMENSION_STYLE);
     CDocEditScope scope(*m_pDoc, &description);
     CSelection& selection = m_pDoc->GetSelection();
     for (int i = 0; i < selection.GetCount(); ++i)
         if (auto* pDimension = dynamic_cast<CDimensionLineDo*>(selection.GetItem(i)))
-            pDimension->SetStyle(*pStyle, mask);
+            pDimension->SetStyle(style, mask);
 }
 
 // --- stroke brushes ------------------------------------------------------------------------------
@@ -376,10 +495,13 @@ void CLinesCT::ApplyBrush(QuarnGDI::CStroke_Brush& brush)
         m_bBrushWarningPending = true;
     CSelection& selection = m_pDoc->GetSelection();
     if (selection.GetCount() > 0) {
-        const CString description = QCResString(IDS_CMD_APPLY_BRUSH);
-        CDocEditScope scope(*m_pDoc, &description);
-        for (int i = 0; i < selection.GetCount(); ++i)
-            ApplyBrushToObject(selection.GetItem(i), m_pDoc->GetStrokeBrushes(), brush);
+        {
+            const CString description = QCResString(IDS_CMD_APPLY_BRUSH);
+            CDocEditScope scope(*m_pDoc, &description);
+            for (int i = 0; i < selection.GetCount(); ++i)
+                ApplyBrushToObject(selection.GetItem(i), m_pDoc->GetStrokeBrushes(), brush);
+        }
+        RefreshBrushPreview(&selection);
         return;
     }
     const QuarnGDI::CLineStyleStroke* pDefault = DefaultBrushStyle(m_pDoc);
@@ -446,6 +568,7 @@ void CLinesCT::ApplyBrushWidth(int width)
         DoCmd(Kernel::CPtr<QCCmd>(new CCmdSetLineStyle(style, QuarnGDI::CLineStyle::MaskWidth)));
     else
         m_pDoc->GetObjectDefaults().SetBrushLineStyle(style, QuarnGDI::CLineStyle::MaskWidth);
+    RefreshBrushPreview(&m_pDoc->GetSelection());
     if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
         m_pView->UpdateWindow();
 }
@@ -505,4 +628,107 @@ void CLinesCT::OnBrushOpacityChanged()
 {
     if (const QUISpinEditSlider* pSlider = ContextSlider(ID_CONTEXT_BRUSH_OPACITY))
         ApplyBrushOpacity(static_cast<int>(std::lround(pSlider->GetValue())));
+}
+
+// --- the brushes of the Brushes pane -------------------------------------------------------------
+
+void CLinesCT::OnBrushCommand(UINT id)
+{
+    BrushPane* pPane = GetBrushPane();
+    if (pPane == nullptr)
+        return;
+    switch (id) {
+    case ID_BRUSH_EDIT: pPane->EditCurrentBrush(); break;
+    case ID_BRUSH_COPY: pPane->CopyBrush(); break;
+    case ID_BRUSH_DELETE: pPane->DeleteBrush(); break;
+    case ID_BRUSH_ADD: pPane->AddBrush(); break;
+    case ID_BRUSH_CATEGORY_ADD: pPane->AddCategory(); break;
+    case ID_BRUSH_CATEGORY_RENAME: pPane->RenameCategory(); break;
+    case ID_BRUSH_CATEGORY_DELETE: pPane->DeleteCategory(); break;
+    default: break;
+    }
+}
+
+void CLinesCT::OnUpdateBrushCommand(CCmdUI* pCmdUI)
+{
+    const BrushPane* pPane = GetBrushPane();
+    bool on = false;
+    if (pPane != nullptr) {
+        switch (pCmdUI->m_nID) {
+        case ID_BRUSH_EDIT:
+        case ID_BRUSH_COPY: on = pPane->CanEditBrush(); break;
+        case ID_BRUSH_DELETE: on = pPane->CanDeleteBrush(); break;
+        case ID_BRUSH_ADD: on = pPane->CanAddBrush(); break;
+        case ID_BRUSH_CATEGORY_ADD: on = pPane->CanAddCategory(); break;
+        default: on = pPane->CanChangeCategory(); break;
+        }
+    }
+    pCmdUI->Enable(on);
+}
+
+void CLinesCT::OnEditCurrentBrush()
+{
+    if (m_pDoc == nullptr)
+        return;
+    // The brush the preview shows: the selection's, or the defaults'.
+    const QuarnGDI::CLineStyleStroke* pStyle = nullptr;
+    if (const CBrushPreviewWnd* pPreview = CBrushPreviewWnd::FromContextToolBar())
+        pStyle = pPreview->GetLineStyle();
+    if (pStyle == nullptr) {
+        CObjectStrokeBrushUIVisitor brushes;
+        if (m_pDoc->GetSelection().GetCount() > 0)
+            brushes.VisitSelection(&m_pDoc->GetSelection());
+        pStyle = brushes.GetFirst() != nullptr
+                     ? dynamic_cast<const QuarnGDI::CLineStyleStroke*>(brushes.GetFirst()->GetLineStyle())
+                     : DefaultBrushStyle(m_pDoc);
+    }
+    const QuarnGDI::CStroke_Brush* pShown = pStyle != nullptr ? pStyle->GetStroke().GetBrush() : nullptr;
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> source(
+        pShown != nullptr ? m_pDoc->GetStrokeBrushes().GetBrush(pShown->GetID()) : nullptr);
+    if (!source)
+        return;
+    CStrokeBrushEditDlg dialog(true);
+    dialog.SetBrush(source.Get());
+    if (dialog.DoModal() != IDOK)
+        return;
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> edited(&dialog.GetBrush());
+    PrepareEditedBrush(*edited, dialog.GetName());
+    edited->SetFileName(L"");
+    if (*edited == *source)
+        return;
+    ReplaceDocumentBrush(m_pDoc, m_pView, *source, *edited);
+    if (BrushPane* pPane = GetBrushPane())
+        pPane->RefreshGrid();
+    RefreshBrushPreview(&m_pDoc->GetSelection());
+}
+
+// --- the chain line editor -----------------------------------------------------------------------
+
+namespace {
+
+const QuarnGDI::CLineStyleChain* SingleChainStyle(CVectrineDoc* pDoc)
+{
+    const CFilledDo* pSingle = pDoc != nullptr ? GetSingleFilledDo(&pDoc->GetSelection()) : nullptr;
+    return pSingle != nullptr ? dynamic_cast<const QuarnGDI::CLineStyleChain*>(pSingle->GetLineStyle()) : nullptr;
+}
+
+} // namespace
+
+void CLinesCT::OnUpdateEditChainLine(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(SingleChainStyle(m_pDoc) != nullptr);
+}
+
+void CLinesCT::OnEditChainLine()
+{
+    const QuarnGDI::CLineStyleChain* pStyle = SingleChainStyle(m_pDoc);
+    if (pStyle == nullptr || pStyle->GetChain() == nullptr)
+        return;
+    CDisplayList list(*pStyle->GetChain());
+    CDisplayListPropSheet sheet(list, IDS_LINE_EDIT_CHAIN_CAPTION, m_pView, 0);
+    if (sheet.DoModal() != IDOK)
+        return;
+    QuarnGDI::CLineStyleChain edited(*pStyle);
+    edited.SetChain(&list);
+    DoCmd(Kernel::CPtr<QCCmd>(new CCmdSetLineStyle(edited, QuarnGDI::CLineStyle::MaskAll)));
 }

@@ -15,6 +15,7 @@ class CLineStyle;
 class CStroke_Brush;
 }
 class CBaseDo;
+class CDsBase;
 class StrokeBrushManager_Doc;
 
 class CLinesCT : public CBaseCt
@@ -68,7 +69,16 @@ protected:
     afx_msg void OnLineWidthTyped();
     afx_msg void OnLineWidthPicked();
     void ApplyLineWidth(const CString& text);
+    // The style, start and end boxes show the single object's (or the
+    // defaults') line; a choice goes round as the masked-style notification.
+    afx_msg void OnUpdateLineStyleBox(CCmdUI* pCmdUI);
+    afx_msg void OnLineStyleBoxChosen(UINT id);
+    // The dimension-line boxes, for a selection of one dimension line.
+    afx_msg void OnUpdateDimensionBox(CCmdUI* pCmdUI);
+    afx_msg void OnDimensionBoxChosen(UINT id);
     afx_msg void OnUpdateBrushWidth(CCmdUI* pCmdUI);
+    // Inside one "Dimension Style" step, every selected dimension line takes the style's masked parts.
+    void ApplyDimensionStyle(const CDsBase& style, int mask);
     afx_msg void OnBrushWidthChanged();
     afx_msg void OnUpdateBrushOpacity(CCmdUI* pCmdUI);
     afx_msg void OnBrushOpacityChanged();
@@ -84,6 +94,15 @@ protected:
     afx_msg void OnLineWeight(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnApplyDimensionStyle(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnApplyBrush(NMHDR* pHeader, LRESULT* pResult);
+    // The brush preview's click: Brush Edit on the document's brush it shows.
+    afx_msg void OnEditCurrentBrush();
+    // Format > Chain Line: the display list editor on a copy of the single
+    // object's chain; OK applies the edited chain as one step.
+    afx_msg void OnEditChainLine();
+    afx_msg void OnUpdateEditChainLine(CCmdUI* pCmdUI);
+    // The Brushes pane's menus, carried out by the pane.
+    afx_msg void OnBrushCommand(UINT id);
+    afx_msg void OnUpdateBrushCommand(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 public:
@@ -93,4 +112,8 @@ public:
 
 private:
     bool m_bBrushWarningPending { false };
+
+private:
+    // Whether the units box holds angle units (-1 while it was never filled).
+    int m_unitsAngular { -1 };
 };

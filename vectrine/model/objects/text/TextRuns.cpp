@@ -83,11 +83,17 @@ CRect CTextRunHelper::GetRunBox(const CTextRunData& run)
     for (double a : run.advances)
         width += a;
     CRect box(0, -RoundRun(m.ascent), RoundRun(std::max(width, 1.0)), RoundRun(m.descent));
-    if (run.atts->GetInt(Story::GlyphIntHidden) == 1) {
-        const CRect band(0, RoundRun(m.underlinePos), RoundRun(width), RoundRun(m.underlinePos + m.underlineThickness));
-        box.UnionRect(box, band);
-    }
+    if (run.atts->GetInt(Story::GlyphIntHidden) == 1 || run.atts->GetInt(Story::GlyphIntUnderline) != 0)
+        box.UnionRect(box, UnderlineBand(run, width));
     return box;
+}
+
+CRect CTextRunHelper::UnderlineBand(const CTextRunData& run, double width)
+{
+    const Story::CFontLineMetrics m = Story::CFontMetrics::GetLine(*run.atts);
+    // At least one unit thick, so that a thin line still has an area.
+    const int top = static_cast<int>(RoundRun(m.underlinePos));
+    return CRect(0, top, RoundRun(width), std::max<int>(top + 1, RoundRun(m.underlinePos + m.underlineThickness)));
 }
 
 // --- enumeration ---------------------------------------------------------------
@@ -176,6 +182,7 @@ bool CTextRunEnumerator::StartsRun(const Story::CGlyphAtts& atts) const
     return !cur || !cur->IsSameFont(atts) || cur->GetAbsOffset() != atts.GetAbsOffset() ||
            cur->GetInt(Story::GlyphIntRotation) != atts.GetInt(Story::GlyphIntRotation) ||
            cur->GetInt(Story::GlyphIntHidden) != atts.GetInt(Story::GlyphIntHidden) ||
+           cur->GetInt(Story::GlyphIntUnderline) != atts.GetInt(Story::GlyphIntUnderline) ||
            cur->GetColorAtt() != atts.GetColorAtt();
 }
 
@@ -350,8 +357,29 @@ void CTextRunOutliner::OnRun(const CTextRunData& run)
         return;
     LOGFONTW font;
     CTextRunHelper::GetFont(*run.atts, font);
-    CTextOutline::AddRun(font, run.text.GetString(), run.text.GetLength(), run.advances.data(),
-                         CTextRunHelper::GetRunTransform(run, m_toDoc), m_curves);
+    const Q2DLtGeneral runToDoc = CTextRunHelper::GetRunTransform(run, m_toDoc);
+    CTextOutline::AddRun(font, run.text.GetString(), run.text.GetLength(), run.advances.data(), runToDoc, m_curves);
+    // An underlined run's line is part of its outline, as it is of its picture.
+    if (run.atts->GetInt(Story::GlyphIntUnderline) == 0 || run.text.IsEmpty())
+        return;
+    double width = 0;
+    for (double a : run.advances)
+        width += a;
+    const CRect band = CTextRunHelper::UnderlineBand(run, width);
+    auto* pCurve = new Q2DCurve;
+    const auto map = [&](int x, int y) {
+        Q2DDblPoint q(x, y);
+        runToDoc.ApplyTo(q);
+        return CPoint(static_cast<int>(std::lround(q.x)), static_cast<int>(std::lround(q.y)));
+    };
+    pCurve->StartCurve(map(band.left, band.top));
+    pCurve->AddLine(map(band.right, band.top));
+    pCurve->AddLine(map(band.right, band.bottom));
+    pCurve->AddLine(map(band.left, band.bottom));
+    pCurve->AddClose();
+    auto* pCurves = new Q2DPolyCurve;
+    pCurves->Add(pCurve);
+    m_curves.Add(pCurves);
 }
 
 void CTextRunBoxer::OnRun(const CTextRunData& run)

@@ -61,6 +61,8 @@ public:
     // The run's box in run coordinates (empty for no characters), with the
     // underline band of glyphs the layout added.
     static CRect GetRunBox(const CTextRunData& run);
+    // The band of the run's underline, from its start to width (untransformed).
+    static CRect UnderlineBand(const CTextRunData& run, double width);
 };
 
 // Walks the lines of columns and cuts runs.

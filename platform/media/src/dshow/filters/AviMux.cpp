@@ -2,12 +2,14 @@
 #include "dshow/ClassRegistration.h"
 #include "dshow/Filters.h"
 #include "readingif.h"
+#include "vnavimux.h"
 
 #include <amvideo.h>
 #include <dvinfo.h>
 #include <mmreg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,15 @@ constexpr ULONGLONG kHeaderAlign = 2048;
 // Buffers of the output: a chunk larger than one goes out in pieces.
 constexpr LONG kOutputBuffer = 1 << 20;
 constexpr REFERENCE_TIME kSecond = 10000000;
+// A RIFF of a file with extended indexes closes before it grows past this.
+constexpr ULONGLONG kRiffLimit = ULONGLONG(1) << 30;
+// The room of each stream's super index: this many RIFFs at most.
+constexpr DWORD kSuperEntries = 256;
+constexpr DWORD kSuperIndexBytes = 24 + 16 * kSuperEntries;
+constexpr DWORD kDmlhBytes = 248;
+constexpr DWORD kNotKeyFrame = 0x80000000u;
+
+std::atomic<ULONGLONG> g_riffLimit { kRiffLimit };
 
 DWORD Tag(const char *tag)
 {
@@ -117,6 +128,15 @@ void RateOf(REFERENCE_TIME duration, DWORD &rate, DWORD &scale)
 }
 
 } // namespace
+
+} // namespace vn::dshow
+
+ULONGLONG VnSetAviRiffLimit(ULONGLONG bytes)
+{
+    return vn::dshow::g_riffLimit.exchange(bytes ? bytes : vn::dshow::kRiffLimit);
+}
+
+namespace vn::dshow {
 
 HRESULT CreateAviMux(REFIID riid, void **ppv) { return CreateUnknown<AviMux>(riid, ppv); }
 
@@ -241,6 +261,11 @@ HRESULT STDMETHODCALLTYPE AviMux::Pause()
             m_index.clear();
             m_headerRoom = 0;
             m_position = 0;
+            m_extended = !m_oldIndex;
+            m_riffs = 1;
+            m_riffStart = m_moviStart = 0;
+            m_firstMoviEnd = m_firstRiffEnd = 0;
+            m_riffLimit = g_riffLimit.load();
             m_finished = false;
             m_failure = S_OK;
         }
@@ -408,12 +433,25 @@ HRESULT AviMux::WriteChunk(int index, const Chunk &chunk)
         const ULONGLONG headers = 12 + HeaderList().size();
         m_headerRoom = (headers + 8 + kHeaderAlign - 1) / kHeaderAlign * kHeaderAlign;
         m_position = m_headerRoom + 12;
+        m_riffStart = 0;
+        m_moviStart = m_headerRoom;
     }
     const ULONGLONG size = chunk.data.size();
     const ULONGLONG padded = size + (size & 1);
-    // The RIFF sizes count in 32 bits; the index needs its room too.
-    const ULONGLONG indexAfter = (m_index.size() + 1) * 16 + 8;
-    if (m_position + 8 + padded + indexAfter > std::numeric_limits<DWORD>::max()) return STG_E_MEDIUMFULL;
+    if (!m_extended) {
+        // The RIFF sizes count in 32 bits; the index needs its room too.
+        const ULONGLONG indexAfter = (m_index.size() + 1) * 16 + 8;
+        if (m_position + 8 + padded + indexAfter > std::numeric_limits<DWORD>::max()) return STG_E_MEDIUMFULL;
+    } else if (!FitsSegment(padded)) {
+        bool empty = true;
+        for (const Stream &stream : m_streams) empty = empty && stream.segment.empty();
+        // A chunk too large for a RIFF of its own cannot be written.
+        if (empty) return STG_E_MEDIUMFULL;
+        HRESULT hr = CloseSegment();
+        if (FAILED(hr)) return hr;
+        StartSegment();
+        if (!FitsSegment(padded)) return STG_E_MEDIUMFULL;
+    }
     Stream &stream = m_streams[size_t(index)];
     const DWORD id = ChunkId(index);
     BYTE head[8];
@@ -428,13 +466,115 @@ HRESULT AviMux::WriteChunk(int index, const Chunk &chunk)
         hr = Send(m_position + 8 + size, &zero, 1);
     }
     if (FAILED(hr)) return hr;
-    const ULONGLONG movi = m_headerRoom + 8;
-    m_index.push_back({ id, chunk.key ? kKeyFrame : 0, DWORD(m_position - movi), DWORD(size) });
+    if (m_riffs == 1) {
+        const ULONGLONG movi = m_headerRoom + 8;
+        m_index.push_back({ id, chunk.key ? kKeyFrame : 0, DWORD(m_position - movi), DWORD(size) });
+        ++stream.firstRiffChunks;
+    }
+    if (m_extended) {
+        // The standard index points at the chunk's data.
+        stream.segment.emplace_back(DWORD(m_position + 8 - m_moviStart), DWORD(size) | (chunk.key ? 0 : kNotKeyFrame));
+        stream.segmentBytes += size;
+    }
     m_position += 8 + padded;
     ++stream.chunks;
     stream.bytes += size;
     stream.largest = std::max(stream.largest, DWORD(size));
     return S_OK;
+}
+
+bool AviMux::FitsSegment(ULONGLONG padded) const
+{
+    // What the RIFF holds with the chunk, its standard indexes and, in the
+    // first, the old index.
+    ULONGLONG end = m_position + 8 + padded;
+    for (size_t i = 0; i < m_streams.size(); ++i) {
+        const size_t entries = m_streams[i].segment.size() + 1;
+        end += 32 + 8 * entries;
+    }
+    if (m_riffs == 1) end += (m_index.size() + 1) * 16 + 8;
+    const ULONGLONG riff = end - m_riffStart;
+    return riff <= m_riffLimit && riff <= std::numeric_limits<DWORD>::max();
+}
+
+HRESULT AviMux::CloseSegment()
+{
+    for (size_t i = 0; i < m_streams.size(); ++i) {
+        Stream &stream = m_streams[i];
+        if (stream.segment.empty()) continue;
+        // The super index has room for so many RIFFs: the file is full.
+        if (stream.supers.size() >= kSuperEntries) return STG_E_MEDIUMFULL;
+        const DWORD id = ChunkId(int(i));
+        Bytes ix;
+        const char name[5] = { 'i', 'x', char('0' + i / 10), char('0' + i % 10), 0 };
+        const size_t body = ix.Open(name);
+        ix.Word(2);
+        ix.out.push_back(0);
+        ix.out.push_back(1);
+        ix.Long(DWORD(stream.segment.size()));
+        ix.Long(id);
+        ix.Long(DWORD(m_moviStart));
+        ix.Long(DWORD(m_moviStart >> 32));
+        ix.Long(0);
+        for (const auto &[offset, size] : stream.segment) {
+            ix.Long(offset);
+            ix.Long(size);
+        }
+        ix.Close(body);
+        const HRESULT hr = Send(m_position, ix.out.data(), ix.out.size());
+        if (FAILED(hr)) return hr;
+        DWORD duration = DWORD(stream.segment.size());
+        if (IsAudio(stream.type)) duration = DWORD(stream.segmentBytes / std::max<WORD>(AudioOf(stream.type).nBlockAlign, 1));
+        stream.supers.push_back({ m_position, DWORD(ix.out.size()), duration });
+        m_position += ix.out.size();
+        stream.segment.clear();
+        stream.segmentBytes = 0;
+    }
+    if (m_riffs == 1) {
+        m_firstMoviEnd = m_position;
+        const std::vector<BYTE> idx = OldIndex();
+        const HRESULT hr = Send(m_position, idx.data(), idx.size());
+        if (FAILED(hr)) return hr;
+        m_position += idx.size();
+        m_firstRiffEnd = m_position;
+        return S_OK;
+    }
+    const std::vector<BYTE> head = ExtensionHeader();
+    return Send(m_riffStart, head.data(), head.size());
+}
+
+void AviMux::StartSegment()
+{
+    ++m_riffs;
+    m_riffStart = m_position;
+    m_moviStart = m_position + 12;
+    m_position += 24;
+}
+
+std::vector<BYTE> AviMux::ExtensionHeader() const
+{
+    Bytes head;
+    head.Put("RIFF");
+    head.Long(DWORD(m_position - m_riffStart - 8));
+    head.Put("AVIX");
+    head.Put("LIST");
+    head.Long(DWORD(m_position - m_moviStart - 8));
+    head.Put("movi");
+    return head.out;
+}
+
+std::vector<BYTE> AviMux::OldIndex() const
+{
+    Bytes idx;
+    const size_t body = idx.Open("idx1");
+    for (const IndexEntry &entry : m_index) {
+        idx.Long(entry.id);
+        idx.Long(entry.flags);
+        idx.Long(entry.offset);
+        idx.Long(entry.size);
+    }
+    idx.Close(body);
+    return idx.out;
 }
 
 HRESULT AviMux::Send(ULONGLONG position, const BYTE *data, size_t length)
@@ -460,7 +600,7 @@ HRESULT AviMux::Send(ULONGLONG position, const BYTE *data, size_t length)
     return S_OK;
 }
 
-std::vector<BYTE> AviMux::HeaderList() const
+std::vector<BYTE> AviMux::HeaderList(bool indexes) const
 {
     Bytes b;
     const size_t hdrl = b.OpenList("hdrl");
@@ -497,7 +637,7 @@ std::vector<BYTE> AviMux::HeaderList() const
     b.Long(DWORD(std::min(bytesPerSecond, 4e9)));
     b.Long(0);
     b.Long(kHasIndex | kIsInterleaved | kTrustChunkType);
-    b.Long(video ? video->chunks : 0);
+    b.Long(video ? video->firstRiffChunks : 0);
     b.Long(0);
     b.Long(DWORD(m_streams.size()));
     b.Long(largest + 8);
@@ -595,10 +735,62 @@ std::vector<BYTE> AviMux::HeaderList() const
                 b.Long(v);
         }
         b.Close(strf);
+        if (m_extended) {
+            // The super index, in room for every RIFF the file may have.
+            const size_t indx = b.Open(indexes ? "indx" : "JUNK");
+            const size_t start = b.out.size();
+            if (indexes) {
+                b.Word(4);
+                b.out.push_back(0);
+                b.out.push_back(0);
+                b.Long(DWORD(stream.supers.size()));
+                b.Long(ChunkId(int(&stream - m_streams.data())));
+                for (int i = 0; i < 3; ++i) b.Long(0);
+                for (const Stream::Super &super : stream.supers) {
+                    b.Long(DWORD(super.position));
+                    b.Long(DWORD(super.position >> 32));
+                    b.Long(super.size);
+                    b.Long(super.duration);
+                }
+            }
+            b.out.resize(start + kSuperIndexBytes, 0);
+            b.Close(indx);
+        }
         b.Close(strl);
+    }
+    if (m_extended) {
+        // The frames of the whole file, beyond the first RIFF's.
+        const size_t odml = b.OpenList("odml");
+        const size_t dmlh = b.Open("dmlh");
+        const size_t start = b.out.size();
+        b.Long(video ? video->chunks : 0);
+        b.out.resize(start + kDmlhBytes, 0);
+        b.Close(dmlh);
+        b.Close(odml);
     }
     b.Close(hdrl);
     return b.out;
+}
+
+std::vector<BYTE> AviMux::HeaderArea(bool indexes) const
+{
+    // The first RIFF ends with its old index, or where the writing stopped.
+    const ULONGLONG riffEnd = m_firstRiffEnd ? m_firstRiffEnd : m_position;
+    const ULONGLONG moviEnd = m_firstMoviEnd ? m_firstMoviEnd : m_position;
+    Bytes head;
+    head.Put("RIFF");
+    head.Long(DWORD(riffEnd - 8));
+    head.Put("AVI ");
+    const std::vector<BYTE> list = HeaderList(indexes);
+    head.Raw(list.data(), list.size());
+    if (head.out.size() + 8 > m_headerRoom) return {};
+    const size_t junk = head.Open("JUNK");
+    head.out.resize(size_t(m_headerRoom), 0);
+    head.SetLong(junk - 4, DWORD(m_headerRoom - junk));
+    head.Put("LIST");
+    head.Long(DWORD(moviEnd - (m_headerRoom + 8)));
+    head.Put("movi");
+    return head.out;
 }
 
 HRESULT AviMux::Finish()
@@ -608,36 +800,24 @@ HRESULT AviMux::Finish()
         const ULONGLONG headers = 12 + HeaderList().size();
         m_headerRoom = (headers + 8 + kHeaderAlign - 1) / kHeaderAlign * kHeaderAlign;
         m_position = m_headerRoom + 12;
+        m_riffStart = 0;
+        m_moviStart = m_headerRoom;
     }
-    // The old index behind the movie list.
-    Bytes idx;
-    const size_t body = idx.Open("idx1");
-    for (const IndexEntry &entry : m_index) {
-        idx.Long(entry.id);
-        idx.Long(entry.flags);
-        idx.Long(entry.offset);
-        idx.Long(entry.size);
+    HRESULT hr = S_OK;
+    if (m_extended) {
+        hr = CloseSegment();
+    } else {
+        // The old index behind the movie list.
+        m_firstMoviEnd = m_position;
+        const std::vector<BYTE> idx = OldIndex();
+        hr = Send(m_position, idx.data(), idx.size());
+        m_position += idx.size();
+        m_firstRiffEnd = m_position;
     }
-    idx.Close(body);
-    const ULONGLONG moviEnd = m_position;
-    HRESULT hr = Send(moviEnd, idx.out.data(), idx.out.size());
     if (FAILED(hr)) return hr;
-    const ULONGLONG fileEnd = moviEnd + idx.out.size();
-
-    Bytes head;
-    head.Put("RIFF");
-    head.Long(DWORD(fileEnd - 8));
-    head.Put("AVI ");
-    const std::vector<BYTE> list = HeaderList();
-    head.Raw(list.data(), list.size());
-    if (head.out.size() + 8 > m_headerRoom) return E_UNEXPECTED;
-    const size_t junk = head.Open("JUNK");
-    head.out.resize(size_t(m_headerRoom), 0);
-    head.SetLong(junk - 4, DWORD(m_headerRoom - junk));
-    head.Put("LIST");
-    head.Long(DWORD(moviEnd - (m_headerRoom + 8)));
-    head.Put("movi");
-    hr = Send(0, head.out.data(), head.out.size());
+    const std::vector<BYTE> head = HeaderArea(true);
+    if (head.empty()) return E_UNEXPECTED;
+    hr = Send(0, head.data(), head.size());
     if (SUCCEEDED(hr)) m_finished = true;
     return hr;
 }
@@ -645,33 +825,35 @@ HRESULT AviMux::Finish()
 void AviMux::CloseWritten()
 {
     if (m_finished || m_headerRoom == 0) return;
-    Bytes head;
-    head.Put("RIFF");
-    head.Long(DWORD(m_position - 8));
-    head.Put("AVI ");
-    const std::vector<BYTE> list = HeaderList();
-    head.Raw(list.data(), list.size());
-    if (head.out.size() + 8 > m_headerRoom) return;
-    const size_t junk = head.Open("JUNK");
-    head.out.resize(size_t(m_headerRoom), 0);
-    head.SetLong(junk - 4, DWORD(m_headerRoom - junk));
-    head.Put("LIST");
-    head.Long(DWORD(m_position - (m_headerRoom + 8)));
-    head.Put("movi");
+    // The headers cover the chunks written whole. The super indexes name the
+    // RIFFs that closed with their standard indexes; while none has, the file
+    // is left without them, as one of the old kind whose index is missing.
+    bool closed = false;
+    for (const Stream &stream : m_streams) closed = closed || !stream.supers.empty();
+    const std::vector<BYTE> head = HeaderArea(closed);
+    if (head.empty()) return;
+    std::vector<std::pair<ULONGLONG, std::vector<BYTE>>> writes { { 0, head } };
+    if (m_riffs > 1) writes.emplace_back(m_riffStart, ExtensionHeader());
     // The headers lie before anything written: they fit where the chunk did
     // not. The writer refuses samples after its failure, so they go through
     // its stream when it has one.
     IStream *stream = nullptr;
     IPin *writer = m_output.GetConnected();
     if (writer && SUCCEEDED(writer->QueryInterface(IID_IStream, reinterpret_cast<void **>(&stream))) && stream) {
-        LARGE_INTEGER start {};
-        ULONG written = 0;
-        if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))
-            && SUCCEEDED(stream->Write(head.out.data(), ULONG(head.out.size()), &written)))
-            m_finished = true;
+        bool written = true;
+        for (const auto &[at, bytes] : writes) {
+            LARGE_INTEGER start {};
+            start.QuadPart = LONGLONG(at);
+            ULONG count = 0;
+            written = written && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))
+                && SUCCEEDED(stream->Write(bytes.data(), ULONG(bytes.size()), &count));
+        }
+        m_finished = written;
         stream->Release();
-    } else if (SUCCEEDED(Send(0, head.out.data(), head.out.size()))) {
-        m_finished = true;
+    } else {
+        bool written = true;
+        for (const auto &[at, bytes] : writes) written = written && SUCCEEDED(Send(at, bytes.data(), bytes.size()));
+        m_finished = written;
     }
 }
 

@@ -5,12 +5,19 @@
 // their pins. The chunks go out with their byte positions as their times,
 // behind room kept for the headers; when the last stream ends, the index and
 // then the headers are written and the end of the stream passed on.
+//
+// A file keeps to the first RIFF (with the old index) only when the old index
+// alone is asked for; otherwise every stream has a super index in its header
+// list, each RIFF closes with a standard index per stream, and the movie goes
+// on in RIFF 'AVIX' extensions once a RIFF reaches its limit (1 GiB), the
+// first one ending with the old index of its own chunks.
 #pragma once
 #include <streams.h>
 #include <writingif.h>
 
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vn::dshow {
@@ -80,6 +87,19 @@ private:
         DWORD largest { 0 };
         // The first chunk's duration, for a video type that names no rate.
         REFERENCE_TIME firstDuration { 0 };
+        // Chunks in the first RIFF, which the main header counts.
+        DWORD firstRiffChunks { 0 };
+        // The standard index of the open RIFF: offsets from its movie list,
+        // sizes with bit 31 set for a chunk that is not a key frame.
+        std::vector<std::pair<DWORD, DWORD>> segment;
+        ULONGLONG segmentBytes { 0 };
+        // The standard indexes written: position, size, duration.
+        struct Super {
+            ULONGLONG position;
+            DWORD size;
+            DWORD duration;
+        };
+        std::vector<Super> supers;
     };
     struct IndexEntry {
         DWORD id;
@@ -97,10 +117,21 @@ private:
     // Sends bytes to their position downstream, in buffers' worth.
     HRESULT Send(ULONGLONG position, const BYTE *data, size_t length);
     HRESULT Finish();
+    // Extended indexes: whether the chunk fits the open RIFF, the close of a
+    // RIFF (its standard indexes, the old index in the first, the header of
+    // an extension), and the start of the next.
+    bool FitsSegment(ULONGLONG padded) const;
+    HRESULT CloseSegment();
+    void StartSegment();
+    std::vector<BYTE> ExtensionHeader() const;
+    std::vector<BYTE> OldIndex() const;
+    // The header area up to the movie list: RIFF, header list, padding.
+    // Without indexes the super indexes are left as padding of their size.
+    std::vector<BYTE> HeaderArea(bool indexes) const;
     // After a failed write: the headers for the chunks written whole, so the
     // file reads as far as it got (a capture keeps it); no index.
     void CloseWritten();
-    std::vector<BYTE> HeaderList() const;
+    std::vector<BYTE> HeaderList(bool indexes = true) const;
     DWORD ChunkId(int index) const;
     HRESULT Fail(HRESULT hr);
 
@@ -121,6 +152,16 @@ private:
     // The size of the header area in front of the movie list.
     ULONGLONG m_headerRoom { 0 };
     ULONGLONG m_position { 0 };
+    // Extended indexes and RIFF extensions (fixed when the streaming starts).
+    bool m_extended { false };
+    int m_riffs { 1 };
+    // The open RIFF's header and its movie list's header.
+    ULONGLONG m_riffStart { 0 };
+    ULONGLONG m_moviStart { 0 };
+    // Where the first RIFF's movie list and the RIFF end once it closed.
+    ULONGLONG m_firstMoviEnd { 0 };
+    ULONGLONG m_firstRiffEnd { 0 };
+    ULONGLONG m_riffLimit { 0 };
     bool m_finished { false };
     HRESULT m_failure { S_OK };
 };

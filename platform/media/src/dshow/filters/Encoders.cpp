@@ -4,6 +4,7 @@
 #include "readingif.h"
 
 #include <amvideo.h>
+#include <dvinfo.h>
 #include <mmreg.h>
 
 extern "C" {
@@ -14,6 +15,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -27,8 +29,11 @@ namespace {
 
 HRESULT CreateMjpegEncoder(REFIID riid, void **ppv);
 ClassRegistration g_mjpegClass(CLSID_MJPGEnc, &CreateMjpegEncoder);
+HRESULT CreateDVEncoder(REFIID riid, void **ppv);
+ClassRegistration g_dvClass(CLSID_DVVideoEnc, &CreateDVEncoder);
 
 constexpr DWORD kMjpg = 0x47504A4D; // 'MJPG'
+constexpr DWORD kDvsd = 0x64737664; // 'dvsd'
 constexpr REFERENCE_TIME kEncoderSecond = 10000000;
 
 struct AudioCodecInfo {
@@ -49,6 +54,7 @@ const AudioCodecInfo kAudioCodecs[] = {
 AVCodecID CodecId(Encoder::Codec codec)
 {
     if (codec == Encoder::Codec::Mjpeg) return AV_CODEC_ID_MJPEG;
+    if (codec == Encoder::Codec::DV) return AV_CODEC_ID_DVVIDEO;
     for (const AudioCodecInfo &info : kAudioCodecs)
         if (info.codec == codec) return info.id;
     return AV_CODEC_ID_NONE;
@@ -58,7 +64,7 @@ const wchar_t *CodecName(Encoder::Codec codec)
 {
     for (const AudioCodecInfo &info : kAudioCodecs)
         if (info.codec == codec) return info.name;
-    return L"MJPEG Compressor";
+    return codec == Encoder::Codec::DV ? L"DV Video Encoder" : L"MJPEG Compressor";
 }
 
 CLSID AudioClass(Encoder::Codec codec)
@@ -73,7 +79,7 @@ template <Encoder::Codec C> HRESULT CreateEncoder(REFIID riid, void **ppv)
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     HRESULT hr = S_OK;
-    const CLSID clsid = C == Encoder::Codec::Mjpeg ? CLSID_MJPGEnc : AudioClass(C);
+    const CLSID clsid = C == Encoder::Codec::Mjpeg ? CLSID_MJPGEnc : C == Encoder::Codec::DV ? CLSID_DVVideoEnc : AudioClass(C);
     auto *encoder = new (std::nothrow) Encoder(C, clsid, CodecName(C), &hr);
     if (!encoder) return E_OUTOFMEMORY;
     encoder->NonDelegatingAddRef();
@@ -83,6 +89,14 @@ template <Encoder::Codec C> HRESULT CreateEncoder(REFIID riid, void **ppv)
 }
 
 HRESULT CreateMjpegEncoder(REFIID riid, void **ppv) { return CreateEncoder<Encoder::Codec::Mjpeg>(riid, ppv); }
+HRESULT CreateDVEncoder(REFIID riid, void **ppv) { return CreateEncoder<Encoder::Codec::DV>(riid, ppv); }
+
+// A DV picture: 720 x 576 (PAL) or 720 x 480 (NTSC).
+bool IsDVSize(const CMediaType &type)
+{
+    const auto &bmi = reinterpret_cast<const VIDEOINFOHEADER *>(type.Format())->bmiHeader;
+    return bmi.biWidth == 720 && (std::abs(bmi.biHeight) == 576 || std::abs(bmi.biHeight) == 480);
+}
 
 // The registrations keep the address of their class identifier.
 const CLSID g_imaId = AudioClass(Encoder::Codec::ImaAdpcm);
@@ -172,7 +186,10 @@ EncoderInput::EncoderInput(Encoder *pFilter, CCritSec *pLock, HRESULT *phr)
 
 HRESULT EncoderInput::CheckMediaType(const CMediaType *pmt)
 {
-    return (m_pEncoder->IsVideo() ? IsRgbVideo(*pmt) : IsPcm16(*pmt)) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    const bool fits = m_pEncoder->IsVideo()
+        ? IsRgbVideo(*pmt) && (m_pEncoder->m_codec != Encoder::Codec::DV || IsDVSize(*pmt))
+        : IsPcm16(*pmt);
+    return fits ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT STDMETHODCALLTYPE EncoderInput::Receive(IMediaSample *pSample)
@@ -246,8 +263,10 @@ HRESULT EncoderOutput::DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PROPERT
     want.cbAlign = 1;
     if (m_pEncoder->IsVideo()) {
         const BITMAPINFOHEADER &bmi = reinterpret_cast<const VIDEOINFOHEADER *>(own.Format())->bmiHeader;
-        // A JPEG image of a picture stays well below its uncompressed size.
-        want.cbBuffer = LONG(bmi.biWidth * std::abs(bmi.biHeight) * 3 + 65536);
+        // A JPEG image of a picture stays well below its uncompressed size;
+        // a DV frame has its own.
+        want.cbBuffer = m_pEncoder->m_codec == Encoder::Codec::DV ? LONG(bmi.biSizeImage)
+                                                                  : LONG(bmi.biWidth * std::abs(bmi.biHeight) * 3 + 65536);
     } else {
         const auto &wave = *reinterpret_cast<const WAVEFORMATEX *>(own.Format());
         want.cbBuffer = LONG(std::max<DWORD>(wave.nBlockAlign, 1) * 64 + 65536);
@@ -261,7 +280,9 @@ HRESULT STDMETHODCALLTYPE EncoderOutput::put_Quality(double Quality)
 {
     if (Quality > 1.0) return E_INVALIDARG;
     CAutoLock lock(&m_pEncoder->m_filterLock);
-    m_pEncoder->m_quality = Quality < 0 ? 0.75 : Quality;
+    const double quality = Quality < 0 ? 0.75 : Quality;
+    if (quality != m_pEncoder->m_quality) m_pEncoder->m_dirty = true;
+    m_pEncoder->m_quality = quality;
     return S_OK;
 }
 
@@ -360,6 +381,111 @@ Encoder::Encoder(Codec codec, const CLSID &clsid, LPCWSTR name, HRESULT *phr)
 
 Encoder::~Encoder() = default;
 
+namespace {
+
+constexpr DWORD kSettingsTag = 0x73436E56; // "VnCs"
+constexpr DWORD kSettingsVersion = 1;
+constexpr ULONG kSettingsBytes = 12;
+
+} // namespace
+
+HRESULT STDMETHODCALLTYPE Encoder::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+{
+    if (m_codec == Codec::Mjpeg) {
+        if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages *>(this), ppv);
+        if (riid == IID_IPersistStream) return GetInterface(static_cast<IPersistStream *>(this), ppv);
+    }
+    if (m_codec == Codec::DV && riid == IID_IDVEnc) return GetInterface(static_cast<IDVEnc *>(this), ppv);
+    return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::GetPages(CAUUID *pPages)
+{
+    if (!pPages) return E_POINTER;
+    pPages->pElems = static_cast<GUID *>(CoTaskMemAlloc(sizeof(GUID)));
+    if (!pPages->pElems) {
+        pPages->cElems = 0;
+        return E_OUTOFMEMORY;
+    }
+    pPages->cElems = 1;
+    pPages->pElems[0] = CLSID_VnCompressorSettingsPage;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::IsDirty()
+{
+    CAutoLock lock(&m_filterLock);
+    return m_dirty ? S_OK : S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::Load(IStream *pStm)
+{
+    if (!pStm) return E_POINTER;
+    BYTE bytes[kSettingsBytes] {};
+    ULONG read = 0;
+    HRESULT hr = pStm->Read(bytes, kSettingsBytes, &read);
+    if (FAILED(hr)) return hr;
+    auto at = [&](int i) { return DWORD(bytes[i]) | DWORD(bytes[i + 1]) << 8 | DWORD(bytes[i + 2]) << 16 | DWORD(bytes[i + 3]) << 24; };
+    if (read != kSettingsBytes || at(0) != kSettingsTag || at(4) != kSettingsVersion || at(8) > 10000) return E_FAIL;
+    CAutoLock lock(&m_filterLock);
+    m_quality = at(8) / 10000.0;
+    m_dirty = false;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::Save(IStream *pStm, BOOL fClearDirty)
+{
+    if (!pStm) return E_POINTER;
+    CAutoLock lock(&m_filterLock);
+    const DWORD quality = DWORD(std::lround(std::clamp(m_quality, 0.0, 1.0) * 10000));
+    BYTE bytes[kSettingsBytes];
+    const DWORD values[] = { kSettingsTag, kSettingsVersion, quality };
+    for (int v = 0; v < 3; ++v)
+        for (int i = 0; i < 4; ++i) bytes[v * 4 + i] = BYTE(values[v] >> (8 * i));
+    ULONG written = 0;
+    const HRESULT hr = pStm->Write(bytes, kSettingsBytes, &written);
+    if (FAILED(hr)) return hr;
+    if (written != kSettingsBytes) return STG_E_MEDIUMFULL;
+    if (fClearDirty) m_dirty = false;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::get_IFormatResolution(int *VideoFormat, int *DVFormat, int *Resolution, BYTE fDVInfo,
+                                                          struct tagDVINFO *sDVInfo)
+{
+    if (!VideoFormat || !DVFormat || !Resolution || (fDVInfo && !sDVInfo)) return E_POINTER;
+    CAutoLock lock(&m_filterLock);
+    *VideoFormat = m_dvVideoFormat;
+    *DVFormat = m_dvFormat;
+    *Resolution = m_dvResolution;
+    if (fDVInfo) *sDVInfo = DVINFO {};
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::put_IFormatResolution(int VideoFormat, int DVFormat, int Resolution, BYTE,
+                                                          struct tagDVINFO *)
+{
+    if ((VideoFormat != DVENCODERVIDEOFORMAT_NTSC && VideoFormat != DVENCODERVIDEOFORMAT_PAL)
+        || DVFormat < DVENCODERFORMAT_DVSD || DVFormat > DVENCODERFORMAT_DVSL
+        || Resolution < DVENCODERRESOLUTION_720x480 || Resolution > DVENCODERRESOLUTION_88x60)
+        return E_INVALIDARG;
+    // Full-size standard DV only: the codec writes nothing else.
+    if (DVFormat != DVENCODERFORMAT_DVSD || Resolution != DVENCODERRESOLUTION_720x480) return E_NOTIMPL;
+    CAutoLock lock(&m_filterLock);
+    if (!IsStopped()) return VFW_E_NOT_STOPPED;
+    m_dvVideoFormat = VideoFormat;
+    m_dvFormat = DVFormat;
+    m_dvResolution = Resolution;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Encoder::GetSizeMax(ULARGE_INTEGER *pcbSize)
+{
+    if (!pcbSize) return E_POINTER;
+    pcbSize->QuadPart = kSettingsBytes;
+    return S_OK;
+}
+
 CBasePin *Encoder::GetPin(int n)
 {
     if (n == 0) return &m_input;
@@ -372,6 +498,27 @@ bool Encoder::MakeOutputType(CMediaType &type)
     if (!m_input.IsConnected()) return false;
     const CMediaType &in = m_input.CurrentMediaType();
     type.InitMediaType();
+    if (m_codec == Codec::DV) {
+        const auto &from = *reinterpret_cast<const VIDEOINFOHEADER *>(in.Format());
+        const bool pal = std::abs(from.bmiHeader.biHeight) == 576;
+        type.SetType(&MEDIATYPE_Video);
+        type.SetSubtype(&MEDIASUBTYPE_dvsd);
+        type.SetFormatType(&FORMAT_VideoInfo);
+        auto *info = reinterpret_cast<VIDEOINFOHEADER *>(type.AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+        if (!info) return false;
+        *info = VIDEOINFOHEADER {};
+        info->AvgTimePerFrame = pal ? 400000 : 333667;
+        info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info->bmiHeader.biWidth = 720;
+        info->bmiHeader.biHeight = pal ? 576 : 480;
+        info->bmiHeader.biPlanes = 1;
+        info->bmiHeader.biBitCount = 24;
+        info->bmiHeader.biCompression = kDvsd;
+        info->bmiHeader.biSizeImage = pal ? 144000 : 120000;
+        type.SetTemporalCompression(FALSE);
+        type.SetSampleSize(info->bmiHeader.biSizeImage);
+        return true;
+    }
     if (IsVideo()) {
         const auto &from = *reinterpret_cast<const VIDEOINFOHEADER *>(in.Format());
         type.SetType(&MEDIATYPE_Video);
@@ -448,17 +595,25 @@ HRESULT Encoder::Open()
         const BITMAPINFOHEADER &bmi = reinterpret_cast<const VIDEOINFOHEADER *>(in.Format())->bmiHeader;
         s.context->width = bmi.biWidth;
         s.context->height = std::abs(bmi.biHeight);
-        s.context->pix_fmt = AV_PIX_FMT_YUVJ422P;
-        s.context->time_base = AVRational { 1, 25 };
-        s.context->flags |= AV_CODEC_FLAG_QSCALE;
-        // Quality 1 is the finest scale, 0 the coarsest.
-        const double q = 1.0 + (1.0 - std::clamp(m_quality, 0.0, 1.0)) * 30.0;
-        s.context->global_quality = int(q * FF_QP2LAMBDA);
+        AVPixelFormat planes = AV_PIX_FMT_YUVJ422P;
+        if (m_codec == Codec::DV) {
+            // The system's sampling: 4:2:0 for 625/50, 4:1:1 for 525/60.
+            const bool pal = s.context->height == 576;
+            planes = pal ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
+            s.context->time_base = pal ? AVRational { 1, 25 } : AVRational { 1001, 30000 };
+        } else {
+            s.context->time_base = AVRational { 1, 25 };
+            s.context->flags |= AV_CODEC_FLAG_QSCALE;
+            // Quality 1 is the finest scale, 0 the coarsest.
+            const double q = 1.0 + (1.0 - std::clamp(m_quality, 0.0, 1.0)) * 30.0;
+            s.context->global_quality = int(q * FF_QP2LAMBDA);
+        }
+        s.context->pix_fmt = planes;
         s.scaler = sws_getContext(s.context->width, s.context->height,
                                   bmi.biBitCount == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA, s.context->width,
-                                  s.context->height, AV_PIX_FMT_YUVJ422P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                  s.context->height, planes, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!s.scaler) return E_FAIL;
-        s.frame->format = AV_PIX_FMT_YUVJ422P;
+        s.frame->format = planes;
         s.frame->width = s.context->width;
         s.frame->height = s.context->height;
     } else {

@@ -2,11 +2,16 @@
 // same stream compressed out.
 // - "MJPEG Compressor": uncompressed 24- or 32-bit RGB in, motion JPEG out
 //   (each picture a JPEG image, 4:2:2), at the quality its interface sets.
+// - "DV Video Encoder": uncompressed RGB of 720 x 576 or 720 x 480 in, DV
+//   frames of that system out (4:2:0 for PAL, 4:1:1 for NTSC), with IDVEnc.
 // - The audio compressors of the audio compressor category, by format tag:
 //   16-bit PCM in, the tag's format out at the same rate and channels.
 // The samples keep their times; the end of the stream flushes the codec
 // (a last audio block is made up with silence).
+// The video compressor names its settings page and keeps its settings (the
+// quality) in a stream; the audio compressors have neither.
 #pragma once
+#include <ocidl.h>
 #include <streams.h>
 #include <writingif.h>
 
@@ -63,18 +68,35 @@ private:
     CMediaType m_chosen;
 };
 
-class Encoder : public CBaseFilter {
+class Encoder : public CBaseFilter, public ISpecifyPropertyPages, public IPersistStream, public IDVEnc {
 public:
-    enum class Codec { Mjpeg, ImaAdpcm, MsAdpcm, ALaw, MuLaw, Gsm, Mp3 };
+    enum class Codec { Mjpeg, DV, ImaAdpcm, MsAdpcm, ALaw, MuLaw, Gsm, Mp3 };
     Encoder(Codec codec, const CLSID &clsid, LPCWSTR name, HRESULT *phr);
     ~Encoder() override;
+    DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override;
+
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID *pPages) override;
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID *pClsID) override { return CBaseFilter::GetClassID(pClsID); }
+    HRESULT STDMETHODCALLTYPE IsDirty() override;
+    // The settings' bytes: "VnCs", a version (1) and the quality in
+    // ten-thousandths, each 32 bits little-endian. Anything else is refused
+    // and changes nothing.
+    HRESULT STDMETHODCALLTYPE Load(IStream *pStm) override;
+    HRESULT STDMETHODCALLTYPE Save(IStream *pStm, BOOL fClearDirty) override;
+    HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER *pcbSize) override;
+
+    HRESULT STDMETHODCALLTYPE get_IFormatResolution(int *VideoFormat, int *DVFormat, int *Resolution, BYTE fDVInfo,
+                                                    struct tagDVINFO *sDVInfo) override;
+    HRESULT STDMETHODCALLTYPE put_IFormatResolution(int VideoFormat, int DVFormat, int Resolution, BYTE fDVInfo,
+                                                    struct tagDVINFO *sDVInfo) override;
 
     int GetPinCount() override { return 2; }
     CBasePin *GetPin(int n) override;
     HRESULT STDMETHODCALLTYPE Pause() override;
     HRESULT STDMETHODCALLTYPE Stop() override;
 
-    bool IsVideo() const { return m_codec == Codec::Mjpeg; }
+    bool IsVideo() const { return m_codec == Codec::Mjpeg || m_codec == Codec::DV; }
     // The wave format tag of an audio codec.
     static WORD FormatTag(Codec codec);
 
@@ -100,6 +122,11 @@ private:
     EncoderInput m_input;
     EncoderOutput m_output;
     double m_quality { 0.75 };
+    bool m_dirty { false };
+    // What IDVEnc was told (the pictures' size decides the system encoded).
+    int m_dvVideoFormat { DVENCODERVIDEOFORMAT_NTSC };
+    int m_dvFormat { DVENCODERFORMAT_DVSD };
+    int m_dvResolution { DVENCODERRESOLUTION_720x480 };
     std::unique_ptr<State> m_state;
     HRESULT m_failure { S_OK };
 };
@@ -112,5 +139,8 @@ struct EncoderDevice {
     CLSID clsid;
 };
 std::vector<EncoderDevice> AudioCompressorDevices();
+
+// The video compressor's settings page.
+DEFINE_GUID(CLSID_VnCompressorSettingsPage, 0x3A8E51C4, 0x6D2F, 0x4B90, 0x8E, 0x17, 0x2C, 0x95, 0xD0, 0x4A, 0x63, 0xB8);
 
 } // namespace vn::dshow

@@ -142,6 +142,7 @@ public:
                 if (FAILED(hrPin)) break;
                 pin->SetStreamIndex(int(i));
                 pin->SetLengths(StreamLength(fmt, stream), StreamFrames(fmt, stream), -1);
+                pin->SetSeeker(this, stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate, 0);
                 m_outputs.push_back(std::move(pin));
                 break;
             }

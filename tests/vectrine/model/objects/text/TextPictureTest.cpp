@@ -124,6 +124,49 @@ TEST(TextPicture, SmallTextOnBitmapsIsDrawnAsTextUnlessLowQuality)
     }
 }
 
+// Underlined text draws a line under its glyphs, on both drawing paths (as
+// text and as outlines), and its outline holds that line as one more curve.
+TEST(TextPicture, UnderlinedTextDrawsALineUnderItsGlyphs)
+{
+    const CRect sheet(0, 0, 400000, 200000);
+    CTextRoot root;
+    // Ink from the baseline's row down, under the word only ("mm" has no
+    // descenders: plain, only the stems' feet stand there).
+    const auto inkUnder = [&](int size, bool underline, Q2DPolyPolyCurve* pCurves) {
+        QuarnGDI::CBitmapRC target;
+        EXPECT_TRUE(target.Create(sheet.Width() / 1000, sheet.Height() / 1000, &sheet));
+        target.Clear(RGB(255, 255, 255));
+        QuarnGDI::CRenderContextStack stack(&target);
+        const int baseline = 100000;
+        auto text = Artistic(root.root, L"mm", L"DejaVu Sans", size, 20000, baseline);
+        if (underline) {
+            Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+            delta->SetInt(Story::GlyphIntUnderline, 1);
+            Story::CStory& story = *text->GetTextAtt()->GetStory();
+            story.ApplyGlyphDelta(0, story.GetClientGlyphCount(), *delta);
+            text->Relayout();
+        }
+        text->Render(&stack);
+        if (pCurves != nullptr)
+            text->GetCurves(pCurves);
+        const CRect box = text->GetBoundsRect(0);
+        int ink = 0;
+        for (int y = baseline / 1000; y < box.bottom / 1000 + 2; ++y)
+            for (int x = box.left / 1000; x < box.right / 1000; ++x)
+                ink += (target.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        return ink;
+    };
+    for (const int size : { 12000, 72000 }) {
+        SCOPED_TRACE(size);
+        Q2DPolyPolyCurve plainCurves, underlinedCurves;
+        const int plain = inkUnder(size, false, &plainCurves);
+        const int underlined = inkUnder(size, true, &underlinedCurves);
+        // A line along the word: it fills the gaps between the stems too.
+        EXPECT_GE(underlined - plain, size / 1000);
+        EXPECT_EQ(underlinedCurves.GetSize(), plainCurves.GetSize() + 1);
+    }
+}
+
 TEST(TextPicture, ArtisticFrameAndCurveText)
 {
     const CRect sheet(0, 0, 1600000, 1250000);

@@ -1,4 +1,4 @@
-#include "app/VectrineStatusBar.h"
+#include "dialogs/VectrineStatusBar.h"
 
 #include <Vectrine/PrintRes.h>
 #include <Vectrine/StatusBarRes.h>

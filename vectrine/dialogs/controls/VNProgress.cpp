@@ -1,4 +1,4 @@
-#include "dialogs/VNProgress.h"
+#include "dialogs/controls/VNProgress.h"
 
 #include "app/MainFrame.h"
 

@@ -1,0 +1,117 @@
+"""The curve text, envelope and logo wizards from the Insert menu on a new drawing, driven with real clicks:
+the curve text wizard's pages from the first to the curve styles, the text typed, a curve chosen in the
+grid, Finish, the new curve text placed by a click, and Ctrl+Z taking it back; the envelope wizard's
+text enveloped in a chosen shape and placed the same way; the logo wizard, with no wizard files
+installed, saying so and closing without a change."""
+
+from desktop import check
+from flows_curves import changed, settle
+
+# The wizard buttons from the sheet's bottom-right corner (client area): Next
+# and Finish share a place, Back stands left of it.
+NEXT_OR_FINISH = (-136, -22)
+BACK = (-210, -22)
+
+
+def shot(d, name):
+    d.xdotool("mousemove", "--sync", "1", "1")
+    d.xdotool("sleep", "0.4")
+    return d.picture("wizards-" + name)
+
+
+def press(d, sheet, button):
+    d.click_at(sheet, *button)
+    d.xdotool("sleep", "0.5")
+
+
+def _place_and_undo(d, cx, cy, area, before, name):
+    settle(d)
+    d.click(cx, cy)
+    settle(d)
+    placed = shot(d, name + "-placed")
+    check(changed(d, before, placed, area) > 200, "nothing was placed in the drawing by the click")
+    d.keys("ctrl+z")
+    settle(d)
+    undone = shot(d, name + "-undone")
+    check(changed(d, before, undone, area) < 50, "Ctrl+Z left the placed object in the drawing")
+
+
+def flow_curve_text_wizard(d):
+    d.start()
+    x, y, width, height = d.settle(d.main)
+    cx, cy = x + width // 2, y + height // 2
+    area = (cx - 300, cy - 220, 600, 440)
+    empty = shot(d, "curve-00-empty")
+    d.menu("&Insert", "Curve Te&xt Wizard...")
+    sheet = d.wait_window("^Curve Text Wizard$", timeout=20)
+    d.settle(sheet)
+    shot(d, "curve-01-first")
+    press(d, sheet, NEXT_OR_FINISH)
+    text_page = shot(d, "curve-02-text")
+    # The text box lies right of the side picture, below the page's line.
+    d.click_at(sheet, 240, 60)
+    d.type_text("Round and round")
+    d.xdotool("sleep", "0.3")
+    typed = shot(d, "curve-03-typed")
+    check(changed(d, text_page, typed) > 50, "the typed text does not show on the text page")
+    press(d, sheet, NEXT_OR_FINISH)
+    styles = shot(d, "curve-04-styles")
+    # The page starts on the arch; the second cell of the grid is a circle.
+    d.click_at(sheet, 198, 58)
+    d.xdotool("sleep", "0.5")
+    chosen = shot(d, "curve-05-circle-chosen")
+    check(changed(d, styles, chosen) > 100, "choosing a curve changed neither the grid nor the preview")
+    press(d, sheet, NEXT_OR_FINISH)
+    d.wait_gone("^Curve Text Wizard$")
+    _place_and_undo(d, cx, cy, area, empty, "curve-06")
+
+
+def flow_envelope_wizard(d):
+    d.start()
+    x, y, width, height = d.settle(d.main)
+    cx, cy = x + width // 2, y + height // 2
+    area = (cx - 300, cy - 220, 600, 440)
+    empty = shot(d, "envelope-00-empty")
+    d.menu("&Insert", "&Envelope Wizard...")
+    sheet = d.wait_window("^Envelope Wizard$", timeout=20)
+    d.settle(sheet)
+    shot(d, "envelope-01-first")
+    press(d, sheet, NEXT_OR_FINISH)
+    shot(d, "envelope-02-text")
+    d.click_at(sheet, 240, 44)
+    d.type_text("WAVE")
+    press(d, sheet, NEXT_OR_FINISH)
+    shapes = shot(d, "envelope-03-shapes")
+    # The first shape of the second column.
+    d.click_at(sheet, 200, 55)
+    d.xdotool("sleep", "0.5")
+    chosen = shot(d, "envelope-04-chosen")
+    check(changed(d, shapes, chosen) > 100, "choosing a shape changed neither the grid nor the preview")
+    press(d, sheet, NEXT_OR_FINISH)
+    d.wait_gone("^Envelope Wizard$")
+    _place_and_undo(d, cx, cy, area, empty, "envelope-05")
+
+
+def flow_logo_wizard_empty_catalogue(d):
+    """No wizard files are installed: the logo wizard says so on its file page, Next leads to its last
+    page, and Finish closes it with the drawing unchanged."""
+    d.start()
+    x, y, width, height = d.settle(d.main)
+    cx, cy = x + width // 2, y + height // 2
+    area = (cx - 300, cy - 220, 600, 440)
+    empty = shot(d, "logo-00-empty")
+    d.menu("&Insert", "&Logo...")
+    sheet = d.wait_window("^Logo Wizard$", timeout=20)
+    d.settle(sheet)
+    files = shot(d, "logo-01-no-wizards")
+    press(d, sheet, NEXT_OR_FINISH)
+    last = shot(d, "logo-02-last")
+    check(changed(d, files, last) > 100, "Next did not lead from the file page to the last page")
+    press(d, sheet, NEXT_OR_FINISH)
+    d.wait_gone("^Logo Wizard$")
+    settle(d)
+    after = shot(d, "logo-03-closed")
+    check(changed(d, empty, after, area) < 50, "the logo wizard changed the drawing without a design")
+
+
+FLOWS = [flow_curve_text_wizard, flow_envelope_wizard, flow_logo_wizard_empty_catalogue]

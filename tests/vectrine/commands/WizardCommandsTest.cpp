@@ -1,0 +1,1050 @@
+// The curve text and envelope wizards from their commands in the running
+// program: which pages the selection leads to, what the pages offer, the
+// previews they build from copies, and what Finish does to the drawing (one
+// undo step, or an object handed to the place tool). The sheets are answered
+// by a script that presses the buttons and clicks the controls as a person
+// would.
+#include "RunningProgram.h"
+
+#include "Vectrine/CommandsRes.h"
+#include "Vectrine/ShapeEditRes.h"
+#include "Vectrine/ViewRes.h"
+#include "Vectrine/WizardsRes.h"
+#include "browser/wizards/BorderWPages.h"
+#include "browser/wizards/CurveTextWizSelection.h"
+#include "browser/wizards/DataWizard.h"
+#include "browser/wizards/PageWizard.h"
+#include "browser/wizards/WizardGallery.h"
+#include "browser/wizards/EnvelopeWizSelection.h"
+#include "browser/wizards/WizardPage.h"
+#include "tools/place/PlaceMt.h"
+#include "tools/place/Placeable.h"
+#include "dialogs/DoPane.h"
+#include "model/commands/CmdEnvelope.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/containers/EnvelopeDo.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/CurveTextDo.h"
+#include "model/document/Page.h"
+#include "model/objects/ContainerDo.h"
+#include "model/objects/containers/BorderDo.h"
+#include "model/objects/FilledDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/settings/Preferences.h"
+#include "model/tables/database/Database.h"
+#include "model/tables/database/Field.h"
+#include "model/tables/database/Record.h"
+#include "model/tables/gallery/FillTable.h"
+#include "model/tables/gallery/GalleryTables.h"
+
+#include <Common/AppRegistry.h>
+#include <Story/Story.h>
+#include <TestSupport/TempFolder.h>
+#include <vnpath.h>
+#include <vntext.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+CVectrineApp theApp;
+
+namespace {
+
+int PageOf(CWizardSheet& sheet)
+{
+    CPropertyPage* pPage = sheet.GetActivePage();
+    return pPage != nullptr ? static_cast<int>(reinterpret_cast<UINT_PTR>(pPage->m_psp.pszTemplate)) : 0;
+}
+
+bool Shown(CWizardSheet& sheet, int id)
+{
+    HWND item = ::GetDlgItem(sheet.GetSafeHwnd(), id);
+    return item && ::IsWindowVisible(item) && ::IsWindowEnabled(item);
+}
+
+bool ControlEnabled(CWizardSheet& sheet, int id)
+{
+    CWnd* pItem = sheet.GetActivePage()->GetDlgItem(id);
+    return pItem != nullptr && pItem->IsWindowEnabled();
+}
+
+void Click(CWizardSheet& sheet, int id) { sheet.GetActivePage()->SendDlgItemMessage(id, BM_CLICK, 0, 0); }
+
+void Type(CWizardSheet& sheet, const wchar_t* text) { sheet.GetActivePage()->SetDlgItemText(IDC_WIZ_TEXT, text); }
+
+void ChooseEntry(CWizardSheet& sheet, int listId, int entry)
+{
+    CPropertyPage* pPage = sheet.GetActivePage();
+    CWnd* pList = pPage->GetDlgItem(listId);
+    pList->SendMessage(LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    pPage->SendMessage(WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE), reinterpret_cast<LPARAM>(pList->GetSafeHwnd()));
+}
+
+int ListSelection(CWizardSheet& sheet, int listId)
+{
+    return static_cast<int>(sheet.GetActivePage()->SendDlgItemMessage(listId, LB_GETCURSEL, 0, 0));
+}
+
+QWidget* WidgetOf(HWND hwnd)
+{
+    const auto wanted = QVariant::fromValue(reinterpret_cast<quintptr>(hwnd));
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->property("vn_hwnd") == wanted)
+            return widget;
+    return nullptr;
+}
+
+void SavePicture(CWizardSheet& sheet, const char* name)
+{
+    PumpMessages(theApp);
+    if (QWidget* widget = WidgetOf(sheet.GetSafeHwnd()))
+        widget->grab().toImage().save(QString::fromUtf8(VN_TEST_OUTPUT "/") + QString::fromUtf8(name));
+}
+
+} // namespace
+
+class WizardCommands : public RunningProgram
+{
+protected:
+    void TearDown() override
+    {
+        CWizardSheet::SetAnswer({});
+        Command(ID_TOOL_POINTER);
+        RunningProgram::TearDown();
+    }
+
+    CArtTextDo* PlaceText(const CRect& bounds, const wchar_t* words = L"Along the way")
+    {
+        Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+        text->SetDocumentRoot(&doc->GetStoryRoot());
+        text->SetText(words);
+        text->SetBounds(bounds);
+        doc->GetSpread(0)->AddObject(text.Get());
+        text->GetRotationCentre();
+        return text.Get();
+    }
+
+    bool PlaceToolCurrent() const
+    {
+        const CRuntimeClass* pPlace = CRuntimeClass::FromName("CPlaceMt");
+        return pPlace != nullptr && view->IsCurrentTool(pPlace);
+    }
+
+    template <typename T> int CountOf() const
+    {
+        int count = 0;
+        for (int i = 0; i < Layer()->GetCount(); ++i)
+            count += dynamic_cast<T*>(At(i)) != nullptr ? 1 : 0;
+        return count;
+    }
+
+    // Runs the wizard's command with the script; false when the script did
+    // not run to its end.
+    bool RunWizard(UINT command, const std::function<void(CWizardSheet&)>& script)
+    {
+        bool ran = false;
+        CWizardSheet::SetAnswer([&](CWizardSheet& sheet) {
+            script(sheet);
+            ran = true;
+        });
+        Command(command);
+        CWizardSheet::SetAnswer({});
+        return ran;
+    }
+};
+
+// The first page reads the selection; Next leads where the case says, and
+// the last page offers "Use Current Selection" only where a path of the
+// selection's own exists.
+TEST_F(WizardCommands, CurveTextWizardFollowsTheSelection)
+{
+    enum Setup { Nothing, Text, CurveText, Rectangle, Group, TextAndRectangle };
+    struct Case {
+        const char* name;
+        Setup setup;
+        int afterFirst;          // the page Next leads to
+        bool useSelectionOn;     // on the last page: enabled
+        bool useSelectionTicked; // and checked
+    };
+    const Case cases[] = {
+        { "nothing selected", Nothing, IDD_CURVE_TEXT_WIZ_TEXT, false, false },
+        { "one artistic text", Text, IDD_CURVE_TEXT_WIZ_SELECTION, false, false },
+        { "one curve text", CurveText, IDD_CURVE_TEXT_WIZ_EDIT, true, true },
+        { "a rectangle", Rectangle, IDD_CURVE_TEXT_WIZ_TEXT, true, true },
+        { "a group", Group, IDD_CURVE_TEXT_WIZ_TEXT, false, false },
+        { "a text and a rectangle", TextAndRectangle, IDD_CURVE_TEXT_WIZ_SELECTION, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        switch (c.setup) {
+        case Nothing: break;
+        case Text: Select({ PlaceText(CRect(0, 0, 40000, 10000)) }); break;
+        case CurveText: {
+            Select({ PlaceText(CRect(0, 0, 40000, 10000)) });
+            Command(ID_CURVE_TEXT_FIT);
+            ASSERT_EQ(CountOf<CCurveTextDo>(), 1);
+            break;
+        }
+        case Rectangle: Select({ Place(CRect(0, 0, 50000, 30000)) }); break;
+        case Group: {
+            Select({ Place(CRect(0, 0, 10000, 10000)), Place(CRect(20000, 0, 30000, 10000)) });
+            Command(ID_ARRANGE_GROUP);
+            ASSERT_EQ(CountOf<CGroupDo>(), 1);
+            break;
+        }
+        case TextAndRectangle:
+            Select({ PlaceText(CRect(0, 0, 40000, 10000)), Place(CRect(0, 20000, 50000, 50000)) });
+            break;
+        }
+        const std::string before = ArchiveForm();
+        int afterFirst = 0, last = 0;
+        bool useSelectionOn = false, useSelectionTicked = false, preview = false;
+        ASSERT_TRUE(RunWizard(ID_CURVE_TEXT_WIZARD, [&](CWizardSheet& sheet) {
+            EXPECT_EQ(PageOf(sheet), IDD_CURVE_TEXT_WIZ_FIRST);
+            EXPECT_TRUE(Shown(sheet, ID_WIZNEXT));
+            EXPECT_FALSE(Shown(sheet, ID_WIZBACK));
+            sheet.PressButton(PSBTN_NEXT);
+            afterFirst = PageOf(sheet);
+            if (afterFirst == IDD_CURVE_TEXT_WIZ_EDIT) {
+                EXPECT_EQ(sheet.GetActivePage()->IsDlgButtonChecked(IDC_WIZ_APPLY), BST_CHECKED);
+                sheet.PressButton(PSBTN_NEXT);
+            } else if (afterFirst == IDD_CURVE_TEXT_WIZ_TEXT) {
+                Type(sheet, L"Round we go");
+                sheet.PressButton(PSBTN_NEXT);
+            }
+            last = PageOf(sheet);
+            useSelectionOn = ControlEnabled(sheet, IDC_WIZ_USE_SELECTION);
+            useSelectionTicked = sheet.GetActivePage()->IsDlgButtonChecked(IDC_WIZ_USE_SELECTION) == BST_CHECKED;
+            auto* pPage = dynamic_cast<CCurveTextWizSelection*>(sheet.GetActivePage());
+            preview = pPage != nullptr && dynamic_cast<CCurveTextDo*>(pPage->GetPreview()) != nullptr;
+            EXPECT_TRUE(Shown(sheet, ID_WIZFINISH));
+            sheet.PressButton(PSBTN_CANCEL);
+        }));
+        EXPECT_EQ(afterFirst, c.afterFirst);
+        EXPECT_EQ(last, IDD_CURVE_TEXT_WIZ_SELECTION);
+        EXPECT_EQ(useSelectionOn, c.useSelectionOn);
+        EXPECT_EQ(useSelectionTicked, c.useSelectionTicked);
+        EXPECT_TRUE(preview) << "a text on a curve, made of copies";
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "the wizard leaves the drawing alone until Finish";
+    }
+}
+
+// Finish by case: a new curve text to place, the selected text put on the
+// chosen preset curve, text flowed along a rectangle's outline in one undo
+// step, and Remove on a selected curve text.
+TEST_F(WizardCommands, CurveTextWizardFinishChangesTheDrawingAsChosen)
+{
+    {
+        SCOPED_TRACE("nothing selected: the new curve text is placed by the user");
+        ASSERT_TRUE(RunWizard(ID_CURVE_TEXT_WIZARD, [&](CWizardSheet& sheet) {
+            sheet.PressButton(PSBTN_NEXT);
+            Type(sheet, L"Up and over");
+            sheet.PressButton(PSBTN_NEXT);
+            ChooseEntry(sheet, IDC_WIZ_CURVE_LIST, 0);
+            SavePicture(sheet, "curve_text_wizard_selection.png");
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        EXPECT_TRUE(PlaceToolCurrent());
+        EXPECT_EQ(Layer()->GetCount(), 0) << "nothing is added before it is placed";
+    }
+    {
+        SCOPED_TRACE("one artistic text on preset curve 2");
+        SetUp();
+        Select({ PlaceText(CRect(0, 0, 40000, 10000)) });
+        ASSERT_TRUE(RunWizard(ID_CURVE_TEXT_WIZARD, [&](CWizardSheet& sheet) {
+            sheet.PressButton(PSBTN_NEXT);
+            ChooseEntry(sheet, IDC_WIZ_CURVE_LIST, 1);
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        ASSERT_EQ(Layer()->GetCount(), 1);
+        auto* pCurveText = dynamic_cast<CCurveTextDo*>(At(0));
+        ASSERT_NE(pCurveText, nullptr);
+        EXPECT_EQ(pCurveText->GetPreset(), 2);
+        EXPECT_TRUE(pCurveText->IsUsePresetPath());
+    }
+    {
+        SCOPED_TRACE("a rectangle: the typed text follows its outline, in one step");
+        SetUp();
+        Select({ Place(CRect(0, 0, 50000, 30000)) });
+        const std::string before = ArchiveForm();
+        ASSERT_TRUE(RunWizard(ID_CURVE_TEXT_WIZARD, [&](CWizardSheet& sheet) {
+            sheet.PressButton(PSBTN_NEXT);
+            Type(sheet, L"All around");
+            sheet.PressButton(PSBTN_NEXT);
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        EXPECT_EQ(CountOf<CCurveTextDo>(), 1);
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "one undo step";
+    }
+    {
+        SCOPED_TRACE("Remove on a curve text: the edit page finishes and the text is straight again");
+        SetUp();
+        Select({ PlaceText(CRect(0, 0, 40000, 10000)) });
+        Command(ID_CURVE_TEXT_FIT);
+        ASSERT_EQ(CountOf<CCurveTextDo>(), 1);
+        bool finishOffered = false, nextOffered = true;
+        ASSERT_TRUE(RunWizard(ID_CURVE_TEXT_WIZARD, [&](CWizardSheet& sheet) {
+            sheet.PressButton(PSBTN_NEXT);
+            ASSERT_EQ(PageOf(sheet), IDD_CURVE_TEXT_WIZ_EDIT);
+            Click(sheet, IDC_WIZ_REMOVE);
+            finishOffered = Shown(sheet, ID_WIZFINISH);
+            nextOffered = Shown(sheet, ID_WIZNEXT);
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        EXPECT_TRUE(finishOffered);
+        EXPECT_FALSE(nextOffered);
+        EXPECT_EQ(CountOf<CCurveTextDo>(), 0);
+        EXPECT_EQ(CountOf<CArtTextDo>(), 1);
+    }
+    {
+        SCOPED_TRACE("Create new curve text: placed anew, the selected one left alone");
+        SetUp();
+        Select({ PlaceText(CRect(0, 0, 40000, 10000)) });
+        Command(ID_CURVE_TEXT_FIT);
+        const std::string before = ArchiveForm();
+        bool useSelectionOn = true;
+        ASSERT_TRUE(RunWizard(ID_CURVE_TEXT_WIZARD, [&](CWizardSheet& sheet) {
+            sheet.PressButton(PSBTN_NEXT);
+            Click(sheet, IDC_WIZ_CREATE_NEW);
+            sheet.PressButton(PSBTN_NEXT);
+            EXPECT_EQ(PageOf(sheet), IDD_CURVE_TEXT_WIZ_TEXT);
+            Type(sheet, L"Another");
+            sheet.PressButton(PSBTN_NEXT);
+            useSelectionOn = ControlEnabled(sheet, IDC_WIZ_USE_SELECTION);
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        EXPECT_FALSE(useSelectionOn);
+        EXPECT_TRUE(PlaceToolCurrent());
+        EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    }
+}
+
+TEST_F(WizardCommands, EnvelopeWizardPagesAndPreview)
+{
+    {
+        SCOPED_TRACE("nothing selected: new text only, placed by the user");
+        bool selectionOffered = true;
+        bool preview = false;
+        int initialEntry = -1;
+        ASSERT_TRUE(RunWizard(ID_ENVELOPE_WIZARD, [&](CWizardSheet& sheet) {
+            EXPECT_EQ(PageOf(sheet), IDD_ENVELOPE_WIZ_FIRST);
+            selectionOffered = ControlEnabled(sheet, IDC_WIZ_APPLY);
+            EXPECT_EQ(sheet.GetActivePage()->IsDlgButtonChecked(IDC_WIZ_CREATE_NEW), BST_CHECKED);
+            sheet.PressButton(PSBTN_NEXT);
+            EXPECT_EQ(PageOf(sheet), IDD_ENVELOPE_WIZ_TEXT);
+            Type(sheet, L"WAVE");
+            sheet.PressButton(PSBTN_NEXT);
+            EXPECT_EQ(PageOf(sheet), IDD_ENVELOPE_WIZ_SELECTION);
+            initialEntry = ListSelection(sheet, IDC_WIZ_ENVELOPE_LIST);
+            auto* pPage = dynamic_cast<CEnvelopeWizSelection*>(sheet.GetActivePage());
+            preview = pPage != nullptr && dynamic_cast<CEnvelopeDo*>(pPage->GetPreview()) != nullptr;
+            SavePicture(sheet, "envelope_wizard_selection.png");
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        EXPECT_FALSE(selectionOffered);
+        EXPECT_EQ(initialEntry, 11);
+        EXPECT_TRUE(preview);
+        EXPECT_TRUE(PlaceToolCurrent());
+    }
+    {
+        SCOPED_TRACE("two rectangles: the preview holds copies of both; entry 5 gives style 5");
+        SetUp();
+        Select({ Place(CRect(0, 0, 20000, 20000)), Place(CRect(30000, 0, 50000, 20000)) });
+        const std::string before = ArchiveForm();
+        int children = 0, previewStyle = -1;
+        ASSERT_TRUE(RunWizard(ID_ENVELOPE_WIZARD, [&](CWizardSheet& sheet) {
+            EXPECT_EQ(sheet.GetActivePage()->IsDlgButtonChecked(IDC_WIZ_APPLY), BST_CHECKED);
+            sheet.PressButton(PSBTN_NEXT);
+            ASSERT_EQ(PageOf(sheet), IDD_ENVELOPE_WIZ_SELECTION);
+            ChooseEntry(sheet, IDC_WIZ_ENVELOPE_LIST, 5);
+            auto* pPage = dynamic_cast<CEnvelopeWizSelection*>(sheet.GetActivePage());
+            auto* pPreview = pPage != nullptr ? dynamic_cast<CEnvelopeDo*>(pPage->GetPreview()) : nullptr;
+            ASSERT_NE(pPreview, nullptr);
+            children = pPreview->GetContainer()->GetCount();
+            previewStyle = pPreview->GetStyleIndex();
+            EXPECT_EQ(pPage->GetPreviewPane()->GetObject(), pPreview);
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        EXPECT_EQ(children, 2);
+        EXPECT_EQ(previewStyle, 5);
+        // One object is selected only when the wizard applies its style: two
+        // rectangles are left as they are.
+        EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    }
+    {
+        SCOPED_TRACE("one rectangle: enveloped with the chosen style in one step");
+        SetUp();
+        Select({ Place(CRect(0, 0, 20000, 20000)) });
+        const std::string before = ArchiveForm();
+        ASSERT_TRUE(RunWizard(ID_ENVELOPE_WIZARD, [&](CWizardSheet& sheet) {
+            sheet.PressButton(PSBTN_NEXT);
+            ChooseEntry(sheet, IDC_WIZ_ENVELOPE_LIST, 3);
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        ASSERT_EQ(Layer()->GetCount(), 1);
+        auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(At(0));
+        ASSERT_NE(pEnvelope, nullptr);
+        EXPECT_EQ(pEnvelope->GetStyleIndex(), 3);
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    }
+    {
+        SCOPED_TRACE("an envelope: its edit page first, its own style shown; Remove finishes and removes it");
+        SetUp();
+        Select({ Place(CRect(0, 0, 20000, 20000)) });
+        doc->DoCmd(new CCmdEnvelope(CCmdEnvelope::Apply, 7));
+        PumpMessages(theApp);
+        ASSERT_EQ(CountOf<CEnvelopeDo>(), 1);
+        int shownEntry = -1;
+        ASSERT_TRUE(RunWizard(ID_ENVELOPE_WIZARD, [&](CWizardSheet& sheet) {
+            ASSERT_EQ(PageOf(sheet), IDD_ENVELOPE_WIZ_EDIT);
+            EXPECT_EQ(sheet.GetActivePage()->IsDlgButtonChecked(IDC_WIZ_APPLY), BST_CHECKED);
+            sheet.PressButton(PSBTN_NEXT);
+            shownEntry = ListSelection(sheet, IDC_WIZ_ENVELOPE_LIST);
+            sheet.PressButton(PSBTN_BACK);
+            ASSERT_EQ(PageOf(sheet), IDD_ENVELOPE_WIZ_EDIT);
+            Click(sheet, IDC_WIZ_REMOVE);
+            EXPECT_TRUE(Shown(sheet, ID_WIZFINISH));
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        EXPECT_EQ(shownEntry, 7);
+        EXPECT_EQ(CountOf<CEnvelopeDo>(), 0);
+        EXPECT_EQ(Layer()->GetCount(), 1);
+    }
+}
+
+TEST_F(WizardCommands, WizardsAreOnTheInsertMenuAndCancelLeavesThePreferences)
+{
+    for (UINT id : { UINT(ID_WIZARD_LOGO), UINT(ID_WIZARD_WATERMARK), UINT(ID_ENVELOPE_WIZARD), UINT(ID_CURVE_TEXT_WIZARD) }) {
+        const MenuState state = Menu(id);
+        EXPECT_TRUE(state.found) << id;
+        EXPECT_TRUE(state.enabled) << id;
+    }
+    CPreferences::Wizards().SetCurveTextWizard(FALSE);
+    ASSERT_TRUE(RunWizard(ID_CURVE_TEXT_WIZARD, [](CWizardSheet& sheet) { sheet.PressButton(PSBTN_CANCEL); }));
+    EXPECT_FALSE(CPreferences::Wizards().IsCurveTextWizard()) << "only Finish stores the choice";
+    CPreferences::Wizards().SetCurveTextWizard(TRUE);
+}
+
+// --- the design wizards -------------------------------------------------------------------------
+
+namespace {
+
+struct Question {
+    const wchar_t* name;
+    const wchar_t* descriptor;
+    const wchar_t* value;
+};
+
+// The questions with record 0 the template's values and record 1 the answers.
+void FillQuestions(CDatabase& questions, const std::vector<Question>& fields, const std::vector<const wchar_t*>& answers)
+{
+    CRecord values(static_cast<int>(fields.size()));
+    CRecord given(static_cast<int>(fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        CField field;
+        field.SetName(fields[i].name);
+        field.SetDescriptor(fields[i].descriptor);
+        questions.AddField(field);
+        values.SetAt(static_cast<int>(i), fields[i].value);
+        given.SetAt(static_cast<int>(i), i < answers.size() ? answers[i] : fields[i].value);
+    }
+    questions.AddRecord(values);
+    if (!answers.empty())
+        questions.AddRecord(given);
+}
+
+CDatabase MakeQuestions(const std::vector<Question>& fields, const std::vector<const wchar_t*>& answers)
+{
+    CDatabase questions;
+    FillQuestions(questions, fields, answers);
+    return questions;
+}
+
+CString TextOf(CBaseDo* pObject)
+{
+    auto* pText = dynamic_cast<CArtTextDo*>(pObject);
+    return pText != nullptr && pText->GetTextAtt() != nullptr ? pText->GetTextAtt()->GetStory()->GetText() : CString();
+}
+
+// An imploded stream of literals only (binary literals, 1 KB dictionary), as
+// the published format allows; cut short when asked.
+std::vector<char> Implode(const std::string& bytes, bool cut)
+{
+    std::vector<char> out;
+    int count = 0;
+    auto put = [&](unsigned value, int bits) {
+        for (int i = 0; i < bits; ++i) {
+            if (count % 8 == 0)
+                out.push_back(0);
+            if ((value >> i) & 1)
+                out.back() = static_cast<char>(out.back() | (1 << (count % 8)));
+            ++count;
+        }
+    };
+    put(0, 8);
+    put(4, 8);
+    for (unsigned char c : bytes) {
+        put(0, 1);
+        put(c, 8);
+    }
+    put(1, 1);
+    put(0, 7);
+    put(0xFF, 8);
+    if (cut)
+        out.resize(out.size() / 2);
+    return out;
+}
+
+} // namespace
+
+class DesignWizards : public WizardCommands
+{
+protected:
+    void SetUp() override
+    {
+        WizardCommands::SetUp();
+        QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+        registry.DeleteKey(L"Templates");
+    }
+
+    // A named object on the first spread of a scratch drawing.
+    static CPolyCurveDo* AddRect(CVectrineDoc& scratch, const CRect& rect, const wchar_t* name, COLORREF fill)
+    {
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(Rect(rect)));
+        object->SetFill(QuarnGDI::CFillSolid(fill), false, true);
+        object->SetName(name);
+        scratch.GetSpread(0)->AddObject(object.Get());
+        return object.Get();
+    }
+
+    static Q2DCurve Rect(const CRect& rect)
+    {
+        Q2DCurve curve;
+        curve.AddRect(rect);
+        return curve;
+    }
+
+    static CArtTextDo* AddText(CVectrineDoc& scratch, const CRect& rect, const wchar_t* words, const wchar_t* name)
+    {
+        Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+        text->SetDocumentRoot(&scratch.GetStoryRoot());
+        text->SetText(words);
+        text->SetBounds(rect);
+        text->SetName(name);
+        scratch.GetSpread(0)->AddObject(text.Get());
+        return text.Get();
+    }
+
+    // A watermark wizard file: a text "Sample" in a red box, on the page.
+    CString WriteWatermarkFile(const char* name)
+    {
+        const CString path = CString(m_folder.Native(name).c_str());
+        CVectrineDoc scratch;
+        scratch.OnNewDocument();
+        const CRect page = scratch.GetSpread(0)->GetPageRect(0);
+        AddRect(scratch, CRect(page.left + 72000, page.top + 72000, page.left + 216000, page.top + 144000), L"Box", RGB(255, 0, 0));
+        AddText(scratch, CRect(page.left + 80000, page.top + 90000, page.left + 200000, page.top + 120000), L"Sample", L"");
+        FillQuestions(scratch.GetDatabase(), { { L"Your words", L"G,Words", L"" }, { L"Words", L"T,Name", L"Sample" } }, {});
+        EXPECT_TRUE(scratch.OnSaveDocument(path));
+        scratch.DeleteContents();
+        return path;
+    }
+
+    static void Register(const wchar_t* category, const wchar_t* wizard, const CString& path)
+    {
+        QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User).Set(category, wizard, path);
+    }
+
+    CLayer* PaperLayer() const { return doc->GetSpread(0)->FindLayerByName(L"Paper"); }
+
+    TestSupport::TempFolder m_folder;
+};
+
+TEST_F(DesignWizards, AnEmptyCatalogueSaysSoAndFinishChangesNothing)
+{
+    for (UINT command : { UINT(ID_WIZARD_LOGO), UINT(ID_WIZARD_WATERMARK) }) {
+        SCOPED_TRACE(command);
+        SetUp();
+        Place(CRect(0, 0, 20000, 20000));
+        const std::string before = ArchiveForm();
+        int firstPage = 0, lastPage = 0;
+        CString prompt;
+        bool onlyNext = false;
+        ASSERT_TRUE(RunWizard(command, [&](CWizardSheet& sheet) {
+            firstPage = PageOf(sheet);
+            sheet.GetActivePage()->GetDlgItemText(5012, prompt);
+            onlyNext = Shown(sheet, ID_WIZNEXT) && !Shown(sheet, ID_WIZBACK);
+            SavePicture(sheet, command == ID_WIZARD_LOGO ? "logo_wizard_empty_catalogue.png" : "watermark_wizard_empty_catalogue.png");
+            sheet.PressButton(PSBTN_NEXT);
+            lastPage = PageOf(sheet);
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        EXPECT_EQ(firstPage, IDD_DATAWZ_REGISTRY_FILES);
+        EXPECT_EQ(prompt, CString(MAKEINTRESOURCE(IDS_WIZARD_NO_WIZARDS)));
+        EXPECT_TRUE(onlyNext);
+        EXPECT_EQ(lastPage, command == ID_WIZARD_LOGO ? IDD_AREAWZ_LOGO_LAST : IDD_AREAWZ_WATERMARK_LAST);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before));
+    }
+}
+
+// The catalogue's categories: twelve buttons at most, names sorted, "#"
+// dropped and ampersands shown; the chosen category's file page lists
+// "None" first.
+TEST_F(DesignWizards, CategoryPageShowsTwelveSortedCategories)
+{
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    for (const wchar_t* name : { L"Mmm", L"Bbb", L"Aaa", L"Ccc", L"Ddd", L"Eee", L"Fff", L"Ggg", L"Hhh", L"Iii", L"Jjj", L"#Kkk", L"Bread & Salt" })
+        registry.Set(CString(L"Templates\\Logo\\") + name, L"", CString(L"About ") + name);
+    registry.Set(L"Templates\\Logo\\Aaa", L"Zebra", L"");
+    registry.Set(L"Templates\\Logo\\Aaa", L"Apple", L"");
+    registry.Set(L"Templates\\Logo\\Aaa", L"None", L"");
+    std::vector<CString> buttons;
+    CString hint;
+    std::vector<CString> files;
+    ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_CATEGORY);
+        EXPECT_TRUE(Shown(sheet, ID_WIZNEXT));
+        EXPECT_FALSE(Shown(sheet, ID_WIZBACK));
+        for (int id = 5017; id <= 5028; ++id) {
+            CWnd* pButton = sheet.GetActivePage()->GetDlgItem(id);
+            CString text;
+            if (pButton != nullptr && pButton->IsWindowVisible())
+                pButton->GetWindowText(text), buttons.push_back(text);
+        }
+        Click(sheet, 5018);
+        SavePicture(sheet, "logo_wizard_categories.png");
+        sheet.GetActivePage()->GetDlgItemText(IDC_WIZ_HINT, hint);
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_REGISTRY_FILES);
+        CWnd* pList = sheet.GetActivePage()->GetDlgItem(5010);
+        for (int i = 0; i < pList->SendMessage(LB_GETCOUNT); ++i) {
+            wchar_t text[64] = {};
+            pList->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            files.emplace_back(text);
+        }
+        sheet.PressButton(PSBTN_BACK);
+        EXPECT_EQ(PageOf(sheet), IDD_DATAWZ_CATEGORY);
+        EXPECT_EQ(sheet.GetActivePage()->IsDlgButtonChecked(5018), BST_CHECKED) << "Back keeps the category chosen";
+        sheet.PressButton(PSBTN_CANCEL);
+    }));
+    // "#" sorts first and is not shown; the thirteenth name has no button.
+    const std::vector<CString> expected { L"Kkk", L"Aaa", L"Bbb", L"Bread && Salt", L"Ccc", L"Ddd",
+                                          L"Eee", L"Fff", L"Ggg", L"Hhh", L"Iii", L"Jjj" };
+    EXPECT_EQ(buttons, expected);
+    EXPECT_EQ(hint, CString(L"Hint\nAbout Aaa"));
+    EXPECT_EQ(files, (std::vector<CString> { L"None", L"Apple", L"Zebra" }));
+}
+
+// The watermark wizard asks the file's text, builds the design from the
+// answers and puts it on "Paper", locked; a second run replaces the first;
+// one undo takes the step back.
+TEST_F(DesignWizards, WatermarkGoesOnPaperAndASecondReplacesTheFirst)
+{
+    Register(L"Templates\\Watermark", L"Faint", WriteWatermarkFile("faint.vnd"));
+    for (const wchar_t* words : { L"Hello", L"Again" }) {
+        SCOPED_TRACE(testing::Message() << VnWideToUtf8(words));
+        ASSERT_TRUE(RunWizard(ID_WIZARD_WATERMARK, [&](CWizardSheet& sheet) {
+            ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_REGISTRY_FILES);
+            sheet.PressButton(PSBTN_NEXT);
+            ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_TEXT);
+            sheet.GetActivePage()->SetDlgItemText(5017, words);
+            SavePicture(sheet, "watermark_wizard_text.png");
+            sheet.PressButton(PSBTN_NEXT);
+            ASSERT_EQ(PageOf(sheet), IDD_AREAWZ_WATERMARK_LAST);
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        CLayer* pPaper = PaperLayer();
+        ASSERT_NE(pPaper, nullptr);
+        ASSERT_EQ(pPaper->GetCount(), 1);
+        auto* pDesign = dynamic_cast<CContainerDo*>(pPaper->GetItem(0));
+        ASSERT_NE(pDesign, nullptr);
+        EXPECT_EQ(pDesign->GetKind(), CPageWizard::KindWatermark);
+        EXPECT_TRUE(pDesign->HasFlag(CBaseDo::FlagLocked));
+        CString texts;
+        for (int i = 0; i < pDesign->GetCount(); ++i)
+            texts += TextOf(pDesign->GetAt(i));
+        EXPECT_EQ(texts, CString(words)) << "the template's text replaced by the answer";
+        const CRect margins = doc->GetSpread(0)->GetPage(0)->GetMarginRect();
+        CRect inside;
+        EXPECT_TRUE(inside.IntersectRect(pDesign->GetBoundsRect(0), margins));
+    }
+    Command(ID_EDIT_UNDO);
+    ASSERT_NE(PaperLayer(), nullptr);
+    ASSERT_EQ(PaperLayer()->GetCount(), 1);
+    CString texts;
+    auto* pDesign = dynamic_cast<CContainerDo*>(PaperLayer()->GetItem(0));
+    for (int i = 0; pDesign != nullptr && i < pDesign->GetCount(); ++i)
+        texts += TextOf(pDesign->GetAt(i));
+    EXPECT_EQ(texts, CString(L"Hello")) << "one undo brings the first watermark back";
+}
+
+// The builder's changes by question type, each on a small scratch drawing.
+TEST_F(DesignWizards, BuilderChangesNamedObjectsByQuestionType)
+{
+    struct Case {
+        const char* name;
+        std::vector<Question> questions;
+        std::vector<const wchar_t*> answers;
+        std::function<void(CVectrineDoc&)> make;
+        std::function<void(CVectrineDoc&)> check;
+    };
+    auto objects = [](CVectrineDoc& scratch) { return scratch.GetSpread(0)->GetCurrentLayer(); };
+    const Case cases[] = {
+        { "O answered 0 removes the object, 1 keeps it and clears its name",
+          { { L"Keep A", L"O,A", L"1" }, { L"Keep B", L"O,B", L"1" } }, { L"0", L"1" },
+          [](CVectrineDoc& s) { AddRect(s, CRect(0, 0, 1000, 1000), L"A", RGB(0, 0, 0)); AddRect(s, CRect(2000, 0, 3000, 1000), L"B", RGB(0, 0, 0)); },
+          [&](CVectrineDoc& s) {
+              ASSERT_EQ(objects(s)->GetCount(), 1);
+              EXPECT_EQ(objects(s)->GetItem(0)->GetName(), CString());
+              EXPECT_EQ(objects(s)->GetItem(0)->GetBoundsRect(0).left, 2000);
+          } },
+        { "F with C: the red line becomes the chosen blue, then the fill is the chosen one",
+          { { L"Colour", L"F,Shape,C", L"[255 0 0]" } }, { L"0" },
+          [](CVectrineDoc& s) {
+              CPolyCurveDo* pShape = AddRect(s, CRect(0, 0, 1000, 1000), L"Shape", RGB(0, 255, 0));
+              pShape->SetLineFill(QuarnGDI::CFillSolid(RGB(255, 0, 0)));
+          },
+          [&](CVectrineDoc& s) {
+              auto* pFilled = dynamic_cast<CFilledDo*>(objects(s)->GetItem(0));
+              ASSERT_NE(pFilled, nullptr);
+              const auto* pFill = dynamic_cast<const QuarnGDI::CFillSolid*>(&pFilled->GetFill(false, false));
+              const auto* pLine = dynamic_cast<const QuarnGDI::CFillSolid*>(&pFilled->GetLineFill());
+              ASSERT_NE(pFill, nullptr);
+              ASSERT_NE(pLine, nullptr);
+              EXPECT_EQ(pFill->GetRGB(), RGB(0, 0, 255));
+              EXPECT_EQ(pLine->GetRGB(), RGB(0, 0, 255));
+          } },
+        { "E -1 on an envelope with one child: the child takes its place",
+          { { L"Shape", L"E,Env", L"3" } }, { L"-1" },
+          [](CVectrineDoc& s) {
+              Kernel::CPtr<CEnvelopeDo> envelope(new CEnvelopeDo);
+              Kernel::CPtr<CPolyCurveDo> inner(new CPolyCurveDo(Rect(CRect(0, 0, 1000, 1000))));
+              envelope->Add(inner.Get());
+              envelope->OnChildrenChanged();
+              envelope->SetName(L"Env");
+              s.GetSpread(0)->AddObject(envelope.Get());
+          },
+          [&](CVectrineDoc& s) {
+              ASSERT_EQ(objects(s)->GetCount(), 1);
+              EXPECT_NE(dynamic_cast<CPolyCurveDo*>(objects(s)->GetItem(0)), nullptr);
+          } },
+        { "T: the template text replaced; an empty answer leaves a degenerate text that goes",
+          { { L"Words", L"T,Name", L"Sample" }, { L"More", L"T,Name2", L"Other" } }, { L"Hello", L"" },
+          [](CVectrineDoc& s) {
+              AddText(s, CRect(0, 0, 40000, 10000), L"Sample", L"");
+              AddText(s, CRect(0, 20000, 40000, 30000), L"Other", L"");
+          },
+          [&](CVectrineDoc& s) {
+              ASSERT_EQ(objects(s)->GetCount(), 1);
+              EXPECT_EQ(TextOf(objects(s)->GetItem(0)), CString(L"Hello"));
+          } },
+    };
+    // The wizards' fill table offers one blue fill.
+    CFillTable table(L"WizardFills");
+    table.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 255)), L"Blue");
+    SetWizardFillTable(&table);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVectrineDoc scratch;
+        scratch.OnNewDocument();
+        c.make(scratch);
+        CDatabase questions = MakeQuestions(c.questions, c.answers);
+        CPageWizard builder;
+        const CString name = L"Logo";
+        builder.Init(&scratch, view, &questions, &doc->GetSelection(), &name);
+        builder.Build();
+        c.check(scratch);
+        scratch.DeleteContents();
+    }
+    ReleaseWizardFillTable();
+}
+
+TEST_F(DesignWizards, FitKeepsProportionsAndMovesALineOfNoHeight)
+{
+    CDatabase questions = MakeQuestions({ { L"Picture", L"P,Pict", L"" }, { L"Picture N", L"P,PictN,N", L"" } }, { L"", L"" });
+    CPageWizard builder;
+    builder.Init(doc, view, &questions, &doc->GetSelection(), nullptr);
+    struct Case {
+        const char* name;
+        CRect object;
+        int field;
+        CRect expected;
+    };
+    const Case cases[] = {
+        { "wide object into a square: full width, centred", CRect(0, 0, 2000, 1000), 0, CRect(0, 2500, 10000, 7500) },
+        { "option N keeps its own size at the target's corner", CRect(0, 0, 2000, 1000), 1, CRect(0, 0, 2000, 1000) },
+        { "a line of no height keeps its size, centred by the alignment", CRect(0, 0, 2000, 0), 0, CRect(4000, 5000, 6000, 5000) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Q2DCurve curve;
+        curve.StartCurve(c.object.TopLeft());
+        curve.AddLine(c.object.BottomRight());
+        if (c.object.Height() > 0) {
+            curve.AddLine(CPoint(c.object.left, c.object.bottom));
+            curve.AddClose();
+        }
+        Kernel::CPtr<CPolyCurveDo> object(new CPolyCurveDo(c.object.Height() > 0 ? Rect(c.object) : curve));
+        builder.FitObject(object.Get(), CRect(0, 0, 10000, 10000), c.field, 0, false);
+        EXPECT_EQ(object->GetBoundsRect(0), c.expected);
+    }
+    struct Colour {
+        const wchar_t* value;
+        COLORREF colour;
+    };
+    for (const Colour& c : { Colour { L"[255 0 0]", RGB(255, 0, 0) }, Colour { L"[255,0,0]", RGB(255, 0, 0) },
+                             Colour { L"[300,0,0]", RGB(0, 0, 0) }, Colour { L" [0 128 255]", RGB(0, 128, 255) },
+                             Colour { L"red", RGB(0, 0, 0) } })
+        EXPECT_EQ(CPageWizard::ParseTemplateColour(c.value), c.colour) << VnWideToUtf8(c.value);
+}
+
+// A "#" category refers to a folder of imploded wizard files: its files are
+// listed, the chosen one is copied and expanded once and its questions
+// asked; a file cut short is not loaded and leads to the last page.
+TEST_F(DesignWizards, FolderCategoryLoadsLocalExpandedCopies)
+{
+    const CString plain = WriteWatermarkFile("plain.vnd");
+    std::ifstream in(m_folder.Native("plain.vnd"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::create_directories(m_folder.Native("disc"));
+    for (const auto& [name, cut] : { std::pair { "disc/Fine.vnd", false }, std::pair { "disc/Cut.vnd", true } }) {
+        const std::vector<char> packed = Implode(bytes, cut);
+        std::ofstream(m_folder.Native(name), std::ios::binary).write(packed.data(), static_cast<std::streamsize>(packed.size()));
+    }
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    registry.Set(L"Templates\\Logo\\#Disc", L"URL", CString(VnFromNativePath(m_folder.Native("disc")).c_str()));
+    std::vector<CString> files;
+    int afterFine = 0, afterCut = 0, copies = 0;
+    CString button;
+    ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_CATEGORY);
+        sheet.GetActivePage()->GetDlgItemText(5017, button);
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_FOLDER_FILES);
+        CWnd* pList = sheet.GetActivePage()->GetDlgItem(5010);
+        for (int i = 0; i < pList->SendMessage(LB_GETCOUNT); ++i) {
+            wchar_t text[64] = {};
+            pList->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            files.emplace_back(text);
+        }
+        ChooseEntry(sheet, 5010, 1);
+        sheet.PressButton(PSBTN_NEXT);
+        afterFine = PageOf(sheet);
+        sheet.PressButton(PSBTN_BACK);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_FOLDER_FILES);
+        ChooseEntry(sheet, 5010, 1);
+        sheet.PressButton(PSBTN_NEXT);
+        EXPECT_EQ(PageOf(sheet), IDD_DATAWZ_TEXT) << "the same file again";
+        sheet.PressButton(PSBTN_BACK);
+        ChooseEntry(sheet, 5010, 0);
+        sheet.PressButton(PSBTN_NEXT);
+        afterCut = PageOf(sheet);
+        copies = static_cast<int>(dynamic_cast<CDataWizard&>(sheet).GetLocalCopies().GetCount());
+        sheet.PressButton(PSBTN_CANCEL);
+    }));
+    EXPECT_EQ(button, CString(L"Disc"));
+    EXPECT_EQ(files, (std::vector<CString> { L"Cut", L"Fine" }));
+    EXPECT_EQ(afterFine, IDD_DATAWZ_TEXT);
+    EXPECT_EQ(afterCut, IDD_AREAWZ_LOGO_LAST);
+    EXPECT_EQ(copies, 1) << "one copy of the file that expanded; none of the one cut short";
+}
+
+// The logo wizard hands its design to the place tool: placed where the user
+// drags, as one step named for the wizard, which one undo takes back.
+TEST_F(DesignWizards, LogoIsPlacedByThePlaceToolInOneStep)
+{
+    Register(L"Templates\\Logo", L"Plain", WriteWatermarkFile("plain.vnd"));
+    const std::string before = ArchiveForm();
+    ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_TEXT);
+        sheet.GetActivePage()->SetDlgItemText(5017, L"Logo words");
+        sheet.PressButton(PSBTN_NEXT);
+        SavePicture(sheet, "logo_wizard_last.png");
+        sheet.PressButton(PSBTN_FINISH);
+    }));
+    ASSERT_TRUE(PlaceToolCurrent());
+    auto* pTool = dynamic_cast<CPlaceMt*>(view->GetTool());
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_NE(pTool->GetPlaceable(), nullptr);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "nothing is added before it is placed";
+    // A click in the view places it at its own size.
+    const CPoint at(72000, 72000);
+    CPoint point = at;
+    view->GetSpreadToLayoutTransform(0).ApplyTo(point);
+    point = view->LayoutToWindow(point);
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    PumpMessages(theApp);
+    ASSERT_EQ(Layer()->GetCount(), 1);
+    auto* pDesign = dynamic_cast<CContainerDo*>(At(0));
+    ASSERT_NE(pDesign, nullptr);
+    CString texts;
+    for (int i = 0; i < pDesign->GetCount(); ++i)
+        texts += TextOf(pDesign->GetAt(i));
+    EXPECT_EQ(texts, CString(L"Logo words"));
+    EXPECT_LE(std::abs(pDesign->GetBoundsRect(0).left - at.x), 1500) << "at the (snapped) click";
+    EXPECT_EQ(UndoText(), CString(L"Logo"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "one undo takes the logo away";
+}
+
+// The gallery of design wizards: categories sorted, hidden names and "Type"
+// left out, a value's file read up to its "[", selecting the category shown
+// again doing nothing.
+TEST_F(DesignWizards, GalleryListsTheCatalogueCategoriesAndTheirFiles)
+{
+    const CString file = WriteWatermarkFile("card.vnd");
+    QCAppRegistry::Instance().GetRegistry(QCAppRegistry::Machine).Set(L"Directories", L"DesignWizardDir",
+                                                                        CString(VnFromNativePath(m_folder.Native("")).c_str()));
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    registry.Set(L"Templates\\Logo\\Business", L".hidden", L"card.vnd");
+    registry.Set(L"Templates\\Logo\\Business", L"Type", L"card.vnd");
+    registry.Set(L"Templates\\Logo\\Business", L"Business Card", L"card.vnd[disc label]");
+    registry.Set(L"Templates\\Logo\\Animals", L"Cat", L"missing.vnd");
+    CWizardGallery gallery;
+    gallery.Load();
+    ASSERT_EQ(gallery.GetCategories().GetSize(), 2);
+    EXPECT_EQ(gallery.GetCategories()[0], CString(L"Animals"));
+    EXPECT_EQ(gallery.GetCurrentCategory(), 0);
+    ASSERT_EQ(gallery.GetThumbnailCount(), 1);
+    EXPECT_EQ(gallery.GetThumbnail(0).GetPreview(), nullptr) << "a missing file gives no preview";
+    gallery.SelectCategory(1, false);
+    ASSERT_EQ(gallery.GetThumbnailCount(), 1);
+    EXPECT_EQ(gallery.GetThumbnail(0).GetName(), CString(L"Business Card"));
+    EXPECT_EQ(CFileName(gallery.GetThumbnail(0).GetFile()).GetName(), CString(L"card.vnd"));
+    EXPECT_TRUE(CFileName(gallery.GetThumbnail(0).GetFile()).IsNonEmptyFile()) << "the path before the \"[\"";
+    registry.DeleteKey(L"Templates\\Logo\\Business");
+    gallery.SelectCategory(1, false);
+    EXPECT_EQ(gallery.GetThumbnailCount(), 1) << "the category shown is not read again";
+    gallery.SelectCategory(1, true);
+    EXPECT_EQ(gallery.GetThumbnailCount(), 0);
+    registry.DeleteKey(L"Templates");
+    gallery.Load();
+    EXPECT_EQ(gallery.GetCurrentCategory(), -1);
+    EXPECT_EQ(gallery.GetThumbnailCount(), 0);
+}
+
+// --- the border wizard --------------------------------------------------------------------------
+
+// Which pages a selection leads to, and where Finish puts the border.
+TEST_F(DesignWizards, BorderWizardPagesByWhatIsSelected)
+{
+    {
+        SCOPED_TRACE("nothing selected: position page with Next only, then the library with Back and Finish");
+        bool aroundOffered = true, backShown = true;
+        int first = 0, second = 0;
+        ASSERT_TRUE(RunWizard(ID_BORDER_WIZARD, [&](CWizardSheet& sheet) {
+            first = PageOf(sheet);
+            aroundOffered = ControlEnabled(sheet, IDC_BORDER_AROUND_SELECTION);
+            backShown = Shown(sheet, ID_WIZBACK);
+            sheet.PressButton(PSBTN_NEXT);
+            second = PageOf(sheet);
+            EXPECT_TRUE(Shown(sheet, ID_WIZFINISH));
+            EXPECT_TRUE(Shown(sheet, ID_WIZBACK));
+            sheet.PressButton(PSBTN_CANCEL);
+        }));
+        EXPECT_EQ(first, IDD_BORDER_WIZ_POSITION);
+        EXPECT_FALSE(aroundOffered);
+        EXPECT_FALSE(backShown);
+        EXPECT_EQ(second, IDD_BORDER_WIZ_PREDEFINED);
+    }
+    {
+        SCOPED_TRACE("a rectangle, the selection as design: the whole page, then the style page");
+        SetUp();
+        Select({ Place(CRect(0, 0, 20000, 20000)) });
+        int afterType = 0, afterPosition = 0;
+        bool pageChosen = false;
+        unsigned long flags = 0;
+        ASSERT_TRUE(RunWizard(ID_BORDER_WIZARD, [&](CWizardSheet& sheet) {
+            ASSERT_EQ(PageOf(sheet), IDD_BORDER_WIZ_TYPE);
+            Click(sheet, IDC_BORDER_FROM_SELECTION);
+            sheet.PressButton(PSBTN_NEXT);
+            afterType = PageOf(sheet);
+            pageChosen = sheet.GetActivePage()->IsDlgButtonChecked(IDC_BORDER_WHOLE_PAGE) == BST_CHECKED;
+            sheet.PressButton(PSBTN_NEXT);
+            afterPosition = PageOf(sheet);
+            Click(sheet, IDC_BORDER_STYLE_PLAIN + 5);
+            auto* pStyle = dynamic_cast<CBorderWStyle*>(sheet.GetActivePage());
+            ASSERT_NE(pStyle, nullptr);
+            auto* pBorder = dynamic_cast<CBorderDo*>(pStyle->GetPreviewPane()->GetObject());
+            ASSERT_NE(pBorder, nullptr);
+            flags = pBorder->GetStyleFlags();
+            SavePicture(sheet, "border_wizard_style.png");
+            sheet.PressButton(PSBTN_FINISH);
+        }));
+        EXPECT_EQ(afterType, IDD_BORDER_WIZ_POSITION);
+        EXPECT_TRUE(pageChosen);
+        EXPECT_EQ(afterPosition, IDD_BORDER_WIZ_STYLE);
+        EXPECT_EQ(flags, 64ul) << "No Horizontals";
+        ASSERT_NE(PaperLayer(), nullptr);
+        ASSERT_EQ(PaperLayer()->GetCount(), 1);
+        auto* pBorder = dynamic_cast<CBorderDo*>(PaperLayer()->GetItem(0));
+        ASSERT_NE(pBorder, nullptr);
+        EXPECT_EQ(pBorder->GetKind(), CPageWizard::KindBorder);
+        EXPECT_EQ(pBorder->GetBorderRect(), doc->GetSpread(0)->GetPage(0)->GetMarginRect());
+        EXPECT_EQ(pBorder->GetWidth(), 36000);
+    }
+}
+
+// Library designs are found by name, whatever order the sorted list shows
+// them in; "None" on the page border takes the border away.
+TEST_F(DesignWizards, BorderLibraryFindsDesignsByNameAndNoneRemovesThePageBorder)
+{
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    registry.DeleteKey(L"Borders");
+    // Names whose orders differ: the list box sorts by its own rule.
+    registry.Set(L"Borders", L"_Plain", L"a.wmf b.wmf 36000 0");
+    registry.Set(L"Borders", L"Zigzag", L"c.wmf d.wmf 36000 9");
+    registry.Set(L"Borders", L"alpha", L"e.wmf f.wmf 18000 1");
+    std::vector<CString> shown;
+    std::vector<unsigned long> flags;
+    ASSERT_TRUE(RunWizard(ID_BORDER_WIZARD, [&](CWizardSheet& sheet) {
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_BORDER_WIZ_PREDEFINED);
+        auto* pPage = dynamic_cast<CBorderWPredefined*>(sheet.GetActivePage());
+        ASSERT_NE(pPage, nullptr);
+        CWnd* pList = pPage->GetDlgItem(IDC_BORDER_DESIGNS);
+        for (int i = 0; i < pList->SendMessage(LB_GETCOUNT); ++i) {
+            wchar_t text[64] = {};
+            pList->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            shown.emplace_back(text);
+            ChooseEntry(sheet, IDC_BORDER_DESIGNS, i);
+            auto* pBorder = dynamic_cast<CBorderDo*>(pPage->GetPreviewPane()->GetObject());
+            flags.push_back(pBorder != nullptr ? pBorder->GetStyleFlags() : 999ul);
+        }
+        ChooseEntry(sheet, IDC_BORDER_DESIGNS, 1);
+        SavePicture(sheet, "border_wizard_library.png");
+        sheet.PressButton(PSBTN_FINISH);
+    }));
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], CString(L"None"));
+    for (size_t i = 1; i < shown.size(); ++i) {
+        const unsigned long expected = shown[i] == L"Zigzag" ? 9ul : shown[i] == L"alpha" ? 1ul : 0ul;
+        EXPECT_EQ(flags[i], expected) << VnWideToUtf8(shown[i].GetString());
+    }
+    ASSERT_NE(PaperLayer(), nullptr);
+    ASSERT_EQ(PaperLayer()->GetCount(), 1);
+    // The page border, with nothing selected, is the one the wizard edits:
+    // "None" takes it away, and the empty "Paper" layer with it.
+    ASSERT_TRUE(RunWizard(ID_BORDER_WIZARD, [&](CWizardSheet& sheet) {
+        ASSERT_EQ(PageOf(sheet), IDD_BORDER_WIZ_POSITION);
+        sheet.PressButton(PSBTN_NEXT);
+        ChooseEntry(sheet, IDC_BORDER_DESIGNS, 0);
+        sheet.PressButton(PSBTN_FINISH);
+    }));
+    EXPECT_EQ(PaperLayer(), nullptr);
+    registry.DeleteKey(L"Borders");
+}
