@@ -2,6 +2,7 @@
 
 #include "model/document/VectrineDoc.h"
 
+#include <QUI/ButtonDefinition.h>
 #include <QuarnGDI/lines/Stroke_Brush.h>
 #include <QuarnUiGdi/StrokeBrushGridCell.h>
 
