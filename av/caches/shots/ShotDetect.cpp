@@ -162,7 +162,8 @@ void CShotHistogram::Compute(const BYTE* picture)
         return;
     std::fill_n(m_bins.get(), m_binCount, 0);
     const CSubtypeForm* form = FormOf(m_subtype);
-    if (!form)
+    // A picture narrower than one sample has none to count, however tall.
+    if (!form || m_columns <= 0)
         return;
     LONG* bins = m_bins.get();
     const int step = form->groupBytes;

@@ -7,6 +7,7 @@
 #include "engine/dshow/MinerRenderer.h"
 #include "export/graph/DXCreateCaptureFilter.h"
 #include "export/graph/DXFilterGraph.h"
+#include "export/options/GraphOptionIds.h"
 
 namespace QuarnAV {
 class CCaptureManager;

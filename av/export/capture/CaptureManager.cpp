@@ -4,12 +4,14 @@
 #include "export/capture/Capturer.h"
 #include "export/options/GraphOptionIds.h"
 
+#include <dbt.h>
+
 namespace QuarnAV {
 
 namespace {
-constexpr UINT kDeviceChange = 0x0219;
-constexpr WPARAM kDeviceArrival = 0x8000;
-constexpr WPARAM kDeviceRemoveComplete = 0x8004;
+constexpr UINT kDeviceChange = WM_DEVICECHANGE;
+constexpr WPARAM kDeviceArrival = DBT_DEVICEARRIVAL;
+constexpr WPARAM kDeviceRemoveComplete = DBT_DEVICEREMOVECOMPLETE;
 } // namespace
 
 CCaptureManager::CCaptureManager()
@@ -17,6 +19,13 @@ CCaptureManager::CCaptureManager()
     m_window.Create();
     m_window.AddHandler(kWriterDoneMessage, static_cast<CNotifyWnd::CMsgHandler*>(this));
     m_window.AddHandler(kDeviceChange, static_cast<CNotifyWnd::CMsgHandler*>(this));
+    // Capture devices that come or go reach the window as WM_DEVICECHANGE.
+    DEV_BROADCAST_DEVICEINTERFACE filter {};
+    filter.dbcc_size = sizeof(filter);
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = KSCATEGORY_CAPTURE;
+    if (m_window.GetSafeHwnd())
+        m_deviceNotification = ::RegisterDeviceNotificationW(m_window.GetSafeHwnd(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
     m_enumPending = true;
     m_videoDevices.Enumerate();
     m_audioDevices.Enumerate();
@@ -34,6 +43,8 @@ CCaptureManager::~CCaptureManager()
         m_capturer->Uninitialise(true);
         m_capturer = nullptr;
     }
+    if (m_deviceNotification)
+        ::UnregisterDeviceNotification(m_deviceNotification);
     m_window.RemoveMsgHandler(kDeviceChange);
     m_window.RemoveMsgHandler(kWriterDoneMessage);
     m_window.DestroyWindow();

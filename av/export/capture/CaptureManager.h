@@ -107,6 +107,7 @@ private:
     DX::CVideoCaptureDeviceList m_videoDevices;
     DX::CAudioCaptureDeviceList m_audioDevices;
     bool m_enumPending { false };
+    void* m_deviceNotification { nullptr };
 };
 
 } // namespace QuarnAV

@@ -60,7 +60,8 @@ bool Axis(LONG min, LONG max, LONG step, LONG value)
         return false;
     if (step == 0)
         return value == min;
-    return (value - min) % step == 0;
+    // A driver's ranges may span the whole of a LONG.
+    return (LONGLONG(value) - min) % step == 0;
 }
 
 struct MediaTypeDeleter

@@ -163,6 +163,8 @@ TEST(CaptureCallback, RecordsFromTheFirstSampleEnabledAndEndsWithAMarker)
     big->Decommit();
 
     miner->SetCallback(nullptr);
+    // The source outlives the numbering callback on this stack.
+    push->SetCallback(nullptr);
     callback->Enable(false, true);
     graph->RemoveFilter(renderer);
     graph->RemoveFilter(source);

@@ -136,6 +136,10 @@ TEST(CaptureFormats, FrameSizesFitRangeAndGranularity)
     for (const Case& c : cases)
         EXPECT_EQ(visitor.IsFrameSizeMatch(kMin, kMax, c.granularity, c.size), c.fits)
             << c.size.cx << "x" << c.size.cy << " step " << c.granularity.cx;
+    // A driver's range over the whole of a LONG, with steps either way.
+    const SIZE lowest { LONG(0x80000000), LONG(0x80000000) }, highest { 0x7FFFFFFF, 0x7FFFFFFF };
+    EXPECT_TRUE(visitor.IsFrameSizeMatch(lowest, highest, { 8, 8 }, { 0, 0 }));
+    EXPECT_FALSE(visitor.IsFrameSizeMatch(lowest, highest, { -3, -3 }, { 2, 2 }));
 
     EXPECT_TRUE((CDiscreteRange<long>(0, 10, 0).Contains(0)));
     EXPECT_FALSE((CDiscreteRange<long>(0, 10, 0).Contains(5)));

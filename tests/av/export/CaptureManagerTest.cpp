@@ -12,9 +12,11 @@
 #include "export/options/GraphOptionIds.h"
 
 #include <gtest/gtest.h>
+#include <vnsysdevices.h>
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -64,6 +66,7 @@ protected:
         manager = nullptr;
         for (const fs::path& file : files)
             fs::remove(file);
+        VnPlugSyntheticDevice(L"Synthetic Camera", TRUE);
         unsetenv("VN_MEDIA_CAPTURE_DEVICES");
     }
     fs::path File(const char* extension)
@@ -371,6 +374,69 @@ TEST_F(CaptureManager, ADiskThatFillsEndsTheCaptureWithTheFailureAndKeepsTheFile
                                                           "0:v", "-frames:v", "3", "-f", "rawvideo", "-" });
     EXPECT_EQ(pictures.size(), size_t(352 * 288 * 3 * 3));
     unsetenv("VN_CAPTURE_TEST_FILE");
+}
+
+size_t CountOf(const std::vector<Posted>& posted, UINT message)
+{
+    return size_t(std::count_if(posted.begin(), posted.end(), [&](const Posted& p) { return p.message == message; }));
+}
+
+// A capture device that goes or comes is told to the manager's window; the
+// manager posts 0x8326 and lists the devices anew when asked.
+TEST_F(CaptureManager, DevicesThatComeAndGoAreToldAndListedAnew)
+{
+    auto cameraListed = [&] {
+        CStringList names;
+        manager->GetVideoCaptureDevices(names);
+        return names.Find(L"Synthetic Camera") != nullptr;
+    };
+    EXPECT_TRUE(cameraListed());
+    EXPECT_FALSE(VnPlugSyntheticDevice(L"Some Other Camera", FALSE));
+    ASSERT_TRUE(VnPlugSyntheticDevice(L"Synthetic Camera", FALSE));
+    PumpFor(100);
+    EXPECT_EQ(CountOf(listener.posted, kDevicesChangedMessage), 1u);
+    EXPECT_TRUE(manager->IsEnumDevicePending());
+    manager->EnumerateCaptureDevices();
+    EXPECT_FALSE(manager->IsEnumDevicePending());
+    EXPECT_FALSE(cameraListed());
+    ASSERT_TRUE(VnPlugSyntheticDevice(L"Synthetic Camera", TRUE));
+    PumpFor(100);
+    EXPECT_EQ(CountOf(listener.posted, kDevicesChangedMessage), 2u);
+    manager->EnumerateCaptureDevices();
+    EXPECT_TRUE(cameraListed());
+}
+
+// The camera is unplugged while recording: the user interface hears of it,
+// the capture ends when stopped, and the file keeps what came before.
+TEST_F(CaptureManager, UnpluggingTheCameraWhileRecordingIsToldAndKeepsTheFile)
+{
+    const fs::path target = File(".avi");
+    manager->CreateAviCapturer();
+    SetSoundOptions(target);
+    CExportOptions* options = manager->GetCaptureOptions();
+    options->Set(GO_VideoDevice, L"Synthetic Camera");
+    options->Set(GO_IncludeVideo, true);
+    options->Set(GO_OutputStandard, long(AnalogVideoStandard_PAL));
+    options->Set(GO_OutputMediaId, long(OutputMedia_VCD));
+    options->Set(GO_VideoFourCC, long(QuarnFourCC_RGB24));
+    ASSERT_EQ(manager->InitialiseCapturer(), S_OK);
+    ASSERT_EQ(manager->StartPreview(), S_OK);
+    manager->GetReady();
+    manager->Record();
+    PumpFor(800);
+    ASSERT_TRUE(VnPlugSyntheticDevice(L"Synthetic Camera", FALSE));
+    PumpFor(300);
+    EXPECT_EQ(CountOf(listener.posted, kDevicesChangedMessage), 1u);
+    EXPECT_EQ(manager->GetState(), CCaptureManager::Recording);
+    manager->Stop(true);
+    ASSERT_TRUE(WaitForDone());
+    EXPECT_EQ(listener.posted.back().wParam, S_OK);
+    manager->ReleaseCapturer();
+    ASSERT_TRUE(fs::exists(target));
+    const std::string pictures = exporttest::RunProgram(
+        { "ffmpeg", "-v", "error", "-i", target.string(), "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "bgr24", "-" });
+    const size_t frameBytes = 352 * 288 * 3;
+    EXPECT_GE(pictures.size(), frameBytes * 10);
 }
 
 TEST(CaptureStage, FileSizeLimits)

@@ -146,9 +146,10 @@ std::vector<DeviceEntry> VideoInputDevices()
                            } });
     }
     if (vn::media::SyntheticCaptureDevicesEnabled()) {
-        devices.push_back({ L"Synthetic Camera", L"synthetic-camera", CLSID_SyntheticCamera,
-                            [](REFIID riid, void **ppv) { return CreateSyntheticCamera(riid, ppv); } });
-        if (!vn::media::SyntheticCamcorderFile().empty())
+        if (VnIsSyntheticDevicePlugged(L"Synthetic Camera"))
+            devices.push_back({ L"Synthetic Camera", L"synthetic-camera", CLSID_SyntheticCamera,
+                                [](REFIID riid, void **ppv) { return CreateSyntheticCamera(riid, ppv); } });
+        if (!vn::media::SyntheticCamcorderFile().empty() && VnIsSyntheticDevicePlugged(L"Synthetic Camcorder"))
             devices.push_back({ L"Synthetic Camcorder", L"synthetic-camcorder", CLSID_SyntheticCamcorder,
                                 [](REFIID riid, void **ppv) { return CreateSyntheticCamcorder(riid, ppv); } });
     }
@@ -189,7 +190,8 @@ public:
         *ppEnumMoniker = nullptr;
         std::vector<DeviceEntry> devices;
         if (category == CLSID_VideoInputDeviceCategory) devices = VideoInputDevices();
-        if (category == CLSID_AudioInputDeviceCategory && vn::media::SyntheticCaptureDevicesEnabled())
+        if (category == CLSID_AudioInputDeviceCategory && vn::media::SyntheticCaptureDevicesEnabled()
+            && VnIsSyntheticDevicePlugged(L"Synthetic Microphone"))
             devices.push_back({ L"Synthetic Microphone", L"synthetic-microphone", CLSID_SyntheticMicrophone,
                                 [](REFIID riid, void **ppv) { return CreateSyntheticMicrophone(riid, ppv); } });
         if (category == CLSID_AudioCompressorCategory)

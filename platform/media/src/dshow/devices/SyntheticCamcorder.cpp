@@ -10,6 +10,7 @@
 #include "dshow/devices/DVDevice.h"
 #include "settings/MediaSettings.h"
 #include <streams.h>
+#include <vnsysdevices.h>
 #include <dshow.h>
 #include <vntext.h>
 #include <algorithm>
@@ -129,7 +130,7 @@ public:
         for (;;) {
             if (StopRequested()) return S_FALSE;
             const auto now = std::chrono::steady_clock::now();
-            if (*m_mode != ED_MODE_PLAY) {
+            if (*m_mode != ED_MODE_PLAY || !VnIsSyntheticDevicePlugged(L"Synthetic Camcorder")) {
                 m_due = std::max(m_due, now);
             } else if (now >= m_due && (read || (read = m_tape->Read(data)))) {
                 break;

@@ -9,6 +9,7 @@
 #include "dshow/ClassRegistration.h"
 #include "dshow/Filters.h"
 #include <streams.h>
+#include <vnsysdevices.h>
 #include <dshow.h>
 #include <chrono>
 #include <cstring>
@@ -366,6 +367,11 @@ HRESULT CameraPin::FillBuffer(IMediaSample *pSample)
             if (StopRequested()) return S_FALSE;
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
                 due - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
+        }
+        // Unplugged, the frames of the time are never seen.
+        if (!VnIsSyntheticDevicePlugged(L"Synthetic Camera")) {
+            ++m_frame;
+            continue;
         }
         const LONG every = m_dropEvery;
         if (every > 0 && m_frame % every == every - 1) {

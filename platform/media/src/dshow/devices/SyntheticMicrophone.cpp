@@ -7,6 +7,7 @@
 #include "dshow/ClassRegistration.h"
 #include "dshow/Filters.h"
 #include <streams.h>
+#include <vnsysdevices.h>
 #include <dshow.h>
 #include <mmreg.h>
 #include <atomic>
@@ -331,11 +332,16 @@ HRESULT MicrophonePin::FillBuffer(IMediaSample *sample)
         std::memcpy(&wave, m_format.Format(), sizeof(WAVEFORMATEX) - 2);
     }
     const LONG frames = sample->GetSize() / wave.nBlockAlign;
-    const auto due = m_started + std::chrono::microseconds(m_sample * 1000000 / wave.nSamplesPerSec);
-    while (std::chrono::steady_clock::now() < due) {
-        if (StopRequested()) return S_FALSE;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            due - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
+    for (;;) {
+        const auto due = m_started + std::chrono::microseconds(m_sample * 1000000 / wave.nSamplesPerSec);
+        while (std::chrono::steady_clock::now() < due) {
+            if (StopRequested()) return S_FALSE;
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                due - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
+        }
+        // Unplugged, the sound of the time passes unheard.
+        if (VnIsSyntheticDevicePlugged(L"Synthetic Microphone")) break;
+        m_sample += frames;
     }
     double frequency = 0.0, level = 0.0;
     m_microphone->Recorded(frequency, level);

@@ -53,17 +53,6 @@ bool IsRenderer(IBaseFilter *filter)
     return inputs && !outputs;
 }
 
-// Windows belong to the window layer, which the media layer does not link:
-// the post call of its window-side library is looked up once a graph has a
-// window to tell.
-using PostFunction = decltype(&VnPostWindowMessage);
-PostFunction WindowPost()
-{
-    static HMODULE module = LoadLibraryW(L"platform_media_video.dll");
-    static auto post = module ? reinterpret_cast<PostFunction>(GetProcAddress(module, "VnPostWindowMessage")) : nullptr;
-    return post;
-}
-
 } // namespace
 
 void FilterGraph::QueueEvent(const Event &event)
@@ -71,10 +60,8 @@ void FilterGraph::QueueEvent(const Event &event)
     CAutoLock lock(&m_eventLock);
     m_events.push_back(event);
     SetEvent(m_eventSignal);
-    if (m_notifyWindow && !(m_notifyFlags & AM_MEDIAEVENT_NONOTIFY)) {
-        if (auto post = WindowPost())
-            post(reinterpret_cast<HWND>(m_notifyWindow), UINT(m_notifyMessage), 0, m_notifyParam);
-    }
+    if (m_notifyWindow && !(m_notifyFlags & AM_MEDIAEVENT_NONOTIFY))
+        PostToWindow(reinterpret_cast<HWND>(m_notifyWindow), UINT(m_notifyMessage), 0, m_notifyParam);
 }
 
 HRESULT STDMETHODCALLTYPE FilterGraph::SetNotifyWindow(OAHWND hwnd, long lMsg, LONG_PTR lInstanceData)
@@ -85,9 +72,8 @@ HRESULT STDMETHODCALLTYPE FilterGraph::SetNotifyWindow(OAHWND hwnd, long lMsg, L
     m_notifyParam = lInstanceData;
     // Events already waiting are announced, so that none is left unseen.
     if (m_notifyWindow && !(m_notifyFlags & AM_MEDIAEVENT_NONOTIFY))
-        if (auto post = WindowPost())
-            for (size_t i = 0; i < m_events.size(); ++i)
-                post(reinterpret_cast<HWND>(m_notifyWindow), UINT(m_notifyMessage), 0, m_notifyParam);
+        for (size_t i = 0; i < m_events.size(); ++i)
+            PostToWindow(reinterpret_cast<HWND>(m_notifyWindow), UINT(m_notifyMessage), 0, m_notifyParam);
     return S_OK;
 }
 
