@@ -841,10 +841,150 @@ def curve_text_flyout_pictures():
     return out
 
 
+# The geometry library's envelope shapes, on the unit square: how far each
+# corner moves (top-left, top-right, bottom-right, bottom-left) and how far
+# each side's two control points stand out from the thirds of the side
+# (top, right, bottom, left, each run clockwise; positive is outward).
+def envelope_design(index):
+    def sides(*out):
+        return [[0, 0]] * 4, [out[0:2], out[2:4], out[4:6], out[6:8]]
+
+    def corners(*c):
+        return [c[0:2], c[2:4], c[4:6], c[6:8]], [[0, 0]] * 4
+
+    designs = [
+        sides(0.4, 0.4, 0, 0, 0, 0, 0, 0), sides(*[0.15] * 8), sides(-0.4, -0.4, 0, 0, 0, 0, 0, 0),
+        sides(0.35, 0.35, 0, 0, 0.35, 0.35, 0, 0), sides(-0.35, -0.35, 0, 0, -0.35, -0.35, 0, 0),
+        sides(0.35, -0.35, 0, 0, 0.35, -0.35, 0, 0), sides(0.35, -0.35, 0, 0, -0.35, 0.35, 0, 0),
+        corners(0, 0, 0, 0, -0.25, 0, 0.25, 0), corners(0.25, 0, -0.25, 0, 0, 0, 0, 0),
+        corners(0.15, 0, 0.15, 0, -0.15, 0, -0.15, 0), corners(-0.15, 0, -0.15, 0, 0.15, 0, 0.15, 0),
+        sides(*[0.3] * 8), sides(*[-0.3] * 8), sides(0.4, 0.4, 0, 0, -0.4, -0.4, 0, 0),
+        sides(-0.4, -0.4, 0, 0, 0.4, 0.4, 0, 0), corners(0, 0.3, 0, 0, 0, 0, 0, -0.3),
+        corners(0, 0, 0, 0.3, 0, -0.3, 0, 0), sides(0, 0, 0, 0, 0, 0, 0.45, 0.45),
+        sides(0, 0, 0.45, 0.45, 0, 0, 0, 0), sides(0.3, -0.3, 0.2, 0.2, 0.3, -0.3, 0.2, 0.2),
+        (corners(0, 0.25, 0, 0.25, 0, -0.25, 0, -0.25)[0], sides(0.5, 0.5, 0, 0, 0.5, 0.5, 0, 0)[1]),
+        sides(-0.4, 0.4, 0, 0, 0, 0, 0, 0),
+        (corners(0, 0, 0, 0.3, 0, -0.3, 0, 0)[0], sides(0, 0, 0, 0, 0, 0, 0.4, 0.4)[1]),
+        sides(*[0.5] * 8),
+    ]
+    return designs[index]
+
+
+ENVELOPE_STYLES = 24
+
+
+def envelope_outline(index, steps=8):
+    """An envelope shape as one closed run of points on the unit square, y down."""
+    moves, out = envelope_design(index)
+    square = [(0, 0), (1, 0), (1, 1), (0, 1)]
+    outward = [(0, -1), (1, 0), (0, 1), (-1, 0)]
+    unit = [(sx + m[0], sy + m[1]) for (sx, sy), m in zip(square, moves)]
+    points = []
+    for side in range(4):
+        a, b = unit[side], unit[(side + 1) % 4]
+        c = []
+        for k in range(2):
+            t = (k + 1) / 3
+            o = out[side][k]
+            c.append((a[0] + (b[0] - a[0]) * t + outward[side][0] * o, a[1] + (b[1] - a[1]) * t + outward[side][1] * o))
+        for i in range(steps):
+            t = i / steps
+            u = 1 - t
+            points.append(tuple(u ** 3 * a[j] + 3 * u * u * t * c[0][j] + 3 * u * t * t * c[1][j] + t ** 3 * b[j]
+                                for j in range(2)))
+    return points
+
+
+def fitted(points, most=10, room=(13, 12)):
+    """Points scaled into the picture (a unit at most `most` pixels) and centred."""
+    xs = [x for x, _ in points]
+    ys = [y for _, y in points]
+    width, height = max(xs) - min(xs) or 1, max(ys) - min(ys) or 1
+    scale = min(most, room[0] / width, room[1] / height)
+    ox = (W - 1 - width * scale) / 2 - min(xs) * scale
+    oy = (H - 1 - height * scale) / 2 - min(ys) * scale
+    return [(round(ox + x * scale), round(oy + y * scale)) for x, y in points]
+
+
+def remove_cross(p):
+    return p.line(2, 2, 13, 12, R).line(13, 2, 2, 12, R)
+
+
+def envelope_flyout_pictures():
+    """The envelope flyout's entries, as its commands run: the user's own
+    envelope (the shape it starts as, with the nodes the user drags), the
+    library's shapes 0 and 2 to 23, and last the plain object (remove)."""
+    def shape(index):
+        p = Pic()
+        points = fitted(envelope_outline(index))
+        p.fill_poly(points, LB, B)
+        return p, points
+
+    user, points = shape(1)
+    for i in (0, 8, 16, 24):
+        node(user, *points[i])
+    out = [("User Defined Envelope", user)]
+    for index in [0] + list(range(2, ENVELOPE_STYLES)):
+        out.append(("Envelope %d" % index, shape(index)[0]))
+    plain = Pic().fill_poly(fitted([(0, 0), (1, 0), (1, 1), (0, 1)]), LB, B)
+    out.append(("Remove Envelope", remove_cross(plain)))
+    return out
+
+
+# The view angles in degrees (x, y, z) of the perspective presets the
+# flyout offers, 2 to 8; preset 1 is the user's own, remembered from the
+# last one shaped.
+PERSPECTIVE_ANGLES = {2: (0, 60, 0), 3: (0, 300, 0), 4: (60, 0, 0), 5: (300, 0, 0), 6: (300, 315, 0),
+                      7: (300, 45, 0), 8: (60, 45, 0)}
+
+
+def perspective_outline(angles, perspective=0.5):
+    """A square seen from the angles, with the program's projection."""
+    x, y, z = (math.radians(a) for a in angles)
+    a, b, c, d, e, f = math.cos(x), math.sin(x), math.cos(y), math.sin(y), math.cos(z), math.sin(z)
+    m = [[e * c + f * b * d, -f * a, b * f * c - e * d], [f * c - e * b * d, e * a, -f * d - b * e * c],
+         [d * a, b, c * a]]
+    radius = math.hypot(1, 1)
+    focal = ((2 / (perspective + 1) - 1) * 4 + 1) * radius
+    out = []
+    for px, py in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+        vx, vy, vz = (m[0][j] * px + m[1][j] * py for j in range(3))
+        k = (focal - vz) / focal
+        out.append((vx / k, vy / k))
+    return out
+
+
+def perspective_flyout_pictures():
+    """The perspective flyout's entries, as its commands run: first the plain
+    object (remove), then the user's own view (with the nodes the user
+    drags), then presets 2 to 8."""
+    def seen(angles):
+        # Turned less than the preset turns, so that a sixteen-pixel picture
+        # still shows a face rather than an edge, the same way round.
+        p = Pic()
+        turned = [(a if a <= 180 else a - 360) * 0.6 for a in angles]
+        points = fitted(perspective_outline(turned), most=5.5)
+        p.fill_poly(points, LB, B)
+        # The square's middle lines show which way it turns.
+        mid = lambda i, j: ((points[i][0] + points[j][0]) // 2, (points[i][1] + points[j][1]) // 2)
+        p.line(*mid(0, 1), *mid(3, 2), B).line(*mid(0, 3), *mid(1, 2), B)
+        return p, points
+
+    plain = remove_cross(seen((0, 0, 0))[0])
+    user, points = seen((300, 30, 0))
+    for x, y in points:
+        node(user, x, y)
+    out = [("Remove Perspective", plain), ("User Defined Perspective", user)]
+    for preset in range(2, 9):
+        out.append(("Perspective %d" % preset, seen(PERSPECTIVE_ANGLES[preset])[0]))
+    return out
+
+
 # The flyouts of the two-part flyout buttons by their resource: the entries'
 # pictures side by side, in the flyout's order.
 FLYOUTS = [(1376, "QuickShapes", quickshape_pictures), (477, "Line Tools", line_flyout_pictures),
-           (496, "Curve Text", curve_text_flyout_pictures)]
+           (496, "Curve Text", curve_text_flyout_pictures), (494, "Envelopes", envelope_flyout_pictures),
+           (509, "Perspectives", perspective_flyout_pictures)]
 
 
 def write_flyouts(here):

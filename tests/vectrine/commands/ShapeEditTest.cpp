@@ -7,8 +7,10 @@
 #include "RunningProgram.h"
 
 #include "Vectrine/CommandsRes.h"
+#include "Vectrine/EffectToolsRes.h"
 #include "Vectrine/ShapeEditRes.h"
 #include "Vectrine/ShapeToolsRes.h"
+#include "Vectrine/ViewRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
 #include "commands/targets/objects/CreateContourCt.h"
@@ -795,6 +797,8 @@ TEST_F(ShapeEdit, StraighteningTextOnAPresetPathGivesBackTheTextAlone)
 // one step.
 TEST_F(ShapeEdit, TheCurveTextFlyoutPutsTextOnItsEntrysPathAndItsFirstEntryStraightens)
 {
+    // The bar is the pointer's, whatever tool an earlier test left current.
+    Command(ID_TOOL_POINTER);
     Select({ PlaceText(CRect(10000, 10000, 90000, 30000)) });
     QUIToolBar* pBar = Frame()->GetContextToolBar();
     ASSERT_NE(pBar, nullptr);
@@ -843,6 +847,77 @@ TEST_F(ShapeEdit, TheCurveTextFlyoutPutsTextOnItsEntrysPathAndItsFirstEntryStrai
     ASSERT_GE(pBar->CommandToIndex(ID_CURVE_TEXT_PRESETS), 0) << "curve text gets the same bar";
     ASSERT_EQ(choose(0), 0);
     EXPECT_NE(dynamic_cast<CArtTextDo*>(At(count - 1)), nullptr);
+}
+
+// The envelope and perspective tools' context bars: entry n of the envelope
+// flyout is the envelope item 1440 + n (the user's own, the library's shapes
+// 0 and 2 to 23, remove), entry n of the perspective flyout the item 1525 + n
+// (remove, then presets 1 to 8); each entry is one step.
+TEST_F(ShapeEdit, TheEnvelopeAndPerspectiveFlyoutsReachTheirItemsInOneStep)
+{
+    const int removed = -1;
+    struct Case {
+        UINT tool, button;
+        int entry;
+        int style;  // the envelope's style or the perspective's preset; removed: the plain object
+    };
+    const Case cases[] = {
+        { ID_ENVELOPE_TOOL, ID_ENVELOPE_PRESETS, 0, Q2DEnvelopeStyles::UserDefined },
+        { ID_ENVELOPE_TOOL, ID_ENVELOPE_PRESETS, 1, 0 },
+        { ID_ENVELOPE_TOOL, ID_ENVELOPE_PRESETS, 2, 2 },
+        { ID_ENVELOPE_TOOL, ID_ENVELOPE_PRESETS, 23, 23 },
+        { ID_ENVELOPE_TOOL, ID_ENVELOPE_PRESETS, 24, removed },
+        { ID_PERSPECTIVE_TOOL, ID_PERSPECTIVE_PRESETS, 0, removed },
+        { ID_PERSPECTIVE_TOOL, ID_PERSPECTIVE_PRESETS, 1, 1 },
+        { ID_PERSPECTIVE_TOOL, ID_PERSPECTIVE_PRESETS, 4, 4 },
+        { ID_PERSPECTIVE_TOOL, ID_PERSPECTIVE_PRESETS, 8, 8 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flyout " << c.button << " entry " << c.entry);
+        SetUp();
+        Select({ Place(CRect(100000, 100000, 200000, 200000)) });
+        if (c.tool == ID_ENVELOPE_TOOL)
+            Prepared(new CCmdEnvelope(CCmdEnvelope::Apply, 3));
+        else
+            Prepared(new CCmdPerspective(1, 3));
+        Select({ At(0) });
+        Command(c.tool);
+        doc->ClearCmdStack();
+        QUIToolBar* pBar = Frame()->GetContextToolBar();
+        ASSERT_NE(pBar, nullptr);
+        ASSERT_GE(pBar->CommandToIndex(c.button), 0) << "the tool's bar offers the flyout";
+        EXPECT_TRUE(Ui(c.button).enabled);
+        const std::string before = ArchiveForm();
+        QUIFlyout::SetAnswer([&](QUIFlyout& flyout) {
+            auto& bar = static_cast<QUIFlyoutBar&>(flyout);
+            EXPECT_EQ(bar.GetEntryCount(), c.tool == ID_ENVELOPE_TOOL ? 25 : 9) << "a picture for every item";
+            bar.Choose(c.entry);
+        });
+        const int chosen = pBar->TrackFlyout(c.button);
+        QUIFlyout::SetAnswer(nullptr);
+        PumpMessages(theApp);
+        ASSERT_EQ(chosen, c.entry);
+        ASSERT_EQ(Layer()->GetCount(), 1);
+        if (c.style == removed) {
+            EXPECT_NE(dynamic_cast<CPolyCurveDo*>(At(0)), nullptr);
+        } else if (c.tool == ID_ENVELOPE_TOOL) {
+            auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(At(0));
+            ASSERT_NE(pEnvelope, nullptr);
+            EXPECT_EQ(pEnvelope->GetStyleIndex(), c.style);
+            EXPECT_EQ(pEnvelope->GetContainer()->GetCount(), 1);
+            EXPECT_EQ(dynamic_cast<CEnvelopeDo*>(pEnvelope->GetContainer()->GetAt(0)), nullptr) << "not nested";
+        } else {
+            auto* pRotate = dynamic_cast<CRotate3dDo*>(At(0));
+            ASSERT_NE(pRotate, nullptr);
+            EXPECT_EQ(pRotate->GetPreset(), c.style);
+        }
+        const std::string after = ArchiveForm();
+        EXPECT_NE(after, before);
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(ArchiveForm() == before) << "one undo takes the entry back";
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(ArchiveForm() == after);
+    }
 }
 
 // --- curve nodes ------------------------------------------------------------------------------

@@ -68,11 +68,15 @@ protected:
     afx_msg void OnRemoveEnvelope();
     afx_msg void OnUpdateRemoveEnvelope(CCmdUI* pCmdUI);
     afx_msg void OnEnvelopePreset(UINT id);
+    // Entry n of the envelope flyout is the envelope item 1440 + n.
+    afx_msg void OnEnvelopeFlyout(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnUpdateEnvelopeTool(CCmdUI* pCmdUI);
     afx_msg void OnEnvelopeMenu();
     afx_msg void OnUpdateEnvelopeMenu(CCmdUI* pCmdUI);
     afx_msg void OnRemovePerspective();
     afx_msg void OnPerspectivePreset(UINT id);
+    // Entry n of the perspective flyout is the perspective item 1525 + n.
+    afx_msg void OnPerspectiveFlyout(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnCurveTextMenu();
     afx_msg void OnUpdateCurveTextMenu(CCmdUI* pCmdUI);
     afx_msg void OnFitTextToCurve();

@@ -69,6 +69,16 @@ void CentreObjectOn(CBaseDo& object, const CBaseDo& on)
         object.Transform(Q2DLtGeneral(to, from));
 }
 
+// The command of the flyout entry chosen, its entries being the commands
+// first to last in order; 0 for an entry past them. The notification is answered.
+UINT FlyoutCommand(NMHDR* pHeader, LRESULT* pResult, UINT first, UINT last)
+{
+    if (pResult != nullptr)
+        *pResult = 0;
+    const int entry = reinterpret_cast<QUIFlyoutNotify*>(pHeader)->entry;
+    return entry >= 0 && entry <= static_cast<int>(last - first) ? first + static_cast<UINT>(entry) : 0;
+}
+
 } // namespace
 
 // --- the user's own envelope ------------------------------------------------------------------
@@ -158,6 +168,12 @@ void CGroupCt::OnEnvelopePreset(UINT id)
     DoCmd(new CCmdEnvelope(envelope ? CCmdEnvelope::ChangeStyle : CCmdEnvelope::Apply, entry));
 }
 
+void CGroupCt::OnEnvelopeFlyout(NMHDR* pHeader, LRESULT* pResult)
+{
+    if (const UINT id = FlyoutCommand(pHeader, pResult, ID_ENVELOPE_USER, ID_ENVELOPE_PRESET_REMOVE))
+        OnEnvelopePreset(id);
+}
+
 void CGroupCt::OnUpdateEnvelopeTool(CCmdUI* pCmdUI)
 {
     const CSelection* pSelection = GetSelection();
@@ -199,6 +215,12 @@ void CGroupCt::OnPerspectivePreset(UINT id)
     DoCmd(new CCmdPerspective(ObjectAs<CRotate3dDo>(pSelection->GetItem(0)) != nullptr ? 3 : 1, preset));
 }
 
+void CGroupCt::OnPerspectiveFlyout(NMHDR* pHeader, LRESULT* pResult)
+{
+    if (const UINT id = FlyoutCommand(pHeader, pResult, ID_PERSPECTIVE_PRESET_FIRST, ID_PERSPECTIVE_PRESET_LAST))
+        OnPerspectivePreset(id);
+}
+
 // --- curve text -------------------------------------------------------------------------------
 
 void CGroupCt::OnUpdateCurveTextMenu(CCmdUI* pCmdUI)
@@ -237,11 +259,9 @@ void CGroupCt::OnCurveTextItem(UINT id)
 
 void CGroupCt::OnCurveTextFlyout(NMHDR* pHeader, LRESULT* pResult)
 {
-    const int entry = reinterpret_cast<QUIFlyoutNotify*>(pHeader)->entry;
-    if (entry >= 0 && entry <= static_cast<int>(std::size(kCurveTextPaths)))
-        OnCurveTextItem(ID_CURVE_TEXT_PRESET_FIRST + static_cast<UINT>(entry));
-    if (pResult != nullptr)
-        *pResult = 0;
+    if (const UINT id = FlyoutCommand(pHeader, pResult, ID_CURVE_TEXT_PRESET_FIRST,
+                                      ID_CURVE_TEXT_PRESET_FIRST + static_cast<UINT>(std::size(kCurveTextPaths))))
+        OnCurveTextItem(id);
 }
 
 void CGroupCt::CurveTextPreset(int path)

@@ -30,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 using namespace TextTest;
@@ -164,6 +167,63 @@ TEST(TextPicture, UnderlinedTextDrawsALineUnderItsGlyphs)
         // A line along the word: it fills the gaps between the stems too.
         EXPECT_GE(underlined - plain, size / 1000);
         EXPECT_EQ(underlinedCurves.GetSize(), plainCurves.GetSize() + 1);
+    }
+}
+
+// Underlined text on a curve draws its line too: every glyph stands on the
+// path with its stretch of line under it, so an arched word shows a line
+// along the arch, just inside it, under the whole word.
+TEST(TextPicture, UnderlinedTextOnACurveDrawsALineUnderItsBaseline)
+{
+    const CRect sheet(0, 0, 600000, 400000);
+    // An arch over the sheet's middle: the word stands on top of it.
+    const CPoint from(60000, 320000), to(540000, 320000);
+    const int top = 60000;
+    Q2DCurve arch;
+    arch.StartCurve(from);
+    arch.AddCubic(CPoint(from.x, top), CPoint(to.x, top), to);
+    CTextRoot root;
+    const auto render = [&](int size, bool underline, QuarnGDI::CBitmapRC& target) {
+        auto text = OnCurve(root.root, std::wstring(48, L'm').c_str(), arch, size);
+        if (underline) {
+            Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+            delta->SetInt(Story::GlyphIntUnderline, 1);
+            Story::CStory& story = *text->GetTextAtt()->GetStory();
+            story.ApplyGlyphDelta(0, story.GetClientGlyphCount(), *delta);
+            text->Relayout();
+        }
+        ASSERT_TRUE(target.Create(sheet.Width() / 1000, sheet.Height() / 1000, &sheet));
+        target.Clear(RGB(255, 255, 255));
+        QuarnGDI::CRenderContextStack stack(&target);
+        text->Render(&stack);
+    };
+    const auto darkness = [](COLORREF pixel) {
+        return 255 - std::min({ pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF });
+    };
+    // 13,000 units is about the size of 24-point text at 42% on screen.
+    for (const int size : { 13000, 24000, 48000 }) {
+        SCOPED_TRACE(size);
+        QuarnGDI::CBitmapRC plain, underlined;
+        render(size, false, plain);
+        render(size, true, underlined);
+        // At points along the arch (1000 units a pixel), ink that only the
+        // underline adds, from the baseline inward to a quarter of the size.
+        int lined = 0, points = 0;
+        for (int step = 10; step <= 90; ++step, ++points) {
+            const double t = step / 100.0, u = 1 - t;
+            const double x = (u * u * (u + 3 * t) * from.x + t * t * (3 * u + t) * to.x) / 1000;
+            const double y = (u * u * u * from.y + 3 * u * t * top + t * t * t * to.y) / 1000;
+            const double dx = 6 * u * t * (to.x - from.x), dy = 3 * u * u * (top - from.y) + 3 * t * t * (to.y - top);
+            const double length = std::hypot(dx, dy);
+            const double nx = -dy / length, ny = dx / length;  // inward, away from the letters
+            bool found = false;
+            for (double d = -1; d <= size / 4000.0 && !found; d += 0.5) {
+                const int px = static_cast<int>(std::lround(x + nx * d)), py = static_cast<int>(std::lround(y + ny * d));
+                found = darkness(underlined.GetPixel(px, py)) >= darkness(plain.GetPixel(px, py)) + 40;
+            }
+            lined += found ? 1 : 0;
+        }
+        EXPECT_GE(lined, points * 9 / 10) << "the underline follows the arch under the whole word";
     }
 }
 
