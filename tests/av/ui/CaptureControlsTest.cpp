@@ -321,4 +321,31 @@ TEST(StaticGaugePainter, FontFillsTheNarrowerSideAndThemesHoldTheirColours)
     EXPECT_EQ(painter.GetColours().back2, RGB(0, 0, 0));
 }
 
+// The processor gauge at 75 %: six green LEDs, then yellow, the red ones dim.
+struct SteadyCPUGauge : QuarnUiGdi::CCPUGauge
+{
+    ULONGLONG idle { 0 }, total { 0 };
+    bool QueryTimes(ULONGLONG& idleTime, ULONGLONG& totalTime) override
+    {
+        idleTime = idle += 25;
+        totalTime = total += 100;
+        return true;
+    }
+};
+
+TEST(CPUGauge, PictureAtThreeQuarters)
+{
+    Host host;
+    SteadyCPUGauge gauge;
+    ASSERT_TRUE(gauge.Create(WS_VISIBLE, CRect(0, 0, 16, 80), &host, 1200));
+    gauge.Sample();
+    EXPECT_EQ(gauge.GetValue(), 75);
+    const QImage picture = Picture(16, 80, [&](CDC& dc) { gauge.Draw(dc, CRect(0, 0, 16, 80)); });
+    Keep(picture, "cpu_gauge_75.png");
+    // LEDs from the bottom, 8 pixels each: 0 lit green, 7 lit yellow, 9 dim red.
+    EXPECT_EQ(ColourAt(picture, 8, 76), RGB(0, 230, 0));
+    EXPECT_EQ(ColourAt(picture, 8, 20), RGB(255, 230, 0));
+    EXPECT_EQ(ColourAt(picture, 8, 4), RGB(80, 0, 0));
+}
+
 } // namespace CaptureControlsTests

@@ -68,6 +68,9 @@ public:
     void AddRange(int low, int high, int area);
     void ClearRanges() { m_ranges.clear(); }
     int GetArea(int value) const;
+    int GetRangeCount() const { return static_cast<int>(m_ranges.size()); }
+    // The range's values and area; false past the last range.
+    bool GetRange(int index, int& low, int& high, int& area) const;
 
     // Milliseconds between samples; 0 stops sampling.
     void SetRefreshRate(UINT milliseconds);
@@ -115,6 +118,73 @@ private:
     CGaugePainter* m_painter { nullptr };
     int m_area { -1 };
     bool m_sampled { false };
+};
+
+// Draws the value as a row or column of LEDs: those below ValueToBar (value)
+// are lit, each in the colour of the area of the first value that lights
+// it; the others dim. Vertical bars light from the bottom, horizontal from the left.
+class CBarLEDPainter : public CGaugePainter
+{
+public:
+    enum Orientation { ByShape = 0, Vertical = 1, Horizontal = 2 };
+
+    explicit CBarLEDPainter(CGauge* gauge) : CGaugePainter(gauge) {}
+
+    void SetBarCount(int count) { m_count = count < 0 ? 0 : count; }
+    int GetBarCount() const { return m_count; }
+    // The LED size along the bar that a painter may lay its count out by.
+    void SetBarSize(int pixels) { m_barSize = pixels; }
+    int GetBarSize() const { return m_barSize; }
+    void SetOrientation(int orientation) { m_orientation = orientation; }
+    int GetOrientation() const { return m_orientation; }
+    bool IsVertical() const;
+    // Lit and dim colours of areas 0, 1 and 2.
+    void SetAreaColours(int area, COLORREF lit, COLORREF dim);
+
+    // The number of LEDs the value lights (0 to the count): by default in
+    // proportion over the gauge's ranges.
+    virtual int ValueToBar(int value);
+    // The LED's rectangle in the gauge's client coordinates.
+    CRect GetBarRect(int index) const;
+    // The area of the first value that lights the LED.
+    int GetBarArea(int index);
+
+    void OnSize(int cx, int cy) override;
+    void OnPaint(CDC* dc, CRect rect) override;
+
+protected:
+    int m_count { 10 };
+    int m_barSize { 4 };
+    int m_orientation { ByShape };
+    int m_width { 0 };
+    int m_height { 0 };
+    COLORREF m_lit[3] { RGB(0, 230, 0), RGB(255, 230, 0), RGB(255, 0, 0) };
+    COLORREF m_dim[3] { RGB(0, 70, 0), RGB(80, 70, 0), RGB(80, 0, 0) };
+};
+
+// The share of processor time the whole machine was busy between two
+// samples, in per cent, as ten LEDs: green to 59, yellow to 84, red above.
+class CCPUGauge : public CGauge, public CGaugeSampler
+{
+    DECLARE_DYNAMIC(CCPUGauge)
+public:
+    CCPUGauge();
+    ~CCPUGauge() override;
+
+    bool SampleValue(int& value) override;
+
+protected:
+    // Idle and total (kernel plus user) processor time so far.
+    virtual bool QueryTimes(ULONGLONG& idle, ULONGLONG& total);
+
+    CGaugeSampler* CreateSampler() override { return this; }
+    void DestroySampler(CGaugeSampler*) override {}
+    CGaugePainter* CreatePainter(UINT style) override;
+
+private:
+    ULONGLONG m_idle { 0 };
+    ULONGLONG m_total { 0 };
+    bool m_started { false };
 };
 
 } // namespace QuarnUiGdi
