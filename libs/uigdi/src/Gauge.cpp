@@ -131,6 +131,11 @@ void CGauge::Sample()
         Invalidate(FALSE);
 }
 
+CGaugePainter* CGauge::CreatePainter(UINT)
+{
+    return new CBarLEDPainter(this);
+}
+
 void CGauge::SendParentNotifyAreaChanged(int newArea, int oldArea)
 {
     CWnd* parent = GetSafeHwnd() != nullptr ? GetParent() : nullptr;

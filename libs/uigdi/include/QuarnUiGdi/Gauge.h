@@ -72,7 +72,7 @@ public:
     // The range's values and area; false past the last range.
     bool GetRange(int index, int& low, int& high, int& area) const;
 
-    // Milliseconds between samples; 0 stops sampling.
+    // Milliseconds between samples (100 unless set); 0 stops sampling.
     void SetRefreshRate(UINT milliseconds);
     UINT GetRefreshRate() const { return m_refresh; }
 
@@ -90,7 +90,8 @@ public:
 protected:
     virtual CGaugeSampler* CreateSampler() = 0;
     virtual void DestroySampler(CGaugeSampler* sampler) { delete sampler; }
-    virtual CGaugePainter* CreatePainter(UINT style) = 0;
+    // A CBarLEDPainter unless a derived gauge makes another.
+    virtual CGaugePainter* CreatePainter(UINT style);
     virtual void OnAreaChanged(int newArea, int oldArea) { SendParentNotifyAreaChanged(newArea, oldArea); }
     void SendParentNotifyAreaChanged(int newArea, int oldArea);
 
@@ -112,7 +113,7 @@ private:
     void Release();
 
     std::vector<Range> m_ranges;
-    UINT m_refresh { 0 };
+    UINT m_refresh { 100 };
     UINT m_paintStyle { 0 };
     CGaugeSampler* m_sampler { nullptr };
     CGaugePainter* m_painter { nullptr };
