@@ -50,6 +50,8 @@ void QUIHotButton::Draw(CDC& dc, const CRect& rect)
     CString text;
     if (GetSafeHwnd() != nullptr)
         GetWindowText(text);
+    if (text.Find(L'\n') >= 0)
+        text.Empty();
     int imageWidth = 0, imageHeight = 0;
     const int image = ImageFor(enabled, m_hotNow);
     if (m_images != nullptr && image >= 0)
@@ -109,11 +111,18 @@ void QUIHotButton::OnMouseLeave()
     SetHot(false);
 }
 
+void QUIHotButton::Notify(WORD code)
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), code), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
 void QUIHotButton::OnLButtonDown(UINT, CPoint)
 {
     m_down = true;
     SetCapture();
     Invalidate(FALSE);
+    Notify(kPressed);
 }
 
 void QUIHotButton::OnLButtonUp(UINT, CPoint point)
@@ -124,12 +133,14 @@ void QUIHotButton::OnLButtonUp(UINT, CPoint point)
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     Invalidate(FALSE);
+    const HWND self = m_hWnd;
+    Notify(kReleased);
+    if (!::IsWindow(self))
+        return;
     CRect client;
     GetClientRect(client);
-    if (!client.PtInRect(point) || !IsWindowEnabled())
-        return;
-    if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
+    if (client.PtInRect(point) && IsWindowEnabled())
+        Notify(BN_CLICKED);
 }
 
 void QUIHotButton::OnEnable(BOOL)

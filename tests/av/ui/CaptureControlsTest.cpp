@@ -3,6 +3,7 @@
 // colours; pictures of both under build/pictures/av/ui/.
 #include "AVUI/ButtonBar.h"
 #include "AVUI/DroppedFramesGauge.h"
+#include "AVUI/TransportBars.h"
 #include "export/options/ExportOptions.h"
 #include "export/options/GraphOption.h"
 #include "export/options/GraphOptionIds.h"
@@ -65,6 +66,12 @@ QImage Picture(int width, int height, const std::function<void(CDC&)>& draw)
     ::SelectObject(dc.GetSafeHdc(), old);
     ::DeleteObject(bitmap);
     return picture;
+}
+
+COLORREF ColourAt(const QImage& picture, int x, int y)
+{
+    const QRgb p = picture.pixel(x, y);
+    return RGB(qRed(p), qGreen(p), qBlue(p));
 }
 
 void Keep(const QImage& picture, const char* name)
@@ -201,6 +208,44 @@ TEST(ButtonBar, PictureOfTheCaptureControls)
     EXPECT_FALSE(magenta);
 }
 
+// Both transport bars: the graph's playing (Play shows pause and is pressed,
+// the frame buttons scan), the device's with Stop disabled.
+TEST(TransportBars, PictureOfBothBars)
+{
+    Host host;
+    struct Playing : CFilterGraphVideoControls
+    {
+        long GetExcerptDuration(CTPos& d) const override
+        {
+            d = CTPos(10.0);
+            return S_OK;
+        }
+    } graph;
+    CExtDeviceVideoControls device;
+    const CRect top(0, 0, 180, 24), bottom(0, 24, 120, 48);
+    ASSERT_TRUE(graph.Create(1500, &host, &top, false));
+    ASSERT_TRUE(device.Create(1501, &host, &bottom, false));
+    graph.OnVideoPosChanged(CTPos(), 15);
+    graph.OnStateChanged(QuarnGraphState_Running);
+    EXPECT_EQ(graph.GetButton(2)->GetNormalImage(), 6);
+    const QImage picture = Picture(180, 48, [&](CDC& dc) {
+        dc.FillSolidRect(CRect(0, 0, 180, 48), RGB(255, 255, 255));
+        for (CButtonBar* bar : { static_cast<CButtonBar*>(&graph), static_cast<CButtonBar*>(&device) }) {
+            const CRect place = ChildRect(host, *bar);
+            for (int i = 0; i < bar->GetButtonCount(); ++i) {
+                CRect slot = ChildRect(*bar, *bar->GetButton(i));
+                slot.OffsetRect(place.TopLeft());
+                bar->GetButton(i)->Draw(dc, slot);
+            }
+        }
+    });
+    Keep(picture, "transport_bars.png");
+    // No prompt text is drawn on the buttons, and the strip's magenta is nowhere.
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 180; ++x)
+            ASSERT_NE(ColourAt(picture, x, y), RGB(255, 0, 255)) << x << "," << y;
+}
+
 // An option of a fixed value that the test changes.
 template <class T, class Base>
 struct Fixed : Base
@@ -229,12 +274,6 @@ struct TestGauge : CDroppedFramesGauge
     }
     CGraphOptions* GetCaptureOptions() const override { return options.Get(); }
 };
-
-COLORREF ColourAt(const QImage& picture, int x, int y)
-{
-    const QRgb p = picture.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
 
 TEST(DroppedFramesGauge, CountsEachRecordingFromZeroInItsColours)
 {

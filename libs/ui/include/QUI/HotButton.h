@@ -1,7 +1,9 @@
 // QUIHotButton: a flat button that shows one of three images of an image list
 // (normal, hot while the pointer is over it, disabled) with an optional text
 // beside it. It keeps a pressed state of its own, drawn sunken, which only its
-// owner changes; a click is reported to the parent as WM_COMMAND (BN_CLICKED).
+// owner changes. The parent hears WM_COMMAND with code 1 when the button is
+// pressed, 2 when it is released and then 0 (BN_CLICKED) for a click. A text
+// of two parts ("prompt\ntip") describes the button and is not drawn on it.
 #pragma once
 
 #include <afxcmn.h>
@@ -40,6 +42,10 @@ public:
     // styleFlag is kept for derived buttons; the plain button ignores it.
     explicit QUIHotButton(BYTE styleFlag = 0) : m_styleFlag(styleFlag) {}
 
+    // Notification codes besides BN_CLICKED.
+    static constexpr WORD kPressed = 1;
+    static constexpr WORD kReleased = 2;
+
     // textId 0 for no text; the text is loaded from the current resource module.
     BOOL Create(UINT textId, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
@@ -57,6 +63,7 @@ protected:
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnEnable(BOOL enable);
+    void Notify(WORD code);
     DECLARE_MESSAGE_MAP()
 
 private:
