@@ -8,6 +8,8 @@
 #include "export/options/GraphOption.h"
 #include "export/options/GraphOptionIds.h"
 
+#include "Pictures.h"
+
 #include <QImage>
 #include <TestSupport/PrintCString.h>
 #include <afxdc.h>
@@ -20,6 +22,7 @@
 
 using namespace QuarnAV;
 using namespace QuarnAV::UI;
+using namespace AVUITestPictures;
 
 namespace CaptureControlsTests {
 
@@ -44,40 +47,6 @@ CRect ChildRect(CWnd& parent, CWnd& child)
     child.GetWindowRect(rect);
     parent.ScreenToClient(rect);
     return rect;
-}
-
-// Paints through draw into a 32-bit picture of width x height.
-QImage Picture(int width, int height, const std::function<void(CDC&)>& draw)
-{
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), bitmap);
-    draw(dc);
-    ::GdiFlush();
-    QImage picture = QImage(static_cast<const uchar*>(bits), width, height, width * 4, QImage::Format_RGB32).copy();
-    ::SelectObject(dc.GetSafeHdc(), old);
-    ::DeleteObject(bitmap);
-    return picture;
-}
-
-COLORREF ColourAt(const QImage& picture, int x, int y)
-{
-    const QRgb p = picture.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
-void Keep(const QImage& picture, const char* name)
-{
-    std::filesystem::create_directories(VN_AVUI_PICTURES);
-    picture.save(QString::fromUtf8((std::string(VN_AVUI_PICTURES) + "/" + name).c_str()));
 }
 
 TEST(ButtonBar, SlotsFittingAndBestSize)

@@ -4,6 +4,8 @@
 #include "AVUI/LevelMeter.h"
 #include "export/capture/LevelsSampler.h"
 
+#include "Pictures.h"
+
 #include <QImage>
 #include <TestSupport/PrintCString.h>
 #include <afxdc.h>
@@ -16,6 +18,7 @@
 
 using namespace QuarnAV;
 using namespace QuarnAV::UI;
+using namespace AVUITestPictures;
 
 namespace LevelMeterTests {
 
@@ -181,14 +184,7 @@ TEST(LevelsCtrl, PictureOfTwoMetersAndTheirScale)
     CLevelMeterPainter& left = *levels.GetMeter(0)->GetLevelMeterPainter();
     EXPECT_EQ(left.GetBarsPerStep(), 6);
     EXPECT_EQ(left.ValueToBar(levels.GetMeter(0)->GetValue()), 18);
-    BITMAPINFO info {};
-    info.bmiHeader = { sizeof(BITMAPINFOHEADER), 60, -240, 1, 32 };
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    {
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), bitmap);
+    const QImage picture = Picture(60, 240, [&](CDC& dc) {
         levels.Draw(dc, CRect(0, 0, 60, 240));
         for (int i = 0; i < 2; ++i) {
             CLevelMeter& meter = *levels.GetMeter(i);
@@ -202,13 +198,8 @@ TEST(LevelsCtrl, PictureOfTwoMetersAndTheirScale)
             meter.Draw(dc, client);
             dc.RestoreDC(saved);
         }
-        ::GdiFlush();
-        ::SelectObject(dc.GetSafeHdc(), old);
-    }
-    const QImage picture = QImage(static_cast<const uchar*>(bits), 60, 240, 240, QImage::Format_RGB32).copy();
-    ::DeleteObject(bitmap);
-    std::filesystem::create_directories(VN_AVUI_PICTURES);
-    picture.save(QString::fromUtf8((std::string(VN_AVUI_PICTURES) + "/levels.png").c_str()));
+    });
+    Keep(picture, "levels.png");
     // The left meter is lit higher than the right one.
     auto litHeight = [&](int x) {
         int top = 240;

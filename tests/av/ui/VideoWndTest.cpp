@@ -3,6 +3,8 @@
 // dummy surface, and deferred layouts; pictures under build/pictures/av/ui/.
 #include "AVUI/VideoWnd.h"
 
+#include "Pictures.h"
+
 #include <QImage>
 #include <TestSupport/PrintCString.h>
 #include <afxdc.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 using namespace QuarnAV::UI;
+using namespace AVUITestPictures;
 
 namespace VideoWndTests {
 
@@ -59,35 +62,6 @@ struct ZoomedWnd : CVideoWnd
 {
     void Zoom(ZoomStyle zoom) { m_zoom = zoom; }
 };
-
-QImage Picture(int width, int height, const std::function<void(CDC&)>& draw)
-{
-    BITMAPINFO info {};
-    info.bmiHeader = { sizeof(BITMAPINFOHEADER), width, -height, 1, 32 };
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), bitmap);
-    draw(dc);
-    ::GdiFlush();
-    QImage picture = QImage(static_cast<const uchar*>(bits), width, height, width * 4, QImage::Format_RGB32).copy();
-    ::SelectObject(dc.GetSafeHdc(), old);
-    ::DeleteObject(bitmap);
-    std::filesystem::create_directories(VN_AVUI_PICTURES);
-    return picture;
-}
-
-void Keep(const QImage& picture, const char* name)
-{
-    picture.save(QString::fromUtf8((std::string(VN_AVUI_PICTURES) + "/" + name).c_str()));
-}
-
-COLORREF At(const QImage& picture, int x, int y)
-{
-    const QRgb p = picture.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
 
 TEST(VideoWnd, PlacementOfThePicture)
 {
@@ -165,7 +139,7 @@ TEST(VideoWnd, SurfaceHearsEveryMessageAndTheFrameIsPaintedAroundIt)
         dc.FillSolidRect(CRect(surface->rect), RGB(0, 0, 0));
     });
     Keep(picture, "video_window.png");
-    EXPECT_EQ(At(picture, 2, 75), RGB(128, 128, 128));
+    EXPECT_EQ(ColourAt(picture, 2, 75), RGB(128, 128, 128));
     // Just outside the picture: dark at the left, light at the right.
     EXPECT_LT(qRed(picture.pixel(9, 75)), 64);
     EXPECT_GT(qRed(picture.pixel(210, 75)), 170);
@@ -184,11 +158,11 @@ TEST(VideoWndWithInfo, ShowsTheTextUntilASurfaceGivesItsSize)
     const auto draw = [&] { return Picture(240, 120, [&](CDC& dc) { window.Draw(dc, CRect(0, 0, 240, 120)); }); };
     const QImage text = draw();
     Keep(text, "video_info_no_device.png");
-    EXPECT_EQ(At(text, 1, 1), RGB(0, 0, 198));
+    EXPECT_EQ(ColourAt(text, 1, 1), RGB(0, 0, 198));
     int white = 0;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 240; ++x)
-            white += At(text, x, y) == RGB(255, 255, 255);
+            white += ColourAt(text, x, y) == RGB(255, 255, 255);
     EXPECT_GT(white, 30);
 
     Kernel::CPtr<Surface> failing(new Surface);
@@ -198,7 +172,7 @@ TEST(VideoWndWithInfo, ShowsTheTextUntilASurfaceGivesItsSize)
     Kernel::CPtr<Surface> working(new Surface);
     window.SetVideoSurface(working.Get(), 1.0);
     EXPECT_FALSE(window.IsShowingInfo());
-    EXPECT_EQ(At(draw(), 1, 1), RGB(128, 128, 128));
+    EXPECT_EQ(ColourAt(draw(), 1, 1), RGB(128, 128, 128));
     window.ReleaseVideoSurface();
     EXPECT_TRUE(window.IsShowingInfo());
 }
@@ -231,7 +205,7 @@ TEST(DummyVideoSurface, ItsWindowFollowsTheOwnerRectangleAndVisibility)
     });
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 100; ++x)
-            ASSERT_EQ(At(empty, x, y), RGB(0, 0, 198)) << x << "," << y;
+            ASSERT_EQ(ColourAt(empty, x, y), RGB(0, 0, 198)) << x << "," << y;
     window.ReleaseVideoSurface();
     EXPECT_EQ(dummy->GetSurfaceWnd(), nullptr);
 }
