@@ -102,6 +102,10 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 BOOL SetThreadPriority(HANDLE hThread, int nPriority);
 int GetThreadPriority(HANDLE hThread);
 BOOL SwitchToThread();
+// Processor time of the whole machine since it started, over all processors,
+// in 100-nanosecond units: idle, kernel (the idle time included) and user.
+// Any of the three may be null.
+BOOL GetSystemTimes(LPFILETIME lpIdleTime, LPFILETIME lpKernelTime, LPFILETIME lpUserTime);
 DWORD QueueUserAPC(PAPCFUNC pfnAPC, HANDLE hThread, ULONG_PTR dwData);
 
 DWORD TlsAlloc();

@@ -378,3 +378,37 @@ BOOL IsDebuggerPresent()
     }
     return FALSE;
 }
+
+// The first line of /proc/stat counts every processor's time in clock ticks:
+// user, nice, system, idle, iowait, irq, softirq, steal. Waiting for input
+// and output counts as idle, and kernel time holds the idle time.
+BOOL GetSystemTimes(LPFILETIME lpIdleTime, LPFILETIME lpKernelTime, LPFILETIME lpUserTime)
+{
+    std::ifstream stat("/proc/stat");
+    std::string name;
+    unsigned long long field[8] = {};
+    if (!(stat >> name) || name != "cpu") {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    for (unsigned long long& value : field)
+        if (!(stat >> value))
+            value = 0;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (ticks <= 0) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    const auto store = [ticks](LPFILETIME time, unsigned long long count) {
+        if (!time)
+            return;
+        const unsigned long long units = count / ticks * 10000000ull + count % ticks * 10000000ull / ticks;
+        time->dwLowDateTime = static_cast<DWORD>(units);
+        time->dwHighDateTime = static_cast<DWORD>(units >> 32);
+    };
+    const unsigned long long idle = field[3] + field[4];
+    store(lpIdleTime, idle);
+    store(lpKernelTime, field[2] + field[5] + field[6] + idle);
+    store(lpUserTime, field[0] + field[1]);
+    return TRUE;
+}
