@@ -17,7 +17,7 @@ LOGFONTW DefaultVideoTextFont()
     font.lfHeight = -20;
     font.lfWeight = FW_NORMAL;
     font.lfQuality = 2;
-    wcscpy(font.lfFaceName, L"Arial");
+    wcscpy(font.lfFaceName, L"Ariel");
     return font;
 }
 
