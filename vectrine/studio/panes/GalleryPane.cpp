@@ -285,7 +285,7 @@ void GalleryPane::CreateCategory(const CString& folder, const CString& name, HTR
     }
     if (parent == nullptr)
         return;
-    HTREEITEM item = InsertItem(QCFileName::GetTitle(m_categoryPath), ImageCategory, &m_categoryPath, parent);
+    HTREEITEM item = InsertItem(QCFileName::GetName(m_categoryPath), ImageCategory, &m_categoryPath, parent);
     m_tree.SelectItem(item);
     OnCategoryChanged();
 }

@@ -68,6 +68,8 @@ public:
     const CString* GetPathString(HTREEITEM item) const;
 
     void FillCategoryTree(bool restore);
+    // Goes to the remembered location (the tree read again), as at creation.
+    void ShowLocation(const CString& location);
     void OnCategoryChanged();
     // Begins dragging the design of the grid's cell out of the pane.
     void BeginDesignDrag(int cell);

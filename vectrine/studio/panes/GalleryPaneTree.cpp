@@ -199,7 +199,7 @@ void GalleryPane::AddFolderItems(const CString& folder, HTREEITEM parent)
             AddFolderItems(folder + name + L"\\", item);
         } else {
             const CString path = folder + name;
-            InsertItem(QCFileName::GetTitle(path), ImageCategory, &path, parent);
+            InsertItem(QCFileName::GetName(path), ImageCategory, &path, parent);
         }
     } while (::FindNextFileW(find, &data));
     ::FindClose(find);
@@ -213,7 +213,7 @@ void GalleryPane::FillCategoryTree(bool restore)
     m_galleryRoot = InsertItem(QCResString(IDS_PORTFOLIO_GALLERY_ROOT), ImageRoot, nullptr, nullptr);
     AddFolderItems(m_builtinRoot, m_galleryRoot);
     const CString defaultPath = DefaultCategoryPath();
-    m_myDesignsRoot = InsertItem(QCFileName::GetTitle(defaultPath), ImageRoot, &defaultPath, nullptr);
+    m_myDesignsRoot = InsertItem(QCFileName::GetName(defaultPath), ImageRoot, &defaultPath, nullptr);
     AddFolderItems(m_userRoot, m_myDesignsRoot);
     // The root stands for the default category; it is not listed again.
     const CString myDesigns = QCResString(IDS_PORTFOLIO_MY_DESIGNS);
@@ -249,6 +249,12 @@ void GalleryPane::FillCategoryTree(bool restore)
             found = nullptr;
     }
     m_tree.SelectItem(found != nullptr ? found : tree.GetRootItem());
+}
+
+void GalleryPane::ShowLocation(const CString& location)
+{
+    m_selectionLocation = location;
+    FillCategoryTree(true);
 }
 
 void GalleryPane::OnTreeSelChange()
@@ -368,7 +374,7 @@ void GalleryPane::OnRenameCategory()
         return;
     const bool folderItem = GetPathString(item) == nullptr;
     const CString path = GetItemPath(item, true);
-    const CString oldName = QCFileName::GetTitle(path);
+    const CString oldName = QCFileName::GetName(path);
     const CString folder = WithSeparator(QCFileName::GetPath(path));
     PortfolioCategoryDlg dialog(oldName, folder, true, folderItem, CString(), CString(), this);
     if (dialog.DoModal() != IDOK || dialog.GetName() == oldName)
