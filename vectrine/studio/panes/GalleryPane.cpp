@@ -380,6 +380,8 @@ void GalleryPane::BeginDesignDrag(int cell)
         server.DoDragDrop(&item, offset, FALSE, DROPEFFECT_COPY, &start);
     }
     selection.RemoveAll();
+    // The grid shows no selection: the press that began the drag leaves none.
+    m_grid.SetCurSel(-1);
 }
 
 void GalleryPane::OnDeleteDesign()
