@@ -9,6 +9,7 @@
 #include "model/defaults/ObjectDefaults.h"
 #include "model/document/DocHint.h"
 #include "model/document/VectrineDoc.h"
+#include "model/settings/Preferences.h"
 #include "model/objects/FilledDo.h"
 #include "model/selection/Selection.h"
 #include "model/stdobj/StudioNotify.h"
@@ -152,16 +153,38 @@ void OpacityPane::OnSize(UINT type, int cx, int cy)
     SizeGrid();
 }
 
+int OpacityPane::StoredCellSize(Category category)
+{
+    const CPanePrefs& prefs = CPreferences::Panes();
+    switch (category) {
+    case CategorySolid: return prefs.GetOpacityPaneViewPalette();
+    case CategoryGradient: return prefs.GetOpacityPaneViewGradient();
+    default: return prefs.GetOpacityPaneViewBitmap();
+    }
+}
+
+void OpacityPane::StoreCellSize(Category category, int size)
+{
+    CPanePrefs& prefs = CPreferences::Panes();
+    switch (category) {
+    case CategorySolid: prefs.SetOpacityPaneViewPalette(size); break;
+    case CategoryGradient: prefs.SetOpacityPaneViewGradient(size); break;
+    default: prefs.SetOpacityPaneViewBitmap(size); break;
+    }
+}
+
 void OpacityPane::SizeGrid()
 {
     if (m_grid.GetSafeHwnd() == nullptr)
         return;
-    if (m_listView[m_category]) {
+    // The list style always follows the category's stored size (-1).
+    const int size = StoredCellSize(m_category);
+    if (size == -1) {
         m_grid.ModifyGridStyle(0, QuarnUiGdi::CGridCtrl::ListStyle);
         m_grid.SetCellSize(16);
     } else {
         m_grid.ModifyGridStyle(QuarnUiGdi::CGridCtrl::ListStyle, 0);
-        m_grid.SetCellSize(m_cellSize[m_category]);
+        m_grid.SetCellSize(size > 0 ? size : 16);
     }
 }
 
@@ -413,9 +436,7 @@ BOOL OpacityPane::OnCommand(WPARAM wParam, LPARAM lParam)
     case 2037:
     case 2038: {
         const int sizes[3][2] = { { 19, 28 }, { 19, 28 }, { 28, 64 } };
-        m_listView[m_category] = id == 2038;
-        if (id != 2038)
-            m_cellSize[m_category] = sizes[m_category][id == 2037 ? 1 : 0];
+        StoreCellSize(m_category, id == 2038 ? -1 : sizes[m_category][id == 2037 ? 1 : 0]);
         FillGrid();
         return TRUE;
     }

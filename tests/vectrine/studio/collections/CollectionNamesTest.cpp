@@ -11,6 +11,7 @@
 #include "model/tables/gallery/GalleryTables.h"
 #include "Vectrine/FillsRes.h"
 #include "model/settings/Configurable.h"
+#include "model/settings/Preferences.h"
 #include "studio/colour/FillPane.h"
 #include "studio/colour/OpacityPane.h"
 #include "studio/frame/StudioManager.h"
@@ -524,4 +525,39 @@ TEST_F(TransparencyPane, ANewGradientEntryComesFromTheGradientEditorUnderAFreeNa
     ASSERT_EQ(gallery.GetCount(), 5);
     EXPECT_EQ(gallery.GetEntryName(4), name);
     EXPECT_EQ(Entries(), (std::vector<int> { -1, 1, 4 }));
+}
+
+// Each category keeps its view in the preferences, so that it comes back in
+// the next session; the list view is stored as -1 and shown in 16-pixel rows.
+TEST_F(TransparencyPane, EachCategoryKeepsItsViewSizeInThePreferences)
+{
+    struct Case
+    {
+        UINT category;
+        UINT view;
+        int stored;
+        int (CPanePrefs::*read)() const;
+    };
+    const Case cases[] = {
+        { OpacityPane::IdSolid, 2037, 28, &CPanePrefs::GetOpacityPaneViewPalette },
+        { OpacityPane::IdGradient, 2038, -1, &CPanePrefs::GetOpacityPaneViewGradient },
+        { OpacityPane::IdBitmap, 2037, 64, &CPanePrefs::GetOpacityPaneViewBitmap },
+        { OpacityPane::IdBitmap, 1859, 28, &CPanePrefs::GetOpacityPaneViewBitmap },
+    };
+    for (const Case& c : cases) {
+        m_pPane->SendMessage(WM_COMMAND, c.category);
+        m_pPane->SendMessage(WM_COMMAND, c.view);
+        EXPECT_EQ((CPreferences::Panes().*c.read)(), c.stored) << c.category << " " << c.view;
+    }
+    // Coming back to a category shows its own stored view.
+    for (const Case& c : { cases[0], cases[1] }) {
+        m_pPane->SendMessage(WM_COMMAND, c.category);
+        const bool list = (m_pPane->GetGrid().GetGridStyle() & QuarnUiGdi::CGridCtrl::ListStyle) != 0;
+        EXPECT_EQ(list, c.stored == -1) << c.category;
+        EXPECT_EQ(m_pPane->GetGrid().GetCellSize(), c.stored == -1 ? 16 : c.stored) << c.category;
+    }
+    for (UINT category : { OpacityPane::IdSolid, OpacityPane::IdGradient, OpacityPane::IdBitmap }) {
+        m_pPane->SendMessage(WM_COMMAND, category);
+        m_pPane->SendMessage(WM_COMMAND, 1859);
+    }
 }

@@ -33,6 +33,9 @@ public:
     int GetOpacityPaneViewBitmap() const { return m_nOpacityPaneViewBitmap; }
     int GetOpacityPaneViewGradient() const { return m_nOpacityPaneViewGradient; }
     int GetOpacityPaneViewPalette() const { return m_nOpacityPaneViewPalette; }
+    void SetOpacityPaneViewBitmap(int size) { m_nOpacityPaneViewBitmap = size; }
+    void SetOpacityPaneViewGradient(int size) { m_nOpacityPaneViewGradient = size; }
+    void SetOpacityPaneViewPalette(int size) { m_nOpacityPaneViewPalette = size; }
 
 private:
     friend class CPreferences;
