@@ -13,6 +13,7 @@
 #include "model/colour/LinkedColour.h"
 #include "model/document/VectrineDoc.h"
 #include "model/tables/gallery/FillTable.h"
+#include "studio/colour/SwatchPaneParts.h"
 #include "studio/colour/VnColourDlg.h"
 #include "studio/frame/StudioConfirm.h"
 #include "studio/panes/PortfolioCategoryDlg.h"
@@ -143,6 +144,8 @@ bool FillPane::OnOptionsCommand(UINT id)
             AddColourToTable(GetAppPalettes(), *m_pDoc, *pTable, pEntry, true, true);
         } else if (m_category == CategoryGradient) {
             EditGalleryEntry(true);
+        } else if (m_category == CategoryBitmap) {
+            AddBitmapsToCategory(this, m_bitmapCategory);
         }
         AutoAddColour(nullptr, true);
         m_keepAutoAdded = true;
@@ -164,7 +167,10 @@ bool FillPane::OnOptionsCommand(UINT id)
             return true;
         CString prompt;
         prompt.Format(QCResString(IDS_DELETE_FILL), static_cast<LPCWSTR>(pCell->GetToolTip()));
-        if (m_category == CategoryGradient && m_pGallery != nullptr && m_contextIndex < m_pGallery->GetCount()) {
+        if (pTable != nullptr) {
+            // The colour tables ask their own question.
+            DeleteColourTableEntry(*m_pDoc, *pTable, m_contextIndex);
+        } else if (m_category == CategoryGradient && m_pGallery != nullptr && m_contextIndex < m_pGallery->GetCount()) {
             if (ConfirmStudioDelete(prompt))
                 m_pGallery->Remove(m_contextIndex);
         } else if (m_category == CategoryBitmap) {

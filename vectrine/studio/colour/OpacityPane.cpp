@@ -329,7 +329,7 @@ HMENU OpacityPane::BuildOptionsMenu(int item)
     menu.DeleteMenu(menu.GetMenuItemCount() - 1, MF_BYPOSITION);
     const bool preset = m_category == CategoryBitmap && !CBitmapCategoryTable::Instance().IsUserCategory(m_bitmapCategory);
     const auto enable = [&menu](UINT id, bool on) { menu.EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-    enable(ID_SWATCH_ADD, !preset && m_category != CategoryBitmap);
+    enable(ID_SWATCH_ADD, !preset);
     enable(ID_SWATCH_EDIT, m_category != CategoryBitmap && m_contextIndex >= 0);
     enable(ID_SWATCH_DELETE, !preset && m_contextIndex >= 0);
     return menu.Detach();
@@ -378,6 +378,8 @@ void OpacityPane::AddEntry()
             return;
         gallery.Add(pResult, UniqueEntryName());
     } else {
+        // The category's table tells the document of its new pictures.
+        AddBitmapsToCategory(this, m_bitmapCategory);
         return;
     }
     NotifyGallery();

@@ -23,6 +23,7 @@
 #include <TestSupport/TempFolder.h>
 
 #include <Common/AppUserFile.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
@@ -560,4 +561,97 @@ TEST_F(TransparencyPane, EachCategoryKeepsItsViewSizeInThePreferences)
         m_pPane->SendMessage(WM_COMMAND, category);
         m_pPane->SendMessage(WM_COMMAND, 1859);
     }
+}
+
+TEST_F(SwatchOptions, DeletingAColourOfThePaletteAsksAndIsOneStep)
+{
+    VnSetMessageBoxHook(&AnswerYes);
+    CColourTableVn& table = doc->GetColourTable();
+    table.RemoveAll();
+    table.Add(QuarnGDI::CRGBColour(RGB(200, 40, 40), L"Brick"));
+    table.Add(QuarnGDI::CRGBColour(RGB(40, 40, 200), L"Navy"));
+    m_pPane->SendMessage(WM_COMMAND, FillPane::IdDocument);
+    Options(1);
+    ASSERT_EQ(m_pPane->GetContextIndex(), 0);
+    s_boxes.clear();
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_DELETE);
+    EXPECT_EQ(s_boxes.size(), 1u) << "the colour table's own question";
+    ASSERT_EQ(table.GetCount(), 1);
+    EXPECT_EQ(table.GetAt(0)->GetName(), L"Navy");
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(table.GetCount(), 2);
+    EXPECT_EQ(table.GetAt(0)->GetName(), L"Brick");
+    table.RemoveAll();
+}
+
+namespace {
+
+std::wstring g_pictureAnswer;
+
+BOOL AnswerPicture(LPOPENFILENAMEW pOfn, BOOL)
+{
+    if (g_pictureAnswer.empty())
+        return FALSE;
+    std::fill(pOfn->lpstrFile, pOfn->lpstrFile + pOfn->nMaxFile, L'\0');
+    wcsncpy(pOfn->lpstrFile, g_pictureAnswer.c_str(), pOfn->nMaxFile - 2);
+    return TRUE;
+}
+
+} // namespace
+
+// Add... in a user bitmap category: the chosen pictures become its
+// thumbnails, in the Swatches and the Transparency panes alike; a file that
+// is no picture is named and nothing is added.
+TEST_F(SwatchOptions, AddedPicturesBecomeThumbnailsOfTheUserCategory)
+{
+    TestSupport::TempFolder folder;
+    const std::filesystem::path picture = folder.Root() / "stripes.png";
+    {
+        QuarnGDI::CLtBitmap bitmap(40, 20, 24);
+        ASSERT_TRUE(bitmap.Save(CString(picture.wstring().c_str())));
+    }
+    std::ofstream(folder.Root() / "notes.png") << "not a picture";
+    CBitmapCategoryTable& categories = CBitmapCategoryTable::Instance();
+    ASSERT_TRUE(categories.NewCategory(L"Added Pictures"));
+    int category = -1;
+    for (int i = 0; i < categories.GetCount(); ++i)
+        if (categories.GetCategoryName(i) == L"Added Pictures")
+            category = i;
+    ASSERT_GE(category, 0);
+    VN_FILEDIALOG_HOOK previous = VnSetFileDialogHook(&AnswerPicture);
+
+    m_pPane->SendMessage(WM_COMMAND, FillPane::IdBitmap);
+    m_pPane->SendMessage(WM_COMMAND, FillPane::IdBitmapCategoryFirst + category);
+    EXPECT_TRUE(Options(0).at(ID_SWATCH_ADD));
+    g_pictureAnswer = picture.wstring();
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    EXPECT_EQ(categories.GetBitmapCount(category), 1);
+    EXPECT_EQ(categories.GetBitmapName(category, 0), L"stripes_png");
+
+    s_boxes.clear();
+    g_pictureAnswer = (folder.Root() / "notes.png").wstring();
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_NE(s_boxes[0].find(L"Failed to load"), std::wstring::npos);
+    EXPECT_EQ(categories.GetBitmapCount(category), 1);
+
+    // The Transparency pane adds to the same category.
+    auto* pOpacity = dynamic_cast<OpacityPane*>(GetStudioManager()->GetPane(StudioTransparency));
+    ASSERT_NE(pOpacity, nullptr);
+    pOpacity->SendMessage(WM_COMMAND, OpacityPane::IdBitmap);
+    pOpacity->SendMessage(WM_COMMAND, OpacityPane::IdBitmapCategoryFirst + category);
+    QuarnGDI::CLtBitmap other(10, 10, 24);
+    const std::filesystem::path second = folder.Root() / "dots.png";
+    ASSERT_TRUE(other.Save(CString(second.wstring().c_str())));
+    g_pictureAnswer = second.wstring();
+    pOpacity->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    EXPECT_EQ(categories.GetBitmapCount(category), 2);
+
+    g_pictureAnswer.clear();
+    VnSetFileDialogHook(previous);
+    // The table keeps its only category: the folder goes behind its back.
+    CString thumbnail = categories.GetThumbnailPath(category, 0);
+    thumbnail.Replace(L'\\', L'/');
+    std::filesystem::remove_all(std::filesystem::path(std::wstring(thumbnail.GetString())).parent_path());
+    categories.Load();
 }
