@@ -37,6 +37,13 @@ public:
     void SetFillTint(int tint);
     // Stops, bars and preview show levels (the transparency editors).
     void SetTransparencyMode(bool on);
+    // The gallery entry's name, shown for editing; without one (set before
+    // the dialog opens) the Name edit is disabled. After OK, the name typed.
+    void SetName(const CString& name) { m_name = name; }
+    const CString& GetName() const { return m_name; }
+    // A picture gradient: its tiles mirrored every other one, and its
+    // picture recoloured by the keys (which any key edit turns on).
+    bool IsBitmapGradient() const { return m_isBitmap; }
 
     // The segment shapes the preset list offers, in its order: straight,
     // slow-fast-slow, fast-flat-fast, fast start, slow start.
@@ -67,6 +74,8 @@ protected:
     afx_msg void OnPositionKillFocus();
     afx_msg void OnStraightGraph();
     afx_msg void OnPresetChosen();
+    afx_msg void OnTileInverted();
+    afx_msg void OnRecolour();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -84,4 +93,6 @@ private:
     CGradientBar m_barX;
     CGradientBar m_barY;
     bool m_transparencyMode { false };
+    bool m_isBitmap { false };
+    CString m_name;
 };

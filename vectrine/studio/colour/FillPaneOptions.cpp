@@ -74,12 +74,22 @@ const NewEntryKind* KindOf(UINT command)
     return nullptr;
 }
 
-// The edited fill and its name, or null when the editor was cancelled.
+// The gradient editors show the entry's name for editing; the others keep it.
+void OfferName(CGradientDlgBase& dialog, const CString& name) { dialog.SetName(name); }
+void TakeName(const CGradientDlgBase& dialog, CString& name) { name = dialog.GetName(); }
+void OfferName(CDialog&, const CString&) {}
+void TakeName(const CDialog&, CString&) {}
+
+// The edited fill (and its name), or null when the editor was cancelled.
 template <class Dialog, class Fill>
-QuarnGDI::CFill* RunEditor(const Fill& fill, CVectrineDoc* pDoc, CWnd* pParent)
+QuarnGDI::CFill* RunEditor(const Fill& fill, CVectrineDoc* pDoc, CWnd* pParent, CString& name)
 {
     Dialog dialog(fill, pDoc, pParent);
-    return dialog.DoModal() == IDOK ? dialog.GetResultFill() : nullptr;
+    OfferName(dialog, name);
+    if (dialog.DoModal() != IDOK)
+        return nullptr;
+    TakeName(dialog, name);
+    return dialog.GetResultFill();
 }
 
 } // namespace
@@ -211,10 +221,10 @@ void FillPane::EditGalleryEntry(bool add)
     CString name = add ? UniqueEntryName() : m_pGallery->GetEntryName(m_contextIndex);
     QuarnGDI::CFill* pResult = nullptr;
     if (const auto* pPlasma = dynamic_cast<const QuarnGDI::CFillFractal*>(pFill)) {
-        pResult = RunEditor<CPlasmaFillDlg>(*pPlasma, m_pDoc, this);
+        pResult = RunEditor<CPlasmaFillDlg>(*pPlasma, m_pDoc, this, name);
     } else if (dynamic_cast<const QuarnGDI::CFillThreeColour*>(pFill) != nullptr ||
                dynamic_cast<const QuarnGDI::CFillFourColour*>(pFill) != nullptr) {
-        pResult = RunEditor<CThreeAndFourColourFillDlg>(static_cast<const QuarnGDI::CFillGradient&>(*pFill), m_pDoc, this);
+        pResult = RunEditor<CThreeAndFourColourFillDlg>(static_cast<const QuarnGDI::CFillGradient&>(*pFill), m_pDoc, this, name);
     } else if (dynamic_cast<const QuarnGDI::CFillDiscreteMesh*>(pFill) != nullptr) {
         PortfolioCategoryDlg dialog(name, CString(), true, false, QCResString(IDS_RENAME_MESH_FILL),
                                     QCResString(IDS_MESH_FILL_NAME), this);
@@ -223,7 +233,7 @@ void FillPane::EditGalleryEntry(bool add)
             pResult = pFill->Clone();
         }
     } else if (const auto* pGradient = dynamic_cast<const QuarnGDI::CFillGradient*>(pFill)) {
-        pResult = RunEditor<CGradientFillDlg>(*pGradient, m_pDoc, this);
+        pResult = RunEditor<CGradientFillDlg>(*pGradient, m_pDoc, this, name);
     }
     if (pResult == nullptr)
         return;

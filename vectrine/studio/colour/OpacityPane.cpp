@@ -87,29 +87,37 @@ const TransKind* TransKindOf(UINT command)
     return nullptr;
 }
 
-// The edited transparency, or null when the editor was cancelled.
+// The edited transparency, or null when the editor was cancelled; the
+// gradient editor shows the entry's name for editing too.
 template <class Dialog>
-QuarnGDI::CFill* RunTranspEditor(const QuarnGDI::CFill& transparency, CVectrineDoc* pDoc, CWnd* pParent)
+QuarnGDI::CFill* RunTranspEditor(const QuarnGDI::CFill& transparency, CVectrineDoc* pDoc, CWnd* pParent, CString& name)
 {
     if constexpr (std::is_same_v<Dialog, CPlasmaTranspDlg>) {
         Dialog dialog(static_cast<const QuarnGDI::CFillFractal&>(transparency), pDoc, pParent);
         return dialog.DoModal() == IDOK ? dialog.GetResultFill() : nullptr;
     } else {
         Dialog dialog(static_cast<const QuarnGDI::CFillGradient&>(transparency), pDoc, pParent);
-        return dialog.DoModal() == IDOK ? dialog.GetResultFill() : nullptr;
+        if constexpr (std::is_same_v<Dialog, CGradientTranspDlg>)
+            dialog.SetName(name);
+        if (dialog.DoModal() != IDOK)
+            return nullptr;
+        if constexpr (std::is_same_v<Dialog, CGradientTranspDlg>)
+            name = dialog.GetName();
+        return dialog.GetResultFill();
     }
 }
 
 // The editor of a gradient transparency's kind; null when none was made.
-QuarnGDI::CFill* EditGradientTransparency(const QuarnGDI::CFill& transparency, CVectrineDoc* pDoc, CWnd* pParent)
+QuarnGDI::CFill* EditGradientTransparency(const QuarnGDI::CFill& transparency, CVectrineDoc* pDoc, CWnd* pParent,
+                                          CString& name)
 {
     if (dynamic_cast<const QuarnGDI::CTransparencyFractal*>(&transparency) != nullptr)
-        return RunTranspEditor<CPlasmaTranspDlg>(transparency, pDoc, pParent);
+        return RunTranspEditor<CPlasmaTranspDlg>(transparency, pDoc, pParent, name);
     if (dynamic_cast<const QuarnGDI::CTransparencyThreePoint*>(&transparency) != nullptr ||
         dynamic_cast<const QuarnGDI::CTransparencyFourPoint*>(&transparency) != nullptr)
-        return RunTranspEditor<CThreeAndFourColourTranspDlg>(transparency, pDoc, pParent);
+        return RunTranspEditor<CThreeAndFourColourTranspDlg>(transparency, pDoc, pParent, name);
     if (dynamic_cast<const QuarnGDI::CFillGradient*>(&transparency) != nullptr)
-        return RunTranspEditor<CGradientTranspDlg>(transparency, pDoc, pParent);
+        return RunTranspEditor<CGradientTranspDlg>(transparency, pDoc, pParent, name);
     return nullptr;
 }
 
@@ -373,10 +381,11 @@ void OpacityPane::AddEntry()
         if (pKind == nullptr)
             return;
         const std::unique_ptr<QuarnGDI::CFill> fresh(pKind->make());
-        QuarnGDI::CFill* pResult = EditGradientTransparency(*fresh, m_pDoc, this);
+        CString name = UniqueEntryName();
+        QuarnGDI::CFill* pResult = EditGradientTransparency(*fresh, m_pDoc, this, name);
         if (pResult == nullptr)
             return;
-        gallery.Add(pResult, UniqueEntryName());
+        gallery.Add(pResult, name);
     } else {
         // The category's table tells the document of its new pictures.
         AddBitmapsToCategory(this, m_bitmapCategory);
@@ -397,8 +406,9 @@ void OpacityPane::EditEntry()
         if (dialog.DoModal() != IDOK)
             return;
         gallery.Replace(entry, dialog.GetTransparency().Clone(), dialog.GetDescription());
-    } else if (QuarnGDI::CFill* pResult = EditGradientTransparency(*pEntry, m_pDoc, this)) {
-        gallery.Replace(entry, pResult, nullptr);
+    } else if (CString name = gallery.GetEntryName(entry);
+               QuarnGDI::CFill* pResult = EditGradientTransparency(*pEntry, m_pDoc, this, name)) {
+        gallery.Replace(entry, pResult, name);
     } else {
         return;
     }

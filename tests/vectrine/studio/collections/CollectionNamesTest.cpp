@@ -655,3 +655,32 @@ TEST_F(SwatchOptions, AddedPicturesBecomeThumbnailsOfTheUserCategory)
     std::filesystem::remove_all(std::filesystem::path(std::wstring(thumbnail.GetString())).parent_path());
     categories.Load();
 }
+
+// The gradient editor shows a gallery entry's name (or the name proposed
+// for a new one) and the entry takes the name typed there.
+TEST_F(SwatchOptions, TheGradientEditorNamesTheEntryItEditsOrAdds)
+{
+    CFillTableBase& table = Linears({ L"Fade" });
+    std::vector<CString> shown;
+    const auto rename = [&](const wchar_t* typed) {
+        CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [&shown, typed](CDialog& dialog) {
+            CString text;
+            dialog.GetDlgItemTextW(IDC_ENTRY_NAME, text);
+            shown.push_back(text);
+            dialog.SetDlgItemTextW(IDC_ENTRY_NAME, typed);
+            return IDOK;
+        });
+    };
+    Options(1);
+    rename(L"Evening");
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_EDIT);
+    rename(L"Morning");
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], L"Fade");
+    EXPECT_EQ(shown[1], L"Linear 2") << "the first free numbered name";
+    ASSERT_EQ(table.GetCount(), 2);
+    EXPECT_EQ(table.GetEntryName(0), L"Evening");
+    EXPECT_EQ(table.GetEntryName(1), L"Morning");
+    table.Clear();
+}

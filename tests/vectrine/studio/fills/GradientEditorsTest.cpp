@@ -8,6 +8,7 @@
 #include "dialogs/fills/AddToFillGalDial.h"
 #include "dialogs/fills/AddToTransGalDial.h"
 #include "dialogs/fills/GradientDlgBase.h"
+#include "dialogs/fills/GradientFillDlg.h"
 #include "model/bitmaps/FillSharedBitmap.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
@@ -20,6 +21,8 @@
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/colour/MonoColour.h>
 #include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/fills/FillFractal.h>
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillRadial.h>
@@ -35,6 +38,7 @@
 
 #include <afxcmn.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -443,4 +447,61 @@ TEST_F(GradientEditors, AddToGalleryProposesTheFirstFreeNameOfTheKindAndRefusesO
     EXPECT_EQ(dialog.GetName(), L"Linear Fade");
     for (int i = 0; i < added; ++i)
         linears.Remove(linears.GetCount() - 1);
+}
+
+// A picture gradient shows its two boxes: Tile inverted as the user sets it,
+// and Recolor, which any key edit turns on; other gradients hide both. The
+// Name edit shows the gallery entry's name and is disabled without one.
+TEST_F(GradientEditors, PictureGradientsTileAndRecolourAndEntriesKeepTheirName)
+{
+    // A diagonal ramp of greys, so that mirrored tiles and recolouring show.
+    Kernel::CPtr<QuarnGDI::CLtBitmap> picture(new QuarnGDI::CLtBitmap(16, 16, 24));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            std::fill_n(picture->GetBits() + y * (48 + picture->GetScanlinePadding()) + x * 3, 3, BYTE((x + y) * 8));
+    QuarnGDI::CFillBitmap tiles;
+    tiles.SetBitmapForFill(picture.Get());
+    struct Seen {
+        bool tileShown { false }, recolourShown { false }, recolourAfterEdit { false }, nameEnabled { false };
+    } seen;
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [&](CDialog& dialog) {
+        seen.tileShown = (dialog.GetDlgItem(IDC_TILE_INVERTED)->GetStyle() & WS_VISIBLE) != 0;
+        seen.recolourShown = (dialog.GetDlgItem(IDC_GRADIENT_RECOLOUR)->GetStyle() & WS_VISIBLE) != 0;
+        seen.nameEnabled = dialog.GetDlgItem(IDC_ENTRY_NAME)->IsWindowEnabled();
+        if (seen.tileShown) {
+            EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_GRADIENT_RECOLOUR), BST_UNCHECKED);
+            dialog.CheckDlgButton(IDC_TILE_INVERTED, BST_CHECKED);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TILE_INVERTED, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_TILE_INVERTED)->GetSafeHwnd()));
+            CGradientStopsWnd& stops = *dynamic_cast<CGradientDlgBase&>(dialog).GetStops();
+            const int y = stops.GetMarkerStrip().CenterPoint().y;
+            Drag(stops, CPoint(stops.PositionToX(5000), y), CPoint(stops.PositionToX(5000), y));
+            seen.recolourAfterEdit = dialog.IsDlgButtonChecked(IDC_GRADIENT_RECOLOUR) == BST_CHECKED;
+            dialog.UpdateWindow();
+            SavePicture(dialog, "bitmap_gradient_editor.png");
+        }
+        if (seen.nameEnabled)
+            dialog.SetDlgItemTextW(IDC_ENTRY_NAME, L"Dusk");
+        return IDOK;
+    });
+    {
+        CGradientFillDlg dialog(tiles, doc);
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        const std::unique_ptr<QuarnGDI::CFill> result(dialog.GetResultFill());
+        const auto* pResult = dynamic_cast<const QuarnGDI::CFillBitmap*>(result.get());
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_TRUE(seen.tileShown && seen.recolourShown);
+        EXPECT_TRUE(seen.recolourAfterEdit) << "a key edit recolours the picture";
+        EXPECT_TRUE(pResult->WantInvertedTiling());
+        EXPECT_TRUE(pResult->GetGradientRecolour());
+        EXPECT_FALSE(seen.nameEnabled) << "no entry, no name";
+    }
+    {
+        CGradientFillDlg dialog(QuarnGDI::CFillLinear(), doc);
+        dialog.SetName(L"Dawn");
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_FALSE(seen.tileShown || seen.recolourShown);
+        EXPECT_TRUE(seen.nameEnabled);
+        EXPECT_EQ(dialog.GetName(), L"Dusk");
+    }
 }
