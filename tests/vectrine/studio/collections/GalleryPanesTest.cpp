@@ -44,24 +44,25 @@ namespace {
 // The built-in gallery the installation names: made before the program starts.
 const fs::path kBuiltin = fs::temp_directory_path() / ("vn-gallery-builtin-" + std::to_string(::getpid()));
 
+// The machine's registry names it before the program starts; the folder
+// goes when the test program ends.
 struct BuiltinFolder : RunningProgram {
-    BuiltinFolder()
+    static bool Name()
     {
         fs::create_directories(kBuiltin / "Shapes");
         std::string value = "C:" + kBuiltin.string();
         for (size_t at = 0; (at = value.find('/', at)) != std::string::npos; at += 2)
             value.replace(at, 1, "\\\\");
-        s_machineRegistryExtra = ("[Software\\Quarn\\Vectrine\\8.0\\Directories]\n\"PORTFOLIO\"=sz:\"" +
-                                                value + "\"\n");
+        s_machineRegistryExtra =
+            "[Software\\Quarn\\Vectrine\\8.0\\Directories]\n\"PORTFOLIO\"=sz:\"" + value + "\"\n";
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(kBuiltin, ignored);
+        });
+        return true;
     }
-    ~BuiltinFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(kBuiltin, ignored);
-    }
-    void TestBody() override {}
 };
-const BuiltinFolder s_builtin;
+const bool g_builtin = BuiltinFolder::Name();
 
 std::string Bytes(const fs::path& path)
 {
