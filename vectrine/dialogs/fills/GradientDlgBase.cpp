@@ -23,6 +23,7 @@ BEGIN_MESSAGE_MAP(CGradientDlgBase, CAnsweredDialog)
     ON_EN_KILLFOCUS(IDC_KEY_POSITION, &CGradientDlgBase::OnPositionKillFocus)
     ON_BN_CLICKED(IDC_STRAIGHT_GRAPH, &CGradientDlgBase::OnStraightGraph)
     ON_BN_CLICKED(IDC_TILE_INVERTED, &CGradientDlgBase::OnTileInverted)
+    ON_CONTROL(0, IDC_PROFILE_GRAPH, &CGradientDlgBase::OnGraphChanged)
     ON_BN_CLICKED(IDC_GRADIENT_RECOLOUR, &CGradientDlgBase::OnRecolour)
     ON_CBN_SELCHANGE(IDC_PROFILE_PRESETS, &CGradientDlgBase::OnPresetChosen)
 END_MESSAGE_MAP()
@@ -139,6 +140,8 @@ void CGradientDlgBase::OnControlsReady()
         m_pPreview = std::make_unique<CFillPreviewWnd>();
         m_pPreview->CreateInPlaceOf(this, IDC_EDITOR_PREVIEW);
     }
+    if (GetDlgItem(IDC_PROFILE_GRAPH) != nullptr)
+        m_graph.CreateInPlaceOf(this, IDC_PROFILE_GRAPH);
     if (GetDlgItem(IDC_BAR_X) != nullptr) {
         m_barX.CreateInPlaceOf(this, IDC_BAR_X);
         m_barX.SetTransparencyMode(m_transparencyMode);
@@ -273,6 +276,21 @@ void CGradientDlgBase::ShowProfile(int sender)
 {
     if (sender != IDC_STRAIGHT_GRAPH && GetDlgItem(IDC_STRAIGHT_GRAPH) != nullptr)
         CheckDlgButton(IDC_STRAIGHT_GRAPH, m_model.IsSegmentStraight() ? BST_CHECKED : BST_UNCHECKED);
+    if (sender != IDC_PROFILE_GRAPH && m_graph.GetSafeHwnd() != nullptr) {
+        const SegmentProfile profile = m_model.GetSegmentProfile();
+        m_graph.SetSpline(-1, profile.p1, profile.p2, profile.straight);
+    }
+}
+
+void CGradientDlgBase::OnGraphChanged()
+{
+    if (m_model.GetSegmentCount() < 1)
+        return;
+    // A curve drawn by hand is no longer straight.
+    SegmentProfile profile;
+    m_graph.GetSpline(-1, profile.p1, profile.p2);
+    profile.straight = false;
+    m_model.SetSegmentProfile(IDC_PROFILE_GRAPH, profile);
 }
 
 void CGradientDlgBase::ShowBars()

@@ -11,6 +11,7 @@
 #include "studio/editors/GradientNotificationReceiver.h"
 
 #include <QuarnGDI/QuarnGDIForward.h>
+#include <QuarnUiGdi/SplineWnd.h>
 
 #include <memory>
 
@@ -29,6 +30,8 @@ public:
     CVectrineDoc* GetDocument() const { return m_pDoc; }
     // The stops control, once the dialog has its controls; else null.
     CGradientStopsWnd* GetStops() const { return m_pStops.get(); }
+    // The graph of the selected segment's profile (a window once the dialog has its controls).
+    QuarnUiGdi::CSplineWnd& GetGraph() { return m_graph; }
 
     void SetSelectedKeyColour(int sender, const QuarnGDI::CColour& colour);
     void ChangeKeyTint(int sender, int tint);
@@ -75,6 +78,7 @@ protected:
     afx_msg void OnStraightGraph();
     afx_msg void OnPresetChosen();
     afx_msg void OnTileInverted();
+    afx_msg void OnGraphChanged();
     afx_msg void OnRecolour();
     DECLARE_MESSAGE_MAP()
 
@@ -90,6 +94,7 @@ private:
     GradientKeyModel m_model;
     std::unique_ptr<CGradientStopsWnd> m_pStops;
     std::unique_ptr<CFillPreviewWnd> m_pPreview;
+    QuarnUiGdi::CSplineWnd m_graph;
     CGradientBar m_barX;
     CGradientBar m_barY;
     bool m_transparencyMode { false };

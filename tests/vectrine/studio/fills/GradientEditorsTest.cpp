@@ -15,6 +15,7 @@
 #include "dialogs/fills/TransparencySolidEditorDlg.h"
 #include "studio/editors/FillSwatchFlyout.h"
 #include "studio/editors/GradientStopsWnd.h"
+#include <QuarnUiGdi/SplineWnd.h>
 
 #include <QUI/Flyout.h>
 #include <QuarnUiGdi/ColourDlg.h>
@@ -504,4 +505,43 @@ TEST_F(GradientEditors, PictureGradientsTileAndRecolourAndEntriesKeepTheirName)
         EXPECT_TRUE(seen.nameEnabled);
         EXPECT_EQ(dialog.GetName(), L"Dusk");
     }
+}
+
+// The graph shows the selected segment's curve: a preset sets it, and a
+// handle dragged with the mouse reshapes the segment (no longer straight).
+TEST_F(GradientEditors, TheGraphShowsAndReshapesTheSelectedSegment)
+{
+    CPolyCurveDo* pObject = RedToBlueRectangle();
+    bool presetShown = false;
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [&](CDialog& dialog) {
+        auto& editor = dynamic_cast<CGradientDlgBase&>(dialog);
+        QuarnUiGdi::CSplineWnd& graph = editor.GetGraph();
+        EXPECT_TRUE(graph.IsStraight());
+        dialog.SendDlgItemMessage(IDC_PROFILE_PRESETS, CB_SETCURSEL, 1, 0);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROFILE_PRESETS, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_PROFILE_PRESETS)->GetSafeHwnd()));
+        Q2DDblPoint p1, p2;
+        graph.GetSpline(-1, p1, p2);
+        presetShown = !graph.IsStraight() && std::abs(p1.x - 0.4) < 1e-9 && std::abs(p2.y - 0.75) < 1e-9;
+        // The first handle dragged to (0.1, 0.9).
+        const CPoint from = graph.ToClient(p1), to = graph.ToClient(Q2DDblPoint(0.1, 0.9));
+        graph.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(from));
+        graph.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MouseAt(to));
+        graph.SendMessage(WM_LBUTTONUP, 0, MouseAt(to));
+        EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_STRAIGHT_GRAPH), BST_UNCHECKED);
+        dialog.UpdateWindow();
+        SavePicture(dialog, "gradient_editor_graph.png");
+        return IDOK;
+    });
+    Command(ID_FORMAT_FILL);
+    EXPECT_TRUE(presetShown);
+    const auto& keys = static_cast<const QuarnGDI::CFillGradient&>(pObject->GetFill(false, true)).GetColourIntPairs();
+    ASSERT_GE(keys.GetSize(), 2);
+    ASSERT_FALSE(keys[0].IsStraight());
+    Q2DDblPoint p1, p2;
+    keys[0].GetBezier(p1, p2);
+    // Where the handle was let go, to a pixel of the graph.
+    EXPECT_NEAR(p1.x, 0.1, 0.02);
+    EXPECT_NEAR(p1.y, 0.9, 0.03);
+    EXPECT_NEAR(p2.x, 0.6, 1e-9) << "the other handle stays";
 }
