@@ -15,6 +15,9 @@
 #include "dialogs/fills/TransparencySolidEditorDlg.h"
 #include "studio/editors/FillSwatchFlyout.h"
 #include "studio/editors/GradientStopsWnd.h"
+#include "studio/editors/VnLinearSwatchFlyouts.h"
+#include <QuarnUiGdi/FillSwatchFlyoutBase.h>
+#include <QuarnUiGdi/GridCell.h>
 #include <QuarnUiGdi/SplineWnd.h>
 
 #include <QUI/Flyout.h>
@@ -544,4 +547,82 @@ TEST_F(GradientEditors, TheGraphShowsAndReshapesTheSelectedSegment)
     EXPECT_NEAR(p1.x, 0.1, 0.02);
     EXPECT_NEAR(p1.y, 0.9, 0.03);
     EXPECT_NEAR(p2.x, 0.6, 1e-9) << "the other handle stays";
+}
+
+namespace {
+
+// Counts the flyout's commands with code 256.
+class FlyoutOwner : public CWnd
+{
+public:
+    int chosen { 0 };
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        if (HIWORD(wParam) == QuarnUiGdi::CFillSwatchFlyoutBase::ChosenCode && LOWORD(wParam) == 77)
+            ++chosen;
+        return TRUE;
+    }
+};
+
+} // namespace
+
+// The linear flyouts list only a table's linear entries, numbered without
+// gaps; a click picks one and tells the owner; a right click edits it in the
+// gradient editor and tells the owner of the result.
+TEST_F(GradientEditors, TheLinearFlyoutsListLinearEntriesToPickOrEdit)
+{
+    FlyoutOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    CTransTable& transparencies = *GetDefaultTransTable();
+    transparencies.Clear();
+    transparencies.Add(new QuarnGDI::CTransparencyFlat(64), L"Light");
+    transparencies.Add(new QuarnGDI::CTransparencyLinear(), L"Fade");
+    transparencies.Add(new QuarnGDI::CTransparencyFourPoint(), L"Corners");
+    transparencies.Add(new QuarnGDI::CTransparencyLinear(), L"Fade again");
+    CVnLinearTransSwatchFlyout trans(&transparencies, doc);
+    trans.SetResetControls(true);
+    ASSERT_EQ(trans.FillCells(), 2);
+    ASSERT_TRUE(trans.Flyout(0, 0, Frame()));
+    const auto* pCell = trans.GetSwatch()->GetCell(1)->GetFill();
+    ASSERT_NE(dynamic_cast<const QuarnGDI::CTransparencyLinear*>(pCell), nullptr);
+    const CRect control = QuarnGDI::CFill::GetDefaultControlRect();
+    EXPECT_EQ(pCell->GetControl(0), Q2DDblPoint(control.left, control.top));
+    EXPECT_EQ(pCell->GetControl(1), Q2DDblPoint(control.right, control.bottom));
+    trans.ShowWindow(SW_SHOWNA);
+    SavePicture(trans, "linear_transparency_flyout.png");
+    trans.DestroyWindow();
+
+    CFillTable& fills = *GetLinearFillTable();
+    fills.Clear();
+    fills.Add(new QuarnGDI::CFillLinear(), L"Dawn");
+    fills.Add(new QuarnGDI::CFillRadial(), L"Glow");
+    CVnLinearFillSwatchFlyout flyout(&fills, doc);
+    flyout.SetOwner(&owner, 77);
+    ASSERT_EQ(flyout.FillCells(), 1);
+    ASSERT_TRUE(flyout.Flyout(0, 0, Frame()));
+    QuarnUiGdi::CGridCtrl& swatch = *flyout.GetSwatch();
+    const CPoint centre = swatch.GetItemRect(0).CenterPoint();
+    // A right click: the editor opens on the entry; OK after a key was added.
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [](CDialog& dialog) {
+        CGradientStopsWnd& stops = *dynamic_cast<CGradientDlgBase&>(dialog).GetStops();
+        const int y = stops.GetMarkerStrip().CenterPoint().y;
+        Drag(stops, CPoint(stops.PositionToX(5000), y), CPoint(stops.PositionToX(5000), y));
+        return IDOK;
+    });
+    swatch.SendMessage(WM_RBUTTONUP, 0, MouseAt(centre));
+    EXPECT_EQ(owner.chosen, 1);
+    const auto* pEdited = dynamic_cast<const QuarnGDI::CFillGradient*>(flyout.GetHeldFill());
+    ASSERT_NE(pEdited, nullptr);
+    EXPECT_EQ(pEdited->GetColourIntPairs().GetSize(), 3) << "the editor's result is held";
+    // A click picks the entry as it is.
+    swatch.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(centre));
+    swatch.SendMessage(WM_LBUTTONUP, 0, MouseAt(centre));
+    EXPECT_EQ(owner.chosen, 2);
+    ASSERT_NE(flyout.GetHeldFill(), nullptr);
+    EXPECT_TRUE(*flyout.GetHeldFill() == *fills.GetAt(0));
+    fills.Clear();
+    transparencies.Clear();
+    owner.DestroyWindow();
 }
