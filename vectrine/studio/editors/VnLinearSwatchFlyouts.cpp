@@ -7,113 +7,89 @@
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/transparency/TransparencyLinear.h>
 #include <QuarnUiGdi/FillSwatch.h>
+#include <QuarnUiGdi/GridCell.h>
 #include <QuarnUiGdi/TransSwatch.h>
 
 #include <memory>
 
-namespace {
-
-// Corner to corner over the default control rectangle.
-void ResetControls(QuarnGDI::CFill& fill)
+CVnLinearSwatchFlyout::CVnLinearSwatchFlyout(CFillTableBase* pTable, CVectrineDoc* pDoc, bool closeOnCommand, bool shadow)
+    : CFillSwatchFlyoutBase(closeOnCommand, shadow), m_pTable(pTable), m_pDoc(pDoc)
 {
-    const CRect rect = QuarnGDI::CFill::GetDefaultControlRect();
-    fill.SetControls(Q2DDblPoint(rect.left, rect.top), Q2DDblPoint(rect.right, rect.bottom));
 }
 
-// A copy of the swatch's selected cell's fill, or null.
-QuarnGDI::CFill* SelectedCopy(const QuarnUiGdi::CGridCtrl* pSwatch)
+const QuarnGDI::CFill* CVnLinearSwatchFlyout::TakeSelectedFill()
 {
+    const QuarnUiGdi::CGridCtrl* pSwatch = GetSwatch();
     const QuarnUiGdi::CGridCell* pCell = pSwatch != nullptr ? pSwatch->GetCell(pSwatch->GetCurSel()) : nullptr;
     const QuarnGDI::CFill* pFill = pCell != nullptr ? pCell->GetFill() : nullptr;
-    return pFill != nullptr ? pFill->Clone() : nullptr;
-}
-
-} // namespace
-
-CVnLinearFillSwatchFlyout::CVnLinearFillSwatchFlyout(CFillTableBase* pTable, CVectrineDoc* pDoc, bool closeOnCommand,
-                                                     bool shadow)
-    : CFillSwatchFlyoutBase(closeOnCommand, shadow), m_pTable(pTable), m_pDoc(pDoc)
-{
-}
-
-QuarnUiGdi::CGridCtrl* CVnLinearFillSwatchFlyout::CreateSwatchWnd() { return new QuarnUiGdi::CFillSwatch; }
-
-const QuarnGDI::CFill* CVnLinearFillSwatchFlyout::TakeSelectedFill()
-{
-    Hold(SelectedCopy(GetSwatch()));
+    Hold(pFill != nullptr ? pFill->Clone() : nullptr);
     return GetHeldFill();
 }
 
-void CVnLinearFillSwatchFlyout::EditSelection()
+void CVnLinearSwatchFlyout::EditSelection()
 {
-    const auto* pLinear = dynamic_cast<const QuarnGDI::CFillLinear*>(GetHeldFill());
-    if (pLinear == nullptr)
+    const QuarnGDI::CFill* pHeld = GetHeldFill();
+    if (pHeld == nullptr || !IsListed(*pHeld))
         return;
-    CGradientFillDlg dialog(*pLinear, m_pDoc, this);
-    if (dialog.DoModal() != IDOK)
-        return;
-    Hold(dialog.GetResultFill());
-    TellOwner();
-}
-
-int CVnLinearFillSwatchFlyout::AddTableCells(int first)
-{
-    auto* pSwatch = static_cast<QuarnUiGdi::CFillSwatch*>(GetSwatch());
-    if (m_pTable == nullptr || pSwatch == nullptr)
-        return first;
-    for (int i = 0; i < m_pTable->GetCount(); ++i) {
-        const QuarnGDI::CFill* pEntry = m_pTable->GetAt(i);
-        if (dynamic_cast<const QuarnGDI::CFillLinear*>(pEntry) == nullptr)
-            continue;
-        const std::unique_ptr<QuarnGDI::CFill> copy(pEntry->Clone());
-        if (m_resetControls)
-            ResetControls(*copy);
-        pSwatch->AddFill(*copy);
+    if (QuarnGDI::CFill* pResult = Edit(*pHeld)) {
+        Hold(pResult);
+        TellOwner();
     }
-    return first + m_pTable->GetCount();
 }
 
-CVnLinearTransSwatchFlyout::CVnLinearTransSwatchFlyout(CFillTableBase* pTable, CVectrineDoc* pDoc, bool closeOnCommand,
-                                                       bool shadow)
-    : CFillSwatchFlyoutBase(closeOnCommand, shadow), m_pTable(pTable), m_pDoc(pDoc)
+int CVnLinearSwatchFlyout::AddTableCells(int first)
 {
-}
-
-QuarnUiGdi::CGridCtrl* CVnLinearTransSwatchFlyout::CreateSwatchWnd() { return new QuarnUiGdi::CTransSwatch; }
-
-const QuarnGDI::CFill* CVnLinearTransSwatchFlyout::TakeSelectedFill()
-{
-    Hold(SelectedCopy(GetSwatch()));
-    return GetHeldFill();
-}
-
-void CVnLinearTransSwatchFlyout::EditSelection()
-{
-    const auto* pLinear = dynamic_cast<const QuarnGDI::CTransparencyLinear*>(GetHeldFill());
-    if (pLinear == nullptr)
-        return;
-    CGradientTranspDlg dialog(*pLinear, m_pDoc, this);
-    if (dialog.DoModal() != IDOK)
-        return;
-    Hold(dialog.GetResultFill());
-    TellOwner();
-}
-
-int CVnLinearTransSwatchFlyout::AddTableCells(int first)
-{
-    auto* pSwatch = static_cast<QuarnUiGdi::CTransSwatch*>(GetSwatch());
-    if (m_pTable == nullptr || pSwatch == nullptr)
+    if (m_pTable == nullptr || GetSwatch() == nullptr)
         return first;
     int added = 0;
     for (int i = 0; i < m_pTable->GetCount(); ++i) {
         const QuarnGDI::CFill* pEntry = m_pTable->GetAt(i);
-        if (dynamic_cast<const QuarnGDI::CTransparencyLinear*>(pEntry) == nullptr)
+        if (pEntry == nullptr || !IsListed(*pEntry))
             continue;
         const std::unique_ptr<QuarnGDI::CFill> copy(pEntry->Clone());
-        if (m_resetControls)
-            ResetControls(*copy);
-        pSwatch->AddTransparency(*copy);
+        if (m_resetControls) {
+            // Corner to corner over the default control rectangle.
+            const CRect rect = QuarnGDI::CFill::GetDefaultControlRect();
+            copy->SetControls(Q2DDblPoint(rect.left, rect.top), Q2DDblPoint(rect.right, rect.bottom));
+        }
+        AddCell(*copy);
         ++added;
     }
     return first + added;
+}
+
+QuarnUiGdi::CGridCtrl* CVnLinearFillSwatchFlyout::CreateSwatchWnd() { return new QuarnUiGdi::CFillSwatch; }
+
+bool CVnLinearFillSwatchFlyout::IsListed(const QuarnGDI::CFill& entry) const
+{
+    return dynamic_cast<const QuarnGDI::CFillLinear*>(&entry) != nullptr;
+}
+
+void CVnLinearFillSwatchFlyout::AddCell(const QuarnGDI::CFill& entry)
+{
+    static_cast<QuarnUiGdi::CFillSwatch*>(GetSwatch())->AddFill(entry);
+}
+
+QuarnGDI::CFill* CVnLinearFillSwatchFlyout::Edit(const QuarnGDI::CFill& held)
+{
+    CGradientFillDlg dialog(static_cast<const QuarnGDI::CFillLinear&>(held), GetDocument(), this);
+    return dialog.DoModal() == IDOK ? dialog.GetResultFill() : nullptr;
+}
+
+QuarnUiGdi::CGridCtrl* CVnLinearTransSwatchFlyout::CreateSwatchWnd() { return new QuarnUiGdi::CTransSwatch; }
+
+bool CVnLinearTransSwatchFlyout::IsListed(const QuarnGDI::CFill& entry) const
+{
+    return dynamic_cast<const QuarnGDI::CTransparencyLinear*>(&entry) != nullptr;
+}
+
+void CVnLinearTransSwatchFlyout::AddCell(const QuarnGDI::CFill& entry)
+{
+    static_cast<QuarnUiGdi::CTransSwatch*>(GetSwatch())->AddTransparency(entry);
+}
+
+QuarnGDI::CFill* CVnLinearTransSwatchFlyout::Edit(const QuarnGDI::CFill& held)
+{
+    CGradientTranspDlg dialog(static_cast<const QuarnGDI::CTransparencyLinear&>(held), GetDocument(), this);
+    return dialog.DoModal() == IDOK ? dialog.GetResultFill() : nullptr;
 }

@@ -12,18 +12,26 @@
 class CFillTableBase;
 class CVectrineDoc;
 
-class CVnLinearFillSwatchFlyout : public QuarnUiGdi::CFillSwatchFlyoutBase
+// What the two flyouts share: the table, the listing and the editing.
+class CVnLinearSwatchFlyout : public QuarnUiGdi::CFillSwatchFlyoutBase
 {
 public:
-    CVnLinearFillSwatchFlyout(CFillTableBase* pTable, CVectrineDoc* pDoc, bool closeOnCommand = true, bool shadow = true);
-
     void SetResetControls(bool reset) { m_resetControls = reset; }
 
 protected:
-    QuarnUiGdi::CGridCtrl* CreateSwatchWnd() override;
+    CVnLinearSwatchFlyout(CFillTableBase* pTable, CVectrineDoc* pDoc, bool closeOnCommand, bool shadow);
+
     const QuarnGDI::CFill* TakeSelectedFill() override;
     void EditSelection() override;
     int AddTableCells(int first) override;
+
+    // Whether an entry is listed (a linear one of the flyout's kind).
+    virtual bool IsListed(const QuarnGDI::CFill& entry) const = 0;
+    virtual void AddCell(const QuarnGDI::CFill& entry) = 0;
+    // The editor of the kind on the held entry: its result, or null when cancelled.
+    virtual QuarnGDI::CFill* Edit(const QuarnGDI::CFill& held) = 0;
+
+    CVectrineDoc* GetDocument() const { return m_pDoc; }
 
 private:
     CFillTableBase* m_pTable;
@@ -31,21 +39,32 @@ private:
     bool m_resetControls { false };
 };
 
-class CVnLinearTransSwatchFlyout : public QuarnUiGdi::CFillSwatchFlyoutBase
+class CVnLinearFillSwatchFlyout : public CVnLinearSwatchFlyout
 {
 public:
-    CVnLinearTransSwatchFlyout(CFillTableBase* pTable, CVectrineDoc* pDoc, bool closeOnCommand = true, bool shadow = true);
-
-    void SetResetControls(bool reset) { m_resetControls = reset; }
+    CVnLinearFillSwatchFlyout(CFillTableBase* pTable, CVectrineDoc* pDoc, bool closeOnCommand = true, bool shadow = true)
+        : CVnLinearSwatchFlyout(pTable, pDoc, closeOnCommand, shadow)
+    {
+    }
 
 protected:
     QuarnUiGdi::CGridCtrl* CreateSwatchWnd() override;
-    const QuarnGDI::CFill* TakeSelectedFill() override;
-    void EditSelection() override;
-    int AddTableCells(int first) override;
+    bool IsListed(const QuarnGDI::CFill& entry) const override;
+    void AddCell(const QuarnGDI::CFill& entry) override;
+    QuarnGDI::CFill* Edit(const QuarnGDI::CFill& held) override;
+};
 
-private:
-    CFillTableBase* m_pTable;
-    CVectrineDoc* m_pDoc;
-    bool m_resetControls { false };
+class CVnLinearTransSwatchFlyout : public CVnLinearSwatchFlyout
+{
+public:
+    CVnLinearTransSwatchFlyout(CFillTableBase* pTable, CVectrineDoc* pDoc, bool closeOnCommand = true, bool shadow = true)
+        : CVnLinearSwatchFlyout(pTable, pDoc, closeOnCommand, shadow)
+    {
+    }
+
+protected:
+    QuarnUiGdi::CGridCtrl* CreateSwatchWnd() override;
+    bool IsListed(const QuarnGDI::CFill& entry) const override;
+    void AddCell(const QuarnGDI::CFill& entry) override;
+    QuarnGDI::CFill* Edit(const QuarnGDI::CFill& held) override;
 };
