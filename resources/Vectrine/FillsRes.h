@@ -82,6 +82,9 @@
 #define IDC_PLASMA_SEED_SPIN 4358
 #define IDC_PLASMA_SIZE_SPIN 4359
 #define IDC_TILE_INVERTED 4355
+#define IDC_GRADIENT_RECOLOUR 4360
+#define IDC_ENTRY_NAME 4445
+#define IDC_PROFILE_GRAPH 4380
 // The corner editors, by corner: bottom left, bottom right, top right, top left.
 #define IDC_CORNER0_COLOUR 4346
 #define IDC_CORNER1_COLOUR 4379

@@ -3,3 +3,5 @@
 
 // The gallery disc offered when none is registered.
 #define IDS_GALLERY_DEFAULT 422
+// "None", first in lists of choices.
+#define IDS_NONE 413

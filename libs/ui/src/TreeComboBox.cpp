@@ -1,270 +1,308 @@
 #include <QUI/TreeComboBox.h>
 
 #include <algorithm>
+#include <vector>
 
-IMPLEMENT_DYNAMIC(QUITreeComboBox, CComboBox)
+IMPLEMENT_DYNAMIC(QUITreeComboBox, CWnd)
 
-BEGIN_MESSAGE_MAP(QUITreeComboBox, CComboBox)
+// The drop-down: a pop-up window holding the tree. It goes when an item is
+// chosen, on Escape, and when another window is activated.
+class QUITreeComboBox::DropDown : public CWnd
+{
+public:
+    explicit DropDown(QUITreeComboBox& owner) : m_owner(owner) {}
+
+protected:
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+        if (pHeader == nullptr || pHeader->hwndFrom != m_owner.m_tree.GetSafeHwnd())
+            return CWnd::OnNotify(wParam, lParam, pResult);
+        if (pHeader->code == NM_CLICK || pHeader->code == NM_RCLICK) {
+            CPoint point;
+            ::GetCursorPos(&point);
+            m_owner.m_tree.ScreenToClient(&point);
+            UINT flags = 0;
+            HTREEITEM item = m_owner.m_tree.HitTest(point, &flags);
+            if (pHeader->code == NM_RCLICK) {
+                if (item != nullptr)
+                    m_owner.m_tree.SelectItem(item);
+                m_owner.NotifyContextClick();
+            } else if (item != nullptr && (flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)) != 0) {
+                m_owner.OnItemChosen(item);
+            }
+            *pResult = 0;
+            return TRUE;
+        }
+        if (pHeader->code == NM_RETURN) {
+            if (HTREEITEM item = m_owner.m_tree.GetSelectedItem())
+                m_owner.OnItemChosen(item);
+            *pResult = 0;
+            return TRUE;
+        }
+        if (pHeader->code == TVN_KEYDOWN && reinterpret_cast<const NMTVKEYDOWN*>(pHeader)->wVKey == VK_ESCAPE) {
+            m_owner.ShowDropDown(false);
+            *pResult = 0;
+            return TRUE;
+        }
+        return CWnd::OnNotify(wParam, lParam, pResult);
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE && IsWindowVisible())
+            ShowWindow(SW_HIDE);
+        if (message == WM_SIZE && m_owner.m_tree.GetSafeHwnd() != nullptr)
+            m_owner.m_tree.MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    QUITreeComboBox& m_owner;
+};
+
+BEGIN_MESSAGE_MAP(QUITreeComboBox, CWnd)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONUP()
-    ON_WM_CONTEXTMENU()
+    ON_WM_ENABLE()
 END_MESSAGE_MAP()
-
-namespace {
-
-// Each level of the tree is indented by this much (pixels).
-constexpr int kIndent = 14;
-constexpr int kImageSize = 14;
-
-} // namespace
-
-QUITreeComboBox::QUITreeComboBox() = default;
 
 QUITreeComboBox::~QUITreeComboBox()
 {
-    if (GetSafeHwnd() != nullptr)
-        DestroyWindow();
+    if (m_pDropDown != nullptr) {
+        if (m_pDropDown->GetSafeHwnd() != nullptr)
+            m_pDropDown->DestroyWindow();
+        delete m_pDropDown;
+    }
 }
 
 BOOL QUITreeComboBox::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id)
 {
-    style &= ~static_cast<DWORD>(CBS_OWNERDRAWVARIABLE | CBS_SORT);
-    return CComboBox::Create(style | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, rect, pParent, id);
+    const CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), nullptr);
+    const DWORD windowStyle = (style & 0xFFFF0000) | WS_CHILD;
+    if (!CWnd::Create(cls, L"", windowStyle, rect, pParent, id))
+        return FALSE;
+    m_pDropDown = new DropDown(*this);
+    const CString popupClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW),
+                                                   reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+    if (!m_pDropDown->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, popupClass, L"", WS_POPUP | WS_BORDER, 0, 0, 100, 100,
+                               GetSafeHwnd(), nullptr))
+        return FALSE;
+    return m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                         CRect(0, 0, 100, 100), m_pDropDown, 1);
 }
 
-void QUITreeComboBox::SetDropWidth(int width)
+void QUITreeComboBox::SelectItem(HTREEITEM item)
 {
+    m_selected = item;
+    if (item != nullptr && m_tree.GetSafeHwnd() != nullptr) {
+        m_tree.SelectItem(item);
+        m_tree.EnsureVisible(item);
+    }
     if (GetSafeHwnd() != nullptr)
-        SetDroppedWidth(static_cast<UINT>(std::max(0, width)));
+        Invalidate(FALSE);
 }
 
-const QUITreeComboBox::Node* QUITreeComboBox::Find(Item item) const
+HTREEITEM QUITreeComboBox::FindItem(LPCTSTR text, HTREEITEM start) const
 {
-    for (const Node& node : m_nodes)
-        if (node.handle == item)
-            return &node;
+    if (text == nullptr || m_tree.GetSafeHwnd() == nullptr)
+        return nullptr;
+    for (HTREEITEM item = m_tree.GetChildItem(start); item != nullptr; item = m_tree.GetNextSiblingItem(item)) {
+        if (m_tree.GetItemText(item).CompareNoCase(text) == 0)
+            return item;
+        if (HTREEITEM found = FindItem(text, item))
+            return found;
+    }
     return nullptr;
-}
-
-QUITreeComboBox::Node* QUITreeComboBox::Find(Item item)
-{
-    return const_cast<Node*>(static_cast<const QUITreeComboBox*>(this)->Find(item));
-}
-
-QUITreeComboBox::Item QUITreeComboBox::InsertItem(LPCTSTR text, int image, Item parent)
-{
-    if (parent != 0 && Find(parent) == nullptr)
-        return 0;
-    Node node;
-    node.handle = m_next++;
-    node.parent = parent;
-    node.text = text != nullptr ? text : L"";
-    node.image = image;
-    m_nodes.push_back(node);
-    Relist(GetSelectedItem());
-    return node.handle;
-}
-
-void QUITreeComboBox::DeleteTreeItem(Item item)
-{
-    if (Find(item) == nullptr)
-        return;
-    std::vector<Item> gone { item };
-    AppendBranch(item, gone);
-    Item selected = GetSelectedItem();
-    if (std::find(gone.begin(), gone.end(), selected) != gone.end())
-        selected = 0;
-    m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(),
-                                 [&gone](const Node& node) {
-                                     return std::find(gone.begin(), gone.end(), node.handle) != gone.end();
-                                 }),
-                  m_nodes.end());
-    Relist(selected);
 }
 
 void QUITreeComboBox::DeleteAllItems()
 {
-    m_nodes.clear();
-    Relist(0);
+    m_selected = nullptr;
+    if (m_tree.GetSafeHwnd() != nullptr)
+        m_tree.DeleteAllItems();
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
 }
 
-void QUITreeComboBox::SetItemBold(Item item, bool bold)
+HTREEITEM QUITreeComboBox::InsertItem(LPCTSTR text, int image, HTREEITEM parent)
 {
-    if (Node* pNode = Find(item)) {
-        pNode->bold = bold;
-        if (GetSafeHwnd() != nullptr)
-            Invalidate();
-    }
+    return m_tree.InsertItem(text, image, image, parent != nullptr ? parent : TVI_ROOT, TVI_LAST);
 }
 
-QUITreeComboBox::Item QUITreeComboBox::GetParentItem(Item item) const
+void QUITreeComboBox::SetItemBold(HTREEITEM item, bool bold)
 {
-    const Node* pNode = Find(item);
-    return pNode != nullptr ? pNode->parent : 0;
+    m_tree.SetItemState(item, bold ? TVIS_BOLD : 0, TVIS_BOLD);
 }
 
-QUITreeComboBox::Item QUITreeComboBox::GetRootItem() const
+CString QUITreeComboBox::GetItemText(HTREEITEM item) const
 {
-    for (const Node& node : m_nodes)
-        if (node.parent == 0)
-            return node.handle;
-    return 0;
+    return item != nullptr ? m_tree.GetItemText(item) : CString();
 }
 
-CString QUITreeComboBox::GetItemText(Item item) const
+HTREEITEM QUITreeComboBox::GetParentItem(HTREEITEM item) const
 {
-    const Node* pNode = Find(item);
-    return pNode != nullptr ? pNode->text : CString();
+    return item != nullptr ? m_tree.GetParentItem(item) : nullptr;
 }
 
-void QUITreeComboBox::SetItemText(Item item, LPCTSTR text)
+void QUITreeComboBox::DeleteTreeItem(HTREEITEM item)
 {
-    if (Node* pNode = Find(item)) {
-        pNode->text = text != nullptr ? text : L"";
-        Relist(GetSelectedItem());
-    }
-}
-
-QUITreeComboBox::Item QUITreeComboBox::FindItem(LPCTSTR text) const
-{
-    std::vector<Item> order;
-    AppendBranch(0, order);
-    for (Item item : order)
-        if (Find(item)->text == text)
-            return item;
-    return 0;
-}
-
-std::vector<QUITreeComboBox::Item> QUITreeComboBox::GetChildren(Item parent) const
-{
-    std::vector<Item> children;
-    for (const Node& node : m_nodes)
-        if (node.parent == parent)
-            children.push_back(node.handle);
-    return children;
-}
-
-void QUITreeComboBox::AppendBranch(Item parent, std::vector<Item>& order) const
-{
-    for (const Node& node : m_nodes)
-        if (node.parent == parent) {
-            order.push_back(node.handle);
-            AppendBranch(node.handle, order);
+    if (item == nullptr)
+        return;
+    for (HTREEITEM up = m_selected; up != nullptr; up = m_tree.GetParentItem(up))
+        if (up == item) {
+            m_selected = nullptr;
+            break;
         }
+    m_tree.DeleteItem(item);
+    if (GetSafeHwnd() != nullptr)
+        Invalidate(FALSE);
 }
 
-int QUITreeComboBox::GetDepth(Item item) const
+bool QUITreeComboBox::HasItem(HTREEITEM item) const
 {
-    int depth = 0;
-    for (const Node* pNode = Find(item); pNode != nullptr && pNode->parent != 0; pNode = Find(pNode->parent))
+    if (item == nullptr || m_tree.GetSafeHwnd() == nullptr)
+        return false;
+    // Walked, not asked: a deleted item's handle must not be touched.
+    std::vector<HTREEITEM> pending { m_tree.GetRootItem() };
+    while (!pending.empty()) {
+        for (HTREEITEM at = pending.back(); pending.pop_back(), at != nullptr;) {
+            if (at == item)
+                return true;
+            if (HTREEITEM child = m_tree.GetChildItem(at))
+                pending.push_back(child);
+            at = m_tree.GetNextSiblingItem(at);
+            if (at != nullptr)
+                pending.push_back(at);
+            break;
+        }
+    }
+    return false;
+}
+
+HTREEITEM QUITreeComboBox::GetCaretItem() const
+{
+    return IsDroppedDown() ? m_tree.GetSelectedItem() : m_selected;
+}
+
+int QUITreeComboBox::GetDepth(HTREEITEM item) const
+{
+    int depth = -1;
+    for (; item != nullptr; item = m_tree.GetParentItem(item))
         ++depth;
     return depth;
 }
 
-void QUITreeComboBox::Relist(Item selected)
+int QUITreeComboBox::GetCount() const
 {
-    if (GetSafeHwnd() == nullptr)
-        return;
-    SetRedraw(FALSE);
-    ResetContent();
-    std::vector<Item> order;
-    AppendBranch(0, order);
-    int selectedIndex = -1;
-    for (Item item : order) {
-        const int index = AddString(Find(item)->text);
-        SetItemData(index, item);
-        if (item == selected)
-            selectedIndex = index;
-    }
-    SetCurSel(selectedIndex);
-    SetRedraw(TRUE);
-    Invalidate();
+    return m_tree.GetSafeHwnd() != nullptr ? static_cast<int>(m_tree.GetCount()) : 0;
 }
 
-void QUITreeComboBox::SelectItem(Item item)
+bool QUITreeComboBox::IsDroppedDown() const
 {
-    if (GetSafeHwnd() == nullptr)
+    return m_pDropDown != nullptr && m_pDropDown->GetSafeHwnd() != nullptr && m_pDropDown->IsWindowVisible();
+}
+
+void QUITreeComboBox::ShowDropDown(bool show)
+{
+    if (m_pDropDown == nullptr || m_pDropDown->GetSafeHwnd() == nullptr)
         return;
-    for (int i = 0; i < GetCount(); ++i)
-        if (GetItemData(i) == item) {
-            SetCurSel(i);
-            return;
+    if (!show) {
+        m_pDropDown->ShowWindow(SW_HIDE);
+        return;
+    }
+    CRect box;
+    GetWindowRect(&box);
+    const int width = m_droppedWidth > 0 ? m_droppedWidth : box.Width();
+    const int rows = std::max(4, std::min(16, static_cast<int>(m_tree.GetCount())));
+    const int height = rows * std::max<int>(16, m_tree.GetItemHeight()) + 4;
+    if (m_selected != nullptr) {
+        m_tree.SelectItem(m_selected);
+        m_tree.EnsureVisible(m_selected);
+    }
+    ::SetWindowPos(m_pDropDown->GetSafeHwnd(), HWND_TOPMOST, box.left, box.bottom, width, height, SWP_SHOWWINDOW);
+    m_tree.SetFocus();
+}
+
+void QUITreeComboBox::OnItemChosen(HTREEITEM item)
+{
+    ShowDropDown(false);
+    SelectItem(item);
+    if (CWnd* pParent = GetParent())
+        pParent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), SelChanged), reinterpret_cast<LPARAM>(GetSafeHwnd()));
+}
+
+void QUITreeComboBox::NotifyContextClick()
+{
+    NMHDR header {};
+    header.hwndFrom = GetSafeHwnd();
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+    header.code = ContextClick;
+    if (CWnd* pParent = GetParent())
+        pParent->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+BOOL QUITreeComboBox::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void QUITreeComboBox::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    const bool enabled = IsWindowEnabled() != FALSE;
+    dc.FillSolidRect(&client, ::GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    dc.Draw3dRect(&client, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+
+    // The arrow button at the right end.
+    CRect button(client.right - client.Height(), client.top + 1, client.right - 1, client.bottom - 1);
+    dc.FillSolidRect(&button, ::GetSysColor(COLOR_BTNFACE));
+    const CPoint centre = button.CenterPoint();
+    CPen arrowPen(PS_SOLID, 1, ::GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    CPen* pOldPen = dc.SelectObject(&arrowPen);
+    for (int row = 0; row < 4; ++row) {
+        dc.MoveTo(centre.x - 3 + row, centre.y - 2 + row);
+        dc.LineTo(centre.x + 4 - row, centre.y - 2 + row);
+    }
+    dc.SelectObject(pOldPen);
+
+    if (m_selected == nullptr)
+        return;
+    CRect text(client.left + 4, client.top + 1, button.left - 2, client.bottom - 1);
+    if (CImageList* pImages = m_tree.GetImageList(TVSIL_NORMAL)) {
+        int image = 0;
+        int selectedImage = 0;
+        m_tree.GetItemImage(m_selected, image, selectedImage);
+        IMAGEINFO info {};
+        if (pImages->GetImageInfo(image, &info)) {
+            const int height = info.rcImage.bottom - info.rcImage.top;
+            pImages->Draw(&dc, image, CPoint(text.left, text.top + (text.Height() - height) / 2), ILD_TRANSPARENT);
+            text.left += info.rcImage.right - info.rcImage.left + 4;
         }
-    SetCurSel(-1);
-}
-
-QUITreeComboBox::Item QUITreeComboBox::GetSelectedItem() const
-{
-    if (GetSafeHwnd() == nullptr)
-        return 0;
-    const int index = GetCurSel();
-    return index >= 0 ? static_cast<Item>(GetItemData(index)) : 0;
-}
-
-QUITreeComboBox::Item QUITreeComboBox::GetCaretItem() const
-{
-    return GetSelectedItem();
-}
-
-void QUITreeComboBox::MeasureItem(LPMEASUREITEMSTRUCT pMeasure)
-{
-    pMeasure->itemHeight = 16;
-}
-
-void QUITreeComboBox::DrawItem(LPDRAWITEMSTRUCT pDraw)
-{
-    CDC* pDC = CDC::FromHandle(pDraw->hDC);
-    CRect rect(pDraw->rcItem);
-    const bool selected = (pDraw->itemState & ODS_SELECTED) != 0;
-    pDC->FillSolidRect(rect, ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    if (static_cast<int>(pDraw->itemID) < 0)
-        return;
-    const Node* pNode = Find(static_cast<Item>(pDraw->itemData));
-    if (pNode == nullptr)
-        return;
-    // The selection field shows the item without its indent.
-    const bool inField = (pDraw->itemState & ODS_COMBOBOXEDIT) != 0;
-    int x = rect.left + 2 + (inField ? 0 : kIndent * GetDepth(pNode->handle));
-    if (m_pImages != nullptr && pNode->image >= 0) {
-        m_pImages->Draw(pDC, pNode->image, CPoint(x, rect.top + (rect.Height() - kImageSize) / 2), ILD_TRANSPARENT);
-        x += kImageSize + 3;
     }
-    CFont* pOld = nullptr;
-    if (pNode->bold) {
-        if (m_bold.GetSafeHandle() == nullptr) {
-            LOGFONT font {};
-            CFont* pCurrent = GetFont();
-            if (pCurrent != nullptr)
-                pCurrent->GetLogFont(&font);
-            else
-                ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-            font.lfWeight = FW_BOLD;
-            m_bold.CreateFontIndirect(&font);
-        }
-        pOld = pDC->SelectObject(&m_bold);
-    }
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    CRect text(x, rect.top, rect.right, rect.bottom);
-    pDC->DrawText(pNode->text, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    if (pOld != nullptr)
-        pDC->SelectObject(pOld);
+    CFont* pFont = GetFont();
+    CFont* pOldFont = pFont != nullptr ? dc.SelectObject(pFont) : nullptr;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(::GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    dc.DrawText(m_tree.GetItemText(m_selected), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    if (pOldFont != nullptr)
+        dc.SelectObject(pOldFont);
 }
 
-void QUITreeComboBox::NotifyContext()
+void QUITreeComboBox::OnLButtonDown(UINT, CPoint)
 {
-    CWnd* pParent = GetParent();
-    if (pParent == nullptr)
-        return;
-    NMHDR header { GetSafeHwnd(), static_cast<UINT_PTR>(GetDlgCtrlID()), ContextClick };
-    pParent->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    ShowDropDown(!IsDroppedDown());
 }
 
 void QUITreeComboBox::OnRButtonUp(UINT, CPoint)
 {
-    NotifyContext();
+    NotifyContextClick();
 }
 
-void QUITreeComboBox::OnContextMenu(CWnd*, CPoint)
+void QUITreeComboBox::OnEnable(BOOL enable)
 {
-    // The right button's release has told the parent already.
+    if (!enable)
+        ShowDropDown(false);
+    Invalidate(FALSE);
 }

@@ -26,7 +26,8 @@ void PaintFill(HDC hdc, const CRect& rect, const QuarnGDI::CFill* pFill, const Q
     }
     if (pFill != nullptr) {
         const CRect control = QuarnGDI::CFill::GetDefaultControlRect();
-        QuarnGDI::CTransformSession transform(&context, Q2DLtGeneral(control, rect));
+        // The control rectangle onto the painted one (destination first).
+        QuarnGDI::CTransformSession transform(&context, Q2DLtGeneral(rect, control));
         QuarnGDI::CBrushSession brush(&context, pFill, pTransparency);
         context.DrawRectangle(control);
     }

@@ -68,6 +68,26 @@ void CGridCtrl::RemoveAll()
         Invalidate();
 }
 
+void CGridCtrl::RemoveCell(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return;
+    m_cells.erase(m_cells.begin() + index);
+    if (m_selection == index)
+        m_selection = -1;
+    else if (m_selection > index)
+        --m_selection;
+    m_pressed = -1;
+    SetTopRow(m_topRow);
+}
+
+void CGridCtrl::SetEmptyText(LPCTSTR text)
+{
+    m_emptyText = text != nullptr ? text : L"";
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+}
+
 CGridCell* CGridCtrl::GetCell(int index) const
 {
     return index >= 0 && index < GetCount() ? m_cells[size_t(index)].get() : nullptr;
@@ -249,6 +269,16 @@ void CGridCtrl::OnPaint()
     GetClientRect(&client);
     dc.FillSolidRect(client, ::GetSysColor(COLOR_WINDOW));
     const bool list = (m_gridStyle & ListStyle) != 0;
+    if (m_cells.empty() && !m_emptyText.IsEmpty()) {
+        CRect text(client);
+        text.DeflateRect(8, 8);
+        CFont* pOld = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(::GetSysColor(IsWindowEnabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+        dc.DrawText(m_emptyText, -1, text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+        dc.SelectObject(pOld);
+        return;
+    }
     const int first = m_topRow * GetColumns();
     const int last = std::min(GetCount(), first + (GetVisibleRows() + 1) * GetColumns());
     for (int i = first; i < last; ++i) {

@@ -13,6 +13,7 @@
 #include "model/units/Measure.h"
 #include "view/VectrineView.h"
 
+#include "Vectrine/SharedControlsRes.h"
 #include "Vectrine/EditToolsRes.h"
 #include "Vectrine/WizardsRes.h"
 
@@ -129,7 +130,7 @@ CBorderWPredefined::CBorderWPredefined(CBorderWizardInfo* pInfo)
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const CBorderEntry& a, const CBorderEntry& b) { return a.name.CompareNoCase(b.name) < 0; });
     CBorderEntry none;
-    none.name.LoadString(IDS_WIZARD_NONE);
+    none.name.LoadString(IDS_NONE);
     none.size = 50;
     m_entries.insert(m_entries.begin(), none);
     SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);

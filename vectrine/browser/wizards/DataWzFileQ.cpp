@@ -7,6 +7,7 @@
 #include "model/pictures/GdiFile.h"
 #include "model/settings/FileName.h"
 
+#include "Vectrine/SharedControlsRes.h"
 #include "Vectrine/WizardsRes.h"
 
 #include <Common/AppRegistry.h>
@@ -47,7 +48,7 @@ BOOL CDataWzFileQ::OnSetActive()
     SetWizardButtons(first ? PSWIZB_NEXT : (PSWIZB_BACK | PSWIZB_NEXT));
     m_pWizard->ListWizards(m_pWizard->GetCurrentPath(), m_names);
     SortStringArray(m_names);
-    const CString none = CString(MAKEINTRESOURCE(IDS_WIZARD_NONE));
+    const CString none = CString(MAKEINTRESOURCE(IDS_NONE));
     for (INT_PTR i = 0; i < m_names.GetSize(); ++i)
         if (m_names[i].CompareNoCase(none) == 0) {
             const CString name = m_names[i];

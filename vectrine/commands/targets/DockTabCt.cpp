@@ -3,6 +3,7 @@
 #include "Vectrine/ColourPanesRes.h"
 #include "Vectrine/MenuTargetsRes.h"
 #include "Vectrine/OptionsRes.h"
+#include "Vectrine/StudioGalleryRes.h"
 #include "Vectrine/StudioRes.h"
 #include "commands/colour/PaletteEdits.h"
 #include "dialogs/options/OptionsManager.h"
@@ -14,6 +15,7 @@
 #include "model/settings/Preferences.h"
 #include "studio/colour/ColourPane.h"
 #include "studio/frame/StudioManager.h"
+#include "studio/panes/GalleryPane.h"
 
 #include <QUI/Dock/Shed.h>
 
@@ -54,6 +56,7 @@ BEGIN_MESSAGE_MAP(CDockTabCt, CBaseCt)
     ON_COMMAND_RANGE(ID_SWATCH_SMALL, ID_SWATCH_SMALL, &CDockTabCt::OnPaneCommand)
     ON_COMMAND_RANGE(ID_SWATCH_LARGE, ID_SWATCH_LIST, &CDockTabCt::OnPaneCommand)
     ON_COMMAND_RANGE(ID_GALLERY_ADD_CATEGORY, ID_GALLERY_DELETE_CATEGORY, &CDockTabCt::OnPaneCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_GALLERY_ADD_FOLDER, ID_GALLERY_RENAME_CATEGORY, &CDockTabCt::OnUpdateGalleryCategory)
     ON_COMMAND_RANGE(ID_STYLES_ADD_CATEGORY, ID_STYLES_DELETE_CATEGORY, &CDockTabCt::OnPaneCommand)
     ON_COMMAND_RANGE(ID_BITMAP_ADD_CATEGORY, ID_BITMAP_DELETE_CATEGORY, &CDockTabCt::OnPaneCommand)
     ON_COMMAND_RANGE(ID_PALETTE_DELETE, ID_PALETTE_ADD, &CDockTabCt::OnPaneCommand)
@@ -206,6 +209,14 @@ void CDockTabCt::OnUpdateAutoAddPalette(CCmdUI* pCmdUI)
 
 // The pane commands of the studio's context menu go to the pane in front of
 // the shed it was opened on.
+// Add Folder, Delete and Rename Category/Folder as the Gallery pane's current item allows.
+void CDockTabCt::OnUpdateGalleryCategory(CCmdUI* pCmdUI)
+{
+    CStudioManager* pStudio = GetStudioManager();
+    auto* pGallery = pStudio != nullptr ? dynamic_cast<GalleryPane*>(pStudio->GetPane(StudioGallery)) : nullptr;
+    pCmdUI->Enable(pGallery != nullptr && pGallery->GetMenuState(pCmdUI->m_nID) == 0);
+}
+
 void CDockTabCt::OnPaneCommand(UINT nID)
 {
     CStudioManager* pStudio = GetStudioManager();

@@ -31,6 +31,7 @@ protected:
     afx_msg void OnUpdateAddToPalette(CCmdUI* pCmdUI);
     afx_msg void OnAutoAddPalette();
     afx_msg void OnUpdateAutoAddPalette(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateGalleryCategory(CCmdUI* pCmdUI);
     afx_msg void OnPaneCommand(UINT nID);
     afx_msg void OnStudioHelp();
     DECLARE_MESSAGE_MAP()

@@ -36,6 +36,7 @@
 #include "tools/place/Placeable.h"
 #include "view/VectrineView.h"
 
+#include "Vectrine/SharedControlsRes.h"
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/PagesRes.h"
 #include "Vectrine/ViewRes.h"
@@ -394,7 +395,7 @@ void CWizardCt::ApplyBorderWizard(const CBorderWizardInfo& info, CBorderDo* pTar
     if (pSpread == nullptr)
         return;
     const CString description = QCResString(IDS_WIZARD_BORDER);
-    const bool none = pBorder->GetBorderName().CompareNoCase(CString(MAKEINTRESOURCE(IDS_WIZARD_NONE))) == 0;
+    const bool none = pBorder->GetBorderName().CompareNoCase(CString(MAKEINTRESOURCE(IDS_NONE))) == 0;
     const int mode = info.m_position;
     bool placing = false;
     m_pDoc->OpenCmdGroup();

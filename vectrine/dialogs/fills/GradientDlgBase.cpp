@@ -7,6 +7,7 @@
 
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
+#include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/fills/FillGradient.h>
 #include <QuarnGDI/fills/GradientColPos.h>
 #include <QuarnGDI/fills/GradientFill.h>
@@ -14,12 +15,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <utility>
 
 BEGIN_MESSAGE_MAP(CGradientDlgBase, CAnsweredDialog)
     ON_LBN_SELCHANGE(IDC_EDITOR_KEYS, &CGradientDlgBase::OnKeySelected)
     ON_BN_CLICKED(IDC_KEY_DELETE, &CGradientDlgBase::OnDeleteKey)
     ON_EN_KILLFOCUS(IDC_KEY_POSITION, &CGradientDlgBase::OnPositionKillFocus)
     ON_BN_CLICKED(IDC_STRAIGHT_GRAPH, &CGradientDlgBase::OnStraightGraph)
+    ON_BN_CLICKED(IDC_TILE_INVERTED, &CGradientDlgBase::OnTileInverted)
+    ON_CONTROL(0, IDC_PROFILE_GRAPH, &CGradientDlgBase::OnGraphChanged)
+    ON_BN_CLICKED(IDC_GRADIENT_RECOLOUR, &CGradientDlgBase::OnRecolour)
     ON_CBN_SELCHANGE(IDC_PROFILE_PRESETS, &CGradientDlgBase::OnPresetChosen)
 END_MESSAGE_MAP()
 
@@ -37,6 +42,7 @@ CGradientDlgBase::CGradientDlgBase(UINT templateId, const QuarnGDI::CFillGradien
       m_pFill(static_cast<QuarnGDI::CFillGradient*>(fill.Clone()))
 {
     m_model.Init(&m_pFill->GetColourIntPairs());
+    m_isBitmap = dynamic_cast<const QuarnGDI::CFillBitmap*>(m_pFill.get()) != nullptr;
 }
 
 CGradientDlgBase::~CGradientDlgBase() = default;
@@ -96,7 +102,28 @@ void CGradientDlgBase::SetPreviewFill(const QuarnGDI::CFill& fill)
         m_pPreview->SetFill(*shown);
 }
 
-CRect CGradientDlgBase::GetPreviewControlRect() const { return QuarnGDI::CFill::GetDefaultControlRect(); }
+CRect CGradientDlgBase::GetPreviewControlRect() const
+{
+    CRect rect = QuarnGDI::CFill::GetDefaultControlRect();
+    // A picture's tiles show round it too.
+    if (m_isBitmap)
+        rect.InflateRect(rect.Width() / 8, rect.Height() / 8);
+    return rect;
+}
+
+void CGradientDlgBase::OnTileInverted()
+{
+    if (auto* pBitmap = dynamic_cast<QuarnGDI::CFillBitmap*>(m_pFill.get()))
+        pBitmap->SetWantInvertedTiling(IsDlgButtonChecked(IDC_TILE_INVERTED) == BST_CHECKED);
+    RefreshPreview();
+}
+
+void CGradientDlgBase::OnRecolour()
+{
+    if (auto* pBitmap = dynamic_cast<QuarnGDI::CFillBitmap*>(m_pFill.get()))
+        pBitmap->SetGradientRecolour(IsDlgButtonChecked(IDC_GRADIENT_RECOLOUR) == BST_CHECKED);
+    RefreshPreview();
+}
 
 void CGradientDlgBase::RefreshPreview() { SetPreviewFill(*m_pFill); }
 
@@ -113,6 +140,8 @@ void CGradientDlgBase::OnControlsReady()
         m_pPreview = std::make_unique<CFillPreviewWnd>();
         m_pPreview->CreateInPlaceOf(this, IDC_EDITOR_PREVIEW);
     }
+    if (GetDlgItem(IDC_PROFILE_GRAPH) != nullptr)
+        m_graph.CreateInPlaceOf(this, IDC_PROFILE_GRAPH);
     if (GetDlgItem(IDC_BAR_X) != nullptr) {
         m_barX.CreateInPlaceOf(this, IDC_BAR_X);
         m_barX.SetTransparencyMode(m_transparencyMode);
@@ -126,6 +155,18 @@ void CGradientDlgBase::OnControlsReady()
         for (const wchar_t* name : kPresetNames)
             SendDlgItemMessage(IDC_PROFILE_PRESETS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         SendDlgItemMessage(IDC_PROFILE_PRESETS, CB_SETCURSEL, 0, 0);
+    }
+    const auto* pBitmap = dynamic_cast<const QuarnGDI::CFillBitmap*>(m_pFill.get());
+    for (const auto& [id, on] : { std::pair<UINT, bool>(IDC_TILE_INVERTED, pBitmap != nullptr && pBitmap->WantInvertedTiling()),
+                                  std::pair<UINT, bool>(IDC_GRADIENT_RECOLOUR, pBitmap != nullptr && pBitmap->GetGradientRecolour()) }) {
+        if (CWnd* pBox = GetDlgItem(static_cast<int>(id))) {
+            CheckDlgButton(static_cast<int>(id), on ? BST_CHECKED : BST_UNCHECKED);
+            pBox->ShowWindow(pBitmap != nullptr ? SW_SHOW : SW_HIDE);
+        }
+    }
+    if (CWnd* pName = GetDlgItem(IDC_ENTRY_NAME)) {
+        pName->SetWindowText(m_name);
+        pName->EnableWindow(!m_name.IsEmpty());
     }
     FillKeyList();
     ShowProfile(0);
@@ -175,6 +216,8 @@ void CGradientDlgBase::OnOK()
         return;
     }
     CommitEdits();
+    if (CWnd* pName = GetDlgItem(IDC_ENTRY_NAME); pName != nullptr && pName->IsWindowEnabled())
+        pName->GetWindowText(m_name);
     CAnsweredDialog::OnOK();
 }
 
@@ -233,6 +276,21 @@ void CGradientDlgBase::ShowProfile(int sender)
 {
     if (sender != IDC_STRAIGHT_GRAPH && GetDlgItem(IDC_STRAIGHT_GRAPH) != nullptr)
         CheckDlgButton(IDC_STRAIGHT_GRAPH, m_model.IsSegmentStraight() ? BST_CHECKED : BST_UNCHECKED);
+    if (sender != IDC_PROFILE_GRAPH && m_graph.GetSafeHwnd() != nullptr) {
+        const SegmentProfile profile = m_model.GetSegmentProfile();
+        m_graph.SetSpline(-1, profile.p1, profile.p2, profile.straight);
+    }
+}
+
+void CGradientDlgBase::OnGraphChanged()
+{
+    if (m_model.GetSegmentCount() < 1)
+        return;
+    // A curve drawn by hand is no longer straight.
+    SegmentProfile profile;
+    m_graph.GetSpline(-1, profile.p1, profile.p2);
+    profile.straight = false;
+    m_model.SetSegmentProfile(IDC_PROFILE_GRAPH, profile);
 }
 
 void CGradientDlgBase::ShowBars()
@@ -267,6 +325,11 @@ void CGradientDlgBase::OnGradientNotification(int code, int sender)
         ShowBars();
         break;
     case GradientChanged:
+        // A key edit of a picture gradient recolours the picture with the keys.
+        if (sender != 0 && m_isBitmap && GetSafeHwnd() != nullptr) {
+            static_cast<QuarnGDI::CFillBitmap&>(*m_pFill).SetGradientRecolour(true);
+            CheckDlgButton(IDC_GRADIENT_RECOLOUR, BST_CHECKED);
+        }
         FillKeyList();
         SetPreviewFill(*m_pFill);
         break;

@@ -11,6 +11,7 @@
 #include "studio/editors/GradientNotificationReceiver.h"
 
 #include <QuarnGDI/QuarnGDIForward.h>
+#include <QuarnUiGdi/SplineWnd.h>
 
 #include <memory>
 
@@ -29,6 +30,8 @@ public:
     CVectrineDoc* GetDocument() const { return m_pDoc; }
     // The stops control, once the dialog has its controls; else null.
     CGradientStopsWnd* GetStops() const { return m_pStops.get(); }
+    // The graph of the selected segment's profile (a window once the dialog has its controls).
+    QuarnUiGdi::CSplineWnd& GetGraph() { return m_graph; }
 
     void SetSelectedKeyColour(int sender, const QuarnGDI::CColour& colour);
     void ChangeKeyTint(int sender, int tint);
@@ -37,6 +40,13 @@ public:
     void SetFillTint(int tint);
     // Stops, bars and preview show levels (the transparency editors).
     void SetTransparencyMode(bool on);
+    // The gallery entry's name, shown for editing; without one (set before
+    // the dialog opens) the Name edit is disabled. After OK, the name typed.
+    void SetName(const CString& name) { m_name = name; }
+    const CString& GetName() const { return m_name; }
+    // A picture gradient: its tiles mirrored every other one, and its
+    // picture recoloured by the keys (which any key edit turns on).
+    bool IsBitmapGradient() const { return m_isBitmap; }
 
     // The segment shapes the preset list offers, in its order: straight,
     // slow-fast-slow, fast-flat-fast, fast start, slow start.
@@ -67,6 +77,9 @@ protected:
     afx_msg void OnPositionKillFocus();
     afx_msg void OnStraightGraph();
     afx_msg void OnPresetChosen();
+    afx_msg void OnTileInverted();
+    afx_msg void OnGraphChanged();
+    afx_msg void OnRecolour();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -81,7 +94,10 @@ private:
     GradientKeyModel m_model;
     std::unique_ptr<CGradientStopsWnd> m_pStops;
     std::unique_ptr<CFillPreviewWnd> m_pPreview;
+    QuarnUiGdi::CSplineWnd m_graph;
     CGradientBar m_barX;
     CGradientBar m_barY;
     bool m_transparencyMode { false };
+    bool m_isBitmap { false };
+    CString m_name;
 };

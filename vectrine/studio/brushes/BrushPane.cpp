@@ -123,11 +123,9 @@ int BrushPane::OnCreate(LPCREATESTRUCT pCreate)
                        IDC_BRUSH_GRID, QuarnUiGdi::CGridCtrl::ListStyle))
         return -1;
     m_grid.SetCellSize(kRowHeight);
-    if (!m_combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, 10, 100), this,
-                        IDC_BRUSH_CATEGORIES))
+    if (!m_combo.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, QUITreeComboBox::BoxHeight), this, IDC_BRUSH_CATEGORIES))
         return -1;
     m_combo.SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
-    m_combo.SetDropHeight(200);
     RebuildCategoryTree();
     ShowLibraryRoot();
     SelectFromSelection();
@@ -140,8 +138,8 @@ void BrushPane::OnSize(UINT type, int cx, int cy)
     if (m_grid.GetSafeHwnd() == nullptr)
         return;
     m_grid.MoveWindow(5, 30, std::max(0, cx - 10), std::max(0, cy - 35));
-    m_combo.MoveWindow(5, 5, std::max(0, cx - 10), 100);
-    m_combo.SetDropWidth(cx - 10);
+    m_combo.MoveWindow(5, 5, std::max(0, cx - 10), QUITreeComboBox::BoxHeight);
+    m_combo.SetDroppedWidth(cx - 10);
 }
 
 BOOL BrushPane::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -208,7 +206,7 @@ BrushCategoryEntry* BrushPane::GetSelectedCategory(bool dropped) const
     if (m_combo.GetSafeHwnd() == nullptr)
         return nullptr;
     const QUITreeComboBox::Item item =
-        dropped && m_combo.GetDroppedState() ? m_combo.GetCaretItem() : m_combo.GetSelectedItem();
+        dropped && m_combo.IsDroppedDown() ? m_combo.GetCaretItem() : m_combo.GetSelectedItem();
     return FindCategoryEntry(m_categories, item);
 }
 
@@ -555,7 +553,7 @@ void BrushPane::AddCategory()
     if (pEntry != nullptr)
         m_combo.SelectItem(pEntry->item);
     else
-        m_combo.SetCurSel(0);
+        m_combo.SelectItem(m_combo.GetTreeCtrl().GetRootItem());
     FillGrid(path);
 }
 
@@ -619,6 +617,6 @@ void BrushPane::DeleteCategory()
                                       [this](const auto& entry) { return !m_combo.HasItem(entry->item); }),
                        m_categories.end());
     m_combo.SelectItem(parent);
-    m_combo.ShowDropDown(FALSE);
+    m_combo.ShowDropDown(false);
     RefreshGrid();
 }

@@ -415,10 +415,10 @@ void CStrokeBrushEditDlg::OnControlsReady()
     CRect label;
     GetDlgItem(IDC_BRUSH_CATEGORY_LABEL)->GetWindowRect(&label);
     ScreenToClient(&label);
-    m_categoryCombo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST,
-                           CRect(label.left, label.bottom + 2, label.right, label.bottom + 202), this, IDC_BRUSH_CATEGORY);
+    m_categoryCombo.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                           CRect(label.left, label.bottom + 2, label.right, label.bottom + 2 + QUITreeComboBox::BoxHeight),
+                           this, IDC_BRUSH_CATEGORY);
     m_categoryCombo.SetFont(GetFont());
-    m_categoryCombo.SetDropHeight(200);
     FillCategories();
 
     for (int method = 0; method < MethodCount(); ++method) {

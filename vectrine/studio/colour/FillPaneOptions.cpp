@@ -13,6 +13,7 @@
 #include "model/colour/LinkedColour.h"
 #include "model/document/VectrineDoc.h"
 #include "model/tables/gallery/FillTable.h"
+#include "studio/colour/SwatchPaneParts.h"
 #include "studio/colour/VnColourDlg.h"
 #include "studio/frame/StudioConfirm.h"
 #include "studio/panes/PortfolioCategoryDlg.h"
@@ -73,12 +74,22 @@ const NewEntryKind* KindOf(UINT command)
     return nullptr;
 }
 
-// The edited fill and its name, or null when the editor was cancelled.
+// The gradient editors show the entry's name for editing; the others keep it.
+void OfferName(CGradientDlgBase& dialog, const CString& name) { dialog.SetName(name); }
+void TakeName(const CGradientDlgBase& dialog, CString& name) { name = dialog.GetName(); }
+void OfferName(CDialog&, const CString&) {}
+void TakeName(const CDialog&, CString&) {}
+
+// The edited fill (and its name), or null when the editor was cancelled.
 template <class Dialog, class Fill>
-QuarnGDI::CFill* RunEditor(const Fill& fill, CVectrineDoc* pDoc, CWnd* pParent)
+QuarnGDI::CFill* RunEditor(const Fill& fill, CVectrineDoc* pDoc, CWnd* pParent, CString& name)
 {
     Dialog dialog(fill, pDoc, pParent);
-    return dialog.DoModal() == IDOK ? dialog.GetResultFill() : nullptr;
+    OfferName(dialog, name);
+    if (dialog.DoModal() != IDOK)
+        return nullptr;
+    TakeName(dialog, name);
+    return dialog.GetResultFill();
 }
 
 } // namespace
@@ -143,6 +154,8 @@ bool FillPane::OnOptionsCommand(UINT id)
             AddColourToTable(GetAppPalettes(), *m_pDoc, *pTable, pEntry, true, true);
         } else if (m_category == CategoryGradient) {
             EditGalleryEntry(true);
+        } else if (m_category == CategoryBitmap) {
+            AddBitmapsToCategory(this, m_bitmapCategory);
         }
         AutoAddColour(nullptr, true);
         m_keepAutoAdded = true;
@@ -164,7 +177,10 @@ bool FillPane::OnOptionsCommand(UINT id)
             return true;
         CString prompt;
         prompt.Format(QCResString(IDS_DELETE_FILL), static_cast<LPCWSTR>(pCell->GetToolTip()));
-        if (m_category == CategoryGradient && m_pGallery != nullptr && m_contextIndex < m_pGallery->GetCount()) {
+        if (pTable != nullptr) {
+            // The colour tables ask their own question.
+            DeleteColourTableEntry(*m_pDoc, *pTable, m_contextIndex);
+        } else if (m_category == CategoryGradient && m_pGallery != nullptr && m_contextIndex < m_pGallery->GetCount()) {
             if (ConfirmStudioDelete(prompt))
                 m_pGallery->Remove(m_contextIndex);
         } else if (m_category == CategoryBitmap) {
@@ -205,10 +221,10 @@ void FillPane::EditGalleryEntry(bool add)
     CString name = add ? UniqueEntryName() : m_pGallery->GetEntryName(m_contextIndex);
     QuarnGDI::CFill* pResult = nullptr;
     if (const auto* pPlasma = dynamic_cast<const QuarnGDI::CFillFractal*>(pFill)) {
-        pResult = RunEditor<CPlasmaFillDlg>(*pPlasma, m_pDoc, this);
+        pResult = RunEditor<CPlasmaFillDlg>(*pPlasma, m_pDoc, this, name);
     } else if (dynamic_cast<const QuarnGDI::CFillThreeColour*>(pFill) != nullptr ||
                dynamic_cast<const QuarnGDI::CFillFourColour*>(pFill) != nullptr) {
-        pResult = RunEditor<CThreeAndFourColourFillDlg>(static_cast<const QuarnGDI::CFillGradient&>(*pFill), m_pDoc, this);
+        pResult = RunEditor<CThreeAndFourColourFillDlg>(static_cast<const QuarnGDI::CFillGradient&>(*pFill), m_pDoc, this, name);
     } else if (dynamic_cast<const QuarnGDI::CFillDiscreteMesh*>(pFill) != nullptr) {
         PortfolioCategoryDlg dialog(name, CString(), true, false, QCResString(IDS_RENAME_MESH_FILL),
                                     QCResString(IDS_MESH_FILL_NAME), this);
@@ -217,7 +233,7 @@ void FillPane::EditGalleryEntry(bool add)
             pResult = pFill->Clone();
         }
     } else if (const auto* pGradient = dynamic_cast<const QuarnGDI::CFillGradient*>(pFill)) {
-        pResult = RunEditor<CGradientFillDlg>(*pGradient, m_pDoc, this);
+        pResult = RunEditor<CGradientFillDlg>(*pGradient, m_pDoc, this, name);
     }
     if (pResult == nullptr)
         return;

@@ -9,6 +9,7 @@
 #include "model/defaults/ObjectDefaults.h"
 #include "model/document/DocHint.h"
 #include "model/document/VectrineDoc.h"
+#include "model/settings/Preferences.h"
 #include "model/objects/FilledDo.h"
 #include "model/selection/Selection.h"
 #include "model/stdobj/StudioNotify.h"
@@ -86,29 +87,37 @@ const TransKind* TransKindOf(UINT command)
     return nullptr;
 }
 
-// The edited transparency, or null when the editor was cancelled.
+// The edited transparency, or null when the editor was cancelled; the
+// gradient editor shows the entry's name for editing too.
 template <class Dialog>
-QuarnGDI::CFill* RunTranspEditor(const QuarnGDI::CFill& transparency, CVectrineDoc* pDoc, CWnd* pParent)
+QuarnGDI::CFill* RunTranspEditor(const QuarnGDI::CFill& transparency, CVectrineDoc* pDoc, CWnd* pParent, CString& name)
 {
     if constexpr (std::is_same_v<Dialog, CPlasmaTranspDlg>) {
         Dialog dialog(static_cast<const QuarnGDI::CFillFractal&>(transparency), pDoc, pParent);
         return dialog.DoModal() == IDOK ? dialog.GetResultFill() : nullptr;
     } else {
         Dialog dialog(static_cast<const QuarnGDI::CFillGradient&>(transparency), pDoc, pParent);
-        return dialog.DoModal() == IDOK ? dialog.GetResultFill() : nullptr;
+        if constexpr (std::is_same_v<Dialog, CGradientTranspDlg>)
+            dialog.SetName(name);
+        if (dialog.DoModal() != IDOK)
+            return nullptr;
+        if constexpr (std::is_same_v<Dialog, CGradientTranspDlg>)
+            name = dialog.GetName();
+        return dialog.GetResultFill();
     }
 }
 
 // The editor of a gradient transparency's kind; null when none was made.
-QuarnGDI::CFill* EditGradientTransparency(const QuarnGDI::CFill& transparency, CVectrineDoc* pDoc, CWnd* pParent)
+QuarnGDI::CFill* EditGradientTransparency(const QuarnGDI::CFill& transparency, CVectrineDoc* pDoc, CWnd* pParent,
+                                          CString& name)
 {
     if (dynamic_cast<const QuarnGDI::CTransparencyFractal*>(&transparency) != nullptr)
-        return RunTranspEditor<CPlasmaTranspDlg>(transparency, pDoc, pParent);
+        return RunTranspEditor<CPlasmaTranspDlg>(transparency, pDoc, pParent, name);
     if (dynamic_cast<const QuarnGDI::CTransparencyThreePoint*>(&transparency) != nullptr ||
         dynamic_cast<const QuarnGDI::CTransparencyFourPoint*>(&transparency) != nullptr)
-        return RunTranspEditor<CThreeAndFourColourTranspDlg>(transparency, pDoc, pParent);
+        return RunTranspEditor<CThreeAndFourColourTranspDlg>(transparency, pDoc, pParent, name);
     if (dynamic_cast<const QuarnGDI::CFillGradient*>(&transparency) != nullptr)
-        return RunTranspEditor<CGradientTranspDlg>(transparency, pDoc, pParent);
+        return RunTranspEditor<CGradientTranspDlg>(transparency, pDoc, pParent, name);
     return nullptr;
 }
 
@@ -152,16 +161,38 @@ void OpacityPane::OnSize(UINT type, int cx, int cy)
     SizeGrid();
 }
 
+int OpacityPane::StoredCellSize(Category category)
+{
+    const CPanePrefs& prefs = CPreferences::Panes();
+    switch (category) {
+    case CategorySolid: return prefs.GetOpacityPaneViewPalette();
+    case CategoryGradient: return prefs.GetOpacityPaneViewGradient();
+    default: return prefs.GetOpacityPaneViewBitmap();
+    }
+}
+
+void OpacityPane::StoreCellSize(Category category, int size)
+{
+    CPanePrefs& prefs = CPreferences::Panes();
+    switch (category) {
+    case CategorySolid: prefs.SetOpacityPaneViewPalette(size); break;
+    case CategoryGradient: prefs.SetOpacityPaneViewGradient(size); break;
+    default: prefs.SetOpacityPaneViewBitmap(size); break;
+    }
+}
+
 void OpacityPane::SizeGrid()
 {
     if (m_grid.GetSafeHwnd() == nullptr)
         return;
-    if (m_listView[m_category]) {
+    // The list style always follows the category's stored size (-1).
+    const int size = StoredCellSize(m_category);
+    if (size == -1) {
         m_grid.ModifyGridStyle(0, QuarnUiGdi::CGridCtrl::ListStyle);
         m_grid.SetCellSize(16);
     } else {
         m_grid.ModifyGridStyle(QuarnUiGdi::CGridCtrl::ListStyle, 0);
-        m_grid.SetCellSize(m_cellSize[m_category]);
+        m_grid.SetCellSize(size > 0 ? size : 16);
     }
 }
 
@@ -306,7 +337,7 @@ HMENU OpacityPane::BuildOptionsMenu(int item)
     menu.DeleteMenu(menu.GetMenuItemCount() - 1, MF_BYPOSITION);
     const bool preset = m_category == CategoryBitmap && !CBitmapCategoryTable::Instance().IsUserCategory(m_bitmapCategory);
     const auto enable = [&menu](UINT id, bool on) { menu.EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-    enable(ID_SWATCH_ADD, !preset && m_category != CategoryBitmap);
+    enable(ID_SWATCH_ADD, !preset);
     enable(ID_SWATCH_EDIT, m_category != CategoryBitmap && m_contextIndex >= 0);
     enable(ID_SWATCH_DELETE, !preset && m_contextIndex >= 0);
     return menu.Detach();
@@ -350,11 +381,14 @@ void OpacityPane::AddEntry()
         if (pKind == nullptr)
             return;
         const std::unique_ptr<QuarnGDI::CFill> fresh(pKind->make());
-        QuarnGDI::CFill* pResult = EditGradientTransparency(*fresh, m_pDoc, this);
+        CString name = UniqueEntryName();
+        QuarnGDI::CFill* pResult = EditGradientTransparency(*fresh, m_pDoc, this, name);
         if (pResult == nullptr)
             return;
-        gallery.Add(pResult, UniqueEntryName());
+        gallery.Add(pResult, name);
     } else {
+        // The category's table tells the document of its new pictures.
+        AddBitmapsToCategory(this, m_bitmapCategory);
         return;
     }
     NotifyGallery();
@@ -372,8 +406,9 @@ void OpacityPane::EditEntry()
         if (dialog.DoModal() != IDOK)
             return;
         gallery.Replace(entry, dialog.GetTransparency().Clone(), dialog.GetDescription());
-    } else if (QuarnGDI::CFill* pResult = EditGradientTransparency(*pEntry, m_pDoc, this)) {
-        gallery.Replace(entry, pResult, nullptr);
+    } else if (CString name = gallery.GetEntryName(entry);
+               QuarnGDI::CFill* pResult = EditGradientTransparency(*pEntry, m_pDoc, this, name)) {
+        gallery.Replace(entry, pResult, name);
     } else {
         return;
     }
@@ -413,9 +448,7 @@ BOOL OpacityPane::OnCommand(WPARAM wParam, LPARAM lParam)
     case 2037:
     case 2038: {
         const int sizes[3][2] = { { 19, 28 }, { 19, 28 }, { 28, 64 } };
-        m_listView[m_category] = id == 2038;
-        if (id != 2038)
-            m_cellSize[m_category] = sizes[m_category][id == 2037 ? 1 : 0];
+        StoreCellSize(m_category, id == 2038 ? -1 : sizes[m_category][id == 2037 ? 1 : 0]);
         FillGrid();
         return TRUE;
     }

@@ -57,6 +57,10 @@ protected:
 private:
     void Press(Category category, bool menuPart);
     void SizeGrid();
+    // The category's cell size in the preferences (-1: the list view), so
+    // that each category's view comes back in the next session.
+    static int StoredCellSize(Category category);
+    static void StoreCellSize(Category category, int size);
     int NoneOffset() const { return m_category == CategorySolid ? 0 : 1; }
     // A new transparency of the grid's current item (the caller owns it), or null.
     QuarnGDI::CFill* GetCellTransparency(bool report) const;
@@ -71,8 +75,6 @@ private:
     int m_bitmapCategory { 0 };
     int m_contextIndex { -1 };
     UINT m_gradientKind { 1883 };
-    int m_cellSize[3] { 19, 19, 28 };
-    bool m_listView[3] { false, false, false };
     // The gallery entry of each grid item (-1: the none swatch or a picture).
     std::vector<int> m_entries;
     QuarnUiGdi::CGridCtrl m_grid;

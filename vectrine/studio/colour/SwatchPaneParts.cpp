@@ -1,6 +1,7 @@
 #include "studio/colour/SwatchPaneParts.h"
 
 #include "model/bitmaps/BitmapCategoryTable.h"
+#include "importexport/FilterRegistry.h"
 #include "studio/frame/StudioConfirm.h"
 #include "studio/panes/PortfolioCategoryDlg.h"
 
@@ -9,6 +10,9 @@
 #include <Common/ResString.h>
 
 #include <QUI/MenuMgr.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+
+#include <afxdlgs.h>
 
 bool CreatePaneButtons(CWnd* pParent, CBitmap& images, std::initializer_list<PaneButton> buttons)
 {
@@ -64,6 +68,37 @@ void ReportUnloadablePicture(const CString& path)
     CString text;
     text.Format(L"Failed to load %s.", path.GetString());
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int AddBitmapsToCategory(CWnd* pParent, int category)
+{
+    CBitmapCategoryTable& table = CBitmapCategoryTable::Instance();
+    if (category < 0 || category >= table.GetCount() || !table.IsUserCategory(category))
+        return 0;
+    CString filters;
+    GetFilterRegistry().BuildRasterImportFilterString(filters);
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT, filters,
+                       pParent);
+    dialog.m_ofn.lpstrTitle = L"Add Image To Gallery";
+    if (dialog.DoModal() != IDOK)
+        return 0;
+    CWaitCursor wait;
+    int added = 0;
+    for (POSITION pos = dialog.GetStartPosition(); pos != nullptr;) {
+        const CString path = dialog.GetNextPathName(pos);
+        QuarnGDI::CLtBitmap picture;
+        if (!picture.Load(path, 24)) {
+            ReportUnloadablePicture(path);
+            continue;
+        }
+        if (table.AddBitmap(path, category, picture))
+            ++added;
+    }
+    if (added > 0) {
+        table.Rescan(category);
+        table.Notify(category);
+    }
+    return added;
 }
 
 bool AddUserBitmapCategory(CWnd* pParent, int& category)

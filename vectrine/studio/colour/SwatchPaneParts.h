@@ -33,3 +33,7 @@ bool AddUserBitmapCategory(CWnd* pParent, int& category);
 bool DeleteUserBitmapCategory(int& category);
 // "Failed to load <path>."
 void ReportUnloadablePicture(const CString& path);
+// Pictures chosen in the file dialog ("Add Image To Gallery") become
+// thumbnails of the user category; a picture that does not load is named
+// and skipped. The number added.
+int AddBitmapsToCategory(CWnd* pParent, int category);

@@ -1,87 +1,82 @@
-// QUITreeComboBox: a drop-down list combo box whose items form a tree. Items
-// are inserted under a parent (or at the root) and listed depth first, each
-// indented by its depth, with its image from the image list and its text,
-// bold when asked. An item is named by a handle that stays valid until the
-// item is deleted. A right click on the box tells the parent with a
-// WM_NOTIFY of code ContextClick.
+// QUITreeComboBox: a combo box whose drop-down list is a tree. The box shows
+// the chosen item's picture and text; a click on it drops the tree down,
+// and a click on an item of the tree chooses that item, closes the tree and
+// tells the parent (WM_COMMAND with SelChanged). A right click on the box
+// or in the tree tells the parent too (WM_NOTIFY with ContextClick). The
+// items themselves are the tree control's: callers fill and read it.
 #pragma once
 
 #include <afxcmn.h>
 #include <afxwin.h>
 
-#include <vector>
-
-class QUITreeComboBox : public CComboBox
+class QUITreeComboBox : public CWnd
 {
     DECLARE_DYNAMIC(QUITreeComboBox)
 public:
-    // An item's handle; 0 names none (and the root as a parent).
-    using Item = UINT_PTR;
-    enum : UINT { ContextClick = 1 };
+    // The parent's WM_COMMAND notification and WM_NOTIFY code.
+    enum : UINT { SelChanged = 1, ContextClick = 1 };
 
-    QUITreeComboBox();
+    QUITreeComboBox() = default;
     ~QUITreeComboBox() override;
 
-    // Owner-drawn with strings, whatever the style says.
+    // Window styles only; the box is always a drop-down list.
     BOOL Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id);
 
-    // The image list is borrowed.
-    void SetImageList(CImageList* pImages) { m_pImages = pImages; }
-    void SetDropHeight(int height) { m_dropHeight = height; }
-    void SetDropWidth(int width);
+    CTreeCtrl& GetTreeCtrl() { return m_tree; }
+    const CTreeCtrl& GetTreeCtrl() const { return m_tree; }
 
-    // Appended as the parent's last child.
-    Item InsertItem(LPCTSTR text, int image, Item parent = 0);
-    // The item and all below it; a selected one leaves no selection.
-    void DeleteTreeItem(Item item);
+    // The chosen item, or null. Choosing in code tells nobody.
+    HTREEITEM GetSelectedItem() const { return m_selected; }
+    void SelectItem(HTREEITEM item);
+    // The first item, depth first, whose text equals text, ignoring case.
+    HTREEITEM FindItem(LPCTSTR text, HTREEITEM start = TVI_ROOT) const;
+    // Empties the tree; nothing is chosen afterwards.
     void DeleteAllItems();
-    void SetItemBold(Item item, bool bold);
-    // Items are always shown expanded; kept for the callers that ask.
-    void Expand(Item item) {}
 
-    bool HasItem(Item item) const { return Find(item) != nullptr; }
-    Item GetParentItem(Item item) const;
-    Item GetRootItem() const;
-    CString GetItemText(Item item) const;
-    void SetItemText(Item item, LPCTSTR text);
-    // The first item of that text, depth first; 0 when none.
-    Item FindItem(LPCTSTR text) const;
-    // The children of an item (0: the root items), in order.
-    std::vector<Item> GetChildren(Item parent) const;
+    // Conveniences over the tree for callers that keep items by handle.
+    using Item = HTREEITEM;
+    // Appended as the parent's last child (the root's when parent is null),
+    // with that image for both states.
+    HTREEITEM InsertItem(LPCTSTR text, int image, HTREEITEM parent = nullptr);
+    void SetItemBold(HTREEITEM item, bool bold);
+    CString GetItemText(HTREEITEM item) const;
+    HTREEITEM GetParentItem(HTREEITEM item) const;
+    // The item and all below it; when the chosen item is among them,
+    // nothing is chosen afterwards.
+    void DeleteTreeItem(HTREEITEM item);
+    bool HasItem(HTREEITEM item) const;
+    // The item the open tree's caret is on; the chosen one while closed.
+    HTREEITEM GetCaretItem() const;
+    // 0 for a root item.
+    int GetDepth(HTREEITEM item) const;
+    int GetCount() const;
 
-    // 0 clears the selection. No notification is sent.
-    void SelectItem(Item item);
-    Item GetSelectedItem() const;
-    // The item the open list's caret is on (the selection while closed).
-    Item GetCaretItem() const;
-    int GetDepth(Item item) const;
+    bool IsDroppedDown() const;
+    void ShowDropDown(bool show);
+    void SetDroppedWidth(int width) { m_droppedWidth = width; }
+    int GetDroppedWidth() const { return m_droppedWidth; }
 
-    void DrawItem(LPDRAWITEMSTRUCT pDraw) override;
-    void MeasureItem(LPMEASUREITEMSTRUCT pMeasure) override;
+    // The box's own height: one line of its font with room round it.
+    static constexpr int BoxHeight = 22;
 
 protected:
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnRButtonUp(UINT flags, CPoint point);
-    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg void OnEnable(BOOL enable);
     DECLARE_MESSAGE_MAP()
 
 private:
-    struct Node {
-        Item handle { 0 };
-        Item parent { 0 };
-        CString text;
-        int image { -1 };
-        bool bold { false };
-    };
-    const Node* Find(Item item) const;
-    Node* Find(Item item);
-    // Lists the items again, depth first, keeping the selection.
-    void Relist(Item selected);
-    void AppendBranch(Item parent, std::vector<Item>& order) const;
-    void NotifyContext();
+    class DropDown;
+    friend class DropDown;
 
-    std::vector<Node> m_nodes;
-    Item m_next { 1 };
-    CImageList* m_pImages { nullptr };
-    int m_dropHeight { 200 };
-    CFont m_bold;
+    // From the drop-down: an item was clicked, or the tree was right-clicked.
+    void OnItemChosen(HTREEITEM item);
+    void NotifyContextClick();
+
+    CTreeCtrl m_tree;
+    DropDown* m_pDropDown { nullptr };
+    HTREEITEM m_selected { nullptr };
+    int m_droppedWidth { 0 };
 };

@@ -43,6 +43,8 @@ public:
     // Takes the cell; its index.
     int AddCell(CGridCell* pCell);
     void RemoveAll();
+    // The cell goes; the selection stays on the cell it was on, if any.
+    void RemoveCell(int index);
     int GetCount() const { return static_cast<int>(m_cells.size()); }
     CGridCell* GetCell(int index) const;
 
@@ -57,6 +59,9 @@ public:
     void SetCurSel(int index);
     // The first cell whose fill equals the fill; -1 when none.
     int FindFill(const QuarnGDI::CFill& fill) const;
+
+    // Shown in the middle of an empty grid.
+    void SetEmptyText(LPCTSTR text);
 
     CRect GetItemRect(int index) const;
     int ItemFromPoint(CPoint clientPoint) const;
@@ -82,6 +87,7 @@ private:
     int RowHeight() const { return m_cellSize; }
 
     std::vector<std::unique_ptr<CGridCell>> m_cells;
+    CString m_emptyText;
     DWORD m_gridStyle { 0 };
     int m_cellSize { 16 };
     int m_selection { -1 };

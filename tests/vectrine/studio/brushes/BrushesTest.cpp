@@ -219,14 +219,16 @@ TEST_F(Brushes, EachCategoryListsItsBrushesAndThoseBelowIt)
     // The tree: Document, Global, and the folders below Global.
     QUITreeComboBox& combo = pane->GetCategoryCombo();
     ASSERT_EQ(combo.GetCount(), 4);
-    CString texts[4];
-    for (int i = 0; i < 4; ++i)
-        combo.GetLBText(i, texts[i]);
-    EXPECT_EQ(texts[0], L"Document");
-    EXPECT_EQ(texts[1], L"Global");
-    EXPECT_EQ(texts[2], L"Art");
-    EXPECT_EQ(texts[3], L"Soft");
-    EXPECT_EQ(combo.GetDepth(static_cast<QUITreeComboBox::Item>(combo.GetItemData(3))), 2);
+    CTreeCtrl& tree = combo.GetTreeCtrl();
+    const HTREEITEM document = tree.GetRootItem();
+    const HTREEITEM global = tree.GetNextSiblingItem(document);
+    const HTREEITEM art = tree.GetChildItem(global);
+    const HTREEITEM soft = tree.GetChildItem(art);
+    EXPECT_EQ(combo.GetItemText(document), L"Document");
+    EXPECT_EQ(combo.GetItemText(global), L"Global");
+    EXPECT_EQ(combo.GetItemText(art), L"Art");
+    EXPECT_EQ(combo.GetItemText(soft), L"Soft");
+    EXPECT_EQ(combo.GetDepth(soft), 2);
 }
 
 TEST_F(Brushes, ChoosingABrushStrokesTheSelectionAndReachesTheBrushControls)

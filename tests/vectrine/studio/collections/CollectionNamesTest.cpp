@@ -11,6 +11,7 @@
 #include "model/tables/gallery/GalleryTables.h"
 #include "Vectrine/FillsRes.h"
 #include "model/settings/Configurable.h"
+#include "model/settings/Preferences.h"
 #include "studio/colour/FillPane.h"
 #include "studio/colour/OpacityPane.h"
 #include "studio/frame/StudioManager.h"
@@ -22,6 +23,7 @@
 #include <TestSupport/TempFolder.h>
 
 #include <Common/AppUserFile.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
@@ -524,4 +526,161 @@ TEST_F(TransparencyPane, ANewGradientEntryComesFromTheGradientEditorUnderAFreeNa
     ASSERT_EQ(gallery.GetCount(), 5);
     EXPECT_EQ(gallery.GetEntryName(4), name);
     EXPECT_EQ(Entries(), (std::vector<int> { -1, 1, 4 }));
+}
+
+// Each category keeps its view in the preferences, so that it comes back in
+// the next session; the list view is stored as -1 and shown in 16-pixel rows.
+TEST_F(TransparencyPane, EachCategoryKeepsItsViewSizeInThePreferences)
+{
+    struct Case
+    {
+        UINT category;
+        UINT view;
+        int stored;
+        int (CPanePrefs::*read)() const;
+    };
+    const Case cases[] = {
+        { OpacityPane::IdSolid, 2037, 28, &CPanePrefs::GetOpacityPaneViewPalette },
+        { OpacityPane::IdGradient, 2038, -1, &CPanePrefs::GetOpacityPaneViewGradient },
+        { OpacityPane::IdBitmap, 2037, 64, &CPanePrefs::GetOpacityPaneViewBitmap },
+        { OpacityPane::IdBitmap, 1859, 28, &CPanePrefs::GetOpacityPaneViewBitmap },
+    };
+    for (const Case& c : cases) {
+        m_pPane->SendMessage(WM_COMMAND, c.category);
+        m_pPane->SendMessage(WM_COMMAND, c.view);
+        EXPECT_EQ((CPreferences::Panes().*c.read)(), c.stored) << c.category << " " << c.view;
+    }
+    // Coming back to a category shows its own stored view.
+    for (const Case& c : { cases[0], cases[1] }) {
+        m_pPane->SendMessage(WM_COMMAND, c.category);
+        const bool list = (m_pPane->GetGrid().GetGridStyle() & QuarnUiGdi::CGridCtrl::ListStyle) != 0;
+        EXPECT_EQ(list, c.stored == -1) << c.category;
+        EXPECT_EQ(m_pPane->GetGrid().GetCellSize(), c.stored == -1 ? 16 : c.stored) << c.category;
+    }
+    for (UINT category : { OpacityPane::IdSolid, OpacityPane::IdGradient, OpacityPane::IdBitmap }) {
+        m_pPane->SendMessage(WM_COMMAND, category);
+        m_pPane->SendMessage(WM_COMMAND, 1859);
+    }
+}
+
+TEST_F(SwatchOptions, DeletingAColourOfThePaletteAsksAndIsOneStep)
+{
+    VnSetMessageBoxHook(&AnswerYes);
+    CColourTableVn& table = doc->GetColourTable();
+    table.RemoveAll();
+    table.Add(QuarnGDI::CRGBColour(RGB(200, 40, 40), L"Brick"));
+    table.Add(QuarnGDI::CRGBColour(RGB(40, 40, 200), L"Navy"));
+    m_pPane->SendMessage(WM_COMMAND, FillPane::IdDocument);
+    Options(1);
+    ASSERT_EQ(m_pPane->GetContextIndex(), 0);
+    s_boxes.clear();
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_DELETE);
+    EXPECT_EQ(s_boxes.size(), 1u) << "the colour table's own question";
+    ASSERT_EQ(table.GetCount(), 1);
+    EXPECT_EQ(table.GetAt(0)->GetName(), L"Navy");
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(table.GetCount(), 2);
+    EXPECT_EQ(table.GetAt(0)->GetName(), L"Brick");
+    table.RemoveAll();
+}
+
+namespace {
+
+std::wstring g_pictureAnswer;
+
+BOOL AnswerPicture(LPOPENFILENAMEW pOfn, BOOL)
+{
+    if (g_pictureAnswer.empty())
+        return FALSE;
+    std::fill(pOfn->lpstrFile, pOfn->lpstrFile + pOfn->nMaxFile, L'\0');
+    wcsncpy(pOfn->lpstrFile, g_pictureAnswer.c_str(), pOfn->nMaxFile - 2);
+    return TRUE;
+}
+
+} // namespace
+
+// Add... in a user bitmap category: the chosen pictures become its
+// thumbnails, in the Swatches and the Transparency panes alike; a file that
+// is no picture is named and nothing is added.
+TEST_F(SwatchOptions, AddedPicturesBecomeThumbnailsOfTheUserCategory)
+{
+    TestSupport::TempFolder folder;
+    const std::filesystem::path picture = folder.Root() / "stripes.png";
+    {
+        QuarnGDI::CLtBitmap bitmap(40, 20, 24);
+        ASSERT_TRUE(bitmap.Save(CString(picture.wstring().c_str())));
+    }
+    std::ofstream(folder.Root() / "notes.png") << "not a picture";
+    CBitmapCategoryTable& categories = CBitmapCategoryTable::Instance();
+    ASSERT_TRUE(categories.NewCategory(L"Added Pictures"));
+    int category = -1;
+    for (int i = 0; i < categories.GetCount(); ++i)
+        if (categories.GetCategoryName(i) == L"Added Pictures")
+            category = i;
+    ASSERT_GE(category, 0);
+    VN_FILEDIALOG_HOOK previous = VnSetFileDialogHook(&AnswerPicture);
+
+    m_pPane->SendMessage(WM_COMMAND, FillPane::IdBitmap);
+    m_pPane->SendMessage(WM_COMMAND, FillPane::IdBitmapCategoryFirst + category);
+    EXPECT_TRUE(Options(0).at(ID_SWATCH_ADD));
+    g_pictureAnswer = picture.wstring();
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    EXPECT_EQ(categories.GetBitmapCount(category), 1);
+    EXPECT_EQ(categories.GetBitmapName(category, 0), L"stripes_png");
+
+    s_boxes.clear();
+    g_pictureAnswer = (folder.Root() / "notes.png").wstring();
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_NE(s_boxes[0].find(L"Failed to load"), std::wstring::npos);
+    EXPECT_EQ(categories.GetBitmapCount(category), 1);
+
+    // The Transparency pane adds to the same category.
+    auto* pOpacity = dynamic_cast<OpacityPane*>(GetStudioManager()->GetPane(StudioTransparency));
+    ASSERT_NE(pOpacity, nullptr);
+    pOpacity->SendMessage(WM_COMMAND, OpacityPane::IdBitmap);
+    pOpacity->SendMessage(WM_COMMAND, OpacityPane::IdBitmapCategoryFirst + category);
+    QuarnGDI::CLtBitmap other(10, 10, 24);
+    const std::filesystem::path second = folder.Root() / "dots.png";
+    ASSERT_TRUE(other.Save(CString(second.wstring().c_str())));
+    g_pictureAnswer = second.wstring();
+    pOpacity->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    EXPECT_EQ(categories.GetBitmapCount(category), 2);
+
+    g_pictureAnswer.clear();
+    VnSetFileDialogHook(previous);
+    // The table keeps its only category: the folder goes behind its back.
+    CString thumbnail = categories.GetThumbnailPath(category, 0);
+    thumbnail.Replace(L'\\', L'/');
+    std::filesystem::remove_all(std::filesystem::path(std::wstring(thumbnail.GetString())).parent_path());
+    categories.Load();
+}
+
+// The gradient editor shows a gallery entry's name (or the name proposed
+// for a new one) and the entry takes the name typed there.
+TEST_F(SwatchOptions, TheGradientEditorNamesTheEntryItEditsOrAdds)
+{
+    CFillTableBase& table = Linears({ L"Fade" });
+    std::vector<CString> shown;
+    const auto rename = [&](const wchar_t* typed) {
+        CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [&shown, typed](CDialog& dialog) {
+            CString text;
+            dialog.GetDlgItemTextW(IDC_ENTRY_NAME, text);
+            shown.push_back(text);
+            dialog.SetDlgItemTextW(IDC_ENTRY_NAME, typed);
+            return IDOK;
+        });
+    };
+    Options(1);
+    rename(L"Evening");
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_EDIT);
+    rename(L"Morning");
+    m_pPane->SendMessage(WM_COMMAND, ID_SWATCH_ADD);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], L"Fade");
+    EXPECT_EQ(shown[1], L"Linear 2") << "the first free numbered name";
+    ASSERT_EQ(table.GetCount(), 2);
+    EXPECT_EQ(table.GetEntryName(0), L"Evening");
+    EXPECT_EQ(table.GetEntryName(1), L"Morning");
+    table.Clear();
 }

@@ -3,7 +3,9 @@
 #include "studio/editors/GradientPainters.h"
 
 #include <QuarnGDI/fills/GradientColPos.h>
+#include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/GradientFill.h>
+#include <QuarnUiGdi/FillPainting.h>
 
 #include <afxgdi.h>
 #include <vngdi.h>
@@ -154,4 +156,28 @@ TEST(GradientPainters, ABarWithoutAGradientDrawsNothing)
     bar.Draw(surface.dc(), CRect(0, 0, 40, 10));
     EXPECT_NE(surface.at(20, 3), kUntouched);
     parent.DestroyWindow();
+}
+
+// A fill painted into a cell or preview spans the cell: its default control
+// rectangle is stretched over it, so a linear gradient runs from one side to
+// the other (black to white by default).
+TEST(GradientPainters, APaintedFillSpansItsRectangle)
+{
+    struct Case
+    {
+        CRect rect;
+        int surfaceWidth;
+    };
+    for (const Case& c : { Case { CRect(0, 0, 100, 20), 100 }, Case { CRect(30, 5, 230, 25), 240 } }) {
+        Surface surface(c.surfaceWidth, 30);
+        const QuarnGDI::CFillLinear fill;
+        QuarnUiGdi::PaintFill(surface.dc().GetSafeHdc(), c.rect, &fill);
+        const int y = c.rect.CenterPoint().y;
+        const auto grey = [&](int x) { return int(surface.at(x, y) & 0xFF); };
+        EXPECT_LE(grey(c.rect.left), 8) << c.rect.left;
+        EXPECT_NEAR(grey(c.rect.CenterPoint().x), 128, 8);
+        EXPECT_GE(grey(c.rect.right - 1), 247);
+        if (c.rect.left > 0)
+            EXPECT_EQ(surface.at(c.rect.left - 1, y), kUntouched) << "nothing outside the rectangle";
+    }
 }

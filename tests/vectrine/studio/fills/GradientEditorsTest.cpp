@@ -8,18 +8,25 @@
 #include "dialogs/fills/AddToFillGalDial.h"
 #include "dialogs/fills/AddToTransGalDial.h"
 #include "dialogs/fills/GradientDlgBase.h"
+#include "dialogs/fills/GradientFillDlg.h"
 #include "model/bitmaps/FillSharedBitmap.h"
 #include "model/tables/gallery/FillTable.h"
 #include "model/tables/gallery/GalleryTables.h"
 #include "dialogs/fills/TransparencySolidEditorDlg.h"
 #include "studio/editors/FillSwatchFlyout.h"
 #include "studio/editors/GradientStopsWnd.h"
+#include "studio/editors/VnLinearSwatchFlyouts.h"
+#include <QuarnUiGdi/FillSwatchFlyoutBase.h>
+#include <QuarnUiGdi/GridCell.h>
+#include <QuarnUiGdi/SplineWnd.h>
 
 #include <QUI/Flyout.h>
 #include <QuarnUiGdi/ColourDlg.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/colour/MonoColour.h>
 #include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/fills/FillFractal.h>
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillRadial.h>
@@ -35,6 +42,7 @@
 
 #include <afxcmn.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -443,4 +451,178 @@ TEST_F(GradientEditors, AddToGalleryProposesTheFirstFreeNameOfTheKindAndRefusesO
     EXPECT_EQ(dialog.GetName(), L"Linear Fade");
     for (int i = 0; i < added; ++i)
         linears.Remove(linears.GetCount() - 1);
+}
+
+// A picture gradient shows its two boxes: Tile inverted as the user sets it,
+// and Recolor, which any key edit turns on; other gradients hide both. The
+// Name edit shows the gallery entry's name and is disabled without one.
+TEST_F(GradientEditors, PictureGradientsTileAndRecolourAndEntriesKeepTheirName)
+{
+    // A diagonal ramp of greys, so that mirrored tiles and recolouring show.
+    Kernel::CPtr<QuarnGDI::CLtBitmap> picture(new QuarnGDI::CLtBitmap(16, 16, 24));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            std::fill_n(picture->GetBits() + y * (48 + picture->GetScanlinePadding()) + x * 3, 3, BYTE((x + y) * 8));
+    QuarnGDI::CFillBitmap tiles;
+    tiles.SetBitmapForFill(picture.Get());
+    struct Seen {
+        bool tileShown { false }, recolourShown { false }, recolourAfterEdit { false }, nameEnabled { false };
+    } seen;
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [&](CDialog& dialog) {
+        seen.tileShown = (dialog.GetDlgItem(IDC_TILE_INVERTED)->GetStyle() & WS_VISIBLE) != 0;
+        seen.recolourShown = (dialog.GetDlgItem(IDC_GRADIENT_RECOLOUR)->GetStyle() & WS_VISIBLE) != 0;
+        seen.nameEnabled = dialog.GetDlgItem(IDC_ENTRY_NAME)->IsWindowEnabled();
+        if (seen.tileShown) {
+            EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_GRADIENT_RECOLOUR), BST_UNCHECKED);
+            dialog.CheckDlgButton(IDC_TILE_INVERTED, BST_CHECKED);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TILE_INVERTED, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_TILE_INVERTED)->GetSafeHwnd()));
+            CGradientStopsWnd& stops = *dynamic_cast<CGradientDlgBase&>(dialog).GetStops();
+            const int y = stops.GetMarkerStrip().CenterPoint().y;
+            Drag(stops, CPoint(stops.PositionToX(5000), y), CPoint(stops.PositionToX(5000), y));
+            seen.recolourAfterEdit = dialog.IsDlgButtonChecked(IDC_GRADIENT_RECOLOUR) == BST_CHECKED;
+            dialog.UpdateWindow();
+            SavePicture(dialog, "bitmap_gradient_editor.png");
+        }
+        if (seen.nameEnabled)
+            dialog.SetDlgItemTextW(IDC_ENTRY_NAME, L"Dusk");
+        return IDOK;
+    });
+    {
+        CGradientFillDlg dialog(tiles, doc);
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        const std::unique_ptr<QuarnGDI::CFill> result(dialog.GetResultFill());
+        const auto* pResult = dynamic_cast<const QuarnGDI::CFillBitmap*>(result.get());
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_TRUE(seen.tileShown && seen.recolourShown);
+        EXPECT_TRUE(seen.recolourAfterEdit) << "a key edit recolours the picture";
+        EXPECT_TRUE(pResult->WantInvertedTiling());
+        EXPECT_TRUE(pResult->GetGradientRecolour());
+        EXPECT_FALSE(seen.nameEnabled) << "no entry, no name";
+    }
+    {
+        CGradientFillDlg dialog(QuarnGDI::CFillLinear(), doc);
+        dialog.SetName(L"Dawn");
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_FALSE(seen.tileShown || seen.recolourShown);
+        EXPECT_TRUE(seen.nameEnabled);
+        EXPECT_EQ(dialog.GetName(), L"Dusk");
+    }
+}
+
+// The graph shows the selected segment's curve: a preset sets it, and a
+// handle dragged with the mouse reshapes the segment (no longer straight).
+TEST_F(GradientEditors, TheGraphShowsAndReshapesTheSelectedSegment)
+{
+    CPolyCurveDo* pObject = RedToBlueRectangle();
+    bool presetShown = false;
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [&](CDialog& dialog) {
+        auto& editor = dynamic_cast<CGradientDlgBase&>(dialog);
+        QuarnUiGdi::CSplineWnd& graph = editor.GetGraph();
+        EXPECT_TRUE(graph.IsStraight());
+        dialog.SendDlgItemMessage(IDC_PROFILE_PRESETS, CB_SETCURSEL, 1, 0);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROFILE_PRESETS, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_PROFILE_PRESETS)->GetSafeHwnd()));
+        Q2DDblPoint p1, p2;
+        graph.GetSpline(-1, p1, p2);
+        presetShown = !graph.IsStraight() && std::abs(p1.x - 0.4) < 1e-9 && std::abs(p2.y - 0.75) < 1e-9;
+        // The first handle dragged to (0.1, 0.9).
+        const CPoint from = graph.ToClient(p1), to = graph.ToClient(Q2DDblPoint(0.1, 0.9));
+        graph.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(from));
+        graph.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MouseAt(to));
+        graph.SendMessage(WM_LBUTTONUP, 0, MouseAt(to));
+        EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_STRAIGHT_GRAPH), BST_UNCHECKED);
+        dialog.UpdateWindow();
+        SavePicture(dialog, "gradient_editor_graph.png");
+        return IDOK;
+    });
+    Command(ID_FORMAT_FILL);
+    EXPECT_TRUE(presetShown);
+    const auto& keys = static_cast<const QuarnGDI::CFillGradient&>(pObject->GetFill(false, true)).GetColourIntPairs();
+    ASSERT_GE(keys.GetSize(), 2);
+    ASSERT_FALSE(keys[0].IsStraight());
+    Q2DDblPoint p1, p2;
+    keys[0].GetBezier(p1, p2);
+    // Where the handle was let go, to a pixel of the graph.
+    EXPECT_NEAR(p1.x, 0.1, 0.02);
+    EXPECT_NEAR(p1.y, 0.9, 0.03);
+    EXPECT_NEAR(p2.x, 0.6, 1e-9) << "the other handle stays";
+}
+
+namespace {
+
+// Counts the flyout's commands with code 256.
+class FlyoutOwner : public CWnd
+{
+public:
+    int chosen { 0 };
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        if (HIWORD(wParam) == QuarnUiGdi::CFillSwatchFlyoutBase::ChosenCode && LOWORD(wParam) == 77)
+            ++chosen;
+        return TRUE;
+    }
+};
+
+} // namespace
+
+// The linear flyouts list only a table's linear entries, numbered without
+// gaps; a click picks one and tells the owner; a right click edits it in the
+// gradient editor and tells the owner of the result.
+TEST_F(GradientEditors, TheLinearFlyoutsListLinearEntriesToPickOrEdit)
+{
+    FlyoutOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    CTransTable& transparencies = *GetDefaultTransTable();
+    transparencies.Clear();
+    transparencies.Add(new QuarnGDI::CTransparencyFlat(64), L"Light");
+    transparencies.Add(new QuarnGDI::CTransparencyLinear(), L"Fade");
+    transparencies.Add(new QuarnGDI::CTransparencyFourPoint(), L"Corners");
+    transparencies.Add(new QuarnGDI::CTransparencyLinear(), L"Fade again");
+    CVnLinearTransSwatchFlyout trans(&transparencies, doc);
+    trans.SetResetControls(true);
+    ASSERT_EQ(trans.FillCells(), 2);
+    ASSERT_TRUE(trans.Flyout(0, 0, Frame()));
+    const auto* pCell = trans.GetSwatch()->GetCell(1)->GetFill();
+    ASSERT_NE(dynamic_cast<const QuarnGDI::CTransparencyLinear*>(pCell), nullptr);
+    const CRect control = QuarnGDI::CFill::GetDefaultControlRect();
+    EXPECT_EQ(pCell->GetControl(0), Q2DDblPoint(control.left, control.top));
+    EXPECT_EQ(pCell->GetControl(1), Q2DDblPoint(control.right, control.bottom));
+    trans.ShowWindow(SW_SHOWNA);
+    SavePicture(trans, "linear_transparency_flyout.png");
+    trans.DestroyWindow();
+
+    CFillTable& fills = *GetLinearFillTable();
+    fills.Clear();
+    fills.Add(new QuarnGDI::CFillLinear(), L"Dawn");
+    fills.Add(new QuarnGDI::CFillRadial(), L"Glow");
+    CVnLinearFillSwatchFlyout flyout(&fills, doc);
+    flyout.SetOwner(&owner, 77);
+    ASSERT_EQ(flyout.FillCells(), 1);
+    ASSERT_TRUE(flyout.Flyout(0, 0, Frame()));
+    QuarnUiGdi::CGridCtrl& swatch = *flyout.GetSwatch();
+    const CPoint centre = swatch.GetItemRect(0).CenterPoint();
+    // A right click: the editor opens on the entry; OK after a key was added.
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [](CDialog& dialog) {
+        CGradientStopsWnd& stops = *dynamic_cast<CGradientDlgBase&>(dialog).GetStops();
+        const int y = stops.GetMarkerStrip().CenterPoint().y;
+        Drag(stops, CPoint(stops.PositionToX(5000), y), CPoint(stops.PositionToX(5000), y));
+        return IDOK;
+    });
+    swatch.SendMessage(WM_RBUTTONUP, 0, MouseAt(centre));
+    EXPECT_EQ(owner.chosen, 1);
+    const auto* pEdited = dynamic_cast<const QuarnGDI::CFillGradient*>(flyout.GetHeldFill());
+    ASSERT_NE(pEdited, nullptr);
+    EXPECT_EQ(pEdited->GetColourIntPairs().GetSize(), 3) << "the editor's result is held";
+    // A click picks the entry as it is.
+    swatch.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(centre));
+    swatch.SendMessage(WM_LBUTTONUP, 0, MouseAt(centre));
+    EXPECT_EQ(owner.chosen, 2);
+    ASSERT_NE(flyout.GetHeldFill(), nullptr);
+    EXPECT_TRUE(*flyout.GetHeldFill() == *fills.GetAt(0));
+    fills.Clear();
+    transparencies.Clear();
+    owner.DestroyWindow();
 }

@@ -4,6 +4,7 @@
 #include "Vectrine/AttributesRes.h"
 #include "Vectrine/MainFrameRes.h"
 #include "Vectrine/ShapeEditRes.h"
+#include "Vectrine/StudioGalleryRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "model/stdobj/StudioNotify.h"
@@ -38,6 +39,8 @@
 #include "model/undo/UndoEdit.h"
 #include "model/undo/UndoNothing.h"
 #include "model/undo/UndoRem.h"
+#include "studio/frame/StudioManager.h"
+#include "studio/panes/StylesPane.h"
 #include "view/VectrineView.h"
 
 #include <Common/ResString.h>
@@ -74,6 +77,8 @@ BEGIN_MESSAGE_MAP(CEffectCt, CBaseCt)
     ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_HIDE_CURVE, &CEffectCt::OnUpdateHideCurve)
     ON_COMMAND(ID_CURVE_TEXT_RESCALE, &CEffectCt::OnRescaleCurve)
     ON_UPDATE_COMMAND_UI(ID_CURVE_TEXT_RESCALE, &CEffectCt::OnUpdateRescaleCurve)
+    ON_COMMAND(ID_ADD_EFFECT_TO_GALLERY, &CEffectCt::OnAddEffectToGallery)
+    ON_UPDATE_COMMAND_UI(ID_ADD_EFFECT_TO_GALLERY, &CEffectCt::OnUpdateAddEffectToGallery)
     ON_COMMAND(ID_FORMAT_FILTER_EFFECTS, &CEffectCt::OnFilterEffects)
     ON_UPDATE_COMMAND_UI(ID_FORMAT_FILTER_EFFECTS, &CEffectCt::OnUpdateSelectionNotEmpty)
     ON_COMMAND(ID_FORMAT_INSTANT_3D, &CEffectCt::OnInstant3d)
@@ -512,6 +517,33 @@ void CEffectCt::OnFilterEffects()
     pSelection->Sort(CSelection::SortStacking);
     CVectrineLayerEffectsDlg dialog(*m_pDoc, m_pView);
     dialog.DoModal();
+}
+
+// The one selected object's layer effects, when any of them is on.
+const CDoFX* CEffectCt::GetSingleObjectEffects()
+{
+    CSelection* pSelection = GetSelection();
+    if (pSelection == nullptr || pSelection->GetCount() != 1 || pSelection->GetItem(0) == nullptr)
+        return nullptr;
+    const CDoFX* pEffects = pSelection->GetItem(0)->GetEffectsHolder();
+    return pEffects != nullptr && pEffects->HasEffects() ? pEffects : nullptr;
+}
+
+void CEffectCt::OnUpdateAddEffectToGallery(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetSingleObjectEffects() != nullptr);
+}
+
+void CEffectCt::OnAddEffectToGallery()
+{
+    const CDoFX* pEffects = GetSingleObjectEffects();
+    CStudioManager* pStudio = GetStudioManager();
+    auto* pPane = pStudio != nullptr ? dynamic_cast<StylesPane*>(pStudio->GetPane(StudioEffects)) : nullptr;
+    if (pEffects == nullptr || pPane == nullptr)
+        return;
+    // The pane keeps a copy of the effects.
+    const Raster::CLayerEffects effects = const_cast<CDoFX*>(pEffects)->GetLayerEffects();
+    pPane->AddStyleFromEffects(effects);
 }
 
 void CEffectCt::OnInstant3d()

@@ -11,6 +11,7 @@
 
 class CBaseDo;
 class CCurveTextDo;
+class CDoFX;
 class Q2DCurve;
 
 class CEffectCt : public CBaseCt
@@ -30,6 +31,9 @@ public:
     // the test (true), some do (the others leave the selection; true), or
     // none do (the message, unless nothing is selected; false).
     bool ConfirmSelection(const std::function<bool(const CBaseDo&)>& test, UINT messageId);
+    // The one selected object's effects holder when one of its effects is
+    // on; null otherwise.
+    const CDoFX* GetSingleObjectEffects();
 
 protected:
     // The single selected text on a path, or null.
@@ -54,6 +58,8 @@ protected:
     afx_msg void OnUpdateHideCurve(CCmdUI* pCmdUI);
     afx_msg void OnUpdateSelectionNotEmpty(CCmdUI* pCmdUI);
     afx_msg void OnFilterEffects();
+    afx_msg void OnAddEffectToGallery();
+    afx_msg void OnUpdateAddEffectToGallery(CCmdUI* pCmdUI);
     afx_msg void OnInstant3d();
     afx_msg void OnConvertToBitmap();
 

@@ -30,6 +30,9 @@ public:
     BOOL IsPortfolioConfirmCategoryDelete() const { return m_bPortfolioConfirmCategoryDelete; }
     BOOL IsPortfolioConfirmDesignDelete() const { return m_bPortfolioConfirmDesignDelete; }
     BOOL IsPortfolioPromptForNames() const { return m_bPortfolioPromptForNames; }
+    void SetPortfolioConfirmCategoryDelete(BOOL on) { m_bPortfolioConfirmCategoryDelete = on; }
+    void SetPortfolioConfirmDesignDelete(BOOL on) { m_bPortfolioConfirmDesignDelete = on; }
+    void SetPortfolioPromptForNames(BOOL on) { m_bPortfolioPromptForNames = on; }
     BOOL IsPortfolioShowNames() const { return m_bPortfolioShowNames; }
     const CString& GetPortfolioPath() const { return m_strPortfolioPath; }
     const CString& GetGallerySelLocation() const { return m_strGallerySelLocation; }

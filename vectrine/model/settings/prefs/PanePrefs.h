@@ -27,9 +27,15 @@ public:
     void SetFillPaneListViewDocument(int size) { m_nFillPaneListViewDocument = size; }
     int GetStylePaneView() const { return m_nStylePaneView; }
     int GetGalleryPaneView() const { return m_nGalleryPaneView; }
+    // -1 for the list view, else the cell size in pixels.
+    void SetStylePaneView(int size) { m_nStylePaneView = size; }
+    void SetGalleryPaneView(int size) { m_nGalleryPaneView = size; }
     int GetOpacityPaneViewBitmap() const { return m_nOpacityPaneViewBitmap; }
     int GetOpacityPaneViewGradient() const { return m_nOpacityPaneViewGradient; }
     int GetOpacityPaneViewPalette() const { return m_nOpacityPaneViewPalette; }
+    void SetOpacityPaneViewBitmap(int size) { m_nOpacityPaneViewBitmap = size; }
+    void SetOpacityPaneViewGradient(int size) { m_nOpacityPaneViewGradient = size; }
+    void SetOpacityPaneViewPalette(int size) { m_nOpacityPaneViewPalette = size; }
 
 private:
     friend class CPreferences;

@@ -45,19 +45,29 @@ void CInstantEffectsTable::SetName(int n, LPCTSTR name)
         effect->SetName(name);
 }
 
+void CInstantEffectsTable::RemoveAt(int n)
+{
+    if (CInstantEffect* effect = GetAt(n)) {
+        m_effects.RemoveAt(n);
+        delete effect;
+    }
+}
+
 bool CInstantEffectsTable::IsPlainName(LPCTSTR name)
 {
     return QCFileName::IsPlainName(name);
 }
 
-CString CInstantEffectsTable::CategoryPath(LPCTSTR name)
+CString CInstantEffectsTable::CategoryPath(LPCTSTR name, LPCTSTR parent)
 {
-    if (!IsPlainName(name))
+    const bool inParent = parent != nullptr && *parent != 0;
+    if (!IsPlainName(name) || (inParent && !QCFileName::IsSafeRelativeName(parent)))
         return CString();
     const QCFileName folder = GetFolder(kValueName);
     if (folder.IsEmpty())
         return CString();
-    return QCFileName::Join(folder.GetPathName(), name);
+    const CString base = inParent ? QCFileName::Join(folder.GetPathName(), parent) : folder.GetPathName();
+    return base.IsEmpty() ? CString() : QCFileName::Join(base, name);
 }
 
 bool CInstantEffectsTable::ListFolder(CStringList& folders, CStringList& files, LPCTSTR subFolder)
@@ -67,18 +77,18 @@ bool CInstantEffectsTable::ListFolder(CStringList& folders, CStringList& files, 
     return ListFolderEntries(folders, files, kValueName, subFolder) != FALSE;
 }
 
-bool CInstantEffectsTable::CreateCategory(LPCTSTR name)
+bool CInstantEffectsTable::CreateCategory(LPCTSTR name, LPCTSTR parent)
 {
-    const CString path = CategoryPath(name);
+    const CString path = CategoryPath(name, parent);
     if (path.IsEmpty())
         return false;
     return QCFileName::Exists(path) || QCFileName::IsFolder(path) || CreateDirectoryW(path, nullptr) != FALSE;
 }
 
-bool CInstantEffectsTable::DeleteCategory(LPCTSTR name)
+bool CInstantEffectsTable::DeleteCategory(LPCTSTR name, LPCTSTR parent)
 {
     // An empty name would be the effects folder itself: refused with the rest.
-    const CString path = CategoryPath(name);
+    const CString path = CategoryPath(name, parent);
     if (path.IsEmpty() || !QCFileName::IsFolder(path))
         return false;
     // A category that is itself a link goes as a link.
@@ -87,10 +97,10 @@ bool CInstantEffectsTable::DeleteCategory(LPCTSTR name)
     return QCFileName::DeleteFolderTree(path);
 }
 
-bool CInstantEffectsTable::RenameCategory(LPCTSTR oldName, LPCTSTR newName)
+bool CInstantEffectsTable::RenameCategory(LPCTSTR oldName, LPCTSTR newName, LPCTSTR parent)
 {
-    const CString from = CategoryPath(oldName);
-    const CString to = CategoryPath(newName);
+    const CString from = CategoryPath(oldName, parent);
+    const CString to = CategoryPath(newName, parent);
     if (from.IsEmpty() || to.IsEmpty() || !QCFileName::IsFolder(from) || QCFileName::Exists(to) || QCFileName::IsFolder(to))
         return false;
     return MoveFileW(from, to) != FALSE;

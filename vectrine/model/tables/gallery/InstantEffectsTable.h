@@ -30,20 +30,24 @@ public:
     // Takes the preset.
     void Add(CInstantEffect* effect);
     void SetName(int n, LPCTSTR name);
+    // The preset goes and is deleted.
+    void RemoveAt(int n);
     // The table's file relative to the effects folder.
     CString GetTableName() const { return m_fileName.GetPathName(); }
 
     // The folder's (or its sub-folder's) folders and files; false when it
     // cannot be had or the sub-folder is not inside it.
     static bool ListFolder(CStringList& folders, CStringList& files, LPCTSTR subFolder = nullptr);
-    // folder\name\ made; true when it is there already (file or folder).
-    static bool CreateCategory(LPCTSTR name);
-    // folder\name\ deleted with everything in it; a link inside is removed,
-    // never followed.
-    static bool DeleteCategory(LPCTSTR name);
-    // folder\oldName\ moved to folder\newName\ when the first is a folder and
-    // the second does not exist.
-    static bool RenameCategory(LPCTSTR oldName, LPCTSTR newName);
+    // The category operations below take a plain name inside the folder's
+    // sub-folder parent (a relative path inside it; none for the folder).
+    // folder\parent\name\ made; true when it is there already (file or folder).
+    static bool CreateCategory(LPCTSTR name, LPCTSTR parent = nullptr);
+    // folder\parent\name\ deleted with everything in it; a link inside is
+    // removed, never followed.
+    static bool DeleteCategory(LPCTSTR name, LPCTSTR parent = nullptr);
+    // folder\parent\oldName\ moved to folder\parent\newName\ when the first is
+    // a folder and the second does not exist.
+    static bool RenameCategory(LPCTSTR oldName, LPCTSTR newName, LPCTSTR parent = nullptr);
     // Saves the table, then moves its file to the new name in the same
     // folder when no file has that name.
     bool RenameFile(LPCTSTR newName);
@@ -60,8 +64,9 @@ public:
 
 private:
     void RemoveAll();
-    // folder\name, or empty when the name is not plain or there is no folder.
-    static CString CategoryPath(LPCTSTR name);
+    // folder\parent\name, or empty when the name is not plain, the parent
+    // not a relative path inside the folder, or there is no folder.
+    static CString CategoryPath(LPCTSTR name, LPCTSTR parent);
 
     CObArray m_effects;
 };
