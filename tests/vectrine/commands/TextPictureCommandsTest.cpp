@@ -71,6 +71,15 @@ BOOL AnswerFileDialog(LPOPENFILENAMEW lpofn, BOOL)
     return TRUE;
 }
 
+// A picture of the dialog as it is shown, under the test's pictures.
+void Picture(CDialog& dialog, const char* name)
+{
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    dialog.ShowWindow(SW_SHOW);
+    dialog.UpdateWindow();
+    EXPECT_TRUE(::VnSaveWindowImage(dialog.m_hWnd, CString((std::string(VN_TEST_OUTPUT "/") + name + ".png").c_str())));
+}
+
 // A bitmap of the size whose grey runs from dark to light along its rows,
 // or of one colour.
 Kernel::CPtr<QuarnGDI::CLtBitmap> MakeBitmap(int width, int height, COLORREF colour = CLR_INVALID)
@@ -339,6 +348,7 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
                   dialog.CheckDlgButton(IDC_FLOW_WRAP, BST_CHECKED);
                   dialog.SetDlgItemText(IDC_FLOW_WIDTH, L"1in");
                   dialog.SendDlgItemMessage(IDC_FLOW_VALIGN, CB_SETCURSEL, 2);
+                  Picture(dialog, "text-flow-artistic");
                   return IDOK;
               });
               Command(ID_TEXT_FLOW);
@@ -385,6 +395,7 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
                   dialog.SetDlgItemText(IDC_PARA_RIGHT, L"3pt");
                   dialog.SetDlgItemText(IDC_PARA_LEADING, L"150");
                   dialog.SendDlgItemMessage(IDC_PARA_ALIGN, CB_SETCURSEL, 2);
+                  Picture(dialog, "paragraph");
                   return IDOK;
               });
               Command(ID_TEXT_PARAGRAPH);
@@ -411,6 +422,7 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
                   dialog.SetDlgItemText(IDC_FLOW_LEFT, L"6pt");
                   dialog.CheckDlgButton(IDC_FLOW_SCALE, BST_CHECKED);
                   dialog.SendDlgItemMessage(IDC_FLOW_VALIGN, CB_SETCURSEL, 1);
+                  Picture(dialog, "text-flow-frame");
                   return IDOK;
               });
               Command(ID_TEXT_FLOW);
@@ -741,11 +753,8 @@ TEST_F(TextPictureCommands, CharacterTakesOffsetsAndColourAsOneStep)
         shown.clear();
         CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, [&](CDialog& d) {
             c.answer(d, shown);
-            if (&c == &cases[std::size(cases) - 1]) {
-                d.ShowWindow(SW_SHOW);
-                d.UpdateWindow();
-                EXPECT_TRUE(::VnSaveWindowImage(d.m_hWnd, CString(VN_TEST_OUTPUT "/character.png")));
-            }
+            if (&c == &cases[std::size(cases) - 1])
+                Picture(d, "character");
             return IDOK;
         });
         Command(ID_TEXT_CHARACTER);
@@ -779,6 +788,22 @@ TEST_F(TextPictureCommands, ParagraphLeadingTurnsBetweenPercentAndPointsThroughT
     dialog.DoModal();
     CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, {});
     EXPECT_EQ(shown, (std::vector<CString> { L"100", L"12", L"120" }));
+
+    // With no line height there is no percentage of it: points typed stay.
+    CTextParagraphDlg noHeight(Story::CParaAttsRange(plain), 0, 0);
+    shown.clear();
+    CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, [&](CDialog& d) {
+        CString text;
+        d.SendDlgItemMessage(IDC_PARA_ABSOLUTE, BM_CLICK);
+        d.SetDlgItemText(IDC_PARA_LEADING, L"12");
+        d.SendDlgItemMessage(IDC_PARA_ABSOLUTE, BM_CLICK);
+        d.GetDlgItemText(IDC_PARA_LEADING, text);
+        shown.push_back(text);
+        return IDCANCEL;
+    });
+    noHeight.DoModal();
+    CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, {});
+    EXPECT_EQ(shown, (std::vector<CString> { L"12" }));
 
     // An absolute leading of 12.5 units is kept as 13.
     dialog.m_absolute = TRUE;
