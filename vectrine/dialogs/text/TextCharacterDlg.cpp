@@ -9,6 +9,7 @@
 
 #include <Common/ResString.h>
 #include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/colour/RGBColour.h>
 #include <Story/GlyphAtts.h>
 
 #include <afxdialog.h>
@@ -22,8 +23,6 @@ namespace {
 constexpr double kSizeLimitPoints = 100000.0;
 constexpr int kBold = 700;
 constexpr int kRegular = 400;
-constexpr int kColourFlyoutWidth = 136;
-constexpr int kColourFlyoutHeight = 138;
 
 // The number a box holds, or false when it holds no number.
 bool ReadNumber(const CString& text, double& value)
@@ -211,13 +210,9 @@ void CTextCharacterDlg::OnColour()
     // A colour of another kind than a text fill is not the button's to change.
     if (m_sharedColour && dynamic_cast<const CTextFillAtt*>(m_sharedColour.Get()) == nullptr && !m_chosenColour)
         return;
-    CRect rect;
-    m_colourButton.GetWindowRect(&rect);
-    FillSwatchFlyout flyout(m_pDoc, CRect(0, 0, kColourFlyoutWidth, kColourFlyoutHeight), false);
-    flyout.SetOwner(this, nullptr);
-    flyout.SetRGB(m_colourButton.GetColour());
-    flyout.TrackFlyout(rect.right - kColourFlyoutWidth, rect.bottom, this);
-    if (const QuarnGDI::CColour* pChosen = flyout.GetChosenColour())
+    // Closed without a choice, or on the colour shown, it changes nothing.
+    const QuarnGDI::CRGBColour shown(m_colourButton.GetColour());
+    if (const std::unique_ptr<QuarnGDI::CColour> pChosen = ChooseColourUnder(m_colourButton, this, m_pDoc, &shown))
         ChooseColour(pChosen->GetRGB());
 }
 
