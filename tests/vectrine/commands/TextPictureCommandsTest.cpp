@@ -674,9 +674,10 @@ TEST_F(TextPictureCommands, CharacterTakesOffsetsAndColourAsOneStep)
         { "weight 600 reads as regular",
           [](auto&, auto& all) { all.SetInt(Story::GlyphIntWeight, 600); },
           [&](CDialog& d, Shown& shown) {
-              shown = { CString(std::to_wstring(d.SendDlgItemMessage(IDC_CHAR_STYLE, CB_GETCURSEL)).c_str()) };
+              for (int id : { IDC_CHAR_STYLE, IDC_CHAR_SIZE })
+                  shown.push_back(CString(std::to_wstring(d.SendDlgItemMessage(id, CB_GETCURSEL)).c_str()));
           },
-          { L"0" },
+          { L"0", L"14" },  // the default 24 points, the list's 15th entry
           [](const auto& first, const auto& last) {
               EXPECT_EQ(first.GetInt(Story::GlyphIntWeight), 400);
               EXPECT_EQ(last.GetInt(Story::GlyphIntWeight), 400);
@@ -692,10 +693,16 @@ TEST_F(TextPictureCommands, CharacterTakesOffsetsAndColourAsOneStep)
               shown.push_back(text(d, IDC_CHAR_OFFSET_X));
               d.SetDlgItemText(IDC_CHAR_SIZE, L"20");
               shown.push_back(text(d, IDC_CHAR_OFFSET_X));
+              // A size picked from the list does show it again.
+              d.SendDlgItemMessage(IDC_CHAR_SIZE, CB_SETCURSEL, 16);
+              d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHAR_SIZE, CBN_SELCHANGE),
+                            reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_CHAR_SIZE)->GetSafeHwnd()));
+              shown.push_back(text(d, IDC_CHAR_SIZE));
+              shown.push_back(text(d, IDC_CHAR_OFFSET_X));
           },
-          { L"1", L"0.5", L"0.5" },
+          { L"1", L"0.5", L"0.5", L"36", L"1.8" },
           [](const auto& first, const auto& last) {
-              EXPECT_EQ(last.GetInt(Story::GlyphIntSize), 20000);
+              EXPECT_EQ(last.GetInt(Story::GlyphIntSize), 36000);
               EXPECT_DOUBLE_EQ(first.GetFloat(Story::GlyphFloatWidth), 0.5);
               EXPECT_DOUBLE_EQ(last.GetFloat(Story::GlyphFloatOffsetX), 0.1);
           } },

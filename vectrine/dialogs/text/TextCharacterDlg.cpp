@@ -21,6 +21,7 @@
 namespace {
 
 constexpr double kSizeLimitPoints = 100000.0;
+constexpr double kPresetSizes[] = { 1, 2, 4, 6, 7, 8, 9, 10, 10.5, 11, 12, 13, 14, 18, 24, 30, 36, 72, 120, 160, 200, 250 };
 constexpr int kBold = 700;
 constexpr int kRegular = 400;
 
@@ -70,6 +71,7 @@ int CALLBACK AddFace(const LOGFONTW* pFont, const TEXTMETRICW*, DWORD type, LPAR
 
 BEGIN_MESSAGE_MAP(CTextCharacterDlg, CAnsweredDialog)
     ON_BN_CLICKED(IDC_CHAR_COLOUR, &CTextCharacterDlg::OnColour)
+    ON_CBN_SELCHANGE(IDC_CHAR_SIZE, &CTextCharacterDlg::OnSizeChosen)
     ON_EN_CHANGE(IDC_CHAR_WIDTH, &CTextCharacterDlg::OnWidthChange)
     ON_EN_CHANGE(IDC_CHAR_OFFSET_X, &CTextCharacterDlg::OnOffsetXChange)
     ON_EN_CHANGE(IDC_CHAR_OFFSET_Y, &CTextCharacterDlg::OnOffsetYChange)
@@ -123,6 +125,15 @@ void CTextCharacterDlg::OnControlsReady()
     FillFaces();
     TextFlowControls::FillList(*this, IDC_CHAR_STYLE,
                                { IDS_STYLE_REGULAR, IDS_STYLE_BOLD, IDS_STYLE_ITALIC, IDS_STYLE_BOLD_ITALIC }, m_style);
+    // The preset sizes; the one the box shows exactly is chosen.
+    for (double points : kPresetSizes)
+        SendDlgItemMessage(IDC_CHAR_SIZE, CB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(TextFlowControls::FormatNumber(points).GetString()));
+    const LRESULT preset = m_size.IsEmpty() ? CB_ERR
+                                            : SendDlgItemMessage(IDC_CHAR_SIZE, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                                 reinterpret_cast<LPARAM>(m_size.GetString()));
+    if (preset != CB_ERR)
+        SendDlgItemMessage(IDC_CHAR_SIZE, CB_SETCURSEL, preset);
     m_colourButton.SubclassDlgItem(IDC_CHAR_COLOUR, this);
     if (const auto* pFill = dynamic_cast<const CTextFillAtt*>(m_sharedColour.Get()))
         m_colourButton.SetColour(pFill->GetColour());
@@ -171,6 +182,23 @@ void CTextCharacterDlg::ShowOffsets(bool x, bool y)
         show(IDC_CHAR_OFFSET_X, m_offsetX, sizeKnown && widthKnown, sizeUnits * percent * 0.01);
     if (y)
         show(IDC_CHAR_OFFSET_Y, m_offsetY, sizeKnown, sizeUnits);
+}
+
+// A size picked from the list shows the offsets again at that size.
+void CTextCharacterDlg::OnSizeChosen()
+{
+    const LRESULT chosen = SendDlgItemMessage(IDC_CHAR_SIZE, CB_GETCURSEL);
+    if (m_updating || chosen == CB_ERR)
+        return;
+    const LRESULT length = SendDlgItemMessage(IDC_CHAR_SIZE, CB_GETLBTEXTLEN, chosen);
+    if (length == CB_ERR)
+        return;
+    std::vector<wchar_t> text(static_cast<size_t>(length) + 1);
+    SendDlgItemMessage(IDC_CHAR_SIZE, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text.data()));
+    m_updating = true;
+    SetDlgItemText(IDC_CHAR_SIZE, text.data());
+    m_updating = false;
+    ShowOffsets(true, true);
 }
 
 void CTextCharacterDlg::OnWidthChange()

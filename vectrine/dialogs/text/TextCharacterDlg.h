@@ -48,6 +48,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
     afx_msg void OnColour();
+    afx_msg void OnSizeChosen();
     afx_msg void OnWidthChange();
     afx_msg void OnOffsetXChange();
     afx_msg void OnOffsetYChange();
