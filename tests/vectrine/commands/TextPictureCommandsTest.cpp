@@ -6,12 +6,14 @@
 
 #include "Vectrine/MainFrameRes.h"
 #include "Vectrine/ShapeToolsRes.h"
+#include "Vectrine/TextDialogsRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "app/MainFrame.h"
 #include "app/VectrineApp.h"
 #include "dialogs/AnsweredDialog.h"
 #include "dialogs/StoryEditor.h"
 #include "dialogs/objects/ImagePropertiesDlg.h"
+#include "dialogs/text/TextCharacterDlg.h"
 #include "dialogs/text/TextParagraphDlg.h"
 #include "commands/targets/BaseCt.h"
 #include "commands/targets/objects/TextCt.h"
@@ -67,6 +69,15 @@ BOOL AnswerFileDialog(LPOPENFILENAMEW lpofn, BOOL)
     std::copy(g_chosenFile.begin(), g_chosenFile.end(), lpofn->lpstrFile);
     lpofn->lpstrFile[g_chosenFile.size()] = 0;
     return TRUE;
+}
+
+// A picture of the dialog as it is shown, under the test's pictures.
+void Picture(CDialog& dialog, const char* name)
+{
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    dialog.ShowWindow(SW_SHOW);
+    dialog.UpdateWindow();
+    EXPECT_TRUE(::VnSaveWindowImage(dialog.m_hWnd, CString((std::string(VN_TEST_OUTPUT "/") + name + ".png").c_str())));
 }
 
 // A bitmap of the size whose grey runs from dark to light along its rows,
@@ -337,6 +348,7 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
                   dialog.CheckDlgButton(IDC_FLOW_WRAP, BST_CHECKED);
                   dialog.SetDlgItemText(IDC_FLOW_WIDTH, L"1in");
                   dialog.SendDlgItemMessage(IDC_FLOW_VALIGN, CB_SETCURSEL, 2);
+                  Picture(dialog, "text-flow-artistic");
                   return IDOK;
               });
               Command(ID_TEXT_FLOW);
@@ -383,6 +395,7 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
                   dialog.SetDlgItemText(IDC_PARA_RIGHT, L"3pt");
                   dialog.SetDlgItemText(IDC_PARA_LEADING, L"150");
                   dialog.SendDlgItemMessage(IDC_PARA_ALIGN, CB_SETCURSEL, 2);
+                  Picture(dialog, "paragraph");
                   return IDOK;
               });
               Command(ID_TEXT_PARAGRAPH);
@@ -409,6 +422,7 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
                   dialog.SetDlgItemText(IDC_FLOW_LEFT, L"6pt");
                   dialog.CheckDlgButton(IDC_FLOW_SCALE, BST_CHECKED);
                   dialog.SendDlgItemMessage(IDC_FLOW_VALIGN, CB_SETCURSEL, 1);
+                  Picture(dialog, "text-flow-frame");
                   return IDOK;
               });
               Command(ID_TEXT_FLOW);
@@ -623,6 +637,143 @@ TEST_F(TextPictureCommands, CharacterLeavesWhatTheCharactersDoNotShareAsEachHasI
     EXPECT_EQ(StoryOf(text).GetGlyphAtts(8).GetInt(Story::GlyphIntRotation), 900);
 }
 
+// Each case gives the first four characters of "Characters" their own
+// values, answers the dialog and checks a character of each part after OK.
+TEST_F(TextPictureCommands, CharacterTakesOffsetsAndColourAsOneStep)
+{
+    using Shown = std::vector<CString>;
+    auto text = [](CDialog& d, int id) {
+        CString value;
+        d.GetDlgItemText(id, value);
+        return value;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Story::CGlyphAttsDelta& first, Story::CGlyphAttsDelta& all)> prepare;
+        std::function<void(CDialog&, Shown&)> answer;
+        Shown shown;
+        std::function<void(const Story::CGlyphAtts& first, const Story::CGlyphAtts& last)> check;
+    };
+    const Case cases[] = {
+        { "mixed sizes: the first character's size converts offset Y",
+          [](auto& first, auto& all) {
+              first.SetInt(Story::GlyphIntSize, 20000);
+              all.SetInt(Story::GlyphIntSize, 10000);
+          },
+          [&](CDialog& d, Shown& shown) {
+              shown = { text(d, IDC_CHAR_SIZE), text(d, IDC_CHAR_OFFSET_Y) };
+              d.SetDlgItemText(IDC_CHAR_OFFSET_Y, L"2");
+          },
+          { L"", L"0" },
+          [](const auto& first, const auto& last) {
+              EXPECT_EQ(first.GetInt(Story::GlyphIntSize), 20000);
+              EXPECT_EQ(last.GetInt(Story::GlyphIntSize), 10000);
+              EXPECT_DOUBLE_EQ(first.GetFloat(Story::GlyphFloatOffsetY), 0.1);
+              EXPECT_DOUBLE_EQ(last.GetFloat(Story::GlyphFloatOffsetY), 0.1);
+          } },
+        { "weight 600 reads as regular",
+          [](auto&, auto& all) { all.SetInt(Story::GlyphIntWeight, 600); },
+          [&](CDialog& d, Shown& shown) {
+              for (int id : { IDC_CHAR_STYLE, IDC_CHAR_SIZE })
+                  shown.push_back(CString(std::to_wstring(d.SendDlgItemMessage(id, CB_GETCURSEL)).c_str()));
+          },
+          { L"0", L"14" },  // the default 24 points, the list's 15th entry
+          [](const auto& first, const auto& last) {
+              EXPECT_EQ(first.GetInt(Story::GlyphIntWeight), 400);
+              EXPECT_EQ(last.GetInt(Story::GlyphIntWeight), 400);
+          } },
+        { "a new width shows offset X again, a new size does not",
+          [](auto&, auto& all) {
+              all.SetInt(Story::GlyphIntSize, 10000);
+              all.SetFloat(Story::GlyphFloatOffsetX, 0.1);
+          },
+          [&](CDialog& d, Shown& shown) {
+              shown.push_back(text(d, IDC_CHAR_OFFSET_X));
+              d.SetDlgItemText(IDC_CHAR_WIDTH, L"50");
+              shown.push_back(text(d, IDC_CHAR_OFFSET_X));
+              d.SetDlgItemText(IDC_CHAR_SIZE, L"20");
+              shown.push_back(text(d, IDC_CHAR_OFFSET_X));
+              // A size picked from the list does show it again.
+              d.SendDlgItemMessage(IDC_CHAR_SIZE, CB_SETCURSEL, 16);
+              d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHAR_SIZE, CBN_SELCHANGE),
+                            reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_CHAR_SIZE)->GetSafeHwnd()));
+              shown.push_back(text(d, IDC_CHAR_SIZE));
+              shown.push_back(text(d, IDC_CHAR_OFFSET_X));
+          },
+          { L"1", L"0.5", L"0.5", L"36", L"1.8" },
+          [](const auto& first, const auto& last) {
+              EXPECT_EQ(last.GetInt(Story::GlyphIntSize), 36000);
+              EXPECT_DOUBLE_EQ(first.GetFloat(Story::GlyphFloatWidth), 0.5);
+              EXPECT_DOUBLE_EQ(last.GetFloat(Story::GlyphFloatOffsetX), 0.1);
+          } },
+        { "offset X typed over a width of 0 leaves the offsets",
+          [](auto& first, auto& all) {
+              first.SetFloat(Story::GlyphFloatWidth, 0.0);
+              all.SetFloat(Story::GlyphFloatOffsetX, 0.25);
+          },
+          [&](CDialog& d, Shown& shown) {
+              shown = { text(d, IDC_CHAR_WIDTH) };
+              d.SetDlgItemText(IDC_CHAR_OFFSET_X, L"3");
+          },
+          { L"" },
+          [](const auto& first, const auto& last) {
+              EXPECT_DOUBLE_EQ(first.GetFloat(Story::GlyphFloatOffsetX), 0.25);
+              EXPECT_DOUBLE_EQ(last.GetFloat(Story::GlyphFloatOffsetX), 0.25);
+              EXPECT_DOUBLE_EQ(first.GetFloat(Story::GlyphFloatWidth), 0.0);
+          } },
+        { "a chosen colour",
+          [](auto&, auto&) {},
+          [&](CDialog& d, Shown&) { static_cast<CTextCharacterDlg&>(d).ChooseColour(RGB(200, 20, 40)); },
+          {},
+          [](const auto& first, const auto& last) {
+              ASSERT_NE(first.GetColorAtt(), nullptr);
+              EXPECT_EQ(first.GetColorAtt()->GetColour(), RGB(200, 20, 40));
+              EXPECT_EQ(last.GetColorAtt()->GetColour(), RGB(200, 20, 40));
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        CArtTextDo* pText = PlaceText(L"Characters", CPoint(10000, 20000));
+        Story::CGlyphAttsDelta first;
+        Story::CGlyphAttsDelta all;
+        c.prepare(first, all);
+        Story::CStory& story = *pText->GetTextAtt()->GetStory();
+        if (!all.IsEmpty())
+            story.ApplyGlyphDelta(0, 10, all);
+        if (!first.IsEmpty())
+            story.ApplyGlyphDelta(0, 4, first);
+        Select({ pText });
+        const std::string before = ArchiveForm();
+        const int steps = doc->GetCmdStack().UndoSize();
+
+        // Cancel after the same typing changes nothing.
+        Shown shown;
+        CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, [&](CDialog& d) {
+            c.answer(d, shown);
+            return IDCANCEL;
+        });
+        Command(ID_TEXT_CHARACTER);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "cancel";
+        EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps);
+
+        shown.clear();
+        CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, [&](CDialog& d) {
+            c.answer(d, shown);
+            if (&c == &cases[std::size(cases) - 1])
+                Picture(d, "character");
+            return IDOK;
+        });
+        Command(ID_TEXT_CHARACTER);
+        CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, {});
+        EXPECT_EQ(shown, c.shown);
+        c.check(StoryOf(pText).GetGlyphAtts(0), StoryOf(pText).GetGlyphAtts(9));
+        EXPECT_EQ(doc->GetCmdStack().UndoSize(), steps + 1) << "one step";
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
+    }
+}
+
 TEST_F(TextPictureCommands, ParagraphLeadingTurnsBetweenPercentAndPointsThroughTheLineHeight)
 {
     // A 10-point line: 120 percent is 12 points, and back.
@@ -644,6 +795,22 @@ TEST_F(TextPictureCommands, ParagraphLeadingTurnsBetweenPercentAndPointsThroughT
     dialog.DoModal();
     CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, {});
     EXPECT_EQ(shown, (std::vector<CString> { L"100", L"12", L"120" }));
+
+    // With no line height there is no percentage of it: points typed stay.
+    CTextParagraphDlg noHeight(Story::CParaAttsRange(plain), 0, 0);
+    shown.clear();
+    CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, [&](CDialog& d) {
+        CString text;
+        d.SendDlgItemMessage(IDC_PARA_ABSOLUTE, BM_CLICK);
+        d.SetDlgItemText(IDC_PARA_LEADING, L"12");
+        d.SendDlgItemMessage(IDC_PARA_ABSOLUTE, BM_CLICK);
+        d.GetDlgItemText(IDC_PARA_LEADING, text);
+        shown.push_back(text);
+        return IDCANCEL;
+    });
+    noHeight.DoModal();
+    CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, {});
+    EXPECT_EQ(shown, (std::vector<CString> { L"12" }));
 
     // An absolute leading of 12.5 units is kept as 13.
     dialog.m_absolute = TRUE;

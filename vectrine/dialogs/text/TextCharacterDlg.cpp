@@ -1,10 +1,15 @@
 #include "dialogs/text/TextCharacterDlg.h"
 
+#include "Vectrine/TextDialogsRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "dialogs/text/TextFlowControls.h"
+#include "model/objects/text/TextFillAtt.h"
 #include "model/units/Measure.h"
+#include "studio/editors/FillSwatchFlyout.h"
 
 #include <Common/ResString.h>
+#include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/colour/RGBColour.h>
 #include <Story/GlyphAtts.h>
 
 #include <afxdialog.h>
@@ -16,6 +21,7 @@
 namespace {
 
 constexpr double kSizeLimitPoints = 100000.0;
+constexpr double kPresetSizes[] = { 1, 2, 4, 6, 7, 8, 9, 10, 10.5, 11, 12, 13, 14, 18, 24, 30, 36, 72, 120, 160, 200, 250 };
 constexpr int kBold = 700;
 constexpr int kRegular = 400;
 
@@ -28,6 +34,21 @@ bool ReadNumber(const CString& text, double& value)
     wchar_t* end = nullptr;
     value = std::wcstod(trimmed.GetString(), &end);
     return end != nullptr && *end == L'\0' && std::isfinite(value);
+}
+
+// A size typed in points unless it names a unit, in application units.
+bool ReadSize(const CString& text, int& units)
+{
+    const CString trimmed = CString(text).Trim();
+    if (trimmed.IsEmpty())
+        return false;
+    const double scale = SetUnitsScale(1.0);
+    double value = 0.0;
+    const bool ok = ParseMeasurement(value, trimmed.GetString(), kUnitPoints) && value >= 1.0 &&
+                    value < kSizeLimitPoints * 1000.0;
+    SetUnitsScale(scale);
+    units = static_cast<int>(std::lround(value));
+    return ok;
 }
 
 // The list of faces, talked to by messages.
@@ -48,16 +69,36 @@ int CALLBACK AddFace(const LOGFONTW* pFont, const TEXTMETRICW*, DWORD type, LPAR
 
 } // namespace
 
-CTextCharacterDlg::CTextCharacterDlg(const Story::CGlyphAttsRange& range, CWnd* pParent)
-    : CAnsweredDialog(IDD_TEXT_CHARACTER, pParent)
+BEGIN_MESSAGE_MAP(CTextCharacterDlg, CAnsweredDialog)
+    ON_BN_CLICKED(IDC_CHAR_COLOUR, &CTextCharacterDlg::OnColour)
+    ON_CBN_SELCHANGE(IDC_CHAR_SIZE, &CTextCharacterDlg::OnSizeChosen)
+    ON_EN_CHANGE(IDC_CHAR_WIDTH, &CTextCharacterDlg::OnWidthChange)
+    ON_EN_CHANGE(IDC_CHAR_OFFSET_X, &CTextCharacterDlg::OnOffsetXChange)
+    ON_EN_CHANGE(IDC_CHAR_OFFSET_Y, &CTextCharacterDlg::OnOffsetYChange)
+    ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+CTextCharacterDlg::CTextCharacterDlg(const Story::CGlyphAttsRange& range, CWnd* pParent, CVectrineDoc* pDoc)
+    : CAnsweredDialog(IDD_TEXT_CHARACTER, pParent), m_pDoc(pDoc)
 {
     const Story::CGlyphAtts* pValues = range.GetValues();
     if (pValues == nullptr)
         return;
+    // The first character's size and width convert the offsets while the
+    // characters differ in them.
+    m_referenceSize = pValues->GetInt(Story::GlyphIntSize);
+    m_referenceWidth = pValues->GetFloat(Story::GlyphFloatWidth);
     if (!range.IsFaceMixed())
         m_face = pValues->GetFace();
+    if (!range.IsColourMixed())
+        m_sharedColour = pValues->GetColorAtt();
+    if (!range.IsFloatMixed(Story::GlyphFloatOffsetX))
+        m_offsetX = pValues->GetFloat(Story::GlyphFloatOffsetX);
+    if (!range.IsFloatMixed(Story::GlyphFloatOffsetY))
+        m_offsetY = pValues->GetFloat(Story::GlyphFloatOffsetY);
+    // Bold is weight 700 exactly; any other weight reads as regular.
     if (!range.IsIntMixed(Story::GlyphIntWeight) && !range.IsIntMixed(Story::GlyphIntItalic))
-        m_style = (pValues->GetInt(Story::GlyphIntWeight) >= kBold ? StyleBold : StyleRegular) +
+        m_style = (pValues->GetInt(Story::GlyphIntWeight) == kBold ? StyleBold : StyleRegular) +
                   (pValues->GetInt(Story::GlyphIntItalic) != 0 ? StyleItalic : 0);
     if (!range.IsIntMixed(Story::GlyphIntSize))
         m_size = TextFlowControls::FormatNumber(pValues->GetInt(Story::GlyphIntSize) / 1000.0);
@@ -68,6 +109,8 @@ CTextCharacterDlg::CTextCharacterDlg(const Story::CGlyphAttsRange& range, CWnd* 
     if (!range.IsIntMixed(Story::GlyphIntRotation))
         m_angle = TextFlowControls::FormatNumber(pValues->GetInt(Story::GlyphIntRotation) / 10.0);
 }
+
+CTextCharacterDlg::~CTextCharacterDlg() = default;
 
 void CTextCharacterDlg::FillFaces()
 {
@@ -82,6 +125,135 @@ void CTextCharacterDlg::OnControlsReady()
     FillFaces();
     TextFlowControls::FillList(*this, IDC_CHAR_STYLE,
                                { IDS_STYLE_REGULAR, IDS_STYLE_BOLD, IDS_STYLE_ITALIC, IDS_STYLE_BOLD_ITALIC }, m_style);
+    // The preset sizes; the one the box shows exactly is chosen.
+    for (double points : kPresetSizes)
+        SendDlgItemMessage(IDC_CHAR_SIZE, CB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(TextFlowControls::FormatNumber(points).GetString()));
+    const LRESULT preset = m_size.IsEmpty() ? CB_ERR
+                                            : SendDlgItemMessage(IDC_CHAR_SIZE, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                                 reinterpret_cast<LPARAM>(m_size.GetString()));
+    if (preset != CB_ERR)
+        SendDlgItemMessage(IDC_CHAR_SIZE, CB_SETCURSEL, preset);
+    m_colourButton.SubclassDlgItem(IDC_CHAR_COLOUR, this);
+    if (const auto* pFill = dynamic_cast<const CTextFillAtt*>(m_sharedColour.Get()))
+        m_colourButton.SetColour(pFill->GetColour());
+    ShowOffsets(true, true);
+}
+
+int CTextCharacterDlg::CurrentSize() const
+{
+    CString text;
+    GetDlgItemText(IDC_CHAR_SIZE, text);
+    int units = 0;
+    return ReadSize(text, units) ? units : m_referenceSize;
+}
+
+double CTextCharacterDlg::CurrentWidth() const
+{
+    CString text;
+    GetDlgItemText(IDC_CHAR_WIDTH, text);
+    double percent = 0.0;
+    return ReadNumber(text, percent) && percent >= 50.0 && percent <= 150.0 ? percent * 0.01 : m_referenceWidth;
+}
+
+// An offset shows in points while the size (and for X the width) is known; a
+// zero offset shows as 0 whatever the size; otherwise the box is empty.
+void CTextCharacterDlg::ShowOffsets(bool x, bool y)
+{
+    CString size;
+    CString width;
+    GetDlgItemText(IDC_CHAR_SIZE, size);
+    GetDlgItemText(IDC_CHAR_WIDTH, width);
+    int sizeUnits = 0;
+    double percent = 0.0;
+    const bool sizeKnown = ReadSize(size, sizeUnits);
+    const bool widthKnown = ReadNumber(width, percent);
+    auto show = [&](int id, const std::optional<double>& offset, bool known, double scale) {
+        CString text;
+        if (offset && known)
+            text = TextFlowControls::FormatNumber(*offset * scale / 1000.0);
+        else if (offset && *offset == 0.0)
+            text = L"0";
+        m_updating = true;
+        SetDlgItemText(id, text);
+        m_updating = false;
+    };
+    if (x)
+        show(IDC_CHAR_OFFSET_X, m_offsetX, sizeKnown && widthKnown, sizeUnits * percent * 0.01);
+    if (y)
+        show(IDC_CHAR_OFFSET_Y, m_offsetY, sizeKnown, sizeUnits);
+}
+
+// A size picked from the list shows the offsets again at that size.
+void CTextCharacterDlg::OnSizeChosen()
+{
+    const LRESULT chosen = SendDlgItemMessage(IDC_CHAR_SIZE, CB_GETCURSEL);
+    if (m_updating || chosen == CB_ERR)
+        return;
+    const LRESULT length = SendDlgItemMessage(IDC_CHAR_SIZE, CB_GETLBTEXTLEN, chosen);
+    if (length == CB_ERR)
+        return;
+    std::vector<wchar_t> text(static_cast<size_t>(length) + 1);
+    SendDlgItemMessage(IDC_CHAR_SIZE, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text.data()));
+    m_updating = true;
+    SetDlgItemText(IDC_CHAR_SIZE, text.data());
+    m_updating = false;
+    ShowOffsets(true, true);
+}
+
+void CTextCharacterDlg::OnWidthChange()
+{
+    if (!m_updating)
+        ShowOffsets(true, false);
+}
+
+// An offset typed in points becomes a fraction of the scaled size. With a
+// size or width of 0 there is no fraction to make: the offset stays as it was.
+void CTextCharacterDlg::OnOffsetXChange()
+{
+    if (m_updating)
+        return;
+    CString text;
+    GetDlgItemText(IDC_CHAR_OFFSET_X, text);
+    double points = 0.0;
+    const double scale = CurrentSize() * CurrentWidth();
+    if (ReadNumber(text, points) && scale != 0.0)
+        m_offsetX = points * 1000.0 / scale;
+}
+
+void CTextCharacterDlg::OnOffsetYChange()
+{
+    if (m_updating)
+        return;
+    CString text;
+    GetDlgItemText(IDC_CHAR_OFFSET_Y, text);
+    double points = 0.0;
+    const int size = CurrentSize();
+    if (ReadNumber(text, points) && size != 0)
+        m_offsetY = points * 1000.0 / size;
+}
+
+void CTextCharacterDlg::OnColour()
+{
+    // A colour of another kind than a text fill is not the button's to change.
+    if (m_sharedColour && dynamic_cast<const CTextFillAtt*>(m_sharedColour.Get()) == nullptr && !m_chosenColour)
+        return;
+    // Closed without a choice, or on the colour shown, it changes nothing.
+    const QuarnGDI::CRGBColour shown(m_colourButton.GetColour());
+    if (const std::unique_ptr<QuarnGDI::CColour> pChosen = ChooseColourUnder(m_colourButton, this, m_pDoc, &shown))
+        ChooseColour(pChosen->GetRGB());
+}
+
+void CTextCharacterDlg::ChooseColour(COLORREF colour)
+{
+    m_chosenColour = colour;
+    if (m_colourButton.GetSafeHwnd() != nullptr)
+        m_colourButton.SetColour(colour);
+}
+
+void CTextCharacterDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
+{
+    CAnsweredDialog::OnDrawItem(nIDCtl, lpDrawItemStruct);
 }
 
 void CTextCharacterDlg::DoDataExchange(CDataExchange* pDX)
@@ -107,14 +279,8 @@ void CTextCharacterDlg::DoDataExchange(CDataExchange* pDX)
     }
     // Each box that is not empty must hold a value in its range.
     bool ok = true;
-    if (!CString(m_size).Trim().IsEmpty()) {
-        const double scale = SetUnitsScale(1.0);
-        double units = 0.0;
-        ok = ParseMeasurement(units, CString(m_size).Trim().GetString(), kUnitPoints) && units >= 1.0 &&
-             units < kSizeLimitPoints * 1000.0;
-        SetUnitsScale(scale);
-        m_sizeUnits = static_cast<int>(std::lround(units));
-    }
+    if (!CString(m_size).Trim().IsEmpty())
+        ok = ReadSize(m_size, m_sizeUnits);
     double value = 0.0;
     if (ok && !CString(m_spacing).Trim().IsEmpty()) {
         ok = ReadNumber(m_spacing, value) && value >= -50.0 && value <= 200.0;
@@ -151,4 +317,10 @@ void CTextCharacterDlg::FillDelta(Story::CGlyphAttsDelta& delta) const
         delta.SetFloat(Story::GlyphFloatWidth, m_widthFraction);
     if (!CString(m_angle).Trim().IsEmpty())
         delta.SetInt(Story::GlyphIntRotation, m_angleTenths);
+    if (m_offsetX)
+        delta.SetFloat(Story::GlyphFloatOffsetX, *m_offsetX);
+    if (m_offsetY)
+        delta.SetFloat(Story::GlyphFloatOffsetY, *m_offsetY);
+    if (m_chosenColour)
+        delta.SetColorAtt(new CTextFillAtt(*m_chosenColour));
 }

@@ -22,7 +22,7 @@ END_MESSAGE_MAP()
 CTextParagraphDlg::CTextParagraphDlg(const Story::CParaAttsRange& range, int alignment, int referenceHeight,
                                      CWnd* pParent)
     : CAnsweredDialog(IDD_TEXT_PARAGRAPH, pParent), m_alignment(alignment),
-      m_referenceHeight(std::max(referenceHeight, 1))
+      m_referenceHeight(referenceHeight)
 {
     if (const Story::CParaAtts* pValues = range.GetValues()) {
         m_left = pValues->GetInt(Story::ParaIntLeftIndent);
@@ -54,13 +54,16 @@ void CTextParagraphDlg::DoDataExchange(CDataExchange* pDX)
 }
 
 // The leading shown moves between a percentage of the reference height and
-// points, keeping the same distance between the lines.
+// points, keeping the same distance between the lines. With no reference
+// height there is no percentage to find: the value shown stays.
 void CTextParagraphDlg::OnAbsolute()
 {
     CString text;
     GetDlgItemText(IDC_PARA_LEADING, text);
     const double value = std::wcstod(text.GetString(), nullptr);
     m_absolute = IsDlgButtonChecked(IDC_PARA_ABSOLUTE) == BST_CHECKED ? TRUE : FALSE;
+    if (!m_absolute && m_referenceHeight <= 0)
+        return;
     const double converted = m_absolute ? m_referenceHeight * value * 0.01 / kUnitsPerPoint
                                         : value * kUnitsPerPoint * 100.0 / m_referenceHeight;
     SetDlgItemText(IDC_PARA_LEADING, TextFlowControls::FormatNumber(converted));

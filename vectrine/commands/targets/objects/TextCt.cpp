@@ -543,7 +543,7 @@ void CTextCt::OnCharacter()
     if (m_pDoc == nullptr || pSelection == nullptr || !Permits(2))
         return;
     const CTextAtts& atts = m_pDoc->GetObjectDefaults().GetTextAtts(CObjectDefaults::KindSelection);
-    CTextCharacterDlg dialog(atts.GetGlyphRange(), AfxGetMainWnd());
+    CTextCharacterDlg dialog(atts.GetGlyphRange(), AfxGetMainWnd(), m_pDoc);
     if (dialog.DoModal() != IDOK)
         return;
     Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
