@@ -10,10 +10,12 @@
 #include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/ShapeEditRes.h"
 #include "Vectrine/ViewRes.h"
+#include "Vectrine/WizardListsRes.h"
 #include "Vectrine/WizardsRes.h"
 #include "browser/wizards/BorderWPages.h"
 #include "browser/wizards/CurveTextWizSelection.h"
 #include "browser/wizards/DataWizard.h"
+#include "browser/wizards/DataWzPictureQ.h"
 #include "browser/wizards/PageWizard.h"
 #include "browser/wizards/WizardGallery.h"
 #include "browser/wizards/EnvelopeWizSelection.h"
@@ -21,6 +23,8 @@
 #include "tools/place/PlaceMt.h"
 #include "tools/place/Placeable.h"
 #include "dialogs/DoPane.h"
+#include "dialogs/controls/McGdiFileLb.h"
+#include "studio/editors/FillListBox.h"
 #include "model/commands/CmdEnvelope.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/containers/EnvelopeDo.h"
@@ -32,6 +36,7 @@
 #include "model/objects/FilledDo.h"
 #include "model/objects/text/TextAtt.h"
 #include "model/settings/Preferences.h"
+#include "model/settings/RegistryKey.h"
 #include "model/tables/database/Database.h"
 #include "model/tables/database/Field.h"
 #include "model/tables/database/Record.h"
@@ -49,6 +54,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1180,4 +1186,230 @@ TEST_F(DesignWizards, FillQuestionsUseTheWizardFilesOwnFills)
     builder.BuildDesign(request);
     ASSERT_NE(PaperLayer(), nullptr);
     EXPECT_EQ(PaperLayer()->GetCount(), 1);
+}
+
+// The grid of pictures: cells from rows and columns over the window less the
+// scroll bar's height (square pictures when no columns are given), and the
+// window fitted to whole cells.
+TEST_F(DesignWizards, PictureGridLaysOutCellsAndFitsTheWindow)
+{
+    const int scrollBar = ::GetSystemMetrics(SM_CYHSCROLL);
+    struct Case {
+        bool captions;
+        int rows, columns;
+        CSize cell;
+    } const cases[] = {
+        { false, 2, 0, CSize(300 / (300 / ((200 - scrollBar) / 2)), (200 - scrollBar) / 2) },
+        { true, 2, 0, CSize(300 / (300 / ((200 - scrollBar - 15) / 2)), (200 - scrollBar) / 2) },
+        { false, 1, 4, CSize(75, 200 - scrollBar) },
+    };
+    for (const Case& c : cases) {
+        CMcGdiFileLb list;
+        ASSERT_TRUE(list.Create(WS_CHILD | LBS_MULTICOLUMN, CRect(0, 0, 300, 200), AfxGetMainWnd(), 4711));
+        list.SetCaptionsShown(c.captions);
+        list.LayoutGrid(c.rows, c.columns);
+        EXPECT_EQ(list.GetCellSize(), c.cell) << c.rows << " rows, " << c.columns << " columns";
+        EXPECT_TRUE(list.GetCaption(-1).IsEmpty()) << "nothing selected";
+        list.DestroyWindow();
+    }
+    if (scrollBar == 17) {
+        CMcGdiFileLb list;
+        ASSERT_TRUE(list.Create(WS_CHILD | LBS_MULTICOLUMN, CRect(0, 0, 300, 200), AfxGetMainWnd(), 4711));
+        list.LayoutGrid(2, 0);
+        EXPECT_EQ(list.GetCellSize(), CSize(100, 91));
+        list.DestroyWindow();
+    }
+    CMcGdiFileLb list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LBS_MULTICOLUMN, CRect(0, 0, 305, 217), AfxGetMainWnd(), 4711));
+    list.SetCellSize(100, 100);
+    CRect window;
+    list.GetWindowRect(window);
+    EXPECT_EQ(window.Size(), CSize(300, (217 - scrollBar) / 100 * 100));
+    list.DestroyWindow();
+}
+
+namespace {
+
+// A small picture file of one colour.
+void WritePicture(const std::filesystem::path& path, Qt::GlobalColor colour)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "BMP"));
+}
+
+CString AnswerOf(CWizardSheet& sheet, int field)
+{
+    auto& wizard = static_cast<CDataWizard&>(sheet);
+    return wizard.GetQuestions()->GetRecord(1).GetStringCopyAt(field);
+}
+
+int ListCount(CWizardSheet& sheet, int listId)
+{
+    return static_cast<int>(sheet.GetActivePage()->SendDlgItemMessage(listId, LB_GETCOUNT, 0, 0));
+}
+
+} // namespace
+
+class PictureQuestions : public DesignWizards
+{
+protected:
+    void SetUp() override
+    {
+        DesignWizards::SetUp();
+        const std::filesystem::path images = m_folder.Native("images");
+        std::filesystem::create_directories(images);
+        WritePicture(images / "apple.bmp", Qt::red);
+        WritePicture(images / "berry.bmp", Qt::blue);
+        std::ofstream(images / "empty.bmp").close();
+        ASSERT_TRUE(GetRegistryKey(REGKEY_MACHINE_PRODUCT)->SetString(L"Directories", L"TemplateImagesDir", VnFromNativePath(images.string()).c_str()));
+        m_apple = CString(VnFromNativePath((images / "apple.bmp").string()).c_str());
+        m_berry = CString(VnFromNativePath((images / "berry.bmp").string()).c_str());
+        Register(L"Templates\\Logo", L"Pictures", WriteFile());
+    }
+
+    void TearDown() override
+    {
+        ReleaseWizardFillTable();
+        DesignWizards::TearDown();
+    }
+
+    // Questions: the random-answer choice, a picture (Browse, selection,
+    // captions; one file missing and one empty), a fill by names out of
+    // table order with a colour template and an unknown name, and a picture
+    // with a fill of references.
+    CString WriteFile()
+    {
+        const CString path = CString(m_folder.Native("pictures.vnd").c_str());
+        CVectrineDoc scratch;
+        scratch.m_bAutoDelete = FALSE;
+        scratch.OnNewDocument();
+        const CRect page = scratch.GetSpread(0)->GetPageRect(0);
+        AddRect(scratch, CRect(page.left + 72000, page.top + 72000, page.left + 144000, page.top + 144000), L"Paint", RGB(255, 0, 0));
+        // The file's fills, the wizard's table while it runs: entry 0 the
+        // plain one, then fills out of the order the questions name them in.
+        CFillTable& fills = scratch.GetDatabase().GetPictureFills();
+        if (fills.GetCount() == 0)
+            fills.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 0)), L"");
+        fills.Add(new QuarnGDI::CFillSolid(RGB(255, 0, 0)), L"Red");
+        fills.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 255)), L"Blue");
+        fills.Add(new QuarnGDI::CFillSolid(RGB(0, 255, 0)), L"C:Green");
+        FillQuestions(scratch.GetDatabase(),
+                      { { L"Let the wizard choose?", L"R", L"0" },
+                        { L"Your picture", L"P,Picture,BSL", L"apple.bmp missing.bmp berry.bmp empty.bmp" },
+                        { L"Your colour", L"F,Paint,L", L"Blue [255 0 0] Red Nothing" },
+                        { L"Side picture", L"PF,Side,L", L"berry.bmp apple.bmp" },
+                        { L"Side colour", L"F,Side", L"C:Green Red" } },
+                      {});
+        EXPECT_TRUE(scratch.OnSaveDocument(path));
+        scratch.DeleteContents();
+        return path;
+    }
+
+    CString m_apple, m_berry;
+};
+
+// Each page offers the default's files and fills, stores the chosen entry and
+// selects it again when the user comes back.
+TEST_F(PictureQuestions, PagesOfferTheChoicesAndStoreTheChosenEntry)
+{
+    Select({ Place(CRect(0, 0, 20000, 20000)) });
+    std::vector<CString> pictureCaptions, fillCaptions;
+    std::vector<int> pairFills;
+    CString pictureAnswer, selectionAnswer, fillAnswer, pairPicture, pairFill;
+    int pictureCount = 0, fillAgain = -1, pairPictureCount = 0;
+    bool browseShown = false;
+    ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_REGISTRY_FILES);
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_RANDOM);
+        sheet.GetActivePage()->CheckRadioButton(5017, 5018, 5018);
+        sheet.PressButton(PSBTN_NEXT);
+
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_PICTURE);
+        auto& pictures = static_cast<CMcGdiFileLb&>(*sheet.GetActivePage()->GetDlgItem(DataWizardQuestionLists::PictureList));
+        pictureCount = pictures.GetCount();
+        for (int i = 0; i < pictureCount; ++i)
+            pictureCaptions.push_back(pictures.GetCaption(i));
+        browseShown = sheet.GetActivePage()->GetDlgItem(DataWizardQuestionLists::Browse)->IsWindowVisible() != FALSE;
+        selectionAnswer = AnswerOf(sheet, 1);
+        ChooseEntry(sheet, DataWizardQuestionLists::PictureList, 2);
+        pictureAnswer = AnswerOf(sheet, 1);
+        SavePicture(sheet, "logo_wizard_picture_question.png");
+        sheet.PressButton(PSBTN_NEXT);
+
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_FILL);
+        auto& fills = static_cast<CMcListBox&>(*sheet.GetActivePage()->GetDlgItem(DataWizardQuestionLists::PictureList));
+        for (int i = 0; i < fills.GetCount(); ++i)
+            fillCaptions.push_back(fills.GetCaption(i));
+        ChooseEntry(sheet, DataWizardQuestionLists::PictureList, 1);
+        fillAnswer = AnswerOf(sheet, 2);
+        SavePicture(sheet, "logo_wizard_fill_question.png");
+        sheet.PressButton(PSBTN_NEXT);
+
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_PICTURE_FILL);
+        pairPictureCount = ListCount(sheet, DataWizardQuestionLists::PictureList);
+        auto& pair = static_cast<CFillListBox&>(*sheet.GetActivePage()->GetDlgItem(DataWizardQuestionLists::FillList));
+        for (int i = 0; i < pair.GetCount(); ++i)
+            pairFills.push_back(pair.GetItemValue(i));
+        ChooseEntry(sheet, DataWizardQuestionLists::PictureList, 1);
+        ChooseEntry(sheet, DataWizardQuestionLists::FillList, 0);
+        pairPicture = AnswerOf(sheet, 3);
+        pairFill = AnswerOf(sheet, 4);
+        SavePicture(sheet, "logo_wizard_picture_fill_question.png");
+
+        sheet.PressButton(PSBTN_BACK);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_FILL);
+        fillAgain = ListSelection(sheet, DataWizardQuestionLists::PictureList);
+        sheet.PressButton(PSBTN_CANCEL);
+    }));
+    // The selection first; the missing and the empty file left out; the
+    // captions are the files' names.
+    EXPECT_EQ(pictureCount, 3);
+    ASSERT_EQ(pictureCaptions.size(), 3u);
+    EXPECT_EQ(pictureCaptions[1], CString(L"apple.bmp"));
+    EXPECT_EQ(pictureCaptions[2], CString(L"berry.bmp"));
+    EXPECT_TRUE(browseShown);
+    EXPECT_EQ(selectionAnswer, CString(CPageWizard::SelectionMarker)) << "no answer yet: the first entry";
+    EXPECT_EQ(pictureAnswer, m_berry);
+    // Names in the default's order; the colour template skipped; an unknown
+    // name listed as the table's first entry.
+    EXPECT_EQ(fillCaptions, (std::vector<CString> { L"Blue", L"Red", L"" }));
+    EXPECT_EQ(fillAnswer, CString(L"1")) << "the table index of the second entry";
+    EXPECT_EQ(fillAgain, 1) << "coming back selects the stored entry";
+    EXPECT_EQ(pairPictureCount, 2);
+    EXPECT_EQ(pairFills, (std::vector<int> { 3, 0 })) << "only a fill reference is taken from the table";
+    EXPECT_EQ(pairPicture, m_apple);
+    EXPECT_EQ(pairFill, CString(L"3")) << "a fill reference found in the table";
+}
+
+// With the random-answer page's first button every remaining question holds
+// one of its own choices, and the wizard stands on the last page.
+TEST_F(PictureQuestions, RandomAnswersAreAmongTheChoices)
+{
+    Select({ Place(CRect(0, 0, 20000, 20000)) });
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        std::vector<CString> answers;
+        int last = 0;
+        ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+            sheet.PressButton(PSBTN_NEXT);
+            ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_RANDOM);
+            sheet.GetActivePage()->CheckRadioButton(5017, 5018, 5017);
+            sheet.PressButton(PSBTN_NEXT);
+            last = PageOf(sheet);
+            for (int field = 1; field <= 4; ++field)
+                answers.push_back(AnswerOf(sheet, field));
+            sheet.PressButton(PSBTN_CANCEL);
+        }));
+        EXPECT_EQ(last, IDD_AREAWZ_LOGO_LAST);
+        ASSERT_EQ(answers.size(), 4u);
+        auto among = [](const CString& answer, std::vector<CString> choices) {
+            return std::find(choices.begin(), choices.end(), answer) != choices.end();
+        };
+        EXPECT_TRUE(among(answers[0], { CString(CPageWizard::SelectionMarker), m_apple, m_berry })) << VnWideToUtf8(answers[0].GetString());
+        EXPECT_TRUE(among(answers[1], { L"2", L"1", L"0" })) << VnWideToUtf8(answers[1].GetString());
+        EXPECT_TRUE(among(answers[2], { m_apple, m_berry })) << VnWideToUtf8(answers[2].GetString());
+        EXPECT_TRUE(among(answers[3], { L"3", L"0" })) << VnWideToUtf8(answers[3].GetString());
+    }
 }

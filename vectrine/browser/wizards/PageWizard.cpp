@@ -1,5 +1,6 @@
 #include "browser/wizards/PageWizard.h"
 
+#include "Vectrine/WizardsRes.h"
 #include "browser/wizards/PlaceablePageWiz.h"
 #include "importexport/FilterRegistry.h"
 #include "model/base/ParseStringList.h"
