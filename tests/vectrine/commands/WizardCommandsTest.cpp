@@ -24,6 +24,8 @@
 #include "tools/place/Placeable.h"
 #include "dialogs/DoPane.h"
 #include "dialogs/controls/McGdiFileLb.h"
+#include "dialogs/controls/ToolbarComboBox.h"
+#include "dialogs/controls/ToolbarComboCommands.h"
 #include "studio/editors/FillListBox.h"
 #include "model/commands/CmdEnvelope.h"
 #include "model/objects/GroupDo.h"
@@ -1126,6 +1128,36 @@ TEST_F(DesignWizards, ExecuteWizardStartsOnTheChosenFilesFirstQuestion)
     EXPECT_EQ(afterBack, IDD_DATAWZ_TEXT);
     EXPECT_NE(caption.Find(L"plain.vnd"), -1) << "the file's path is the caption";
     EXPECT_TRUE(PlaceToolCurrent());
+}
+
+// The category list of the wizard bar shows the category chosen in it; a
+// list with nothing chosen leaves the gallery as it is.
+TEST_F(DesignWizards, CategoryListSwitchesTheGallery)
+{
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    registry.Set(L"Templates\\Logo\\Animals", L"Cat", L"missing.vnd");
+    registry.Set(L"Templates\\Logo\\Business", L"Card", L"card.vnd");
+    registry.Set(L"Templates\\Logo\\Business", L"Letterhead", L"letter.vnd");
+    CWizardGallery& gallery = GetWizardGallery();
+    gallery.Load();
+    CToolbarComboBox combo;
+    ASSERT_TRUE(combo.CreateButton(AfxGetMainWnd(), ID_WIZARD_CATEGORY, CRect(0, 0, 120, 200), CBS_DROPDOWNLIST));
+    for (INT_PTR i = 0; i < gallery.GetCategories().GetSize(); ++i)
+        combo.AddString(gallery.GetCategories()[i]);
+    struct Step {
+        int chosen;
+        int shown;
+        int thumbnails;
+    } const steps[] = { { 1, 1, 2 }, { 0, 0, 1 }, { -1, 0, 1 } };
+    for (const Step& step : steps) {
+        combo.SetCurSel(step.chosen);
+        DispatchComboCommand(nullptr, ID_WIZARD_CATEGORY, &combo);
+        EXPECT_EQ(gallery.GetCurrentCategory(), step.shown) << "chosen " << step.chosen;
+        EXPECT_EQ(gallery.GetThumbnailCount(), step.thumbnails) << "chosen " << step.chosen;
+    }
+    combo.DestroyWindow();
+    registry.DeleteKey(L"Templates");
+    gallery.Load();
 }
 
 // Page decorations keep their order on "Paper" from the bottom: kind 103,
