@@ -46,6 +46,8 @@
 #include "model/tables/gallery/GalleryTables.h"
 
 #include <Common/AppRegistry.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/fills/FillBitmap.h>
 #include <Story/Story.h>
 #include <TestSupport/TempFolder.h>
 #include <vncommdlg.h>
@@ -1444,4 +1446,100 @@ TEST_F(PictureQuestions, RandomAnswersAreAmongTheChoices)
         EXPECT_TRUE(among(answers[2], { m_apple, m_berry })) << VnWideToUtf8(answers[2].GetString());
         EXPECT_TRUE(among(answers[3], { L"3", L"0" })) << VnWideToUtf8(answers[3].GetString());
     }
+}
+
+namespace {
+
+const QuarnGDI::CFill& FillOf(CBaseDo* pObject) { return dynamic_cast<CFilledDo*>(pObject)->GetFill(false, false); }
+
+// The fill's control points less the object's top-left corner.
+std::vector<Q2DDblPoint> ControlsFromCorner(CBaseDo* pObject)
+{
+    QuarnGDI::CDblPoints points;
+    FillOf(pObject).GetControls(points);
+    const CRect bounds = pObject->GetBoundsRect(0);
+    std::vector<Q2DDblPoint> offsets;
+    for (const Q2DDblPoint& point : points)
+        offsets.emplace_back(point.x - bounds.left, point.y - bounds.top);
+    return offsets;
+}
+
+} // namespace
+
+// A bitmap fill chosen for an object keeps the tiling of a bitmap fill the
+// object has; over any other fill one tile of the picture's pixels, at the
+// view's zoom, is centred on the object (so the tile is as large on the page
+// at any zoom).
+TEST_F(DesignWizards, BitmapFillsAreTiledByThePresentFillOrTheViewsZoom)
+{
+    const CString path = CString(m_folder.Native("tiles.vnd").c_str());
+    std::vector<Q2DDblPoint> tiledBefore;
+    {
+        CVectrineDoc scratch;
+        scratch.m_bAutoDelete = FALSE;
+        scratch.OnNewDocument();
+        const CRect page = scratch.GetSpread(0)->GetPageRect(0);
+        AddRect(scratch, CRect(page.left + 72000, page.top + 72000, page.left + 144000, page.top + 108000), L"Solid", RGB(255, 0, 0));
+        CPolyCurveDo* pTiled = AddRect(scratch, CRect(page.left + 72000, page.top + 144000, page.left + 144000, page.top + 180000), L"Tiled", RGB(0, 0, 0));
+        Kernel::CPtr<QuarnGDI::CLtBitmap> stripes(new QuarnGDI::CLtBitmap(8, 8, 24));
+        QuarnGDI::CFillBitmap own;
+        own.SetBitmapForFill(stripes.Get());
+        own.SetControlsForTiling(Q2DDblPoint(page.left + 80000, page.top + 150000), Q2DDblPoint(page.left + 81000, page.top + 150000),
+                                 Q2DDblPoint(page.left + 80000, page.top + 149000));
+        pTiled->SetFill(own, false, true);
+        tiledBefore = ControlsFromCorner(pTiled);
+        CFillTable& fills = scratch.GetDatabase().GetPictureFills();
+        if (fills.GetCount() == 0)
+            fills.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 0)), L"");
+        Kernel::CPtr<QuarnGDI::CLtBitmap> picture(new QuarnGDI::CLtBitmap(40, 20, 24));
+        auto* pBitmapFill = new QuarnGDI::CFillBitmap;
+        pBitmapFill->SetBitmapForFill(picture.Get());
+        fills.Add(pBitmapFill, L"Bricks");
+        FillQuestions(scratch.GetDatabase(), { { L"Colour", L"F,Solid", L"Bricks" }, { L"Colour", L"F,Tiled", L"Bricks" } }, {});
+        ASSERT_TRUE(scratch.OnSaveDocument(path));
+        scratch.DeleteContents();
+    }
+    std::vector<double> halfWidths;
+    for (double zoom : { 1.0, 2.0 }) {
+        SCOPED_TRACE(zoom);
+        view->SetZoom(zoom);
+        doc->GetSelection().RemoveAll();
+        CDatabase questions;
+        FillQuestions(questions, { { L"Colour", L"F,Solid", L"Bricks" }, { L"Colour", L"F,Tiled", L"Bricks" } }, { L"1", L"1" });
+        CPageWizard builder;
+        const CString name = L"Logo";
+        builder.Init(doc, view, &questions, &doc->GetSelection(), &name);
+        CPageWizardRequest request;
+        request.wizardFile = path;
+        request.placementSwitch = 1;
+        builder.BuildDesign(request);
+        ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+        auto* pDesign = dynamic_cast<CDoContainer*>(doc->GetSelection().GetItem(0));
+        ASSERT_NE(pDesign, nullptr);
+        ASSERT_EQ(pDesign->GetCount(), 2);
+        CBaseDo* pSolid = pDesign->GetAt(0);
+        CBaseDo* pTiled = pDesign->GetAt(1);
+        ASSERT_NE(dynamic_cast<const QuarnGDI::CFillBitmap*>(&FillOf(pSolid)), nullptr);
+        const std::vector<Q2DDblPoint> solid = ControlsFromCorner(pSolid);
+        ASSERT_GE(solid.size(), 3u);
+        const CRect bounds = pSolid->GetBoundsRect(0);
+        EXPECT_NEAR(solid[0].x, bounds.Width() / 2.0, 1) << "the tile's centre on the object's";
+        EXPECT_NEAR(solid[0].y, bounds.Height() / 2.0, 1);
+        EXPECT_NEAR(solid[2].x, solid[0].x, 1);
+        EXPECT_LT(solid[2].y, solid[0].y) << "the third point above the centre";
+        halfWidths.push_back(solid[1].x - solid[0].x);
+        EXPECT_NEAR((solid[0].y - solid[2].y) * 2, halfWidths.back(), 2) << "a tile twice as wide as high";
+        const std::vector<Q2DDblPoint> tiled = ControlsFromCorner(pTiled);
+        ASSERT_EQ(tiled.size(), tiledBefore.size());
+        for (size_t i = 0; i < tiled.size(); ++i) {
+            EXPECT_NEAR(tiled[i].x, tiledBefore[i].x, 1) << "the present bitmap fill's points, point " << i;
+            EXPECT_NEAR(tiled[i].y, tiledBefore[i].y, 1) << "point " << i;
+        }
+    }
+    ASSERT_EQ(halfWidths.size(), 2u);
+    SIZE tile { 40, 20 };
+    view->SetZoom(1.0);
+    view->GetDeviceToSpreadTransform(view->GetCurrentSpreadIndex()).ApplyTo(tile);
+    EXPECT_NEAR(halfWidths[0], std::abs(tile.cx) / 2.0, 1) << "40 pixels at 100%";
+    EXPECT_NEAR(halfWidths[1], halfWidths[0], 2) << "twice the pixels at 200%, each half as long on the page";
 }
