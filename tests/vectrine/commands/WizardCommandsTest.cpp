@@ -21,6 +21,7 @@
 #include "browser/wizards/EnvelopeWizSelection.h"
 #include "browser/wizards/WizardPage.h"
 #include "tools/place/PlaceMt.h"
+#include "browser/wizards/PlaceablePageWiz.h"
 #include "tools/place/Placeable.h"
 #include "dialogs/DoPane.h"
 #include "dialogs/controls/McGdiFileLb.h"
@@ -1542,4 +1543,40 @@ TEST_F(DesignWizards, BitmapFillsAreTiledByThePresentFillOrTheViewsZoom)
     view->GetDeviceToSpreadTransform(view->GetCurrentSpreadIndex()).ApplyTo(tile);
     EXPECT_NEAR(halfWidths[0], std::abs(tile.cx) / 2.0, 1) << "40 pixels at 100%";
     EXPECT_NEAR(halfWidths[1], halfWidths[0], 2) << "twice the pixels at 200%, each half as long on the page";
+}
+
+// Placing a design whose picture question took the selection with option
+// "D" erases the selection first: the design takes its place. Without the
+// option, or with a picture file for an answer, the selection stays.
+TEST_F(DesignWizards, OptionDReplacesTheSelectionWhenPlaced)
+{
+    const CString marker(CPageWizard::SelectionMarker);
+    struct Case {
+        const wchar_t* descriptor;
+        CString answer;
+        bool erased;
+    } const cases[] = {
+        { L"P,Picture,SD", marker, true },
+        { L"PF,Picture,D", marker, true },
+        { L"P,Picture,S", marker, false },
+        { L"P,Picture,SD", L"C:\\pictures\\apple.bmp", false },
+        { L"T,Picture,D", marker, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << VnWideToUtf8(c.descriptor) << " " << VnWideToUtf8(c.answer.GetString()));
+        CBaseDo* pChosen = Place(CRect(0, 0, 20000, 20000));
+        Select({ pChosen });
+        const int before = Layer()->GetCount();
+        CDatabase questions;
+        FillQuestions(questions, { { L"Your picture", c.descriptor, L"" } }, { c.answer.GetString() });
+        Kernel::CPtr<CPolyCurveDo> design(new CPolyCurveDo(Rect(CRect(0, 0, 10000, 10000))));
+        const CString name = L"Logo";
+        CPlaceablePageWiz placeable(design.Get(), &questions, &name);
+        ASSERT_TRUE(placeable.Place(view, 0, CRect(40000, 40000, 60000, 60000), -1));
+        EXPECT_EQ(Layer()->IndexOf(pChosen) < 0, c.erased);
+        EXPECT_EQ(Layer()->GetCount(), before + (c.erased ? 0 : 1));
+        EXPECT_EQ(doc->GetSelection().GetCount(), 1) << "the design is selected";
+        Command(ID_EDIT_UNDO);
+        EXPECT_EQ(Layer()->GetCount(), before) << "one undo takes the design and the erasure back";
+    }
 }
