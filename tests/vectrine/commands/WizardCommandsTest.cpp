@@ -24,7 +24,9 @@
 #include "browser/wizards/PlaceablePageWiz.h"
 #include "tools/place/Placeable.h"
 #include "dialogs/DoPane.h"
+#include "dialogs/controls/McGalleryLb.h"
 #include "dialogs/controls/McGdiFileLb.h"
+#include "model/pictures/DIBitmap.h"
 #include "dialogs/controls/ToolbarComboBox.h"
 #include "dialogs/controls/ToolbarComboCommands.h"
 #include "studio/editors/FillListBox.h"
@@ -1578,5 +1580,98 @@ TEST_F(DesignWizards, OptionDReplacesTheSelectionWhenPlaced)
         EXPECT_EQ(doc->GetSelection().GetCount(), 1) << "the design is selected";
         Command(ID_EDIT_UNDO);
         EXPECT_EQ(Layer()->GetCount(), before) << "one undo takes the design and the erasure back";
+    }
+}
+
+namespace {
+
+// A stand-in overview of two images: the thumbnail of the selected image is
+// a 4 x 2 picture, or a header promising more bytes than it holds.
+struct FakeOverview {
+    int count { 2 };
+    int selected { 0 };
+    int loads { 0 };
+    int frees { 0 };
+    bool cutShort { false };
+    bool failLoad { false };
+} g_overview;
+
+int FakeGetCount(HPCDO, int* count)
+{
+    *count = g_overview.count;
+    return PCD_OK;
+}
+
+int FakeSetSelect(HPCDO, int index)
+{
+    g_overview.selected = index;
+    return PCD_OK;
+}
+
+int FakeLoadImage(HPCDO, HGLOBAL* dib)
+{
+    ++g_overview.loads;
+    if (g_overview.failLoad)
+        return PCD_ERROR_FORMAT;
+    const DWORD rowBytes = 12, bits = rowBytes * 2;
+    *dib = ::GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + bits);
+    auto* header = static_cast<BITMAPINFOHEADER*>(::GlobalLock(*dib));
+    *header = {};
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = 4;
+    header->biHeight = g_overview.cutShort ? 400 : 2;
+    header->biPlanes = 1;
+    header->biBitCount = 24;
+    ::GlobalUnlock(*dib);
+    return PCD_OK;
+}
+
+int FakeFreeBitmap(HGLOBAL dib)
+{
+    ++g_overview.frees;
+    ::GlobalFree(dib);
+    return PCD_OK;
+}
+
+} // namespace
+
+// The gallery reads image n + 1 of the overview for cell n, once, and gives
+// every picture back to the library; cells past the overview's images, a
+// failed load or a picture cut short show none.
+TEST_F(DesignWizards, GalleryCellsReadTheirThumbnailsOnce)
+{
+    struct Case {
+        int cell;
+        bool cutShort, failLoad;
+        bool shown;
+        int selected, loads, frees;
+    } const cases[] = {
+        { 0, false, false, true, 1, 1, 1 },
+        { 1, false, false, true, 2, 1, 1 },
+        { 2, false, false, false, 0, 0, 0 },
+        { 0, true, false, false, 1, 1, 1 },
+        { 0, false, true, false, 1, 1, 0 },
+    };
+    const PhotoCdOverviewEntries entries { &FakeGetCount, &FakeSetSelect, &FakeLoadImage, &FakeFreeBitmap };
+    auto* overview = reinterpret_cast<HPCDO>(&g_overview);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.cell << (c.cutShort ? ", cut short" : "") << (c.failLoad ? ", load fails" : ""));
+        g_overview = FakeOverview {};
+        g_overview.cutShort = c.cutShort;
+        g_overview.failLoad = c.failLoad;
+        CMcGalleryLb list(entries, overview);
+        ASSERT_TRUE(list.Create(WS_CHILD | LBS_MULTICOLUMN, CRect(0, 0, 300, 200), AfxGetMainWnd(), 4712));
+        list.AddItems(3);
+        EXPECT_EQ(list.GetCount(), 3);
+        CDIBitmap* pThumbnail = list.GetThumbnail(c.cell);
+        EXPECT_EQ(pThumbnail != nullptr, c.shown);
+        if (pThumbnail != nullptr) {
+            EXPECT_EQ(pThumbnail->GetDib()->bmiHeader.biWidth, 4);
+        }
+        EXPECT_EQ(list.GetThumbnail(c.cell), pThumbnail) << "read once";
+        EXPECT_EQ(g_overview.selected, c.selected);
+        EXPECT_EQ(g_overview.loads, c.loads);
+        EXPECT_EQ(g_overview.frees, c.frees);
+        list.DestroyWindow();
     }
 }
