@@ -1675,3 +1675,43 @@ TEST_F(DesignWizards, GalleryCellsReadTheirThumbnailsOnce)
         list.DestroyWindow();
     }
 }
+
+// Browse with no entry to replace appends the chosen file as the last entry,
+// selects it and makes it the answer.
+TEST_F(DesignWizards, BrowseAppendsTheChosenPicture)
+{
+    const std::filesystem::path picture = m_folder.Native("chosen.bmp");
+    WritePicture(picture, Qt::green);
+    g_chosenWizard = VnFromNativePath(picture.string());
+    const CString path = CString(m_folder.Native("browse.vnd").c_str());
+    {
+        CVectrineDoc scratch;
+        scratch.m_bAutoDelete = FALSE;
+        scratch.OnNewDocument();
+        const CRect page = scratch.GetSpread(0)->GetPageRect(0);
+        AddRect(scratch, CRect(page.left + 72000, page.top + 72000, page.left + 144000, page.top + 144000), L"Picture", RGB(255, 0, 0));
+        FillQuestions(scratch.GetDatabase(), { { L"Your picture", L"P,Picture,B", L"missing.bmp" } }, {});
+        ASSERT_TRUE(scratch.OnSaveDocument(path));
+        scratch.DeleteContents();
+    }
+    Register(L"Templates\\Logo", L"Browse", path);
+    const VN_FILEDIALOG_ANSWER previous = VnSetFileDialogAnswer(&ChooseWizardFile);
+    int before = -1, after = -1, selected = -1;
+    CString answer;
+    ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_PICTURE);
+        before = ListCount(sheet, DataWizardQuestionLists::PictureList);
+        Click(sheet, DataWizardQuestionLists::Browse);
+        after = ListCount(sheet, DataWizardQuestionLists::PictureList);
+        selected = ListSelection(sheet, DataWizardQuestionLists::PictureList);
+        answer = AnswerOf(sheet, 0);
+        SavePicture(sheet, "logo_wizard_picture_browsed.png");
+        sheet.PressButton(PSBTN_CANCEL);
+    }));
+    VnSetFileDialogAnswer(previous);
+    EXPECT_EQ(before, 0) << "the default's file is missing";
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(answer, CString(g_chosenWizard.c_str()));
+}
