@@ -239,7 +239,7 @@ CDataWzPictureQ::CDataWzPictureQ() : CDataWzPage(DataWizardPages::Picture), m_pL
 
 CDataWzPictureQ::~CDataWzPictureQ() = default;
 
-void CDataWzPictureQ::ReadOptions()
+CString CDataWzPictureQ::ReadChoices()
 {
     CDatabase& questions = *m_pWizard->GetQuestions();
     const int first = m_pWizard->GetFirstField();
@@ -248,6 +248,17 @@ void CDataWzPictureQ::ReadOptions()
     m_captions = HasOption(questions, first, L'L');
     m_choices.RemoveAll();
     ReadPictureChoices(ValueOf(questions, 0, first), m_choices);
+    CString selectionPicture;
+    if (m_selection) {
+        selectionPicture = m_pWizard->GetSelectionPicture();
+        if (!selectionPicture.IsEmpty())
+            m_choices.InsertAt(0, CString(CPageWizard::SelectionMarker));
+    }
+    // An answer given before (Browse, or the file's own) stays a choice.
+    const CString answer = ValueOf(questions, 1, first);
+    if (!answer.IsEmpty() && (m_choices.GetSize() == 0 || m_choices[MatchingChoice(m_choices, answer)].CompareNoCase(answer) != 0))
+        m_choices.Add(answer);
+    return selectionPicture;
 }
 
 BOOL CDataWzPictureQ::OnSetActive()
@@ -258,16 +269,8 @@ BOOL CDataWzPictureQ::OnSetActive()
     const int first = m_pWizard->GetFirstField();
     if (questions == nullptr || first < 0)
         return TRUE;
-    ReadOptions();
-    CString selectionPicture;
-    if (m_selection) {
-        selectionPicture = m_pWizard->GetSelectionPicture();
-        if (!selectionPicture.IsEmpty())
-            m_choices.InsertAt(0, CString(CPageWizard::SelectionMarker));
-    }
+    const CString selectionPicture = ReadChoices();
     const CString answer = ValueOf(*questions, 1, first);
-    if (!answer.IsEmpty() && (m_choices.GetSize() == 0 || m_choices[MatchingChoice(m_choices, answer)].CompareNoCase(answer) != 0))
-        m_choices.Add(answer);
 
     SetDlgItemText(DataWizardControls::Prompt, questions->GetField(first).GetName());
     PrepareList(*m_pList, this, DataWizardQuestionLists::PictureList, 2, 2, m_captions != 0);
@@ -308,9 +311,7 @@ void CDataWzPictureQ::OnBrowse()
 
 void CDataWzPictureQ::ChooseRandomAnswer()
 {
-    ReadOptions();
-    if (m_selection && !m_pWizard->GetSelectionPicture().IsEmpty())
-        m_choices.InsertAt(0, CString(CPageWizard::SelectionMarker));
+    ReadChoices();
     ChooseRandomPicture(*m_pWizard->GetQuestions(), m_choices, m_pWizard->GetFirstField());
 }
 

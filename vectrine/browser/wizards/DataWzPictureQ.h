@@ -41,7 +41,9 @@ public:
     void SelectPicture(int index);
 
 protected:
-    void ReadOptions();
+    // The options, and the choices as the page offers them; the selection's
+    // picture file when it is offered.
+    CString ReadChoices();
     afx_msg void OnListSelected();
     afx_msg void OnListDoubleClick();
     afx_msg void OnBrowse();
