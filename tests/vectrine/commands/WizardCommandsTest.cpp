@@ -10,17 +10,26 @@
 #include "Vectrine/FileCmdsRes.h"
 #include "Vectrine/ShapeEditRes.h"
 #include "Vectrine/ViewRes.h"
+#include "Vectrine/WizardListsRes.h"
 #include "Vectrine/WizardsRes.h"
 #include "browser/wizards/BorderWPages.h"
 #include "browser/wizards/CurveTextWizSelection.h"
 #include "browser/wizards/DataWizard.h"
+#include "browser/wizards/DataWzPictureQ.h"
 #include "browser/wizards/PageWizard.h"
 #include "browser/wizards/WizardGallery.h"
 #include "browser/wizards/EnvelopeWizSelection.h"
 #include "browser/wizards/WizardPage.h"
 #include "tools/place/PlaceMt.h"
+#include "browser/wizards/PlaceablePageWiz.h"
 #include "tools/place/Placeable.h"
 #include "dialogs/DoPane.h"
+#include "dialogs/controls/McGalleryLb.h"
+#include "dialogs/controls/McGdiFileLb.h"
+#include "model/pictures/DIBitmap.h"
+#include "dialogs/controls/ToolbarComboBox.h"
+#include "dialogs/controls/ToolbarComboCommands.h"
+#include "studio/editors/FillListBox.h"
 #include "model/commands/CmdEnvelope.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/containers/EnvelopeDo.h"
@@ -32,6 +41,7 @@
 #include "model/objects/FilledDo.h"
 #include "model/objects/text/TextAtt.h"
 #include "model/settings/Preferences.h"
+#include "model/settings/RegistryKey.h"
 #include "model/tables/database/Database.h"
 #include "model/tables/database/Field.h"
 #include "model/tables/database/Record.h"
@@ -39,6 +49,8 @@
 #include "model/tables/gallery/GalleryTables.h"
 
 #include <Common/AppRegistry.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/fills/FillBitmap.h>
 #include <Story/Story.h>
 #include <TestSupport/TempFolder.h>
 #include <vncommdlg.h>
@@ -49,6 +61,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1122,6 +1135,36 @@ TEST_F(DesignWizards, ExecuteWizardStartsOnTheChosenFilesFirstQuestion)
     EXPECT_TRUE(PlaceToolCurrent());
 }
 
+// The category list of the wizard bar shows the category chosen in it; a
+// list with nothing chosen leaves the gallery as it is.
+TEST_F(DesignWizards, CategoryListSwitchesTheGallery)
+{
+    QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
+    registry.Set(L"Templates\\Logo\\Animals", L"Cat", L"missing.vnd");
+    registry.Set(L"Templates\\Logo\\Business", L"Card", L"card.vnd");
+    registry.Set(L"Templates\\Logo\\Business", L"Letterhead", L"letter.vnd");
+    CWizardGallery& gallery = GetWizardGallery();
+    gallery.Load();
+    CToolbarComboBox combo;
+    ASSERT_TRUE(combo.CreateButton(AfxGetMainWnd(), ID_WIZARD_CATEGORY, CRect(0, 0, 120, 200), CBS_DROPDOWNLIST));
+    for (INT_PTR i = 0; i < gallery.GetCategories().GetSize(); ++i)
+        combo.AddString(gallery.GetCategories()[i]);
+    struct Step {
+        int chosen;
+        int shown;
+        int thumbnails;
+    } const steps[] = { { 1, 1, 2 }, { 0, 0, 1 }, { -1, 0, 1 } };
+    for (const Step& step : steps) {
+        combo.SetCurSel(step.chosen);
+        DispatchComboCommand(nullptr, ID_WIZARD_CATEGORY, &combo);
+        EXPECT_EQ(gallery.GetCurrentCategory(), step.shown) << "chosen " << step.chosen;
+        EXPECT_EQ(gallery.GetThumbnailCount(), step.thumbnails) << "chosen " << step.chosen;
+    }
+    combo.DestroyWindow();
+    registry.DeleteKey(L"Templates");
+    gallery.Load();
+}
+
 // Page decorations keep their order on "Paper" from the bottom: kind 103,
 // then 104, then 105; a second of a kind takes the first one's place.
 TEST_F(DesignWizards, DecorationsKeepTheirOrderOnPaper)
@@ -1180,4 +1223,495 @@ TEST_F(DesignWizards, FillQuestionsUseTheWizardFilesOwnFills)
     builder.BuildDesign(request);
     ASSERT_NE(PaperLayer(), nullptr);
     EXPECT_EQ(PaperLayer()->GetCount(), 1);
+}
+
+// The grid of pictures: cells from rows and columns over the window less the
+// scroll bar's height (square pictures when no columns are given), and the
+// window fitted to whole cells.
+TEST_F(DesignWizards, PictureGridLaysOutCellsAndFitsTheWindow)
+{
+    const int scrollBar = ::GetSystemMetrics(SM_CYHSCROLL);
+    struct Case {
+        bool captions;
+        int rows, columns;
+        CSize cell;
+    } const cases[] = {
+        { false, 2, 0, CSize(300 / (300 / ((200 - scrollBar) / 2)), (200 - scrollBar) / 2) },
+        { true, 2, 0, CSize(300 / (300 / ((200 - scrollBar - 15) / 2)), (200 - scrollBar) / 2) },
+        { false, 1, 4, CSize(75, 200 - scrollBar) },
+    };
+    for (const Case& c : cases) {
+        CMcGdiFileLb list;
+        ASSERT_TRUE(list.Create(WS_CHILD | LBS_MULTICOLUMN, CRect(0, 0, 300, 200), AfxGetMainWnd(), 4711));
+        list.SetCaptionsShown(c.captions);
+        list.LayoutGrid(c.rows, c.columns);
+        EXPECT_EQ(list.GetCellSize(), c.cell) << c.rows << " rows, " << c.columns << " columns";
+        EXPECT_TRUE(list.GetCaption(-1).IsEmpty()) << "nothing selected";
+        list.DestroyWindow();
+    }
+    if (scrollBar == 17) {
+        CMcGdiFileLb list;
+        ASSERT_TRUE(list.Create(WS_CHILD | LBS_MULTICOLUMN, CRect(0, 0, 300, 200), AfxGetMainWnd(), 4711));
+        list.LayoutGrid(2, 0);
+        EXPECT_EQ(list.GetCellSize(), CSize(100, 91));
+        list.DestroyWindow();
+    }
+    CMcGdiFileLb list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LBS_MULTICOLUMN, CRect(0, 0, 305, 217), AfxGetMainWnd(), 4711));
+    list.SetCellSize(100, 100);
+    CRect window;
+    list.GetWindowRect(window);
+    EXPECT_EQ(window.Size(), CSize(300, (217 - scrollBar) / 100 * 100));
+    list.DestroyWindow();
+}
+
+namespace {
+
+// A small picture file of one colour.
+void WritePicture(const std::filesystem::path& path, Qt::GlobalColor colour)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "BMP"));
+}
+
+CString AnswerOf(CWizardSheet& sheet, int field)
+{
+    auto& wizard = static_cast<CDataWizard&>(sheet);
+    return wizard.GetQuestions()->GetRecord(1).GetStringCopyAt(field);
+}
+
+int ListCount(CWizardSheet& sheet, int listId)
+{
+    return static_cast<int>(sheet.GetActivePage()->SendDlgItemMessage(listId, LB_GETCOUNT, 0, 0));
+}
+
+} // namespace
+
+class PictureQuestions : public DesignWizards
+{
+protected:
+    void SetUp() override
+    {
+        DesignWizards::SetUp();
+        const std::filesystem::path images = m_folder.Native("images");
+        std::filesystem::create_directories(images);
+        WritePicture(images / "apple.bmp", Qt::red);
+        WritePicture(images / "berry.bmp", Qt::blue);
+        std::ofstream(images / "empty.bmp").close();
+        ASSERT_TRUE(GetRegistryKey(REGKEY_MACHINE_PRODUCT)->SetString(L"Directories", L"TemplateImagesDir", VnFromNativePath(images.string()).c_str()));
+        m_apple = CString(VnFromNativePath((images / "apple.bmp").string()).c_str());
+        m_berry = CString(VnFromNativePath((images / "berry.bmp").string()).c_str());
+        Register(L"Templates\\Logo", L"Pictures", WriteFile());
+    }
+
+    void TearDown() override
+    {
+        ReleaseWizardFillTable();
+        DesignWizards::TearDown();
+    }
+
+    // Questions: the random-answer choice, a picture (Browse, selection,
+    // captions; one file missing and one empty), a fill by names out of
+    // table order with a colour template and an unknown name, and a picture
+    // with a fill of references.
+    CString WriteFile()
+    {
+        const CString path = CString(m_folder.Native("pictures.vnd").c_str());
+        CVectrineDoc scratch;
+        scratch.m_bAutoDelete = FALSE;
+        scratch.OnNewDocument();
+        const CRect page = scratch.GetSpread(0)->GetPageRect(0);
+        AddRect(scratch, CRect(page.left + 72000, page.top + 72000, page.left + 144000, page.top + 144000), L"Paint", RGB(255, 0, 0));
+        // The file's fills, the wizard's table while it runs: entry 0 the
+        // plain one, then fills out of the order the questions name them in.
+        CFillTable& fills = scratch.GetDatabase().GetPictureFills();
+        if (fills.GetCount() == 0)
+            fills.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 0)), L"");
+        fills.Add(new QuarnGDI::CFillSolid(RGB(255, 0, 0)), L"Red");
+        fills.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 255)), L"Blue");
+        fills.Add(new QuarnGDI::CFillSolid(RGB(0, 255, 0)), L"C:Green");
+        FillQuestions(scratch.GetDatabase(),
+                      { { L"Let the wizard choose?", L"R", L"0" },
+                        { L"Your picture", L"P,Picture,BSL", L"apple.bmp missing.bmp berry.bmp empty.bmp" },
+                        { L"Your colour", L"F,Paint,L", L"Blue [255 0 0] Red Nothing" },
+                        { L"Side picture", L"PF,Side,L", L"berry.bmp apple.bmp" },
+                        { L"Side colour", L"F,Side", L"C:Green Red" } },
+                      {});
+        EXPECT_TRUE(scratch.OnSaveDocument(path));
+        scratch.DeleteContents();
+        return path;
+    }
+
+    CString m_apple, m_berry;
+};
+
+// Each page offers the default's files and fills, stores the chosen entry and
+// selects it again when the user comes back.
+TEST_F(PictureQuestions, PagesOfferTheChoicesAndStoreTheChosenEntry)
+{
+    Select({ Place(CRect(0, 0, 20000, 20000)) });
+    std::vector<CString> pictureCaptions, fillCaptions;
+    std::vector<int> pairFills;
+    CString pictureAnswer, selectionAnswer, fillAnswer, pairPicture, pairFill;
+    int pictureCount = 0, fillAgain = -1, pairPictureCount = 0;
+    bool browseShown = false;
+    ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_REGISTRY_FILES);
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_RANDOM);
+        sheet.GetActivePage()->CheckRadioButton(5017, 5018, 5018);
+        sheet.PressButton(PSBTN_NEXT);
+
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_PICTURE);
+        auto& pictures = static_cast<CMcGdiFileLb&>(*sheet.GetActivePage()->GetDlgItem(DataWizardQuestionLists::PictureList));
+        pictureCount = pictures.GetCount();
+        for (int i = 0; i < pictureCount; ++i)
+            pictureCaptions.push_back(pictures.GetCaption(i));
+        browseShown = sheet.GetActivePage()->GetDlgItem(DataWizardQuestionLists::Browse)->IsWindowVisible() != FALSE;
+        selectionAnswer = AnswerOf(sheet, 1);
+        ChooseEntry(sheet, DataWizardQuestionLists::PictureList, 2);
+        pictureAnswer = AnswerOf(sheet, 1);
+        SavePicture(sheet, "logo_wizard_picture_question.png");
+        sheet.PressButton(PSBTN_NEXT);
+
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_FILL);
+        auto& fills = static_cast<CMcListBox&>(*sheet.GetActivePage()->GetDlgItem(DataWizardQuestionLists::PictureList));
+        for (int i = 0; i < fills.GetCount(); ++i)
+            fillCaptions.push_back(fills.GetCaption(i));
+        ChooseEntry(sheet, DataWizardQuestionLists::PictureList, 1);
+        fillAnswer = AnswerOf(sheet, 2);
+        SavePicture(sheet, "logo_wizard_fill_question.png");
+        sheet.PressButton(PSBTN_NEXT);
+
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_PICTURE_FILL);
+        pairPictureCount = ListCount(sheet, DataWizardQuestionLists::PictureList);
+        auto& pair = static_cast<CFillListBox&>(*sheet.GetActivePage()->GetDlgItem(DataWizardQuestionLists::FillList));
+        for (int i = 0; i < pair.GetCount(); ++i)
+            pairFills.push_back(pair.GetItemValue(i));
+        ChooseEntry(sheet, DataWizardQuestionLists::PictureList, 1);
+        ChooseEntry(sheet, DataWizardQuestionLists::FillList, 0);
+        pairPicture = AnswerOf(sheet, 3);
+        pairFill = AnswerOf(sheet, 4);
+        SavePicture(sheet, "logo_wizard_picture_fill_question.png");
+
+        sheet.PressButton(PSBTN_BACK);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_FILL);
+        fillAgain = ListSelection(sheet, DataWizardQuestionLists::PictureList);
+        sheet.PressButton(PSBTN_CANCEL);
+    }));
+    // The selection first; the missing and the empty file left out; the
+    // captions are the files' names.
+    EXPECT_EQ(pictureCount, 3);
+    ASSERT_EQ(pictureCaptions.size(), 3u);
+    EXPECT_EQ(pictureCaptions[1], CString(L"apple.bmp"));
+    EXPECT_EQ(pictureCaptions[2], CString(L"berry.bmp"));
+    EXPECT_TRUE(browseShown);
+    EXPECT_EQ(selectionAnswer, CString(CPageWizard::SelectionMarker)) << "no answer yet: the first entry";
+    EXPECT_EQ(pictureAnswer, m_berry);
+    // Names in the default's order; the colour template skipped; an unknown
+    // name listed as the table's first entry.
+    EXPECT_EQ(fillCaptions, (std::vector<CString> { L"Blue", L"Red", L"" }));
+    EXPECT_EQ(fillAnswer, CString(L"1")) << "the table index of the second entry";
+    EXPECT_EQ(fillAgain, 1) << "coming back selects the stored entry";
+    EXPECT_EQ(pairPictureCount, 2);
+    EXPECT_EQ(pairFills, (std::vector<int> { 3, 0 })) << "only a fill reference is taken from the table";
+    EXPECT_EQ(pairPicture, m_apple);
+    EXPECT_EQ(pairFill, CString(L"3")) << "a fill reference found in the table";
+}
+
+// With the random-answer page's first button every remaining question holds
+// one of its own choices, and the wizard stands on the last page.
+TEST_F(PictureQuestions, RandomAnswersAreAmongTheChoices)
+{
+    Select({ Place(CRect(0, 0, 20000, 20000)) });
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        std::vector<CString> answers;
+        int last = 0;
+        ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+            sheet.PressButton(PSBTN_NEXT);
+            ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_RANDOM);
+            sheet.GetActivePage()->CheckRadioButton(5017, 5018, 5017);
+            sheet.PressButton(PSBTN_NEXT);
+            last = PageOf(sheet);
+            for (int field = 1; field <= 4; ++field)
+                answers.push_back(AnswerOf(sheet, field));
+            sheet.PressButton(PSBTN_CANCEL);
+        }));
+        EXPECT_EQ(last, IDD_AREAWZ_LOGO_LAST);
+        ASSERT_EQ(answers.size(), 4u);
+        auto among = [](const CString& answer, std::vector<CString> choices) {
+            return std::find(choices.begin(), choices.end(), answer) != choices.end();
+        };
+        EXPECT_TRUE(among(answers[0], { CString(CPageWizard::SelectionMarker), m_apple, m_berry })) << VnWideToUtf8(answers[0].GetString());
+        EXPECT_TRUE(among(answers[1], { L"2", L"1", L"0" })) << VnWideToUtf8(answers[1].GetString());
+        EXPECT_TRUE(among(answers[2], { m_apple, m_berry })) << VnWideToUtf8(answers[2].GetString());
+        EXPECT_TRUE(among(answers[3], { L"3", L"0" })) << VnWideToUtf8(answers[3].GetString());
+    }
+}
+
+namespace {
+
+const QuarnGDI::CFill& FillOf(CBaseDo* pObject) { return dynamic_cast<CFilledDo*>(pObject)->GetFill(false, false); }
+
+// The fill's control points less the object's top-left corner.
+std::vector<Q2DDblPoint> ControlsFromCorner(CBaseDo* pObject)
+{
+    QuarnGDI::CDblPoints points;
+    FillOf(pObject).GetControls(points);
+    const CRect bounds = pObject->GetBoundsRect(0);
+    std::vector<Q2DDblPoint> offsets;
+    for (const Q2DDblPoint& point : points)
+        offsets.emplace_back(point.x - bounds.left, point.y - bounds.top);
+    return offsets;
+}
+
+} // namespace
+
+// A bitmap fill chosen for an object keeps the tiling of a bitmap fill the
+// object has; over any other fill one tile of the picture's pixels, at the
+// view's zoom, is centred on the object (so the tile is as large on the page
+// at any zoom).
+TEST_F(DesignWizards, BitmapFillsAreTiledByThePresentFillOrTheViewsZoom)
+{
+    const CString path = CString(m_folder.Native("tiles.vnd").c_str());
+    std::vector<Q2DDblPoint> tiledBefore;
+    {
+        CVectrineDoc scratch;
+        scratch.m_bAutoDelete = FALSE;
+        scratch.OnNewDocument();
+        const CRect page = scratch.GetSpread(0)->GetPageRect(0);
+        AddRect(scratch, CRect(page.left + 72000, page.top + 72000, page.left + 144000, page.top + 108000), L"Solid", RGB(255, 0, 0));
+        CPolyCurveDo* pTiled = AddRect(scratch, CRect(page.left + 72000, page.top + 144000, page.left + 144000, page.top + 180000), L"Tiled", RGB(0, 0, 0));
+        Kernel::CPtr<QuarnGDI::CLtBitmap> stripes(new QuarnGDI::CLtBitmap(8, 8, 24));
+        QuarnGDI::CFillBitmap own;
+        own.SetBitmapForFill(stripes.Get());
+        own.SetControlsForTiling(Q2DDblPoint(page.left + 80000, page.top + 150000), Q2DDblPoint(page.left + 81000, page.top + 150000),
+                                 Q2DDblPoint(page.left + 80000, page.top + 149000));
+        pTiled->SetFill(own, false, true);
+        tiledBefore = ControlsFromCorner(pTiled);
+        CFillTable& fills = scratch.GetDatabase().GetPictureFills();
+        if (fills.GetCount() == 0)
+            fills.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 0)), L"");
+        Kernel::CPtr<QuarnGDI::CLtBitmap> picture(new QuarnGDI::CLtBitmap(40, 20, 24));
+        auto* pBitmapFill = new QuarnGDI::CFillBitmap;
+        pBitmapFill->SetBitmapForFill(picture.Get());
+        fills.Add(pBitmapFill, L"Bricks");
+        FillQuestions(scratch.GetDatabase(), { { L"Colour", L"F,Solid", L"Bricks" }, { L"Colour", L"F,Tiled", L"Bricks" } }, {});
+        ASSERT_TRUE(scratch.OnSaveDocument(path));
+        scratch.DeleteContents();
+    }
+    std::vector<double> halfWidths;
+    for (double zoom : { 1.0, 2.0 }) {
+        SCOPED_TRACE(zoom);
+        view->SetZoom(zoom);
+        doc->GetSelection().RemoveAll();
+        CDatabase questions;
+        FillQuestions(questions, { { L"Colour", L"F,Solid", L"Bricks" }, { L"Colour", L"F,Tiled", L"Bricks" } }, { L"1", L"1" });
+        CPageWizard builder;
+        const CString name = L"Logo";
+        builder.Init(doc, view, &questions, &doc->GetSelection(), &name);
+        CPageWizardRequest request;
+        request.wizardFile = path;
+        request.placementSwitch = 1;
+        builder.BuildDesign(request);
+        ASSERT_EQ(doc->GetSelection().GetCount(), 1);
+        auto* pDesign = dynamic_cast<CDoContainer*>(doc->GetSelection().GetItem(0));
+        ASSERT_NE(pDesign, nullptr);
+        ASSERT_EQ(pDesign->GetCount(), 2);
+        CBaseDo* pSolid = pDesign->GetAt(0);
+        CBaseDo* pTiled = pDesign->GetAt(1);
+        ASSERT_NE(dynamic_cast<const QuarnGDI::CFillBitmap*>(&FillOf(pSolid)), nullptr);
+        const std::vector<Q2DDblPoint> solid = ControlsFromCorner(pSolid);
+        ASSERT_GE(solid.size(), 3u);
+        const CRect bounds = pSolid->GetBoundsRect(0);
+        EXPECT_NEAR(solid[0].x, bounds.Width() / 2.0, 1) << "the tile's centre on the object's";
+        EXPECT_NEAR(solid[0].y, bounds.Height() / 2.0, 1);
+        EXPECT_NEAR(solid[2].x, solid[0].x, 1);
+        EXPECT_LT(solid[2].y, solid[0].y) << "the third point above the centre";
+        halfWidths.push_back(solid[1].x - solid[0].x);
+        EXPECT_NEAR((solid[0].y - solid[2].y) * 2, halfWidths.back(), 2) << "a tile twice as wide as high";
+        const std::vector<Q2DDblPoint> tiled = ControlsFromCorner(pTiled);
+        ASSERT_EQ(tiled.size(), tiledBefore.size());
+        for (size_t i = 0; i < tiled.size(); ++i) {
+            EXPECT_NEAR(tiled[i].x, tiledBefore[i].x, 1) << "the present bitmap fill's points, point " << i;
+            EXPECT_NEAR(tiled[i].y, tiledBefore[i].y, 1) << "point " << i;
+        }
+    }
+    ASSERT_EQ(halfWidths.size(), 2u);
+    SIZE tile { 40, 20 };
+    view->SetZoom(1.0);
+    view->GetDeviceToSpreadTransform(view->GetCurrentSpreadIndex()).ApplyTo(tile);
+    EXPECT_NEAR(halfWidths[0], std::abs(tile.cx) / 2.0, 1) << "40 pixels at 100%";
+    EXPECT_NEAR(halfWidths[1], halfWidths[0], 2) << "twice the pixels at 200%, each half as long on the page";
+}
+
+// Placing a design whose picture question took the selection with option
+// "D" erases the selection first: the design takes its place. Without the
+// option, or with a picture file for an answer, the selection stays.
+TEST_F(DesignWizards, OptionDReplacesTheSelectionWhenPlaced)
+{
+    const CString marker(CPageWizard::SelectionMarker);
+    struct Case {
+        const wchar_t* descriptor;
+        CString answer;
+        bool erased;
+    } const cases[] = {
+        { L"P,Picture,SD", marker, true },
+        { L"PF,Picture,D", marker, true },
+        { L"P,Picture,S", marker, false },
+        { L"P,Picture,SD", L"C:\\pictures\\apple.bmp", false },
+        { L"T,Picture,D", marker, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << VnWideToUtf8(c.descriptor) << " " << VnWideToUtf8(c.answer.GetString()));
+        CBaseDo* pChosen = Place(CRect(0, 0, 20000, 20000));
+        Select({ pChosen });
+        const int before = Layer()->GetCount();
+        CDatabase questions;
+        FillQuestions(questions, { { L"Your picture", c.descriptor, L"" } }, { c.answer.GetString() });
+        Kernel::CPtr<CPolyCurveDo> design(new CPolyCurveDo(Rect(CRect(0, 0, 10000, 10000))));
+        const CString name = L"Logo";
+        CPlaceablePageWiz placeable(design.Get(), &questions, &name);
+        ASSERT_TRUE(placeable.Place(view, 0, CRect(40000, 40000, 60000, 60000), -1));
+        EXPECT_EQ(Layer()->IndexOf(pChosen) < 0, c.erased);
+        EXPECT_EQ(Layer()->GetCount(), before + (c.erased ? 0 : 1));
+        EXPECT_EQ(doc->GetSelection().GetCount(), 1) << "the design is selected";
+        Command(ID_EDIT_UNDO);
+        EXPECT_EQ(Layer()->GetCount(), before) << "one undo takes the design and the erasure back";
+    }
+}
+
+namespace {
+
+// A stand-in overview of two images: the thumbnail of the selected image is
+// a 4 x 2 picture, or a header promising more bytes than it holds.
+struct FakeOverview {
+    int count { 2 };
+    int selected { 0 };
+    int loads { 0 };
+    int frees { 0 };
+    bool cutShort { false };
+    bool failLoad { false };
+} g_overview;
+
+int FakeGetCount(HPCDO, int* count)
+{
+    *count = g_overview.count;
+    return PCD_OK;
+}
+
+int FakeSetSelect(HPCDO, int index)
+{
+    g_overview.selected = index;
+    return PCD_OK;
+}
+
+int FakeLoadImage(HPCDO, HGLOBAL* dib)
+{
+    ++g_overview.loads;
+    if (g_overview.failLoad)
+        return PCD_ERROR_FORMAT;
+    const DWORD rowBytes = 12, bits = rowBytes * 2;
+    *dib = ::GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + bits);
+    auto* header = static_cast<BITMAPINFOHEADER*>(::GlobalLock(*dib));
+    *header = {};
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = 4;
+    header->biHeight = g_overview.cutShort ? 400 : 2;
+    header->biPlanes = 1;
+    header->biBitCount = 24;
+    ::GlobalUnlock(*dib);
+    return PCD_OK;
+}
+
+int FakeFreeBitmap(HGLOBAL dib)
+{
+    ++g_overview.frees;
+    ::GlobalFree(dib);
+    return PCD_OK;
+}
+
+} // namespace
+
+// The gallery reads image n + 1 of the overview for cell n, once, and gives
+// every picture back to the library; cells past the overview's images, a
+// failed load or a picture cut short show none.
+TEST_F(DesignWizards, GalleryCellsReadTheirThumbnailsOnce)
+{
+    struct Case {
+        int cell;
+        bool cutShort, failLoad;
+        bool shown;
+        int selected, loads, frees;
+    } const cases[] = {
+        { 0, false, false, true, 1, 1, 1 },
+        { 1, false, false, true, 2, 1, 1 },
+        { 2, false, false, false, 0, 0, 0 },
+        { 0, true, false, false, 1, 1, 1 },
+        { 0, false, true, false, 1, 1, 0 },
+    };
+    const PhotoCdOverviewEntries entries { &FakeGetCount, &FakeSetSelect, &FakeLoadImage, &FakeFreeBitmap };
+    auto* overview = reinterpret_cast<HPCDO>(&g_overview);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.cell << (c.cutShort ? ", cut short" : "") << (c.failLoad ? ", load fails" : ""));
+        g_overview = FakeOverview {};
+        g_overview.cutShort = c.cutShort;
+        g_overview.failLoad = c.failLoad;
+        CMcGalleryLb list(entries, overview);
+        ASSERT_TRUE(list.Create(WS_CHILD | LBS_MULTICOLUMN, CRect(0, 0, 300, 200), AfxGetMainWnd(), 4712));
+        list.AddItems(3);
+        EXPECT_EQ(list.GetCount(), 3);
+        CDIBitmap* pThumbnail = list.GetThumbnail(c.cell);
+        EXPECT_EQ(pThumbnail != nullptr, c.shown);
+        if (pThumbnail != nullptr) {
+            EXPECT_EQ(pThumbnail->GetDib()->bmiHeader.biWidth, 4);
+        }
+        EXPECT_EQ(list.GetThumbnail(c.cell), pThumbnail) << "read once";
+        EXPECT_EQ(g_overview.selected, c.selected);
+        EXPECT_EQ(g_overview.loads, c.loads);
+        EXPECT_EQ(g_overview.frees, c.frees);
+        list.DestroyWindow();
+    }
+}
+
+// Browse with no entry to replace appends the chosen file as the last entry,
+// selects it and makes it the answer.
+TEST_F(DesignWizards, BrowseAppendsTheChosenPicture)
+{
+    const std::filesystem::path picture = m_folder.Native("chosen.bmp");
+    WritePicture(picture, Qt::green);
+    g_chosenWizard = VnFromNativePath(picture.string());
+    const CString path = CString(m_folder.Native("browse.vnd").c_str());
+    {
+        CVectrineDoc scratch;
+        scratch.m_bAutoDelete = FALSE;
+        scratch.OnNewDocument();
+        const CRect page = scratch.GetSpread(0)->GetPageRect(0);
+        AddRect(scratch, CRect(page.left + 72000, page.top + 72000, page.left + 144000, page.top + 144000), L"Picture", RGB(255, 0, 0));
+        FillQuestions(scratch.GetDatabase(), { { L"Your picture", L"P,Picture,B", L"missing.bmp" } }, {});
+        ASSERT_TRUE(scratch.OnSaveDocument(path));
+        scratch.DeleteContents();
+    }
+    Register(L"Templates\\Logo", L"Browse", path);
+    const VN_FILEDIALOG_ANSWER previous = VnSetFileDialogAnswer(&ChooseWizardFile);
+    int before = -1, after = -1, selected = -1;
+    CString answer;
+    ASSERT_TRUE(RunWizard(ID_WIZARD_LOGO, [&](CWizardSheet& sheet) {
+        sheet.PressButton(PSBTN_NEXT);
+        ASSERT_EQ(PageOf(sheet), IDD_DATAWZ_PICTURE);
+        before = ListCount(sheet, DataWizardQuestionLists::PictureList);
+        Click(sheet, DataWizardQuestionLists::Browse);
+        after = ListCount(sheet, DataWizardQuestionLists::PictureList);
+        selected = ListSelection(sheet, DataWizardQuestionLists::PictureList);
+        answer = AnswerOf(sheet, 0);
+        SavePicture(sheet, "logo_wizard_picture_browsed.png");
+        sheet.PressButton(PSBTN_CANCEL);
+    }));
+    VnSetFileDialogAnswer(previous);
+    EXPECT_EQ(before, 0) << "the default's file is missing";
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(answer, CString(g_chosenWizard.c_str()));
 }

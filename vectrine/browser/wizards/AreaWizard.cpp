@@ -17,10 +17,13 @@ CAreaWizard::CAreaWizard()
     AddWizardPage(&m_registryFiles, this);
     AddWizardPage(&m_folderFiles, this);
     AddWizardPage(&m_text, this);
+    AddWizardPage(&m_picture, this);
     AddWizardPage(&m_envelope, this);
     AddWizardPage(&m_shade, this);
     AddWizardPage(&m_random, this);
+    AddWizardPage(&m_fill, this);
     AddWizardPage(&m_object, this);
+    AddWizardPage(&m_pictureFill, this);
     AddWizardPage(&m_contrast, this);
     AddWizardPage(&m_last, this);
 }

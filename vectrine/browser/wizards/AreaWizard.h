@@ -12,6 +12,7 @@
 #include "browser/wizards/DataWzChoiceQ.h"
 #include "browser/wizards/DataWzEnvelopeQ.h"
 #include "browser/wizards/DataWzFileQ.h"
+#include "browser/wizards/DataWzPictureQ.h"
 #include "browser/wizards/DataWzShadeQ.h"
 #include "browser/wizards/DataWzTextQ.h"
 
@@ -70,6 +71,9 @@ private:
     CDataWzFileQ m_registryFiles;
     CDataWzFileNetQ m_folderFiles;
     CDataWzTextQ m_text;
+    CDataWzPictureQ m_picture;
+    CDataWzFillQ m_fill;
+    CDataWzPicFillQ m_pictureFill;
     CDataWzEnvelopeQ m_envelope;
     CDataWzShadeQ m_shade;
     CDataWzRandomQ m_random;

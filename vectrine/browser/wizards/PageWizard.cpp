@@ -32,17 +32,21 @@
 #include "view/VectrineView.h"
 
 #include "Vectrine/PagesRes.h"
+#include "Vectrine/WizardsRes.h"
 
 #include <Common/ResString.h>
 #include <Q2DEnvelopeStyles.h>
 #include <Q2DLtGeneral.h>
 #include <Q2DLtRotate.h>
 #include <Q2DLtTranslate.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <Story/Story.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <memory>
 
@@ -112,6 +116,31 @@ bool ReplaceInStory(Story::CStory& story, const CString& value, const CString& a
         replaced = true;
     }
     return replaced;
+}
+
+// A bitmap fill takes over the tiling of a bitmap fill the object has;
+// otherwise one tile, the bitmap's pixels at the view's zoom, is centred on
+// the object. False when there is no tile to lay (no picture or no view).
+bool TileBitmapFill(QuarnGDI::CFillBitmap& fill, const QuarnGDI::CFill& present, const CRect& bounds, CVectrineView* pView)
+{
+    if (dynamic_cast<const QuarnGDI::CFillBitmap*>(&present) != nullptr) {
+        QuarnGDI::CDblPoints points;
+        present.GetControls(points);
+        fill.SetControls(points);
+        return true;
+    }
+    const QuarnGDI::CLtBitmap* pBitmap = fill.GetBitmap();
+    if (pBitmap == nullptr || pView == nullptr)
+        return false;
+    const int zoom = static_cast<int>(std::lround(pView->GetZoom() * 100.0));
+    SIZE tile { ::MulDiv(pBitmap->Width(), zoom, 100), ::MulDiv(pBitmap->Height(), zoom, 100) };
+    pView->GetDeviceToSpreadTransform(CurrentSpread(pView)).ApplyTo(tile);
+    const double halfWidth = std::abs(tile.cx) / 2.0, halfHeight = std::abs(tile.cy) / 2.0;
+    if (halfWidth <= 0 || halfHeight <= 0)
+        return false;
+    const Q2DDblPoint centre((bounds.left + bounds.right) / 2.0, (bounds.top + bounds.bottom) / 2.0);
+    fill.SetControlsForTiling(centre, Q2DDblPoint(centre.x + halfWidth, centre.y), Q2DDblPoint(centre.x, centre.y - halfHeight));
+    return true;
 }
 
 } // namespace
@@ -355,8 +384,11 @@ CBaseDoPtr CPageWizard::ApplyFill(int field, CBaseDo* pObject)
             ReplaceColour(pObject, ParseTemplateColour(templateValue), pSolid->GetRGB());
         }
     if (auto* pFilled = dynamic_cast<CFilledDo*>(pObject)) {
-        fill->Transform(QuarnGDI::CFill::GetDefaultControlRect(), pObject->GetBoundsRect(0));
-        fill->SetShade(pFilled->GetFill(false, false).GetShade());
+        const QuarnGDI::CFill& present = pFilled->GetFill(false, false);
+        auto* pBitmapFill = dynamic_cast<QuarnGDI::CFillBitmap*>(fill.get());
+        if (pBitmapFill == nullptr || !TileBitmapFill(*pBitmapFill, present, pObject->GetBoundsRect(0), m_pView))
+            fill->Transform(QuarnGDI::CFill::GetDefaultControlRect(), pObject->GetBoundsRect(0));
+        fill->SetShade(present.GetShade());
         pObject->SetFill(*fill, false, false);
     }
     return pObject;

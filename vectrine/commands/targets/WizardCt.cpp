@@ -4,6 +4,7 @@
 #include "browser/wizards/BorderWPages.h"
 #include "browser/wizards/BorderWizardInfo.h"
 #include "browser/wizards/PageWizard.h"
+#include "browser/wizards/WizardGallery.h"
 #include "browser/wizards/CurveTextWizEdit.h"
 #include "browser/wizards/CurveTextWizFirst.h"
 #include "browser/wizards/CurveTextWizSelection.h"
@@ -33,6 +34,8 @@
 #include "model/undo/DocEditScope.h"
 #include "model/undo/UndoAdd.h"
 #include "model/undo/UndoDoc.h"
+#include "dialogs/controls/ToolbarComboBox.h"
+#include "dialogs/controls/ToolbarComboCommands.h"
 #include "tools/place/Placeable.h"
 #include "view/VectrineView.h"
 
@@ -40,6 +43,7 @@
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/PagesRes.h"
 #include "Vectrine/ViewRes.h"
+#include "Vectrine/WizardListsRes.h"
 #include "Vectrine/ShapeEditRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "Vectrine/WizardsRes.h"
@@ -55,6 +59,8 @@ BEGIN_MESSAGE_MAP(CWizardCt, CBaseCt)
     ON_COMMAND(ID_ENVELOPE_WIZARD, &CWizardCt::OnEnvelopeWizard)
     ON_COMMAND(ID_CURVE_TEXT_WIZARD, &CWizardCt::OnCurveTextWizard)
     ON_COMMAND(ID_BORDER_WIZARD, &CWizardCt::OnBorderWizard)
+    ON_COMMAND(ID_WIZARD_CATEGORY, &CWizardCt::OnWizardCategory)
+    ON_UPDATE_COMMAND_UI(ID_WIZARD_CATEGORY, &CWizardCt::OnUpdateWizardCategory)
 END_MESSAGE_MAP()
 
 namespace {
@@ -447,3 +453,15 @@ void CWizardCt::ApplyBorderWizard(const CBorderWizardInfo& info, CBorderDo* pTar
     if (!placing)
         SendToMainWindow(ID_TOOL_POINTER);
 }
+
+void CWizardCt::OnWizardCategory()
+{
+    CToolbarComboBox* pCombo = GetCurrentToolbarCombo();
+    if (pCombo == nullptr)
+        return;
+    CWaitCursor wait;
+    GetWizardGallery().SelectCategory(pCombo->GetCurSel(), false);
+}
+
+// The list keeps whatever the user chose; there is nothing to update.
+void CWizardCt::OnUpdateWizardCategory(CCmdUI*) {}

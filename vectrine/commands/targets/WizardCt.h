@@ -29,6 +29,8 @@ protected:
     afx_msg void OnEnvelopeWizard();
     afx_msg void OnCurveTextWizard();
     afx_msg void OnBorderWizard();
+    afx_msg void OnWizardCategory();
+    afx_msg void OnUpdateWizardCategory(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -21,6 +21,21 @@ public:
     // Empties the list; OnReset follows.
     void ResetList();
 
+    // As a grid of pictures (a multi-column list): each cell the given
+    // size, its picture framed, with the item's text as a caption under it
+    // when captions are shown.
+    void SetCaptionsShown(bool shown) { m_captions = shown; }
+    bool AreCaptionsShown() const { return m_captions; }
+    void SetCellSize(int width, int height);
+    // Rows and columns over the window, less the horizontal scroll bar's
+    // height; no columns makes the pictures square.
+    void LayoutGrid(int rows, int columns);
+    // Resizes the window, without moving it, to whole cells.
+    void FitWindow();
+    CSize GetCellSize() const { return CSize(m_cellWidth, m_cellHeight); }
+    // The item's text, the selection's for a negative index; empty for none.
+    CString GetCaption(int index) const;
+
     void DrawItem(LPDRAWITEMSTRUCT pDraw) override;
     void MeasureItem(LPMEASUREITEMSTRUCT pMeasure) override;
 
@@ -30,6 +45,16 @@ protected:
     virtual void DrawItemImage(CDC& /*dc*/, const CRect& /*rect*/, int /*row*/) {}
 
 private:
+    CSize WindowSize();
+    bool HasClientEdge() const;
+    void DrawGridItem(CDC& dc, LPDRAWITEMSTRUCT pDraw);
+    void DrawCaption(CDC& dc, const CRect& cell, const CRect& picture, int item, bool selected);
+
     bool m_showText { true };
     int m_imageWidth { 40 };
+    bool m_captions { false };
+    int m_cellWidth { -1 };
+    int m_cellHeight { -1 };
+    int m_windowWidth { -1 };
+    int m_windowHeight { -1 };
 };
