@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <map>
 #include <mutex>
@@ -241,40 +242,80 @@ std::string Answer(int peer, uint32_t kind, const std::string &body)
     return out;
 }
 
-void Serve(int fd)
+struct Request {
+    int fd { -1 };
+    int peer { 0 };
+    uint32_t kind { 0 };
+    std::string body;
+};
+
+// Reads one request; false (nothing to answer) for anything else.
+bool ReadRequest(int fd, Request &request)
 {
-    int peer = 0;
-    if (!LocalPeerIsUs(fd, &peer))
-        return;
+    request.fd = fd;
+    if (!LocalPeerIsUs(fd, &request.peer))
+        return false;
     LocalSocketTimeouts(fd, kQuickMs);
     unsigned char header[12];
     if (!LocalReceiveAll(fd, header, sizeof header) || std::memcmp(header, kMagic, 4) != 0)
-        return;
-    const uint32_t kind = GetLe32(header + 4);
+        return false;
+    request.kind = GetLe32(header + 4);
     const uint32_t size = GetLe32(header + 8);
     if (size > kMaxBody)
-        return;
-    std::string body(size, '\0');
-    if (!LocalReceiveAll(fd, body.data(), size))
-        return;
-    const std::string answer = Answer(peer, kind, body);
+        return false;
+    request.body.assign(size, '\0');
+    return LocalReceiveAll(fd, request.body.data(), size);
+}
+
+void Reply(const Request &request)
+{
+    const std::string answer = Answer(request.peer, request.kind, request.body);
     std::string reply;
     PutLe32(reply, static_cast<uint32_t>(answer.size()));
     reply += answer;
-    LocalSocketTimeouts(fd, kSendMs);
-    LocalSendAll(fd, reply.data(), reply.size());
+    LocalSocketTimeouts(request.fd, kSendMs);
+    LocalSendAll(request.fd, reply.data(), reply.size());
+}
+
+// Messages for the program's windows wait on the program; they are handed
+// to one thread of their own, so that listings go on meanwhile.
+constexpr size_t kMaxWaitingSends = 16;
+struct Sends {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Request> waiting;
+    bool started { false };
+};
+Sends &g_sends = *new Sends;  // never destroyed: its thread may outlive main
+
+void HandOverSend(Request request)
+{
+    std::unique_lock lock(g_sends.mutex);
+    if (g_sends.waiting.size() >= kMaxWaitingSends) {
+        close(request.fd);
+        return;
+    }
+    g_sends.waiting.push_back(std::move(request));
+    if (!g_sends.started) {
+        g_sends.started = true;
+        std::thread([] {
+            for (;;) {
+                Request next;
+                {
+                    std::unique_lock wait(g_sends.mutex);
+                    g_sends.ready.wait(wait, [] { return !g_sends.waiting.empty(); });
+                    next = std::move(g_sends.waiting.front());
+                    g_sends.waiting.pop_front();
+                }
+                Reply(next);
+                close(next.fd);
+            }
+        }).detach();
+    }
+    g_sends.ready.notify_one();
 }
 
 std::string g_published;  // our socket, removed at exit
-
-// Requests being served at once.
-constexpr int kMaxServing = 8;
-struct Serving {
-    std::mutex mutex;
-    std::condition_variable room;
-    int count { 0 };
-};
-Serving &g_serving = *new Serving;  // never destroyed: its threads may outlive main
 
 void RemovePublished()
 {
@@ -302,9 +343,8 @@ void PublishWindows()
             return;
         g_published = path;
         std::atexit(RemovePublished);
-        // Lives as long as the process. Each request is served on a thread
-        // of its own, so a message the program is handling does not hold up
-        // a listing; a few at a time, the rest wait their turn.
+        // Lives as long as the process: listings and questions are answered
+        // here at once, messages handed over.
         std::thread([fd] {
             for (;;) {
                 const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -313,18 +353,15 @@ void PublishWindows()
                         continue;
                     return;
                 }
-                {
-                    std::unique_lock lock(g_serving.mutex);
-                    g_serving.room.wait(lock, [] { return g_serving.count < kMaxServing; });
-                    ++g_serving.count;
-                }
-                std::thread([client] {
-                    Serve(client);
+                Request request;
+                if (!ReadRequest(client, request)) {
                     close(client);
-                    std::lock_guard lock(g_serving.mutex);
-                    --g_serving.count;
-                    g_serving.room.notify_one();
-                }).detach();
+                } else if (request.kind == kSend) {
+                    HandOverSend(std::move(request));
+                } else {
+                    Reply(request);
+                    close(client);
+                }
             }
         }).detach();
     });
