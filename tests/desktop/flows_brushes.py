@@ -71,8 +71,9 @@ def flow_brushes_add_apply_and_edit(d):
     popup = d.wait_new_window(before, timeout=10)
     d.settle(popup)
     d.picture("brushes-03-grid-menu")
-    # Edit, Copy and Delete are greyed without a brush: the first item offered is "Add...".
-    d.keys("Down", "Return")
+    # "Add...", the menu's last item (Up from no item goes to it), whether or not a brush lies under
+    # the click (the installed library's brushes fill the grid).
+    d.keys("Up", "Return")
     editor = d.wait_window("^Brush Edit$", timeout=15)
     d.settle(editor)
     shot(d, "04-brush-edit-new")
