@@ -5,6 +5,10 @@
 
 #include <afxwin.h>
 
+#include "dialogs/AnsweredDialog.h"
+
+#include <Vectrine/StartupWizardRes.h>
+
 #include <TestSupport/Files.h>
 #include <TestSupport/PrintCString.h>
 #include <TestSupport/Sandbox.h>
@@ -106,5 +110,10 @@ inline BOOL StartApplication(CWinApp& app, std::initializer_list<const wchar_t*>
     __wargv = argv.data();
     static wchar_t commandLine[] = L"";
     AfxWinInit(nullptr, nullptr, commandLine, SW_SHOW);
-    return app.InitInstance();
+    // The start's new document comes without the start-up wizard: it is
+    // closed as soon as it shows, which leaves a drawing as before.
+    CAnsweredDialog::SetAnswer(IDD_STARTUP_WIZARD, [](CDialog&) { return IDCANCEL; });
+    const BOOL started = app.InitInstance();
+    CAnsweredDialog::SetAnswer(IDD_STARTUP_WIZARD, nullptr);
+    return started;
 }
