@@ -129,6 +129,7 @@ class Desktop:
             self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             wait_for("the window manager", self._wm_running, timeout=10)
+            self.write_user_registry("")
             return self
         except BaseException:
             self.__exit__(None, None, None)
@@ -153,9 +154,13 @@ class Desktop:
     def path(self, *parts):
         return os.path.join(self.root, *parts)
 
-    def write_user_registry(self, sections):
+    # The user of the flows switched the start-up wizard off (its "next time" box), so that the program
+    # starts on a drawing; the wizard's own flows switch it on again.
+    WIZARD_OFF = '[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n"Startup Wizard"=dword:00000000\n'
+
+    def write_user_registry(self, sections, startup_wizard=False):
         with open(self.path("registry", "HKCU.reg"), "w") as f:
-            f.write("QuarnRegistry 1\n" + sections)
+            f.write("QuarnRegistry 1\n" + ("" if startup_wizard else self.WIZARD_OFF) + sections)
 
     def user_registry(self):
         try:

@@ -1,10 +1,16 @@
-// The Browse command: the open-documents browser over the recent-file list.
+// The Browse command: the open-documents browser over the recent-file list;
+// the start-up wizard, which offers the same browser among its choices.
 #include "app/VectrineApp.h"
 
 #include "app/recent/History.h"
 #include "app/recent/HistoryPresets.h"
 #include "browser/BrowserOpenDlg.h"
+#include "browser/StartupWizard.h"
+#include "browser/VNTemplate.h"
+#include "model/document/VectrineDoc.h"
 #include "model/settings/Preferences.h"
+
+#include <Vectrine/resource.h>
 
 namespace {
 
@@ -53,4 +59,33 @@ void CVectrineApp::OnFileBrowse()
     dlg.SetHistory(&history);
     if (dlg.DoModal() == IDOK)
         CPreferences::Layers().SetViewAllLayers(TRUE);
+}
+
+void CVectrineApp::RunStartupWizard()
+{
+    auto* pFrame = dynamic_cast<CMDIFrameWnd*>(m_pMainWnd);
+    const auto activeDocument = [pFrame]() -> CDocument* {
+        CMDIChildWnd* pChild = pFrame ? pFrame->MDIGetActive() : nullptr;
+        return pChild ? pChild->GetActiveDocument() : nullptr;
+    };
+    CAppBrowserHistory history(dynamic_cast<CHistory*>(m_pRecentFileList));
+    StartupWizard wizard;
+    wizard.SetActiveDocument(activeDocument());
+    wizard.SetMainFrame(m_pMainWnd);
+    wizard.SetHistory(&history);
+    m_pStartupWizard = &wizard;
+    const INT_PTR result = wizard.DoModal();
+    m_pStartupWizard = nullptr;
+    if (result == IDOK) {
+        if (wizard.IsCustomPageSetup()) {
+            CWinApp::OnFileNew();
+            if (m_pMainWnd != nullptr)
+                m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PAGE_SETUP);
+        }
+    } else if (m_pDocTemplate != nullptr && m_pDocTemplate->GetFirstDocPosition() == nullptr) {
+        CWinApp::OnFileNew();
+    }
+    if (m_pDocTemplate != nullptr)
+        if (auto* pDoc = dynamic_cast<CVectrineDoc*>(activeDocument()))
+            m_pDocTemplate->LoadDocStrings(pDoc->IsAnimation() ? IDR_ANIMATIONTYPE : IDR_VECTRINETYPE);
 }

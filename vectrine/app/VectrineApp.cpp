@@ -80,6 +80,7 @@ BEGIN_MESSAGE_MAP(CVectrineApp, CWinApp)
     ON_COMMAND(ID_FILE_BROWSE, &CVectrineApp::OnFileBrowse)
     ON_COMMAND(ID_APP_ABOUT, &CVectrineApp::OnAppAbout)
     ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CVectrineApp::OnOpenRecentFile)
+    ON_COMMAND(ID_FILE_NEW_WIZARD, &CVectrineApp::OnFileNewWizard)
     ON_UPDATE_COMMAND_UI(ID_FILE_NEW_WIZARD, &CVectrineApp::OnUpdateFileNewWizard)
     ON_COMMAND(ID_HELP_INDEX, &CVectrineApp::OnHelpContents)
     ON_COMMAND(ID_HELP, &CVectrineApp::OnHelpContents)
@@ -707,17 +708,25 @@ void CVectrineApp::OnFileNewAnimation()
 
 void CVectrineApp::OnFileNew()
 {
-    // The start-up wizard is not part of the program yet: with its
-    // preference on or off, Ctrl+N makes a drawing.
+    // Ctrl+N: the start-up wizard when the user wants it, else a drawing.
     CToolPause pause;
-    NewDocument(IDR_VECTRINETYPE);
+    if (CPreferences::Wizards().IsStartupWizard())
+        RunStartupWizard();
+    else
+        NewDocument(IDR_VECTRINETYPE);
+}
+
+void CVectrineApp::OnFileNewWizard()
+{
+    CToolPause pause;
+    RunStartupWizard();
 }
 
 void CVectrineApp::OnUpdateFileNewWizard(CCmdUI* pCmdUI)
 {
     pCmdUI->SetText(LoadVersionString(CPreferences::Wizards().IsStartupWizard() ? IDS_NEW_WIZARD_KEY
                                                                                  : IDS_NEW_WIZARD));
-    pCmdUI->Enable(FALSE);
+    pCmdUI->Enable(TRUE);
 }
 
 void CVectrineApp::WinHelp(DWORD_PTR dwData, UINT nCmd)

@@ -104,6 +104,12 @@ protected:
     afx_msg void OnFileNewDrawing();
     afx_msg void OnFileNewAnimation();
     afx_msg void OnFileNew();
+    // "New from Startup Wizard": the wizard whatever the preference says.
+    afx_msg void OnFileNewWizard();
+    // Runs the start-up wizard; a cancelled one leaves a drawing when no
+    // document is open, one left for a custom page setup gives a blank
+    // document and the page setup. Defined in app/BrowseCommand.cpp.
+    void RunStartupWizard();
     afx_msg void OnFileOpen();
     // The open-documents browser; defined in app/BrowseCommand.cpp.
     afx_msg void OnFileBrowse();

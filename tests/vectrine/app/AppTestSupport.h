@@ -5,6 +5,14 @@
 
 #include <afxwin.h>
 
+#include "dialogs/AnsweredDialog.h"
+#include "model/settings/Preferences.h"
+
+#include <Common/AppRegistry.h>
+#include <Common/Registry.h>
+
+#include <Vectrine/StartupWizardRes.h>
+
 #include <TestSupport/Files.h>
 #include <TestSupport/PrintCString.h>
 #include <TestSupport/Sandbox.h>
@@ -106,5 +114,13 @@ inline BOOL StartApplication(CWinApp& app, std::initializer_list<const wchar_t*>
     __wargv = argv.data();
     static wchar_t commandLine[] = L"";
     AfxWinInit(nullptr, nullptr, commandLine, SW_SHOW);
-    return app.InitInstance();
+    // The tests' user closes the start-up wizard as the program starts, which
+    // leaves a drawing, and switches it off: New makes a drawing straight away.
+    CAnsweredDialog::SetAnswer(IDD_STARTUP_WIZARD, [](CDialog&) { return IDCANCEL; });
+    const BOOL started = app.InitInstance();
+    CAnsweredDialog::SetAnswer(IDD_STARTUP_WIZARD, nullptr);
+    CPreferences::Wizards().SetStartupWizard(FALSE);
+    const_cast<QCRegistry&>(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User))
+        .Set(L"Preferences", L"Startup Wizard", DWORD(0));
+    return started;
 }

@@ -103,10 +103,13 @@ protected:
         SandboxTest::TearDown();
     }
 
-    // The user's settings before the program starts.
+    // The user's settings before the program starts: this user switched the
+    // start-up wizard off, so the program starts on a drawing.
     void WriteUserRegistry(const std::string& sections) const
     {
-        WriteText(GetSandbox().UserRegistryFile(), "QuarnRegistry 1\n" + sections);
+        WriteText(GetSandbox().UserRegistryFile(),
+                  "QuarnRegistry 1\n[Software\\Quarn\\Vectrine\\8.0\\Preferences]\n\"Startup Wizard\"=dword:00000000\n"
+                      + sections);
     }
 
     std::string UserRegistry() const { return ReadText(GetSandbox().UserRegistryFile()); }

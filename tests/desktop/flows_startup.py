@@ -1,0 +1,62 @@
+"""The start-up wizard for a user who keeps it on: it shows as the program starts; the samples, which
+are not installed, give a tip; starting from scratch closes it on a new drawing; Ctrl+N shows it again,
+its switch is turned off and Close leaves the open drawing alone; the next Ctrl+N makes a drawing
+straight away."""
+
+from desktop import MAIN_TITLE, check, wait_for
+from flows_curves import settle
+
+WIZARD = "^Startup Wizard$"
+# Where the picture buttons stand in the wizard's client area (640 by 332 pixels).
+SCRATCH = (470, 127)
+SAMPLES = (470, 181)
+SWITCH = (10, 321)
+CLOSE = (612, 12)
+
+
+def flow_startup_wizard_at_start_and_from_ctrl_n(d):
+    d.write_user_registry("", startup_wizard=True)
+    wizard = d.start(title=WIZARD)
+    d.xdotool("mousemove", "1", "1")
+    settle(d)
+    d.picture("startup-01-wizard-at-start")
+
+    # No samples are installed: a tip says so and the wizard stays.
+    d.click_at(wizard, *SAMPLES)
+    tip = d.wait_window("^Explanation$")
+    d.settle(tip)
+    d.picture("startup-02-no-samples-tip")
+    d.keys("Return")
+    d.wait_gone("^Explanation$")
+    check(d.windows(WIZARD), "the wizard went with the tip")
+
+    # Starting from scratch: the wizard closes on a new drawing.
+    d.click_at(wizard, *SCRATCH)
+    d.wait_gone(WIZARD, timeout=10)
+    wait_for("a drawing open", lambda: "Drawing1" in " ".join(d.titles()), timeout=10)
+    d.wait_active(MAIN_TITLE)
+    settle(d)
+    d.picture("startup-03-scratch-drawing")
+
+    # Ctrl+N shows the wizard again; its switch is turned off and Close leaves the drawing as it was.
+    d.keys("ctrl+n")
+    wizard = d.wait_window(WIZARD, timeout=10)
+    d.settle(wizard)
+    d.click_at(wizard, *SWITCH)
+    d.xdotool("mousemove", "1", "1")
+    settle(d)
+    d.picture("startup-04-switch-off")
+    d.click_at(wizard, *CLOSE)
+    d.wait_gone(WIZARD, timeout=10)
+    d.wait_active(MAIN_TITLE)
+    check("Drawing2" not in " ".join(d.titles()), "closing the wizard made a drawing: %s" % d.titles())
+
+    # With the switch off, Ctrl+N makes a drawing without the wizard.
+    d.keys("ctrl+n")
+    wait_for("a second drawing", lambda: "Drawing2" in " ".join(d.titles()), timeout=10)
+    check(not d.windows(WIZARD), "the wizard showed although it was switched off")
+    settle(d)
+    d.picture("startup-05-ctrl-n-without-wizard")
+
+
+FLOWS = [flow_startup_wizard_at_start_and_from_ctrl_n]
