@@ -16,6 +16,7 @@
 #include "studio/editors/FillListBox.h"
 
 #include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/fills/FillSolid.h>
 
 #include <afxwin.h>
 #include <crtrand.h>
@@ -45,8 +46,6 @@ CString Decimal(int value)
     text.Format(L"%d", value);
     return text;
 }
-
-int ToInt(const CString& text) { return static_cast<int>(std::wcstol(text, nullptr, 10)); }
 
 // The choice that matches the answer without regard to case, else the first.
 int MatchingChoice(const CStringArray& choices, const CString& answer)
@@ -91,7 +90,7 @@ std::vector<int> ShowFills(CFillListBox& list, const CStringArray& names, bool r
 
 int MatchingFill(const std::vector<int>& indexes, const CString& answer)
 {
-    const int wanted = ToInt(answer);
+    const int wanted = WizardAnswerNumber(answer);
     for (size_t i = 0; i < indexes.size(); ++i)
         if (indexes[i] == wanted)
             return static_cast<int>(i);

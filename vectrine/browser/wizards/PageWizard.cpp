@@ -56,7 +56,6 @@ namespace {
 
 constexpr LPCTSTR kTokenSeparators = L", \t\n\r";
 
-int ToInt(const CString& text) { return static_cast<int>(std::wcstol(text, nullptr, 10)); }
 
 CString FileExtension(const CString& path)
 {
@@ -237,15 +236,15 @@ CBaseDoPtr CPageWizard::ApplyField(int field, CBaseDo* pObject, CDoContainer* pC
     if (type == L"E")
         return ApplyEnvelope(field, pObject, pContainer);
     if (type == L"I") {
-        pObject->AdjustShade(100 - std::clamp(ToInt(Answer(field)), 0, 100));
+        pObject->AdjustShade(100 - std::clamp(WizardAnswerNumber(Answer(field)), 0, 100));
         return pObject;
     }
     if (type == L"C") {
-        pObject->SetShade(std::clamp(ToInt(Answer(field)), -100, 100));
+        pObject->SetShade(std::clamp(WizardAnswerNumber(Answer(field)), -100, 100));
         return pObject;
     }
     if (type == L"O") {
-        if (ToInt(Answer(field)) != 0)
+        if (WizardAnswerNumber(Answer(field)) != 0)
             return pObject;
         const int index = pContainer != nullptr ? pContainer->IndexOf(pObject) : -1;
         if (index >= 0)
@@ -314,7 +313,7 @@ CBaseDoPtr CPageWizard::ApplyPicture(int field, CBaseDo* pObject, CDoContainer* 
 
 CBaseDoPtr CPageWizard::ApplyEnvelope(int field, CBaseDo* pObject, CDoContainer* pContainer)
 {
-    const int style = ToInt(Answer(field));
+    const int style = WizardAnswerNumber(Answer(field));
     CBaseDoPtr result(pObject);
     const int index = pContainer != nullptr ? pContainer->IndexOf(pObject) : -1;
     if (auto* pEnvelope = dynamic_cast<CEnvelopeDo*>(pObject)) {
@@ -368,7 +367,7 @@ COLORREF CPageWizard::ParseTemplateColour(const CString& value)
 
 CBaseDoPtr CPageWizard::ApplyFill(int field, CBaseDo* pObject)
 {
-    const int index = ToInt(Answer(field));
+    const int index = WizardAnswerNumber(Answer(field));
     // Asked at each use: opening a wizard file lends its own fills as the
     // wizard table, and closing it takes them back.
     CFillTable* pFills = GetWizardFillTable();
@@ -706,4 +705,9 @@ void RemovePageDecorations(int kindTag, CVectrineDoc* pDoc, CVectrineView* pView
     // A layer under the current one changed: views draw their layers anew.
     pDoc->BroadcastHint(DocHint::LayersChanged);
     pDoc->CloseCmdGroup();
+}
+
+int WizardAnswerNumber(const CString& answer)
+{
+    return static_cast<int>(std::wcstol(answer, nullptr, 10));
 }

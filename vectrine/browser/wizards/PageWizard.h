@@ -33,6 +33,9 @@ struct CPageWizardRequest {
     int placementSwitch { 0 };
 };
 
+// A wizard answer read as a whole number (0 when it holds none).
+int WizardAnswerNumber(const CString& answer);
+
 class CPageWizard : public CObjectVisitor
 {
 public:
