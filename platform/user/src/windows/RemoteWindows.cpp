@@ -8,12 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <future>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <dirent.h>
 #include <map>
 #include <mutex>
@@ -35,7 +33,7 @@ using namespace vn::win32;
 constexpr char kMagic[4] = { 'V', 'N', 'W', 'D' };
 enum Kind : uint32_t { kList = 1, kExists = 2, kSend = 3 };
 constexpr uint32_t kMaxBody = 64u << 20;
-constexpr int kQuickMs = 1000;  // listing, asking
+constexpr int kQuickMs = 3000;  // listing, asking (a loaded machine answers slowly)
 constexpr int kSendMs = 10000;  // a message handled by the other program
 // Thread ids of other processes are numbered apart from this process's.
 constexpr DWORD kRemoteThreadBit = 0x80000000u;
@@ -277,44 +275,6 @@ void Reply(const Request &request)
     LocalSendAll(request.fd, reply.data(), reply.size());
 }
 
-// Messages for the program's windows wait on the program; they are handed
-// to one thread of their own, so that listings go on meanwhile.
-constexpr size_t kMaxWaitingSends = 16;
-struct Sends {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<Request> waiting;
-    bool started { false };
-};
-Sends &g_sends = *new Sends;  // never destroyed: its thread may outlive main
-
-void HandOverSend(Request request)
-{
-    std::unique_lock lock(g_sends.mutex);
-    if (g_sends.waiting.size() >= kMaxWaitingSends) {
-        close(request.fd);
-        return;
-    }
-    g_sends.waiting.push_back(std::move(request));
-    if (!g_sends.started) {
-        g_sends.started = true;
-        std::thread([] {
-            for (;;) {
-                Request next;
-                {
-                    std::unique_lock wait(g_sends.mutex);
-                    g_sends.ready.wait(wait, [] { return !g_sends.waiting.empty(); });
-                    next = std::move(g_sends.waiting.front());
-                    g_sends.waiting.pop_front();
-                }
-                Reply(next);
-                close(next.fd);
-            }
-        }).detach();
-    }
-    g_sends.ready.notify_one();
-}
-
 std::string g_published;  // our socket, removed at exit
 
 void RemovePublished()
@@ -343,8 +303,7 @@ void PublishWindows()
             return;
         g_published = path;
         std::atexit(RemovePublished);
-        // Lives as long as the process: listings and questions are answered
-        // here at once, messages handed over.
+        // Lives as long as the process; one request at a time.
         std::thread([fd] {
             for (;;) {
                 const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -354,14 +313,9 @@ void PublishWindows()
                     return;
                 }
                 Request request;
-                if (!ReadRequest(client, request)) {
-                    close(client);
-                } else if (request.kind == kSend) {
-                    HandOverSend(std::move(request));
-                } else {
+                if (ReadRequest(client, request))
                     Reply(request);
-                    close(client);
-                }
+                close(client);
             }
         }).detach();
     });
