@@ -155,7 +155,8 @@ long CDummyVideoSurface::SetSurfaceRect(const RECT* rect)
 
 long CDummyVideoSurface::SetSurfaceRect(long left, long top, long right, long bottom)
 {
-    const RECT rect { left, top, right, bottom };
+    const RECT rect { static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                      static_cast<LONG>(bottom) };
     return SetSurfaceRect(&rect);
 }
 
