@@ -14,13 +14,13 @@
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonLook {
     LPCTSTR name;
     UINT command;
     UINT bitmaps[4];
 };
 
-const ButtonSpec kButtons[] = {
+const ButtonLook kButtons[] = {
     { L"PLAYBUTTON", ID_ANIM_PREVIEW_PLAY, { IDB_ANIM_PLAY, IDB_ANIM_PLAY_DOWN, IDB_ANIM_PLAY_OFF, IDB_ANIM_PLAY_HOT } },
     { L"STOPBUTTON", ID_ANIM_PREVIEW_STOP, { IDB_ANIM_STOP, IDB_ANIM_STOP_DOWN, IDB_ANIM_STOP_OFF, IDB_ANIM_STOP_HOT } },
     { L"BACKBUTTON", ID_ANIM_PREVIEW_BACK, { IDB_ANIM_BACK, IDB_ANIM_BACK_DOWN, IDB_ANIM_BACK_OFF, IDB_ANIM_BACK_HOT } },
@@ -65,9 +65,9 @@ void CAnimationViewer::OnControlsReady()
 {
     CRect rect(7, 7, 27, 110);
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        const ButtonSpec& spec = kButtons[i];
-        m_buttons[i]->Create(spec.name, WS_CHILD | WS_VISIBLE, rect, this, spec.command);
-        m_buttons[i]->SetBitmaps(spec.bitmaps[0], spec.bitmaps[1], spec.bitmaps[2], spec.bitmaps[3]);
+        const ButtonLook& look = kButtons[i];
+        m_buttons[i]->Create(look.name, WS_CHILD | WS_VISIBLE, rect, this, look.command);
+        m_buttons[i]->SetBitmaps(look.bitmaps[0], look.bitmaps[1], look.bitmaps[2], look.bitmaps[3]);
         m_buttons[i]->SizeToBitmaps();
         rect.OffsetRect(27, 0);
     }

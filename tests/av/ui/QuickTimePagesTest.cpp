@@ -3,6 +3,8 @@
 // rate, key frames, colour depths, bits and channels), the streaming choice
 // written at once, and the options read when a page is shown and written when
 // it is hidden.
+#include "TemplatePagesHost.h"
+
 #include "AVUI/GraphExport.h"
 #include "AVUI/QuickTimeOptionPages.h"
 
@@ -22,47 +24,13 @@ using namespace QuarnAV::UI;
 
 namespace QuickTimePagesTests {
 
-std::vector<CString> Texts(CComboBox& combo)
-{
-    std::vector<CString> texts;
-    for (int i = 0; i < combo.GetCount(); ++i) {
-        CString text;
-        combo.GetLBText(i, text);
-        texts.push_back(text);
-    }
-    return texts;
-}
+using AVUITestPages::Selected;
+using AVUITestPages::Texts;
 
-CString Selected(CComboBox& combo)
-{
-    CString text;
-    if (combo.GetCurSel() >= 0)
-        combo.GetLBText(combo.GetCurSel(), text);
-    return text;
-}
-
-class QuickTimePages : public ::testing::Test
+class QuickTimePages : public AVUITestPages::TemplatePages
 {
 protected:
-    void SetUp() override
-    {
-        m_type = std::make_unique<CGraphExportFileType>(CString(VnFromNativePath(VN_SHIPPED_TEMPLATES "/MOV.xml").c_str()));
-        ASSERT_TRUE(m_type->Init(nullptr));
-        m_preset = m_type->SelectExporter(0);
-        ASSERT_NE(m_preset, nullptr);
-        m_preset->SetExportOptions();
-        m_pages = m_preset->CreateOptionPages();
-        ASSERT_TRUE(m_pages && m_pages->BuildPages());
-        m_host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP, 0, 0, 600, 300, nullptr, nullptr);
-        m_ui.Create(0, 0, &m_host);
-        m_ui.SetGraphOptionPages(m_pages.Get());
-    }
-    void TearDown() override
-    {
-        m_ui.SetGraphOptionPages(nullptr);
-        m_host.DestroyWindow();
-    }
-    CGraphOptions* Options() const { return m_pages->GetOptions(); }
+    QuickTimePages() : TemplatePages("MOV.xml") {}
     CExportQuickTimeVideoPage& Video() const { return *dynamic_cast<CExportQuickTimeVideoPage*>(m_pages->GetPageFromPageID(2)); }
     CExportQuickTimeAudioPage& Audio() const { return *dynamic_cast<CExportQuickTimeAudioPage*>(m_pages->GetPageFromPageID(6)); }
     CGraphOptionPage& Streaming() const { return *m_pages->GetPageFromPageID(8); }
@@ -72,23 +40,6 @@ protected:
         combo.SetCurSel(combo.FindStringExact(-1, name));
         Video().SendMessage(WM_COMMAND, MAKEWPARAM(3083, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.m_hWnd));
     }
-    void Picture(CGraphOptionPage& page, const char* name)
-    {
-        std::filesystem::create_directories(VN_TEST_OUTPUT);
-        // The host has no page area of its own: the page fills it.
-        CRect client;
-        m_host.GetClientRect(&client);
-        page.MoveWindow(&client);
-        m_host.ShowWindow(SW_SHOWNA);
-        m_host.UpdateWindow();
-        EXPECT_TRUE(::VnSaveWindowImage(m_host.m_hWnd, CString(VN_TEST_OUTPUT "/") + CString(name)));
-    }
-
-    std::unique_ptr<CGraphExportFileType> m_type;
-    CExportTemplate* m_preset { nullptr };
-    Kernel::CPtr<CGraphOptionPages> m_pages;
-    CWnd m_host;
-    CGraphOptionPagesUI m_ui;
 };
 
 TEST_F(QuickTimePages, ShowTheTemplateWithQuickTimesCompressors)

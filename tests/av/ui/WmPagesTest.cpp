@@ -2,6 +2,8 @@
 // profile's streams shown (mode, codec, size, rate, format, bit rates), the
 // controls each mode shows, the codec lists each mode allows, the bit-rate
 // page's sums and split, and the streams rebuilt when a page is hidden.
+#include "TemplatePagesHost.h"
+
 #include "AVUI/GraphExport.h"
 #include "AVUI/WmOptionPages.h"
 
@@ -25,46 +27,13 @@ using namespace QuarnAV::UI;
 
 namespace WmPagesTests {
 
-std::vector<CString> Texts(CComboBox& combo)
-{
-    std::vector<CString> texts;
-    for (int i = 0; i < combo.GetCount(); ++i) {
-        CString text;
-        combo.GetLBText(i, text);
-        texts.push_back(text);
-    }
-    return texts;
-}
+using AVUITestPages::Selected;
+using AVUITestPages::Texts;
 
-CString Selected(CComboBox& combo)
-{
-    CString text;
-    if (combo.GetCurSel() >= 0)
-        combo.GetLBText(combo.GetCurSel(), text);
-    return text;
-}
-
-class WmPages : public ::testing::Test
+class WmPages : public AVUITestPages::TemplatePages
 {
 protected:
-    void SetUp() override
-    {
-        m_type = std::make_unique<CGraphExportFileType>(CString(VnFromNativePath(VN_SHIPPED_TEMPLATES "/WMV.xml").c_str()));
-        ASSERT_TRUE(m_type->Init(nullptr));
-        m_preset = m_type->SelectExporter(0);
-        ASSERT_NE(m_preset, nullptr);
-        m_preset->SetExportOptions();
-        m_pages = m_preset->CreateOptionPages();
-        ASSERT_TRUE(m_pages && m_pages->BuildPages());
-        m_host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP, 0, 0, 600, 300, nullptr, nullptr);
-        m_ui.Create(0, 0, &m_host);
-        m_ui.SetGraphOptionPages(m_pages.Get());
-    }
-    void TearDown() override
-    {
-        m_ui.SetGraphOptionPages(nullptr);
-        m_host.DestroyWindow();
-    }
+    WmPages() : TemplatePages("WMV.xml") {}
     CExportWmvVideoPage& Video() const { return *dynamic_cast<CExportWmvVideoPage*>(m_pages->GetPageFromPageID(2)); }
     CExportWmvAudioPage& Audio() const { return *dynamic_cast<CExportWmvAudioPage*>(m_pages->GetPageFromPageID(6)); }
     CExportWmvBitratePage& Bitrate() const
@@ -87,22 +56,6 @@ protected:
         page.SendMessage(WM_COMMAND, MAKEWPARAM(1041, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.m_hWnd));
     }
     bool Shown(CWnd& page, UINT id) const { return (page.GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0; }
-    void Picture(CGraphOptionPage& page, const char* name)
-    {
-        std::filesystem::create_directories(VN_TEST_OUTPUT);
-        CRect client;
-        m_host.GetClientRect(&client);
-        page.MoveWindow(&client);
-        m_host.ShowWindow(SW_SHOWNA);
-        m_host.UpdateWindow();
-        EXPECT_TRUE(::VnSaveWindowImage(m_host.m_hWnd, CString(VN_TEST_OUTPUT "/") + CString(name)));
-    }
-
-    std::unique_ptr<CGraphExportFileType> m_type;
-    CExportTemplate* m_preset { nullptr };
-    Kernel::CPtr<CGraphOptionPages> m_pages;
-    CWnd m_host;
-    CGraphOptionPagesUI m_ui;
 };
 
 TEST_F(WmPages, ShowTheTemplatesProfile)
