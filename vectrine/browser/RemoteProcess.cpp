@@ -43,7 +43,6 @@ bool CRemoteProcess::Start(LPCWSTR applicationPath, LPCWSTR commandLine)
         std::lock_guard lock(m_lock);
         m_hProcess = info.hProcess;
         m_processId = info.dwProcessId;
-        m_ended = false;
     }
     m_hStop = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_pWatcher = AfxBeginThread(&CRemoteProcess::WatchProcess, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
@@ -74,7 +73,6 @@ UINT CRemoteProcess::WatchProcess(LPVOID param)
             self->m_hFinished = process;
             self->m_hProcess = nullptr;
             self->m_processId = 0;
-            self->m_ended = true;
         }
     }
     return 0;
@@ -82,19 +80,16 @@ UINT CRemoteProcess::WatchProcess(LPVOID param)
 
 void CRemoteProcess::TakeOverEnd()
 {
-    bool ended = false;
     HANDLE finished = nullptr;
     {
         std::lock_guard lock(m_lock);
-        ended = m_ended;
-        m_ended = false;
         finished = m_hFinished;
         m_hFinished = nullptr;
     }
-    if (finished != nullptr)
+    if (finished != nullptr) {
         ::CloseHandle(finished);
-    if (ended)
         ForgetWindow();
+    }
 }
 
 void CRemoteProcess::StopWatcher()

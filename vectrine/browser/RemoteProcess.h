@@ -51,11 +51,10 @@ private:
     // Lets the window go if the watcher saw the program end (lock not held).
     void TakeOverEnd();
 
-    mutable std::mutex m_lock;      // the process, its id and the ended mark
+    mutable std::mutex m_lock;      // the process, its id and the ended program's handle
     HANDLE m_hProcess { nullptr };
     DWORD m_processId { 0 };
-    bool m_ended { false };         // set by the watcher, taken over here
-    HANDLE m_hFinished { nullptr }; // the ended program's handle, closed here
+    HANDLE m_hFinished { nullptr }; // set by the watcher when the program ended; closed here
     HANDLE m_hStop { nullptr };
     CWinThread* m_pWatcher { nullptr };
     CWnd* m_pWindow { nullptr };    // user-interface thread only

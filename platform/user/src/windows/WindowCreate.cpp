@@ -311,7 +311,7 @@ BOOL IsWindow(HWND hWnd)
         if (FindLocked(hWnd) != nullptr)
             return TRUE;
     }
-    return IsRemoteHandle(hWnd) && RemoteWindowExists(hWnd);
+    return RemoteWindowExists(hWnd);
 }
 
 BOOL IsChild(HWND hWndParent, HWND hWnd)
