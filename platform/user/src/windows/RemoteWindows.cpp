@@ -218,16 +218,21 @@ std::string Answer(int peer, uint32_t kind, const std::string &body)
             const uint32_t message = GetLe32(p + 8);
             const uint64_t sender = GetLe64(p + 12);
             if (IsOurTopLevel(target)) {
+                // Bounded as the asking side is: a program that does not
+                // answer never holds up the answers to other requests.
+                DWORD_PTR answered = 0;
                 if (message == WM_CLOSE) {
-                    result = SendMessageW(target, WM_CLOSE, 0, 0);
+                    if (SendMessageTimeoutW(target, WM_CLOSE, 0, 0, SMTO_NORMAL, kSendMs, &answered))
+                        result = static_cast<LRESULT>(answered);
                 } else if (message == WM_COPYDATA) {
                     HWND from = sender ? ProxyFor(static_cast<DWORD>(peer), sender, 0) : nullptr;
                     COPYDATASTRUCT data {};
                     data.dwData = static_cast<ULONG_PTR>(GetLe64(p + 20));
                     data.cbData = static_cast<DWORD>(body.size() - 28);
                     data.lpData = data.cbData ? const_cast<char *>(body.data() + 28) : nullptr;
-                    result = SendMessageW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(from),
-                                          reinterpret_cast<LPARAM>(&data));
+                    if (SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(from),
+                                            reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, kSendMs, &answered))
+                        result = static_cast<LRESULT>(answered);
                 }
             }
         }
