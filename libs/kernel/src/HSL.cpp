@@ -501,6 +501,10 @@ VN_AVX2 size_t ShiftPixelsWide(const CHSLShift& shift, const uint64_t* ends, int
 #endif
 
 #if defined(VN_HSL_AVX2)
+// The compiler's AVX-512 shifts, minima and maxima start from an undefined
+// register that it then warns may be used.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define VN_AVX512 __attribute__((target("avx512f,avx512bw,avx2")))
 #define VN_AVX512_LAMBDA __attribute__((target("avx512f,avx512bw,avx2"), always_inline))
 
@@ -592,6 +596,7 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
     }
     return i;
 }
+#pragma GCC diagnostic pop
 #endif
 
 } // namespace
