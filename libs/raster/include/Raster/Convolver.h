@@ -41,9 +41,13 @@ public:
     // Kernels of this radius and more (blur amounts from about 7 on) are
     // applied as sliding sums of a few cosines fitted to the Gaussian, whose cost
     // does not grow with the radius, within 1 of the direct form (see
-    // Convolver.cpp); smaller ones tap by tap. Tests move it to compare the two.
+    // Convolver.cpp); smaller ones tap by tap. One byte to a pixel, whose rows
+    // the sliding sums take sixteen at a time through more moves, slides from
+    // the second radius (blur amounts from 18 on). Tests move both to compare
+    // the two forms.
     static constexpr int s_nSlidingRadius = 20;
-    void SetSlidingRadius(int radius) { m_slidingRadius = radius; }
+    static constexpr int s_nSlidingRadius8 = 54;
+    void SetSlidingRadius(int radius) { m_slidingRadius = m_slidingRadius8 = radius; }
 
     // The first setting: pixels that the source lacks. Only the source's pixels
     // count, with the kernel's weights renormalised over them (the only mode).
@@ -69,6 +73,7 @@ private:
     std::vector<double> m_weights { 1.0 };
     double m_blur { 0.0 };
     int m_slidingRadius { s_nSlidingRadius };
+    int m_slidingRadius8 { s_nSlidingRadius8 };
     AlphaMode m_alphaMode { Alpha_Plain };
 };
 

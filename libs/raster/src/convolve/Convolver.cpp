@@ -816,7 +816,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
         return true;
     }
     const int r = GetRadius();
-    if (r >= m_slidingRadius) {
+    if (r >= (n == 1 ? m_slidingRadius8 : m_slidingRadius)) {
         const SlidingKernel kernel = FitCosines(m_blur, r);
 #if defined(VN_CONVOLVER_AVX2)
         if (Kernel::IsAVX512VBMIAvailable())

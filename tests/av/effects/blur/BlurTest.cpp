@@ -137,7 +137,8 @@ void ExpectTheDefinitionOnAWholeFrame(LONG w, LONG h)
                 ASSERT_TRUE(convolver.SetGaussian(blur));
                 ASSERT_TRUE(convolver.Convolve(made[path], made[path], all, CPoint(0, 0)));
             });
-            const bool sliding = r >= Raster::CConvolver::s_nSlidingRadius;
+            const bool sliding =
+                r >= (n == 1 ? Raster::CConvolver::s_nSlidingRadius8 : Raster::CConvolver::s_nSlidingRadius);
             double worst = 0;
             for (LONG y = 0; y < h; ++y)
                 for (LONG x = 0; x < w; ++x)
@@ -229,13 +230,13 @@ TEST(GaussianBlur, SlidingSumsStayWithinOneOfTheDirectForm)
             for (const CRect& rect : { CRect(0, 0, w, h), CRect(31, 17, 240, 150) }) {
                 SCOPED_TRACE(testing::Message() << "blur " << blur << ", image " << kind << ", rect " << rect.left);
                 const auto frame = frameOf(kind, blur);
-                Raster::CConvolver convolver;
+                Raster::CConvolver convolver, tapped;
                 ASSERT_TRUE(convolver.SetGaussian(blur));
+                ASSERT_TRUE(tapped.SetGaussian(blur));
                 ASSERT_GE(convolver.GetRadius(), Raster::CConvolver::s_nSlidingRadius);
                 const Kernel::CPtr<CBitmap> direct = CopyOf(*frame->GetBitmap());
-                convolver.SetSlidingRadius(Raster::CConvolver::s_nMaxRadius + 1);
-                ASSERT_TRUE(convolver.Convolve(direct, direct, rect, rect.TopLeft()));
-                convolver.SetSlidingRadius(Raster::CConvolver::s_nSlidingRadius);
+                tapped.SetSlidingRadius(Raster::CConvolver::s_nMaxRadius + 1);
+                ASSERT_TRUE(tapped.Convolve(direct, direct, rect, rect.TopLeft()));
                 OnEachPath([&](int path) {
                     SCOPED_TRACE(path);
                     const Kernel::CPtr<CBitmap> slid = CopyOf(*frame->GetBitmap());
