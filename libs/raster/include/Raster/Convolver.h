@@ -4,8 +4,8 @@
 // then down columns, in 16-bit fixed point (AVX2 or SSE2 where the build and the
 // processor have them, Kernel::IsAVX2Available and IsSSEAvailable; plain loops
 // give the same bytes); large kernels as sliding sums in single precision
-// (AVX-512, AVX2 or plain loops, within 1 of each other); colours weighted by
-// alpha in single precision.
+// (AVX-512, AVX2, SSE2 or plain loops, within 1 of each other); colours
+// weighted by alpha in single precision.
 #pragma once
 
 #include <Kernel/BaseBitmap.h>

@@ -433,6 +433,8 @@ SlidingKernel FitCosines(double blur, int r)
 
 typedef float Floats16 __attribute__((vector_size(64)));
 typedef float Floats8 __attribute__((vector_size(32)));
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef uint8_t Bytes4 __attribute__((vector_size(4)));
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 typedef uint8_t Bytes8 __attribute__((vector_size(8)));
 typedef int32_t Ints16 __attribute__((vector_size(64)));
@@ -446,6 +448,29 @@ struct Lanes<float>
     static constexpr size_t count = 1;
     static VN_SLIDE_INLINE float FromBytes(const BYTE* p) { return float(*p); }
 };
+#if defined(__SSE2__)
+template <>
+struct Lanes<Floats4>
+{
+    static constexpr size_t count = 4;
+    static VN_SLIDE_INLINE Floats4 FromBytes(const BYTE* p)
+    {
+        int32_t four;
+        std::memcpy(&four, p, sizeof four);
+        const __m128i zero = _mm_setzero_si128();
+        return Floats4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero)));
+    }
+    static VN_SLIDE_INLINE Bytes4 ToBytes(Floats4 v)
+    {
+        const __m128i whole = _mm_cvttps_epi32(__m128(v));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
+        const int32_t four = _mm_cvtsi128_si32(bytes);
+        Bytes4 made;
+        std::memcpy(&made, &four, sizeof made);
+        return made;
+    }
+};
+#endif
 #if defined(VN_CONVOLVER_AVX2)
 template <>
 struct Lanes<Floats8>
@@ -594,7 +619,8 @@ VN_SLIDE_INLINE void SlideAcross(const SlidingKernel& k, const float* line, size
     }
 }
 
-// The whole convolution by sliding sums, in lanes of V; float is the plain path.
+// The whole convolution by sliding sums, in lanes of V (four in SSE2, eight in
+// AVX2, sixteen in AVX-512); float is the plain path.
 template <class V>
 VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source,
                                        const CRect& rect, const CRect& target, const CRect& readable, int n,
@@ -722,6 +748,14 @@ void ConvolveSlidingPlain(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     ConvolveSlidingIn<float>(destination, source, rect, target, readable, n, k);
 }
 
+#if defined(__SSE2__)
+void ConvolveSlidingSSE2(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                         const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
+{
+    ConvolveSlidingIn<Floats4>(destination, source, rect, target, readable, n, k);
+}
+#endif
+
 #if defined(VN_CONVOLVER_AVX2)
 __attribute__((target("avx2,fma"))) void ConvolveSlidingWide(Kernel::CBaseBitmap* destination,
                                                              const Kernel::CBaseBitmap* source, const CRect& rect,
@@ -738,6 +772,23 @@ __attribute__((target("avx512f,avx512bw,avx2,fma"))) void ConvolveSliding512(
     ConvolveSlidingIn<Floats16>(destination, source, rect, target, readable, n, k);
 }
 #endif
+
+// The widest path the processor has.
+void ConvolveSliding(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                     const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
+{
+#if defined(VN_CONVOLVER_AVX2)
+    if (Kernel::IsAVX512VBMIAvailable())
+        return ConvolveSliding512(destination, source, rect, target, readable, n, k);
+    if (Kernel::IsAVX2Available())
+        return ConvolveSlidingWide(destination, source, rect, target, readable, n, k);
+#endif
+#if defined(__SSE2__)
+    if (Kernel::IsSSEAvailable())
+        return ConvolveSlidingSSE2(destination, source, rect, target, readable, n, k);
+#endif
+    ConvolveSlidingPlain(destination, source, rect, target, readable, n, k);
+}
 
 } // namespace
 
@@ -817,15 +868,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     }
     const int r = GetRadius();
     if (r >= (n == 1 ? m_slidingRadius8 : m_slidingRadius)) {
-        const SlidingKernel kernel = FitCosines(m_blur, r);
-#if defined(VN_CONVOLVER_AVX2)
-        if (Kernel::IsAVX512VBMIAvailable())
-            ConvolveSliding512(destination, source, rect, target, readable, n, kernel);
-        else if (Kernel::IsAVX2Available())
-            ConvolveSlidingWide(destination, source, rect, target, readable, n, kernel);
-        else
-#endif
-            ConvolveSlidingPlain(destination, source, rect, target, readable, n, kernel);
+        ConvolveSliding(destination, source, rect, target, readable, n, FitCosines(m_blur, r));
         return true;
     }
     // The vector units where the build has them and the processor answers for them.

@@ -145,8 +145,9 @@ void ExpectTheDefinitionOnAWholeFrame(LONG w, LONG h)
                     for (int c = 0; c < n; ++c)
                         for (int path = 0; path < 4; ++path) {
                             const int got = made[path]->GetBits(CPoint(x, y))[c];
-                            if (!sliding)
+                            if (!sliding) {
                                 ASSERT_EQ(got, made[0]->GetBits(CPoint(x, y))[c]) << x << ", " << y;
+                            }
                             worst = std::max(worst,
                                              std::fabs(got - want[(size_t(y) * w + size_t(x)) * 4 + size_t(c)]));
                         }
