@@ -180,8 +180,9 @@ TEST_F(DocFileTest, VersionsLoadAsTheRulesSay)
         { 23, nullptr, 23, 0 },  { 24, nullptr, 24, 0 },     { 25, nullptr, 25, 0 },
         // Early headers counted from 0: 10 is the twentieth version.
         { 10, nullptr, 20, 0 },
-        // Older than the current model: recognised, not read yet.
-        { 11, nullptr, 0, 400 }, { 0xFFFF, nullptr, 0, 400 }, { 16, nullptr, 0, 400 },
+        // Older than the current model: the older document style and colour table.
+        { 11, nullptr, 11, 0 }, { 0xFFFF, nullptr, 10, 0 }, { 16, nullptr, 16, 0 },
+        // The third generation holds the older style where this one has the model.
         { 25, L"Quarn Vectrine 3.0", 0, 400 },
         // Newer than this program.
         { 26, nullptr, 0, 400 },
