@@ -215,6 +215,41 @@ TEST_F(DocFileTest, VersionsLoadAsTheRulesSay)
     }
 }
 
+// Files before the current model hold the older document style, and before
+// the colour scheme the older colour table; each opens, saves as a current
+// document, and that reopens equal.
+TEST_F(DocFileTest, OlderVersionsSaveAsCurrentDocumentsThatReopenEqual)
+{
+    std::unique_ptr<CVectrineDoc> source = MakeDrawing(2);
+    source->GetColourTable().RemoveAll();
+    source->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(10, 20, 30)));
+    const struct {
+        DWORD version;
+        const wchar_t* scheme;
+    } cases[] = { { 11, L"Untitled" }, { 12, L"Older" }, { 16, L"Plain" }, { 20, L"Plain" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        Fixture fixture;
+        fixture.version = c.version;
+        WriteFixture(PathOf("older.vnd"), *source, fixture);
+        CVectrineDoc opened;
+        ASSERT_TRUE(Open(opened, PathOf("older.vnd")));
+        EXPECT_EQ(opened.GetFileVersion(), c.version);
+        EXPECT_EQ(opened.GetColourScheme().GetName(), CString(c.scheme));
+        EXPECT_EQ(opened.GetDocModel().GetDocSheetSize(), source->GetDocModel().GetDocSheetSize());
+        EXPECT_EQ(opened.GetDocModel().GetMargins(), source->GetDocModel().GetMargins());
+        EXPECT_TRUE(opened.GetDocModel().IsOptionalFacingPages());
+        if (c.version < 13)
+            EXPECT_EQ(opened.GetColourScheme().GetAt(0)->GetRGB(), RGB(10, 20, 30)) << "the older table's first colour";
+        ASSERT_TRUE(opened.OnSaveDocument(PathOf("current.vnd")));
+        CVectrineDoc reopened;
+        ASSERT_TRUE(Open(reopened, PathOf("current.vnd")));
+        EXPECT_EQ(reopened.GetFileVersion(), 25u);
+        ExpectSameDrawing(opened, reopened);
+        EXPECT_EQ(ObjectCount(reopened), ObjectCount(*source));
+    }
+}
+
 // Files before the current model: combinations become their curves (the
 // connector following the last), older picture objects become curves with a
 // shared bitmap fill (one entry for equal pictures), and linked colours the
