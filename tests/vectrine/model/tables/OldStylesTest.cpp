@@ -829,3 +829,147 @@ TEST_F(OldStylesTest, GradedFillsDrawInBands)
     ::DeleteObject(bitmap);
     cdc.DeleteDC();
 }
+
+namespace {
+
+// A white 32-bit surface in device units.
+struct CSurface
+{
+    CSurface(int width, int height) : w(width), h(height)
+    {
+        BITMAPINFO bmi {};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = w;
+        bmi.bmiHeader.biHeight = -h;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        cdc.Attach(::CreateCompatibleDC(nullptr));
+        bitmap = ::CreateDIBSection(cdc.GetSafeHdc(), &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+        old = ::SelectObject(cdc.GetSafeHdc(), bitmap);
+        std::fill(Bits(), Bits() + size_t(w) * h, 0xFFFFFFu);
+        dc.m_pDC = &cdc;
+    }
+    ~CSurface()
+    {
+        ::SelectObject(cdc.GetSafeHdc(), old);
+        ::DeleteObject(bitmap);
+        cdc.DeleteDC();
+    }
+    uint32_t* Bits() { return static_cast<uint32_t*>(pBits); }
+    uint32_t At(int x, int y) { return Bits()[size_t(y) * w + x] & 0xFFFFFF; }
+    static uint32_t Bgr(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
+    int w, h;
+    CDC cdc;
+    HBITMAP bitmap { nullptr };
+    HGDIOBJ old { nullptr };
+    void* pBits { nullptr };
+    CDrawContext dc;
+};
+
+CArrayPolyPoint Box(const CRect& r)
+{
+    CArrayPolyPoint shape;
+    CArrayPoint p;
+    for (const CPoint& c : { CPoint(r.left, r.top), CPoint(r.right, r.top), CPoint(r.right, r.bottom), CPoint(r.left, r.bottom) })
+        p.Add(c);
+    shape.AddPolygon(p);
+    return shape;
+}
+
+} // namespace
+
+// Printing cuts radial rings from the shape exactly, as it cuts linear
+// bands; no band count, however large, keeps it busy; swatches show each kind.
+TEST_F(OldStylesTest, PrintedRingsAreExactBandsAreCappedAndSwatchesShowEachKind)
+{
+    EXPECT_EQ(GradedBandCount(2147483647, 1), 4096);
+    EXPECT_EQ(GradedBandCount(2147483647, 0), 80);
+    EXPECT_EQ(GradedBandCount(-5, 1), 1);
+
+    CFsRadial radial;
+    radial.Reset(RGB(200, 0, 60));
+    radial.SetBandCount(10);
+    const CArrayPolyPoint hexagon = [] {
+        CArrayPolyPoint shape;
+        CArrayPoint p;
+        for (const CPoint& c : { CPoint(40, 10), CPoint(160, 10), CPoint(200, 100), CPoint(160, 190), CPoint(40, 190), CPoint(0, 100) })
+            p.Add(c);
+        shape.AddPolygon(p);
+        return shape;
+    }();
+    CSurface screen(210, 200), print(210, 200);
+    FillGradedPolyPolygon(screen.dc, radial, hexagon, nullptr);
+    print.dc.m_dwFlags = 1;
+    FillGradedPolyPolygon(print.dc, radial, hexagon, nullptr);
+    int differ = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 210; ++x)
+            differ += screen.At(x, y) != print.At(x, y);
+    EXPECT_LT(differ, 210 * 200 / 50) << "the exact rings cover what the clipped ones do, edges aside";
+    EXPECT_EQ(print.At(100, 100), CSurface::Bgr(radial.ColourAt(9, 10)));
+    EXPECT_EQ(print.At(2, 20), 0xFFFFFFu) << "outside the hexagon";
+
+    // A shape wholly inside one ring takes that ring's colour only.
+    CPoint centre;
+    int radius = 0;
+    const CRect gradient(0, 0, 200, 200);
+    radial.GetGeometry(gradient, centre, radius);
+    const int outer = RingInnerRadius(1, radius, 10), inner = RingInnerRadius(2, radius, 10);
+    const int mid = (outer + inner) / 2;
+    const CRect small(centre.x + mid - 3, centre.y - 3, centre.x + mid + 3, centre.y + 3);
+    const CArrayPolyPoint cut = ClipPolygonsToCircle(Box(small), centre, outer);
+    ASSERT_EQ(cut.GetPolygonCount(), 1);
+    EXPECT_EQ(cut.m_points.GetSize(), 4) << "a polygon inside the circle is kept as it is";
+    EXPECT_EQ(ClipPolygonsToCircle(Box(small), centre, inner).GetPolygonCount(), 0);
+    CSurface one(210, 200);
+    one.dc.m_dwFlags = 1;
+    FillGradedPolyPolygon(one.dc, radial, Box(small), &gradient);
+    EXPECT_EQ(one.At(small.CenterPoint().x, small.CenterPoint().y), CSurface::Bgr(radial.ColourAt(2, 10)));
+
+    // Rings far beyond GDI's coordinates are cut exactly on screen too, and
+    // a count near 2^31 paints no more than the cap.
+    CFsRadial huge;
+    huge.Reset(RGB(0, 0, 0));
+    huge.SetInkColour(1, RGB(0, 0, 255));
+    huge.SetBandCount(2147483647);
+    // Centred on the origin, reaching to a corner 2.8 billion units away.
+    huge.SetCentreOffset(CPoint(-100, -100));
+    const CRect distant(0, 0, 2000000000, 2000000000);
+    CSurface wide(100, 100);
+    FillGradedPolyPolygon(wide.dc, huge, Box(CRect(10, 10, 90, 90)), &distant);
+    EXPECT_EQ(wide.At(50, 50), CSurface::Bgr(huge.ColourAt(79, 80))) << "the innermost ring";
+    CFsLinear many;
+    many.SetBandCount(2147483647);
+    wide.dc.m_dwFlags = 1;
+    FillGradedPolyPolygon(wide.dc, many, Box(CRect(0, 0, 100, 100)), nullptr);
+    FillGradedPolyPolygon(wide.dc, huge, Box(CRect(0, 0, 100, 100)), nullptr);
+
+    // Swatches.
+    CSurface swatch(200, 50);
+    CFsLinear strips;
+    strips.Reset(RGB(0, 60, 200));
+    strips.SetInkColour(1, RGB(250, 210, 0));
+    DrawOldFillPreview(swatch.cdc, CFsNone(), CRect(0, 0, 50, 50));
+    DrawOldFillPreview(swatch.cdc, CFsSolid(RGB(10, 200, 30)), CRect(50, 0, 100, 50));
+    DrawOldFillPreview(swatch.cdc, strips, CRect(100, 0, 150, 50));
+    DrawOldFillPreview(swatch.cdc, radial, CRect(150, 0, 200, 50));
+    EXPECT_EQ(swatch.At(25, 25), 0u) << "the crossing of the clear swatch's diagonals";
+    EXPECT_EQ(swatch.At(40, 20), 0xFFFFFFu);
+    EXPECT_EQ(swatch.At(75, 25), CSurface::Bgr(RGB(10, 200, 30)));
+    EXPECT_EQ(swatch.At(125, 2), CSurface::Bgr(strips.ColourAt(0, 5)));
+    EXPECT_EQ(swatch.At(125, 48), CSurface::Bgr(strips.ColourAt(4, 5)));
+    EXPECT_EQ(swatch.At(175, 25), CSurface::Bgr(radial.ColourAt(4, 5)));
+    EXPECT_EQ(swatch.At(151, 1), CSurface::Bgr(radial.ColourAt(0, 5)));
+    QuarnGDI::CLtBitmap picture;
+    ASSERT_TRUE(picture.Create(200, 50, 32));
+    for (int i = 0; i < 200 * 50; ++i)
+        reinterpret_cast<uint32_t*>(picture.GetBits())[i] = swatch.Bits()[i] | 0xFF000000u;
+    std::filesystem::create_directories(VN_PICTURES_DIR);
+    EXPECT_TRUE(picture.Save(CString((std::filesystem::path(VN_PICTURES_DIR) / "older-fill-swatches.png").c_str())));
+    QuarnGDI::CLtBitmap rings;
+    ASSERT_TRUE(rings.Create(210, 200, 32));
+    for (int i = 0; i < 210 * 200; ++i)
+        reinterpret_cast<uint32_t*>(rings.GetBits())[i] = print.Bits()[i] | 0xFF000000u;
+    EXPECT_TRUE(rings.Save(CString((std::filesystem::path(VN_PICTURES_DIR) / "older-radial-printed.png").c_str())));
+}
