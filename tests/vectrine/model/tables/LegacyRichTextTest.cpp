@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using TestSupport::Bytes;
@@ -406,4 +407,27 @@ TEST_F(LegacyRichTextTest, DisplayListLinesAndMeshesKeepTheirOlderForms)
     CVectrineMesh meshBack;
     TestSupport::LoadArchive(meshBytes, meshBack);
     EXPECT_TRUE(meshBack.IsEqual(mesh));
+}
+
+// Found by fuzzing: a size no text could have overflowed the metrics'
+// sum. Such a size measures nothing, and its glyph values stay in range.
+TEST_F(LegacyRichTextTest, SizesNoTextCouldHaveMeasureNothing)
+{
+    for (float size : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 3e38f, -3e38f, 2e7f }) {
+        SCOPED_TRACE(size);
+        CCharAttributes atts;
+        atts.SetSize(size);
+        atts.SetLeading(size, false);
+        EXPECT_EQ(atts.GetAscent(), 0);
+        EXPECT_EQ(atts.GetDescent(), 0);
+        EXPECT_EQ(atts.GetInternalLeading(), 0);
+        const COldLineSpacing spacing = COldLineSpacing::Of(atts);
+        EXPECT_TRUE(std::isfinite(spacing.leading));
+        EXPECT_EQ(spacing.lineHeight, 0);
+        Kernel::CPtr<Story::CGlyphAtts> glyph(MakeOldGlyphAtts(Story::CGlyphAtts(), atts));
+        EXPECT_GE(glyph->GetInt(Story::GlyphIntSize), 1);
+        Kernel::CPtr<Story::CParaAttsDelta> para(MakeOldParagraphBreak(spacing, atts));
+        Kernel::CPtr<Story::CParaAtts> paragraph(para->Apply(Story::CParaAtts()));
+        EXPECT_TRUE(std::isfinite(paragraph->GetFloat(Story::ParaFloatLeading)));
+    }
 }

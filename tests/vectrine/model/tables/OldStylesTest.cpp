@@ -7,6 +7,9 @@
 #include "model/tables/legacy/ConvertOldFills.h"
 #include "model/tables/legacy/ConvertOldLines.h"
 #include "model/tables/legacy/ConvertOldShadows.h"
+#include "model/tables/legacy/ReadOldTransform.h"
+#include "model/base/LtGeneral.h"
+#include <Q2DLtGeneral.h>
 #include "model/document/Spread.h"
 #include "model/effects/DoFX.h"
 #include "model/settings/Preferences.h"
@@ -972,4 +975,25 @@ TEST_F(OldStylesTest, PrintedRingsAreExactBandsAreCappedAndSwatchesShowEachKind)
     for (int i = 0; i < 210 * 200; ++i)
         reinterpret_cast<uint32_t*>(rings.GetBits())[i] = print.Bits()[i] | 0xFF000000u;
     EXPECT_TRUE(rings.Save(CString((std::filesystem::path(VN_PICTURES_DIR) / "older-radial-printed.png").c_str())));
+}
+
+// Transforms of older records in 1/1440 inch: kind 1 scales the translation
+// to document units, kind 2 appends a scale of 50, kind 0 keeps them.
+TEST_F(OldStylesTest, OlderTransformsReachDocumentUnitsByKind)
+{
+    CLtGeneral old(1, 0, 10, 0, 2, 20);
+    const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { old.Serialize(ar); });
+    const struct {
+        int kind;
+        double m11, m22, m13, m23;
+    } cases[] = { { 0, 1, 2, 10, 20 }, { 1, 1, 2, 500, 1000 }, { 2, 50, 100, 500, 1000 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Q2DLtGeneral read;
+        TestSupport::LoadArchive(bytes, [&](CArchive& ar) { ReadOldTransform(ar, &read, c.kind); });
+        EXPECT_DOUBLE_EQ(read.GetM11(), c.m11);
+        EXPECT_DOUBLE_EQ(read.GetM22(), c.m22);
+        EXPECT_DOUBLE_EQ(read.GetM13(), c.m13);
+        EXPECT_DOUBLE_EQ(read.GetM23(), c.m23);
+    }
 }

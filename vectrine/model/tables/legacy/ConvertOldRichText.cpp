@@ -68,7 +68,7 @@ COldLineSpacing COldLineSpacing::Of(CCharAttributes& atts)
     COldLineSpacing spacing;
     spacing.absolute = atts.IsLeadingAbsolute();
     spacing.leading = RichHeld(spacing.absolute ? double(atts.GetLeading()) : double(atts.GetLeading()) * atts.GetSize());
-    spacing.lineHeight = atts.GetAscent() + atts.GetDescent() + atts.GetExternalLeading();
+    spacing.lineHeight = double(atts.GetAscent()) + atts.GetDescent() + atts.GetExternalLeading();
     return spacing;
 }
 

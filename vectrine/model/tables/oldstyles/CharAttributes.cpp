@@ -5,6 +5,7 @@
 
 #include <Common/FF.h>
 
+#include <cmath>
 #include <cwchar>
 
 IMPLEMENT_SERIAL(CCharAttributes, CObjectWa, VERSIONABLE_SCHEMA | 10)
@@ -161,6 +162,12 @@ CGlyphSet* CCharAttributes::GetGlyphSet()
     m_pGlyphSet->AddUse();
     m_glyphSetValid = 1;
     return m_pGlyphSet;
+}
+
+double CCharAttributes::Scale() const
+{
+    constexpr double kLargest = 1e7;
+    return std::isfinite(m_size) && std::abs(m_size) <= kLargest ? m_size / GetEmHeight() : 0.0;
 }
 
 int CCharAttributes::GetAscent()

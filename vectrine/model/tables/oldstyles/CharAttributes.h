@@ -74,7 +74,9 @@ public:
 
 private:
     void ReleaseGlyphSet();
-    double Scale() { return m_size / GetEmHeight(); }
+    // The size over the em height; a size no text could have (not finite,
+    // or past 10 million twips) measures nothing.
+    double Scale() const;
 
     CString m_face;
     float m_size { 0 };
