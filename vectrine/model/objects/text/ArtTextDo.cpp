@@ -273,7 +273,6 @@ void CArtTextDo::Serialize(CArchive& ar)
     };
     if (schema <= 13)
         readRect();
-    const CRect flow = schema <= 13 ? CRect(rect) : CRect(0, 0, 1, 1);
     Q2DLtGeneral transform;
     ReadOldTransform(ar, &transform, 1);
     if (schema == 2 || (schema >= 11 && schema <= 13))
@@ -281,8 +280,9 @@ void CArtTextDo::Serialize(CArchive& ar)
     CTextAtt* pFrame = GetTextAtt();
     if (!pFrame)
         return;
+    // The rich text flows in the rectangle read last, in 1/1440 inch.
     if (pRich)
-        ConvertOldRichText(*pFrame, *pRich, flow);
+        ConvertOldRichText(*pFrame, *pRich, schema <= 13 ? CRect(rect) : CRect(0, 0, 1, 1));
     else if (schema <= 13)
         pFrame->SetColumnRect(CRect(rect), Q2DLtGeneral());
     pFrame->Transform(transform);
