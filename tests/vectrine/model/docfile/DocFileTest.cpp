@@ -15,6 +15,11 @@
 #include "model/bitmaps/FillSharedBitmap.h"
 #include "model/bitmaps/SharedBitmap.h"
 #include "model/selection/Selection.h"
+#include "model/base/Curve.h"
+#include "model/colour/RefColour.h"
+#include "model/fills/WinDEFillSolid.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/tables/oldstyles/OldLineStyles.h"
 
 #include <Common/FFStorage.h>
 #include <Common/ResString.h>
@@ -51,6 +56,37 @@ public:
     }
 };
 IMPLEMENT_SERIAL(CUnwritableDo, CPolyCurveDo, 1)
+
+// A curve written as the versions before the current model wrote it: curve
+// schema 12 over a filled part of schema 17 (an older line style, an
+// evaluator fill, no transparency) and an older curve list of 1/1440 inch.
+class COlderCurveDo : public CPolyCurveDo
+{
+public:
+    CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CPolyCurveDo); }
+    void Serialize(CArchive& ar) override
+    {
+        ar << DWORD(12) << DWORD(17);
+        CBaseDo::Serialize(ar);
+        CLsSolid line;
+        line.SetWidth(40);
+        line.SetColour(CRefColour(RGB(255, 0, 0), nullptr));
+        ar.WriteObject(&line);
+        WinDEFillSolid fill(CRefColour(RGB(0, 0, 255), nullptr));
+        ar.WriteObject(&fill);
+        ar.WriteObject(nullptr);
+        ar << DWORD(0);
+        CCurveList curves;
+        auto* triangle = new CCurve;
+        triangle->MoveTo(0, 0);
+        triangle->LineTo(1440, 0);
+        triangle->LineTo(0, 720);
+        triangle->Close();
+        curves.Add(triangle);
+        curves.Serialize(ar);
+        ar << DWORD(1);
+    }
+};
 
 // The frames of two previews hold the same pictures and delays.
 void ExpectSameFrames(const CAnimationInfo& a, const CAnimationInfo& b)
@@ -229,6 +265,10 @@ TEST_F(DocFileTest, OlderVersionsSaveAsCurrentDocumentsThatReopenEqual)
     } cases[] = { { 11, L"Untitled" }, { 12, L"Older" }, { 16, L"Plain" }, { 20, L"Plain" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
+        // Version 20 holds a curve in the older record too.
+        CLayer* first = source->GetSpread(0)->GetLayer(0);
+        if (c.version == 20)
+            first->Add(new COlderCurveDo);
         Fixture fixture;
         fixture.version = c.version;
         WriteFixture(PathOf("older.vnd"), *source, fixture);
@@ -241,12 +281,25 @@ TEST_F(DocFileTest, OlderVersionsSaveAsCurrentDocumentsThatReopenEqual)
         EXPECT_TRUE(opened.GetDocModel().IsOptionalFacingPages());
         if (c.version < 13)
             EXPECT_EQ(opened.GetColourScheme().GetAt(0)->GetRGB(), RGB(10, 20, 30)) << "the older table's first colour";
+        if (c.version == 20) {
+            // The older curve record became a current curve in document units.
+            CLayer* layer = opened.GetSpread(0)->GetLayer(0);
+            auto* curve = dynamic_cast<CPolyCurveDo*>(layer->GetAt(layer->GetCount() - 1));
+            ASSERT_NE(curve, nullptr);
+            EXPECT_EQ(curve->GetBoundsRect(0), CRect(0, 0, 72000, 36000));
+            EXPECT_DOUBLE_EQ(curve->GetLineStyle()->GetWidth(), 2000);
+            const auto* fill = dynamic_cast<const QuarnGDI::CFillSolid*>(&curve->GetFill(false, true));
+            ASSERT_NE(fill, nullptr);
+            EXPECT_EQ(fill->GetColour()->GetRGB(), RGB(0, 0, 255));
+        }
         ASSERT_TRUE(opened.OnSaveDocument(PathOf("current.vnd")));
         CVectrineDoc reopened;
         ASSERT_TRUE(Open(reopened, PathOf("current.vnd")));
         EXPECT_EQ(reopened.GetFileVersion(), 25u);
         ExpectSameDrawing(opened, reopened);
         EXPECT_EQ(ObjectCount(reopened), ObjectCount(*source));
+        if (c.version == 20)
+            first->RemoveAt(first->GetCount() - 1);
     }
 }
 
