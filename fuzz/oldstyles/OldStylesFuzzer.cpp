@@ -39,6 +39,9 @@
 
 namespace {
 
+const CLsSolid kSolidLine;
+const CLsNone kNoLine;
+
 void Store(CObject& object)
 {
     CMemFile out;
@@ -109,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldLineFill(*style));
                 std::unique_ptr<CLsBase> copy(static_cast<CLsBase*>(style->Clone()));
                 style->IsEqual(*copy, 0x7E);
+                for (const CLsBase* other : { static_cast<const CLsBase*>(copy.get()), static_cast<const CLsBase*>(&kSolidLine), static_cast<const CLsBase*>(&kNoLine) })
+                    std::unique_ptr<CLsBase>(style->Blend(*other, 2, 3));
                 if (auto* dotted = dynamic_cast<CLsDotted*>(style)) {
                     const CPoint points[] = { CPoint(0, 0), CPoint(3000, 0), CPoint(3000, 3000), CPoint(-40, 700) };
                     dotted->Dashes(points, 4);

@@ -997,3 +997,51 @@ TEST_F(OldStylesTest, OlderTransformsReachDocumentUnitsByKind)
         EXPECT_DOUBLE_EQ(read.GetM23(), c.m23);
     }
 }
+
+// The steps of a blend between older line styles.
+TEST_F(OldStylesTest, LineStylesBlendStepByStep)
+{
+    CLsSolid red;
+    red.SetWidth(100);
+    red.SetColour(CRefColour(RGB(255, 0, 0), nullptr));
+    red.SetStartEnd(new CLeTable(4));
+    CLsSolid blue;
+    blue.SetWidth(300);
+    blue.SetColour(CRefColour(RGB(0, 0, 255), nullptr));
+    std::unique_ptr<CLsBase> faded(red.Blend(CLsNone(), 4, 4));
+    ASSERT_NE(dynamic_cast<CLsSolid*>(faded.get()), nullptr);
+    EXPECT_EQ(faded->GetWidth(), 0);
+    EXPECT_EQ(faded->GetColour().GetRGB(), RGB(255, 255, 255));
+    std::unique_ptr<CLsBase> half(red.Blend(blue, 1, 2));
+    EXPECT_EQ(half->GetWidth(), 200);
+    EXPECT_TRUE(half->GetStartEnd().IsEqual(CLeTable(4))) << "this style's ends";
+    std::unique_ptr<CLsBase> reversed(CLsNone().Blend(red, 0, 4));
+    ASSERT_NE(dynamic_cast<CLsSolid*>(reversed.get()), nullptr) << "none into solid is solid fading the other way";
+    EXPECT_EQ(reversed->GetWidth(), 0);
+    std::unique_ptr<CLsBase> nothing(CLsNone().Blend(CLsNone(), 1, 2));
+    EXPECT_TRUE(nothing->IsNone());
+
+    CLsDotted dotted(0);
+    dotted.SetWidth(40);
+    std::unique_ptr<CLsBase> gone(dotted.Blend(CLsNone(), 3, 3));
+    auto* dashes = dynamic_cast<CLsDotted*>(gone.get());
+    ASSERT_NE(dashes, nullptr);
+    EXPECT_EQ(dashes->GetWidth(), 0);
+    for (int k = 0; k < dashes->GetPattern().GetSize(); k += 2)
+        EXPECT_EQ(dashes->GetPattern()[k], 0) << k;
+
+    CLsCallig from, to;
+    from.SetNibAngle(1000);
+    to.SetNibAngle(35000);
+    for (int i = 0; i <= 4; ++i) {
+        std::unique_ptr<CLsBase> step(from.Blend(red, i, 4));
+        EXPECT_NE(dynamic_cast<CLsSolid*>(step.get()), nullptr) << "a calligraphic line into a solid one is solid at step " << i;
+    }
+    std::unique_ptr<CLsBase> turned(from.Blend(to, 1, 2));
+    ASSERT_NE(dynamic_cast<CLsCallig*>(turned.get()), nullptr);
+    EXPECT_EQ(static_cast<CLsCallig*>(turned.get())->GetNibAngle(), 18000) << "the increasing way round";
+    std::unique_ptr<CLsBase> back(to.Blend(from, 1, 2));
+    EXPECT_EQ(static_cast<CLsCallig*>(back.get())->GetNibAngle(), 0);
+    std::unique_ptr<CLsBase> mixed(dotted.Blend(from, 1, 2));
+    EXPECT_NE(dynamic_cast<CLsDotted*>(mixed.get()), nullptr) << "a calligraphic line into a dotted one takes the dots";
+}
