@@ -16,6 +16,7 @@
 #include "model/tables/legacy/ConvertOldObjects.h"
 #include "model/draw/DrawContext.h"
 #include "model/tables/oldstyles/GradedBands.h"
+#include "model/tables/oldstyles/LinePreview.h"
 #include "model/tables/oldstyles/Ink.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
@@ -1044,4 +1045,37 @@ TEST_F(OldStylesTest, LineStylesBlendStepByStep)
     EXPECT_EQ(static_cast<CLsCallig*>(back.get())->GetNibAngle(), 0);
     std::unique_ptr<CLsBase> mixed(dotted.Blend(from, 1, 2));
     EXPECT_NE(dynamic_cast<CLsDotted*>(mixed.get()), nullptr) << "a calligraphic line into a dotted one takes the dots";
+}
+
+// Swatches of the older lines: a bar, dashes, a wedge; a pattern that would
+// never move along the swatch shows the bar plain.
+TEST_F(OldStylesTest, LineSwatchesShowBarsDashesAndWedges)
+{
+    CSurface swatch(100, 80);
+    CGdiObject* pBrush = swatch.cdc.SelectStockObject(BLACK_BRUSH);
+    CGdiObject* pPen = swatch.cdc.SelectStockObject(NULL_PEN);
+    CLsSolid solid;
+    solid.SetColour(CRefColour(RGB(255, 0, 0), nullptr));
+    DrawOldLinePreview(swatch.cdc, solid, CRect(0, 0, 100, 20), 4);
+    EXPECT_EQ(swatch.At(50, 10), CSurface::Bgr(RGB(255, 0, 0)));
+    EXPECT_EQ(swatch.At(50, 2), 0xFFFFFFu) << "3 pixels thick, centred";
+    CLsDotted dotted;
+    CArrayLong pattern;
+    pattern.Add(300);  // 1440ths of an inch: 20 pixels at 96 dpi
+    pattern.Add(150);
+    dotted.SetPattern(pattern);
+    DrawOldLinePreview(swatch.cdc, dotted, CRect(0, 20, 100, 40), 0);
+    EXPECT_EQ(swatch.At(5, 30), 0u);
+    EXPECT_EQ(swatch.At(25, 30), 0xFFFFFFu) << "a gap";
+    EXPECT_EQ(swatch.At(35, 30), 0u) << "the next dash";
+    pattern.SetAt(0, 0);
+    dotted.SetPattern(pattern);
+    DrawOldLinePreview(swatch.cdc, dotted, CRect(0, 40, 100, 60), 0);
+    EXPECT_EQ(swatch.At(25, 50), 0u) << "a pattern that cannot move draws the bar plain";
+    DrawOldLinePreview(swatch.cdc, CLsCallig(), CRect(0, 60, 100, 80), 0);
+    EXPECT_EQ(swatch.At(98, 62), 0u);
+    EXPECT_EQ(swatch.At(98, 77), 0u);
+    EXPECT_EQ(swatch.At(3, 62), 0xFFFFFFu) << "the wedge narrows to the left";
+    swatch.cdc.SelectObject(pBrush);
+    swatch.cdc.SelectObject(pPen);
 }
