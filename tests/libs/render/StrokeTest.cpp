@@ -2,6 +2,7 @@
 // the helper's shapes answer hit tests, vector brushes bend along the path by
 // their sections, brushes are shared in archives and kept in files of their own.
 #include "RenderCheck.h"
+#include <Kernel/ProcessorFeatures.h>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
@@ -311,6 +312,93 @@ TEST(QuarnGDIStroke, VectorBrushStandsUprightFollowsPressureAndTakesTheStrokeOpa
     EXPECT_NE(rc.GetPixel(60, 50 - 25), 0xFFFFFFFFu);
     EXPECT_EQ(rc.GetPixel(340, 50 - 25), 0xFFFFFFFFu);
     EXPECT_NE(rc.GetPixel(340, 50 - 3), 0xFFFFFFFFu);
+}
+
+// A texture of three upright bands (red, green, blue), its top half lighter
+// than its bottom: which way the picture lies along and across the stroke.
+Kernel::CPtr<CLtBitmap> BandedTexture(int w, int h)
+{
+    std::vector<DWORD> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const DWORD on = y < h / 2 ? 0xFF : 0x80;
+            const int band = x * 3 / w;
+            pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | (on << (16 - 8 * band));
+        }
+    Kernel::CPtr<CLtBitmap> picture(new CLtBitmap);
+    picture->SetARGB(w, h, pixels.data(), false);
+    return picture;
+}
+
+TEST(QuarnGDIStroke, TextureBrushLaysItsPictureAlongTheStrokeWhereTheProcessorCan)
+{
+    Kernel::CPtr<CStroke_Brush> brush(new CStroke_Brush);
+    brush->SetTexture(BandedTexture(30, 10).Get());
+    constexpr int kX0 = 20, kLength = 300, kH = 60;
+    for (const bool sse : { true, false }) {
+        SCOPED_TRACE(sse ? "SSE" : "no SSE");
+        Kernel::OverrideSSEAvailable(sse);
+        CBitmapRC rc;
+        ASSERT_TRUE(rc.Create(kX0 * 2 + kLength, kH));
+        CRenderContextStack stack(&rc);
+        CLineStyleStroke style(20);
+        style.GetStroke().SetBrush(brush);
+        CPenSession pen(&stack, &kInk, nullptr, &style);
+        stack.DrawPolyCurve(Line(kX0, kH / 2, kX0 + kLength, kH / 2));
+        const struct {
+            int x, y;
+            DWORD textured;
+        } probes[] = {
+            // Stretched whole: a third of the stroke each band; the picture's
+            // top (full channel) above the line.
+            { kX0 + 50, kH / 2 - 5, 0xFFFF0000u },
+            { kX0 + 50, kH / 2 + 5, 0xFF800000u },
+            { kX0 + 150, kH / 2 - 5, 0xFF00FF00u },
+            { kX0 + 250, kH / 2 + 5, 0xFF000080u },
+        };
+        for (const auto &p : probes) {
+            const DWORD got = rc.GetPixel(p.x, p.y);
+            // Without SSE the stroke is the pen's plain ink.
+            EXPECT_EQ(got, sse ? p.textured : 0xFF000000u) << p.x << "," << p.y << " " << std::hex << got;
+        }
+        // Nothing beyond the band across.
+        EXPECT_EQ(rc.GetPixel(kX0 + 150, kH / 2 - 13), 0xFFFFFFFFu);
+    }
+    Kernel::OverrideSSEAvailable(std::nullopt);
+}
+
+// A texture brush and a vector brush with a swelling pressure profile, each
+// along an S-curve: a picture to look at.
+TEST(QuarnGDIStroke, PictureOfTextureAndVectorBrushesAlongACurve)
+{
+    Kernel::CPtr<CStroke_Brush> texture(new CStroke_Brush), vector(new CStroke_Brush);
+    texture->SetTexture(BandedTexture(60, 20).Get());
+    texture->SetRepeatAreas({ { 0, 0, false }, { 0.2, 1, true }, { 0.8, 0, false } });
+    // A leaf: a green body with a darker vein, on a stem of the same green.
+    CStrokeVectorDesc leaf = OneItem(UnitRect(0.02, 0.1, 0.98, 0.9), RGB(60, 160, 60));
+    const CTransparencyFlat half(128);
+    leaf.Add(CStrokeVectorItem({ UnitRect(0.02, 0.45, 0.98, 0.55) }, CFillSolid(RGB(20, 80, 20)), &half));
+    vector->SetVectorDesc(&leaf);
+    const CPressureProfile swell = Profile({ { 0, 0.2 }, { 0.5, 1 }, { 1, 0.2 } });
+    CBitmapRC rc;
+    ASSERT_TRUE(rc.Create(520, 300));
+    CRenderContextStack stack(&rc);
+    int row = 0;
+    for (CStroke_Brush *brush : { texture.Get(), vector.Get() }) {
+        CLineStyleStroke style(50);
+        style.GetStroke().SetBrush(brush);
+        style.GetStroke().GetPressure().SetPressure(&swell);
+        CPenSession pen(&stack, &kInk, nullptr, &style);
+        Q2DPolyCurve path;
+        auto *c = new Q2DCurve;
+        const int top = 20 + row * 140;
+        c->StartCurve(CPoint(30, top + 100));
+        c->AddCubic(CPoint(160, top - 40), CPoint(330, top + 160), CPoint(490, top + 20));
+        path.Add(c);
+        stack.DrawPolyCurve(path);
+        ++row;
+    }
+    EXPECT_TRUE(rc.GetBitmap()->Save(CString(VN_TEST_OUTPUT "/brush_strokes_texture_and_vector.png")));
 }
 
 TEST(QuarnGDIStroke, VectorBrushesKeepTheirDescriptionInFilesAndTextureBrushesTheirForm)

@@ -128,6 +128,8 @@ protected:
 
 private:
     void UpdateFromBrush(bool newTexture);
+    // Without a texture the preview's own size stands for the brush's.
+    void SizeVectorPreview();
     void ShowInfo();
     void FillCategories();
     void EnableControls();

@@ -1,5 +1,7 @@
 // Laying brushes along strokes: sections and the bending of vector brushes.
+#include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/lines/StrokeRepeatArea.h>
 #include <QuarnGDI/lines/StrokeVectorDesc.h>
@@ -52,6 +54,8 @@ public:
 
     bool IsValid() const { return m_x.size() >= 2 && m_at.back() > 0; }
     double Length() const { return m_at.empty() ? 0 : m_at.back(); }
+    // The distance of each point along the path.
+    const std::vector<double> &Distances() const { return m_at; }
 
     // across: -1 the right edge of the band, 1 its left edge.
     void Map(double s, double across, double &x, double &y) const
@@ -241,6 +245,81 @@ void LayVectorBrush(const CStrokeVectorDesc &desc, const std::vector<CStrokeRepe
                 pTransparency = transparency.get();
             }
             sink.AddFilledPiece(pieceXY.data(), counts.data(), int(counts.size()), *fill, pTransparency);
+        }
+    }
+}
+
+void LayTextureBrush(const CLtBitmap &texture, const CRect &clip, const std::vector<CStrokeRepeatArea> &areas,
+                     const double *xy, int n, bool closed, const std::vector<double> &halfWidths,
+                     const Q2DLtGeneral &toOutput, CStrokeSink &sink, double docTolerance)
+{
+    const CPathWarp path(xy, n, closed, halfWidths);
+    if (!path.IsValid() || !texture.IsValid() || clip.IsRectEmpty()) return;
+    const double maxHalf = *std::max_element(halfWidths.begin(), halfWidths.end());
+    if (!(maxHalf > 0)) return;
+    // The part used as a picture of its own, which the fill lays as one tile.
+    Kernel::CPtr<CLtBitmap> part(const_cast<CLtBitmap *>(&texture));
+    if (clip != CRect(0, 0, texture.Width(), texture.Height())) {
+        std::vector<DWORD> all;
+        texture.GetARGB(all);
+        std::vector<DWORD> pixels;
+        pixels.reserve(size_t(clip.Width()) * size_t(clip.Height()));
+        for (int y = clip.top; y < clip.bottom; ++y)
+            for (int x = clip.left; x < clip.right; ++x) pixels.push_back(all[size_t(y) * size_t(texture.Width()) + size_t(x)]);
+        part = new CLtBitmap;
+        part->SetARGB(clip.Width(), clip.Height(), pixels.data(), texture.HasAlpha());
+    }
+    const double w = clip.Width(), h = clip.Height();
+    const double length = path.Length();
+    const std::vector<CBrushSpan> spans = LayBrushSpans(areas, 2 * maxHalf * w / h, length);
+    const double a = toOutput.GetM11(), b = toOutput.GetM12(), c = toOutput.GetM13(), d = toOutput.GetM21(),
+                 e = toOutput.GetM22(), f = toOutput.GetM23();
+    auto output = [&](double s, double across, double &ox, double &oy) {
+        double x, y;
+        path.Map(s, across, x, y);
+        ox = a * x + b * y + c;
+        oy = d * x + e * y + f;
+    };
+    // Pieces overlap a little along the path, so that no seam of lighter
+    // edge pixels shows between them.
+    const double overlap = 4 * std::max(docTolerance, 1e-9);
+    const std::vector<double> &at = path.Distances();
+    CFillBitmap fill;
+    fill.SetBitmapForFill(part.Get());
+    std::vector<double> cuts;
+    for (const CBrushSpan &sp : spans) {
+        if (!(sp.s1 > sp.s0) || !(sp.u1 > sp.u0)) continue;
+        cuts.assign(1, sp.s0);
+        for (double s : at)
+            if (s > sp.s0 && s < sp.s1) cuts.push_back(s);
+        cuts.push_back(sp.s1);
+        const double perS = (sp.u1 - sp.u0) / (sp.s1 - sp.s0) * w;
+        for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const double sa = cuts[k], sb = cuts[k + 1];
+            if (!(sb > sa)) continue;
+            const double ta = sp.u0 * w + (sa - sp.s0) * perS, tb = sp.u0 * w + (sb - sp.s0) * perS;
+            // The picture's pixels to the output along the piece's middle
+            // line (which never folds, as an edge may inside a bend) and
+            // across to its left edge at the start: (ta, h / 2) lands on the
+            // path at sa, (tb, h / 2) at sb, (ta, 0) on the left edge.
+            double ax, ay, bx, by, lx, ly;
+            output(sa, 0, ax, ay);
+            output(sb, 0, bx, by);
+            output(sa, 1, lx, ly);
+            const double m11 = (bx - ax) / (tb - ta), m21 = (by - ay) / (tb - ta);
+            const double m12 = (ax - lx) / (h / 2), m22 = (ay - ly) / (h / 2);
+            auto map = [&](double tx, double ty) {
+                return Q2DDblPoint(ax + m11 * (tx - ta) + m12 * (ty - h / 2), ay + m21 * (tx - ta) + m22 * (ty - h / 2));
+            };
+            fill.SetControlsForTiling(map(w / 2, h / 2), map(w, h / 2), map(w / 2, 0));
+            const double end = std::min(sb + overlap, length);
+            double quad[8];
+            output(sa, -1, quad[0], quad[1]);
+            output(end, -1, quad[2], quad[3]);
+            output(end, 1, quad[4], quad[5]);
+            output(sa, 1, quad[6], quad[7]);
+            const int four = 4;
+            sink.AddFilledPiece(quad, &four, 1, fill, nullptr);
         }
     }
 }

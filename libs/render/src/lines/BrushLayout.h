@@ -3,6 +3,7 @@
 // along the path through them.
 #pragma once
 #include <Q2DLtGeneral.h>
+#include <atltypes.h>
 #include <vector>
 #include <QuarnGDI/QuarnGDIForward.h>
 
@@ -37,6 +38,13 @@ std::vector<CBrushSpan> LayBrushSpans(const std::vector<CStrokeRepeatArea> &area
 void LayVectorBrush(const CStrokeVectorDesc &desc, const std::vector<CStrokeRepeatArea> &areas, const double *xy,
                     int n, bool closed, const std::vector<double> &halfWidths, const Q2DLtGeneral &toOutput,
                     CStrokeSink &sink, double docTolerance);
+
+// Draws the texture's part (clip) along the path the same way: the picture's
+// width along the spans, its height across the band (its top on the band's
+// left side), one filled piece a stretch of the path between its points.
+void LayTextureBrush(const CLtBitmap &texture, const CRect &clip, const std::vector<CStrokeRepeatArea> &areas,
+                     const double *xy, int n, bool closed, const std::vector<double> &halfWidths,
+                     const Q2DLtGeneral &toOutput, CStrokeSink &sink, double docTolerance);
 
 }  // namespace Detail
 }  // namespace QuarnGDI

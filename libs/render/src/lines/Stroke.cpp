@@ -6,6 +6,7 @@
 #include <QuarnGDI/lines/Stroke.h>
 #include <QuarnGDI/lines/StrokeHelper.h>
 #include <QuarnGDI/lines/Stroke_Pressure.h>
+#include <Kernel/ProcessorFeatures.h>
 #include <Q2DLtGeneral.h>
 #include "BrushLayout.h"
 #include "GDIInternal.h"
@@ -396,6 +397,13 @@ void CLineStyleStroke::StrokePath(const double *xy, int n, bool closed, const Q2
     if (const CStroke_Brush *brush = m_stroke.GetBrush(); brush && brush->HasVectorDesc()) {
         LayVectorBrush(*brush->GetVectorDesc(), brush->GetRepeatAreas(), xy, n, closed, half, toOutput, sink,
                        docTolerance);
+        return;
+    }
+    // A textured brush lays its picture along the path, where the processor can.
+    if (const CStroke_Brush *brush = m_stroke.GetBrush(); brush && brush->HasTexture() && n >= 2 &&
+                                                          Kernel::IsSSEAvailable()) {
+        LayTextureBrush(*brush->GetTexture(), brush->GetTextureClip(), brush->GetRepeatAreas(), xy, n, closed, half,
+                        toOutput, sink, docTolerance);
         return;
     }
     CBandWriter band(toOutput, sink, docTolerance);
