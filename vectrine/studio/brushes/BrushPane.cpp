@@ -126,6 +126,7 @@ int BrushPane::OnCreate(LPCREATESTRUCT pCreate)
     if (!m_combo.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, QUITreeComboBox::BoxHeight), this, IDC_BRUSH_CATEGORIES))
         return -1;
     m_combo.SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+    SetBrushTreeImages(m_combo, m_treeImages, true);
     RebuildCategoryTree();
     ShowLibraryRoot();
     SelectFromSelection();

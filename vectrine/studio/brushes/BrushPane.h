@@ -102,6 +102,7 @@ private:
 
     BrushPaneGridCtrl m_grid;
     QUITreeComboBox m_combo;
+    CImageList m_treeImages;
     BrushCategoryList m_categories;
     int m_menuItem { -1 };
 };

@@ -434,6 +434,7 @@ void CStrokeBrushEditDlg::OnControlsReady()
                            CRect(label.left, label.bottom + 2, label.right, label.bottom + 2 + QUITreeComboBox::BoxHeight),
                            this, IDC_BRUSH_CATEGORY);
     m_categoryCombo.SetFont(GetFont());
+    SetBrushTreeImages(m_categoryCombo, m_treeImages, false);
     FillCategories();
 
     for (int method = 0; method < MethodCount(); ++method) {

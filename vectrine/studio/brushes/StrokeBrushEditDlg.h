@@ -150,6 +150,7 @@ private:
     CString m_categoryPath;
     bool m_existing;
     QUITreeComboBox m_categoryCombo;
+    CImageList m_treeImages;
     BrushCategoryList m_categories;
     int m_maxOpacity { 0 };
 };

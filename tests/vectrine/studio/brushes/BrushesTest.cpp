@@ -795,6 +795,10 @@ TEST_F(Brushes, PictureOfThePane)
     ASSERT_NE(pStudio, nullptr);
     pane->MoveWindow(0, 0, 250, 200);
     SavePicture(*pane, "brushes_pane.png");
+    // The tree's pictures: Document, a category folder and Global.
+    CImageList* pImages = pane->GetCategoryCombo().GetTreeCtrl().GetImageList(TVSIL_NORMAL);
+    ASSERT_NE(pImages, nullptr);
+    EXPECT_EQ(pImages->GetImageCount(), 3);
 }
 
 TEST_F(Brushes, TheBrushComboDrawsItsBrushesAndNothingElse)
