@@ -144,7 +144,7 @@ std::vector<CBrushSpan> LayBrushSpans(const std::vector<CStrokeRepeatArea> &area
         if (method <= 0 || !(bodyNatural > 0)) {
             spans.push_back({ head, tail, s0, s1 });
         } else {
-            const int parts = std::max(method, 1) == 1 ? 1 : method;
+            const int parts = method;
             const double piece = bodyNatural / parts;
             // Whole copies, each stretched a little to fill the body; a bound
             // keeps absurdly long strokes of tiny brushes drawable.
