@@ -400,17 +400,17 @@ void CTextCt::OnEditText()
     CTextAtt* pFrame = pObject != nullptr ? pObject->FindTextAtt() : nullptr;
     if (!pSelection->HasStoryPermission(3) || pFrame == nullptr || pFrame->GetStory() == nullptr)
         return;
-    const double zoom = m_pView != nullptr ? m_pView->GetZoom() : 100.0;
-    CStoryEditor editor(pFrame->GetStory(), zoom, m_pView);
-    if (editor.DoModal() != IDOK)
+    const double zoom = m_pView != nullptr ? m_pView->GetZoom() : 1.0;
+    const Story::CSelection& edited = pFrame->GetSelection();
+    CStoryEditor editor(pFrame->GetStory(), zoom, m_pView, edited.GetFirst(), edited.GetLast());
+    if (editor.DoModal() != IDOK || !editor.IsChanged())
         return;
     if (editor.IsEmpty()) {
         TextAttChanges::RemoveOptionalTextAtts(*pSelection, true);
         return;
     }
-    // The words are replaced as one step and keep the attributes the story
-    // starts with.
-    TextAttChanges::ApplyStoryChange(*pSelection, new Story::CCmdInsertGlyphs(editor.GetText()),
+    // The text with its attributes is replaced as one step.
+    TextAttChanges::ApplyStoryChange(*pSelection, new Story::CCmdReplaceStory(*editor.GetStory()),
                                      QCResString(IDS_CMD_EDIT_TEXT), true);
 }
 
