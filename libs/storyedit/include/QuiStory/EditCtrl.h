@@ -80,6 +80,8 @@ public:
     bool IsReadOnly() const { return m_readOnly; }
     // Whether the control is in the active window: the caret shows only then.
     void SetActive(bool on);
+    // Lays the story out and draws it again after it was changed from outside.
+    void Refresh() { Changed(false); }
 
     // Each change is one step of the control's undo history; with an empty
     // selection the attributes are those typing takes next.

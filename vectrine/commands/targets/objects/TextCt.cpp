@@ -34,6 +34,8 @@
 #include <Story/Cmd.h>
 #include <Story/GlyphAtts.h>
 #include <Story/ParaAtts.h>
+#include <Story/Root.h>
+#include <Story/Selection.h>
 #include <Story/Story.h>
 
 #include <cmath>
@@ -543,7 +545,22 @@ void CTextCt::OnCharacter()
     if (m_pDoc == nullptr || pSelection == nullptr || !Permits(2))
         return;
     const CTextAtts& atts = m_pDoc->GetObjectDefaults().GetTextAtts(CObjectDefaults::KindSelection);
-    CTextCharacterDlg dialog(atts.GetGlyphRange(), AfxGetMainWnd(), m_pDoc);
+    // The preview shows the word at the caret of text being edited, if any.
+    Kernel::CPtr<Story::CStory> sample;
+    if (const Story::CSelection* pEdited = m_pDoc->GetStoryRoot().GetCurrentSelection(); pEdited != nullptr && pEdited->GetStory() != nullptr) {
+        const Story::CStory& story = *pEdited->GetStory();
+        int first = pEdited->GetFirst(), last = first;
+        while (first > 0 && story.IsWordPart(first - 1))
+            --first;
+        while (last < story.GetClientGlyphCount() && story.IsWordPart(last))
+            ++last;
+        if (last > first) {
+            sample = new Story::CStory;
+            for (int g = first; g < last; ++g)
+                sample->Insert(g - first, CString(story.GetChar(g)), story.GetGlyphAtts(g));
+        }
+    }
+    CTextCharacterDlg dialog(atts.GetGlyphRange(), AfxGetMainWnd(), m_pDoc, sample.Get());
     if (dialog.DoModal() != IDOK)
         return;
     Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
