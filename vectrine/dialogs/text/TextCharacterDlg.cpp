@@ -8,6 +8,7 @@
 #include "model/units/Measure.h"
 #include "studio/editors/FillSwatchFlyout.h"
 
+#include <Common/FontManager.h>
 #include <Common/ResString.h>
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/colour/RGBColour.h>
@@ -60,14 +61,59 @@ LRESULT SendToFaces(CWnd& dialog, UINT message, WPARAM wParam, LPCWSTR text)
     return dialog.SendDlgItemMessage(IDC_CHAR_FONT, message, wParam, reinterpret_cast<LPARAM>(text));
 }
 
+// Each style of a face, as the faces are enumerated face by face.
+int CALLBACK AddStyle(const LOGFONTW* pFont, const TEXTMETRICW*, DWORD, LPARAM lParam)
+{
+    auto& record = *reinterpret_cast<QCFontRecord*>(lParam);
+    const bool bold = pFont->lfWeight >= 600, italic = pFont->lfItalic != 0;
+    if (italic)
+        record.styles |= QCFontRecord::StyleItalic;
+    if (bold)
+        record.styles |= QCFontRecord::StyleBold;
+    if (!bold && !italic)
+        record.styles |= QCFontRecord::StyleRegular;
+    return 1;
+}
+
 int CALLBACK AddFace(const LOGFONTW* pFont, const TEXTMETRICW*, DWORD type, LPARAM lParam)
 {
-    auto& dialog = *reinterpret_cast<CWnd*>(lParam);
     // The faces the text engine draws: TrueType, no vertical variants.
-    if ((type & TRUETYPE_FONTTYPE) != 0 && pFont->lfFaceName[0] != L'@' &&
-        SendToFaces(dialog, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), pFont->lfFaceName) == CB_ERR)
-        SendToFaces(dialog, CB_ADDSTRING, 0, pFont->lfFaceName);
+    if ((type & TRUETYPE_FONTTYPE) == 0 || pFont->lfFaceName[0] == L'@')
+        return 1;
+    QCFontRecord record;
+    record.faceName = pFont->lfFaceName;
+    record.charSet = pFont->lfCharSet;
+    record.pitchAndFamily = pFont->lfPitchAndFamily;
+    reinterpret_cast<std::vector<QCFontRecord>*>(lParam)->push_back(record);
     return 1;
+}
+
+// The font manager's set, filled from the screen's faces the first time it is asked for.
+const QCFontManager& FontSet()
+{
+    QCFontManager& fonts = QCFontManager::Instance();
+    if (fonts.HasFonts())
+        return fonts;
+    CClientDC screen(static_cast<CWnd*>(nullptr));
+    LOGFONTW all {};
+    all.lfCharSet = DEFAULT_CHARSET;
+    std::vector<QCFontRecord> faces;
+    ::EnumFontFamiliesExW(screen.GetSafeHdc(), &all, AddFace, reinterpret_cast<LPARAM>(&faces), 0);
+    for (QCFontRecord& face : faces) {
+        LOGFONTW one {};
+        one.lfCharSet = DEFAULT_CHARSET;
+        wcsncpy(one.lfFaceName, face.faceName.GetString(), LF_FACESIZE - 1);
+        ::EnumFontFamiliesExW(screen.GetSafeHdc(), &one, AddStyle, reinterpret_cast<LPARAM>(&face), 0);
+    }
+    fonts.SetFonts(std::move(faces));
+    return fonts;
+}
+
+// The style chosen in the list (the entries' data), or none.
+int ChosenStyle(CWnd& dialog)
+{
+    const LRESULT chosen = dialog.SendDlgItemMessage(IDC_CHAR_STYLE, CB_GETCURSEL);
+    return chosen == CB_ERR ? -1 : static_cast<int>(dialog.SendDlgItemMessage(IDC_CHAR_STYLE, CB_GETITEMDATA, chosen));
 }
 
 } // namespace
@@ -83,7 +129,7 @@ BEGIN_MESSAGE_MAP(CTextCharacterDlg, CAnsweredDialog)
     ON_MESSAGE(QUI_ANGLE_CHANGING, &CTextCharacterDlg::OnAnglePicked)
     ON_MESSAGE(QUI_ANGLE_CHANGED, &CTextCharacterDlg::OnAnglePicked)
     ON_CBN_EDITCHANGE(IDC_CHAR_FONT, &CTextCharacterDlg::OnValueChange)
-    ON_CBN_SELCHANGE(IDC_CHAR_FONT, &CTextCharacterDlg::OnValueChange)
+    ON_CBN_SELCHANGE(IDC_CHAR_FONT, &CTextCharacterDlg::OnFaceChosen)
     ON_CBN_SELCHANGE(IDC_CHAR_STYLE, &CTextCharacterDlg::OnValueChange)
     ON_CBN_EDITCHANGE(IDC_CHAR_SIZE, &CTextCharacterDlg::OnValueChange)
     ON_EN_CHANGE(IDC_CHAR_SPACING, &CTextCharacterDlg::OnValueChange)
@@ -141,17 +187,67 @@ CTextCharacterDlg::~CTextCharacterDlg() = default;
 
 void CTextCharacterDlg::FillFaces()
 {
-    CClientDC screen(static_cast<CWnd*>(nullptr));
-    LOGFONTW font {};
-    font.lfCharSet = DEFAULT_CHARSET;
-    ::EnumFontFamiliesExW(screen.GetSafeHdc(), &font, AddFace, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)), 0);
+    // The set's faces but those it hides and those of the OEM character set.
+    const QCFontManager& fonts = FontSet();
+    for (int i = 0; i < fonts.GetNumFonts(); ++i) {
+        const QCFontRecord* pFont = fonts.GetFont(i);
+        if ((pFont->flags & QCFontRecord::FlagHidden) == 0 && pFont->charSet != OEM_CHARSET &&
+            SendToFaces(*this, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), pFont->faceName.GetString()) == CB_ERR)
+            SendToFaces(*this, CB_ADDSTRING, 0, pFont->faceName.GetString());
+    }
+}
+
+// The styles the face has (every one when it has a regular style, which the
+// others can be made from), the style shown chosen when the face has it.
+void CTextCharacterDlg::FillStyles(const CString& face, int style)
+{
+    const QCFontRecord* pFont = QCFontManager::Instance().FindFont(face.IsEmpty() ? L"Arial" : face.GetString());
+    const DWORD bits = pFont != nullptr ? pFont->styles : QCFontRecord::StyleRegular;
+    const bool all = (bits & QCFontRecord::StyleRegular) != 0;
+    const struct
+    {
+        int style;
+        UINT text;
+        bool offered;
+    } entries[] = { { StyleRegular, IDS_STYLE_REGULAR, all },
+                    { StyleBold, IDS_STYLE_BOLD, all || (bits & QCFontRecord::StyleBold) != 0 },
+                    { StyleItalic, IDS_STYLE_ITALIC, all || (bits & QCFontRecord::StyleItalic) != 0 },
+                    { StyleBoldItalic, IDS_STYLE_BOLD_ITALIC, bits != 0 } };
+    m_updating = true;
+    SendDlgItemMessage(IDC_CHAR_STYLE, CB_RESETCONTENT);
+    for (const auto& entry : entries) {
+        if (!entry.offered)
+            continue;
+        const LRESULT at = SendDlgItemMessage(IDC_CHAR_STYLE, CB_ADDSTRING, 0,
+                                              reinterpret_cast<LPARAM>(QCResString(entry.text).GetString()));
+        SendDlgItemMessage(IDC_CHAR_STYLE, CB_SETITEMDATA, at, entry.style);
+        if (entry.style == style)
+            SendDlgItemMessage(IDC_CHAR_STYLE, CB_SETCURSEL, at);
+    }
+    m_updating = false;
+}
+
+void CTextCharacterDlg::OnFaceChosen()
+{
+    if (m_updating)
+        return;
+    CString face;
+    const LRESULT chosen = SendToFaces(*this, CB_GETCURSEL, 0, nullptr);
+    const LRESULT length = chosen == CB_ERR ? CB_ERR : SendToFaces(*this, CB_GETLBTEXTLEN, chosen, nullptr);
+    if (length != CB_ERR) {
+        std::vector<wchar_t> text(static_cast<size_t>(length) + 1);
+        SendDlgItemMessage(IDC_CHAR_FONT, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text.data()));
+        face = text.data();
+    }
+    if (!face.IsEmpty())
+        FillStyles(face, ChosenStyle(*this));
+    UpdatePreview();
 }
 
 void CTextCharacterDlg::OnControlsReady()
 {
     FillFaces();
-    TextFlowControls::FillList(*this, IDC_CHAR_STYLE,
-                               { IDS_STYLE_REGULAR, IDS_STYLE_BOLD, IDS_STYLE_ITALIC, IDS_STYLE_BOLD_ITALIC }, m_style);
+    FillStyles(m_face, m_style);
     // The preset sizes; the one the box shows exactly is chosen.
     for (double points : kPresetSizes)
         SendDlgItemMessage(IDC_CHAR_SIZE, CB_ADDSTRING, 0,
@@ -211,7 +307,7 @@ void CTextCharacterDlg::FillPreviewDelta(Story::CGlyphAttsDelta& delta) const
     }
     if (!face.Trim().IsEmpty())
         delta.SetFace(face);
-    const int style = TextFlowControls::GetChoice(*const_cast<CTextCharacterDlg*>(this), IDC_CHAR_STYLE);
+    const int style = ChosenStyle(*const_cast<CTextCharacterDlg*>(this));
     if (style >= StyleRegular) {
         delta.SetInt(Story::GlyphIntWeight, style == StyleBold || style == StyleBoldItalic ? kBold : kRegular);
         delta.SetInt(Story::GlyphIntItalic, style >= StyleItalic ? 1 : 0);
@@ -418,7 +514,7 @@ void CTextCharacterDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_CHAR_ANGLE, m_angle);
     if (!pDX->m_bSaveAndValidate)
         return;
-    m_style = TextFlowControls::GetChoice(*this, IDC_CHAR_STYLE);
+    m_style = ChosenStyle(*this);
     const UINT kern = IsDlgButtonChecked(IDC_CHAR_KERN);
     m_kerning = kern == BST_CHECKED ? 1 : kern == BST_UNCHECKED ? 0 : -1;
     m_face.Trim();

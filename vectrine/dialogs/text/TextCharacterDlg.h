@@ -70,10 +70,12 @@ protected:
     afx_msg void OnAngleChange();
     afx_msg LRESULT OnAnglePicked(WPARAM wParam, LPARAM lParam);
     afx_msg void OnValueChange();
+    afx_msg void OnFaceChosen();
     DECLARE_MESSAGE_MAP()
 
 private:
     void FillFaces();
+    void FillStyles(const CString& face, int style);
     // The size and width the boxes hold, or those of the selection's first
     // character when a box is empty or holds no value.
     int CurrentSize() const;

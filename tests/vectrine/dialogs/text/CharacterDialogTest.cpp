@@ -11,6 +11,7 @@
 #include <Vectrine/TextDialogsRes.h>
 #include <Vectrine/TextPictureCmdsRes.h>
 
+#include <Common/FontManager.h>
 #include <QuiStory/EditCtrl.h>
 #include <Story/Root.h>
 #include <Story/Selection.h>
@@ -163,4 +164,52 @@ TEST_F(CharacterDialog, ThePreviewShowsTheWordAtTheCaretAsTheBoxesChangeIt)
     EXPECT_EQ(previewSize, 48000);
     EXPECT_EQ(previewColour, RGB(0, 128, 255));
     EXPECT_NE(StoryOf(text).GetGlyphAtts(8).GetInt(Story::GlyphIntSize), 48000) << "Cancel: the text keeps its size";
+}
+
+// The faces listed are the font manager's, but those it hides and those of
+// the OEM character set; each face offers the styles it has (all four with a
+// regular style), and choosing another face offers its own.
+TEST_F(CharacterDialog, FacesAndTheirStylesComeFromTheFontSet)
+{
+    PlaceText(L"Faces");
+    const auto record = [](const wchar_t* face, DWORD styles, DWORD flags = 0, BYTE charSet = ANSI_CHARSET) {
+        QCFontRecord r;
+        r.faceName = face;
+        r.styles = styles;
+        r.flags = flags;
+        r.charSet = charSet;
+        return r;
+    };
+    QCFontManager::Instance().SetFonts({ record(L"Slanted", QCFontRecord::StyleItalic),
+                                         record(L"DejaVu Sans", QCFontRecord::StyleRegular),
+                                         record(L"Hidden", QCFontRecord::StyleRegular, QCFontRecord::FlagHidden),
+                                         record(L"Terminal", QCFontRecord::StyleRegular, 0, OEM_CHARSET),
+                                         record(L"slanted", QCFontRecord::StyleBold) });
+    std::vector<CString> faces, before, after;
+    const auto list = [](CDialog& dialog, int id) {
+        std::vector<CString> items;
+        const int count = static_cast<int>(dialog.SendDlgItemMessage(id, CB_GETCOUNT));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[64] = {};
+            dialog.SendDlgItemMessage(id, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            items.push_back(text);
+        }
+        return items;
+    };
+    CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, [&](CDialog& dialog) {
+        faces = list(dialog, IDC_CHAR_FONT);
+        before = list(dialog, IDC_CHAR_STYLE);
+        dialog.SendDlgItemMessage(IDC_CHAR_FONT, CB_SETCURSEL, 1);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHAR_FONT, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_CHAR_FONT)->GetSafeHwnd()));
+        after = list(dialog, IDC_CHAR_STYLE);
+        return IDCANCEL;
+    });
+    Command(ID_TEXT_CHARACTER);
+    CAnsweredDialog::SetAnswer(IDD_TEXT_CHARACTER, {});
+    // The next user finds the screen's faces again.
+    QCFontManager::Instance().SetFonts({});
+    EXPECT_EQ(faces, (std::vector<CString> { L"DejaVu Sans", L"Slanted" }));
+    EXPECT_EQ(before, (std::vector<CString> { L"Regular", L"Bold", L"Italic", L"Bold Italic" }));
+    EXPECT_EQ(after, (std::vector<CString> { L"Bold", L"Italic", L"Bold Italic" })) << "both records of the face, merged";
 }
