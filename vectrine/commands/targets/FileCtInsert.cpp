@@ -183,9 +183,13 @@ void CFileCt::OnInsertPhotoCD()
     CString overview;
     if (!FindPhotoCdOverview(overview))
         return;
+    // Through the filter of its extension: the Photo CD filter lets the user
+    // pick one of the disc's pictures.
     CGdiFile* pPicture = nullptr;
-    if (GetFilterRegistry().ImportFile(overview, pPicture) && pPicture != nullptr)
+    if (GetFilterRegistry().ImportFile(overview, pPicture, -1, INT_PTR(0), static_cast<LONG*>(nullptr)) == CFilter::Done && pPicture != nullptr)
         PlaceImportedPicture(pPicture, false, 100);
+    else
+        delete pPicture;
 }
 
 // The sibling 3-D program's objects, where that program is registered.
