@@ -4,6 +4,8 @@
 #include "dialogs/controls/McGalleryLb.h"
 #include "model/base/LibraryLoader.h"
 
+#include <iterator>
+
 namespace {
 
 template <typename Entry> Entry GalleryEntry(CLibraryLoader& library, const char* name)

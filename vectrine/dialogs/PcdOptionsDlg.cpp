@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+#include <iterator>
+
 namespace {
 
 // The colour formats in the order of their buttons.
