@@ -1,12 +1,13 @@
 // Seeds for the imaging fuzz targets, chosen by the corpus folder's name:
-// small pictures of every format the toolkit writes, or stored bitmaps of
-// every form.
+// small pictures of every format the toolkit writes, stored bitmaps of every
+// form, or Photo CD overviews.
 #include "model/bitmaps/LockedLTB.h"
 
 #include <afx.h>
 #include <vnimaging.h>
 #include <winbase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -86,6 +87,27 @@ void Stored(const std::string& folder)
     Write(folder + "/older-raw", older.data(), older.size());
 }
 
+// Overviews of none to two thumbnails, one of them on its side.
+void Overviews(const std::string& folder)
+{
+    for (int count = 0; count <= 2; ++count) {
+        std::vector<BYTE> bytes(2048, 0);
+        std::copy_n("PHOTO_CD", 8, bytes.begin());
+        bytes[9] = BYTE(count);
+        std::vector<BYTE> table(count ? 2048 : 0, 0);
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "IMG000" + std::to_string(i + 1) + ".PCD";
+            std::copy(name.begin(), name.end(), table.begin() + i * 16);
+            table[size_t(i) * 16 + 12] = BYTE(i);
+        }
+        bytes.insert(bytes.end(), table.begin(), table.end());
+        for (int i = 0; i < count; ++i)
+            for (size_t b = 0; b < 192 * 128 * 3 / 2; ++b)
+                bytes.push_back(BYTE(b * (i + 3) / 7));
+        Write(folder + "/overview" + std::to_string(count), bytes.data(), bytes.size());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +117,8 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     if (folder.find("ltb_stored") != std::string::npos)
         Stored(folder);
+    else if (folder.find("pcd_overview") != std::string::npos)
+        Overviews(folder);
     else
         Pictures(folder);
     return 0;

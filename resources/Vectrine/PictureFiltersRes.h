@@ -1,9 +1,13 @@
-// Ids of the picture filters' dialogs (PictureFilters.rc2).
+// Ids of the picture filters' dialogs and texts (PictureFilters.rc2).
 #pragma once
 
-#define IDD_PHOTOCD_OPTIONS 8800
-#define IDC_PHOTOCD_RESOLUTION 8801
-#define IDC_PHOTOCD_TRUE_COLOUR 8802
-#define IDC_PHOTOCD_256_COLOUR 8803
-#define IDC_PHOTOCD_16_COLOUR 8804
-#define IDC_PHOTOCD_GREY 8805
+#define IDD_PHOTOCD_OPTIONS 2611
+#define IDD_PHOTOCD_GALLERY 2612
+#define IDC_PHOTOCD_TRUE_COLOUR 3170
+#define IDC_PHOTOCD_256_COLOUR 3171
+#define IDC_PHOTOCD_16_COLOUR 3172
+#define IDC_PHOTOCD_GREY 3173
+#define IDC_PHOTOCD_RESOLUTION 3336
+#define IDC_PHOTOCD_THUMBNAILS 5017
+
+#define IDS_PHOTOCD_INSERT_DISC 6095

@@ -1,8 +1,8 @@
 """The curve text, envelope and logo wizards from the Insert menu on a new drawing, driven with real clicks:
 the curve text wizard's pages from the first to the curve styles, the text typed, a curve chosen in the
 grid, Finish, the new curve text placed by a click, and Ctrl+Z taking it back; the envelope wizard's
-text enveloped in a chosen shape and placed the same way; the logo wizard, with no wizard files
-installed, saying so and closing without a change; the border wizard making a page border of a drawn
+text enveloped in a chosen shape and placed the same way; the logo and watermark wizards, with no
+wizard files installed, saying so and closing without a change; the border wizard making a page border of a drawn
 rectangle."""
 
 from desktop import check
@@ -93,26 +93,35 @@ def flow_envelope_wizard(d):
     _place_and_undo(d, cx, cy, area, empty, "envelope-05")
 
 
-def flow_logo_wizard_empty_catalogue(d):
-    """No wizard files are installed: the logo wizard says so on its file page, Next leads to its last
-    page, and Finish closes it with the drawing unchanged."""
+def _empty_catalogue(d, entry, title, name):
     d.start()
     x, y, width, height = d.settle(d.main)
     cx, cy = x + width // 2, y + height // 2
     area = (cx - 300, cy - 220, 600, 440)
-    empty = shot(d, "logo-00-empty")
-    d.menu("&Insert", "&Logo...")
-    sheet = d.wait_window("^Logo Wizard$", timeout=20)
+    empty = shot(d, name + "-00-empty")
+    d.menu("&Insert", entry)
+    sheet = d.wait_window("^" + title + "$", timeout=20)
     d.settle(sheet)
-    files = shot(d, "logo-01-no-wizards")
+    files = shot(d, name + "-01-no-wizards")
     press(d, sheet, NEXT_OR_FINISH)
-    last = shot(d, "logo-02-last")
+    last = shot(d, name + "-02-last")
     check(changed(d, files, last) > 100, "Next did not lead from the file page to the last page")
     press(d, sheet, NEXT_OR_FINISH)
-    d.wait_gone("^Logo Wizard$")
+    d.wait_gone("^" + title + "$")
     settle(d)
-    after = shot(d, "logo-03-closed")
-    check(changed(d, empty, after, area) < 50, "the logo wizard changed the drawing without a design")
+    after = shot(d, name + "-03-closed")
+    check(changed(d, empty, after, area) < 50, "the " + name + " wizard changed the drawing without a design")
+
+
+def flow_logo_wizard_empty_catalogue(d):
+    """No wizard files are installed: the logo wizard says so on its file page, Next leads to its last
+    page, and Finish closes it with the drawing unchanged."""
+    _empty_catalogue(d, "&Logo...", "Logo Wizard", "logo")
+
+
+def flow_watermark_wizard_empty_catalogue(d):
+    """The watermark wizard likewise: no wizard files, so no design goes on the page's paper."""
+    _empty_catalogue(d, "&Watermark...", "Watermark Wizard", "watermark")
 
 
 def flow_border_wizard_from_selection(d):
@@ -153,4 +162,4 @@ def flow_border_wizard_from_selection(d):
 
 
 FLOWS = [flow_curve_text_wizard, flow_envelope_wizard, flow_logo_wizard_empty_catalogue,
-         flow_border_wizard_from_selection]
+         flow_watermark_wizard_empty_catalogue, flow_border_wizard_from_selection]

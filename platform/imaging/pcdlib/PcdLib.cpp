@@ -1,4 +1,5 @@
-// The Photo CD library: the base resolutions of an image pack. A pack is
+// The Photo CD library: the base resolutions of an image pack, and the
+// thumbnails of an overview file (laid out as <vnpcdlib.h> says). A pack is
 // made of 2048-byte sectors: the image pack information ("PCD_IPI") in the
 // second, with the picture's quarter turns in the low bits of byte 0xE02;
 // Base/16 from sector 4, Base/4 from sector 23 and Base from sector 96. Each
@@ -12,14 +13,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 struct _PCDIMAGE {
     std::vector<BYTE> file;
-    int turns { 0 };
+    int transform { 0 };
     int resolution { PCD_BASE };
     int format { PCD_FORMAT_RGB };
     std::vector<RGBQUAD> palette;
@@ -31,7 +34,7 @@ struct _PCDIMAGE {
     LONG width { 0 };
     LONG height { 0 };
     int decodedResolution { -1 };
-    int decodedTurns { -1 };
+    int decodedTransform { -1 };
     // 8-bit formats: the indexes and their palette, made with the picture.
     std::vector<BYTE> indexes;
     std::vector<RGBQUAD> shownPalette;
@@ -73,7 +76,7 @@ double ChromaAt(const BYTE* row, LONG halfWidth, LONG x)
 
 int Decode(HPCD image)
 {
-    if (image->decodedResolution == image->resolution && image->decodedTurns == image->turns)
+    if (image->decodedResolution == image->resolution && image->decodedTransform == image->transform)
         return PCD_OK;
     const Stored& s = kStored[image->resolution];
     const size_t bytes = size_t(s.width) * size_t(s.height) * 3 / 2;
@@ -117,7 +120,7 @@ int Decode(HPCD image)
         Report(image, pair + 1, pairs);
     }
     // Turned as the pack says (and as set over it): quarter turns anticlockwise.
-    const int turns = image->turns & 3;
+    const int turns = (image->transform >> 1) & 3;
     LONG width = s.width, height = s.height;
     if (turns) {
         const LONG w = turns % 2 ? s.height : s.width;
@@ -138,11 +141,18 @@ int Decode(HPCD image)
         rgb.swap(turned);
         width = w, height = h;
     }
+    if (image->transform & PCD_TRANSFORM_MIRRORED) {
+        const size_t row = size_t(width) * 3;
+        for (LONG y = 0; y < height / 2; ++y)
+            std::swap_ranges(rgb.begin() + std::ptrdiff_t(size_t(y) * row),
+                             rgb.begin() + std::ptrdiff_t(size_t(y + 1) * row),
+                             rgb.begin() + std::ptrdiff_t(size_t(height - 1 - y) * row));
+    }
     image->rgb.swap(rgb);
     image->width = width;
     image->height = height;
     image->decodedResolution = image->resolution;
-    image->decodedTurns = image->turns;
+    image->decodedTransform = image->transform;
     image->indexedFormat = 0;
     return PCD_OK;
 }
@@ -231,7 +241,7 @@ PCD_EXPORT int PCDopen(LPCWSTR path, HPCD* image)
     opened->file.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
     if (opened->file.size() < 3 * kSector || std::memcmp(&opened->file[kSector], "PCD_IPI", 7) != 0)
         return PCD_ERROR_FORMAT;
-    opened->turns = opened->file[0xE02] & 3;
+    opened->transform = (opened->file[0xE02] & 3) * 2;
     *image = opened.release();
     return PCD_OK;
 }
@@ -242,16 +252,18 @@ PCD_EXPORT int PCDclose(HPCD image)
     return PCD_OK;
 }
 
-PCD_EXPORT int PCDgetCount(HPCD image, int* resolutions)
+PCD_EXPORT int PCDgetCount(HPCD image, DWORD* mask, int* count)
 {
-    if (!image || !resolutions)
+    if (!image || !mask || !count)
         return PCD_ERROR_PARAMETER;
     // Only the resolutions the file holds whole.
-    int count = 0;
-    for (const Stored& s : kStored)
-        if (image->file.size() >= s.offset + size_t(s.width) * size_t(s.height) * 3 / 2)
-            ++count;
-    *resolutions = count;
+    *mask = 0;
+    *count = 0;
+    for (int i = 0; i < PCD_RESOLUTIONS; ++i)
+        if (image->file.size() >= kStored[i].offset + size_t(kStored[i].width) * size_t(kStored[i].height) * 3 / 2) {
+            *mask |= 1u << i;
+            ++*count;
+        }
     return PCD_OK;
 }
 
@@ -259,7 +271,7 @@ PCD_EXPORT int PCDlistResolution(HPCD image, int resolution, LONG* width, LONG* 
 {
     if (!image || !width || !height || resolution < 0 || resolution >= PCD_RESOLUTIONS)
         return PCD_ERROR_PARAMETER;
-    const bool turned = image->turns % 2 != 0;
+    const bool turned = (image->transform >> 1) % 2 != 0;
     *width = turned ? kStored[resolution].height : kStored[resolution].width;
     *height = turned ? kStored[resolution].width : kStored[resolution].height;
     return PCD_OK;
@@ -298,19 +310,19 @@ PCD_EXPORT int PCDsetFormat(HPCD image, int format)
     return PCD_OK;
 }
 
-PCD_EXPORT int PCDgetTransform(HPCD image, int* quarterTurns)
+PCD_EXPORT int PCDgetTransform(HPCD image, int* transform)
 {
-    if (!image || !quarterTurns)
+    if (!image || !transform)
         return PCD_ERROR_PARAMETER;
-    *quarterTurns = image->turns;
+    *transform = image->transform;
     return PCD_OK;
 }
 
-PCD_EXPORT int PCDsetTransform(HPCD image, int quarterTurns)
+PCD_EXPORT int PCDsetTransform(HPCD image, int transform)
 {
-    if (!image)
+    if (!image || transform < 0 || transform > 7)
         return PCD_ERROR_PARAMETER;
-    image->turns = quarterTurns & 3;
+    image->transform = transform;
     return PCD_OK;
 }
 
@@ -391,17 +403,24 @@ PCD_EXPORT int PCDgetSize(HPCD image, LONG* width, LONG* height, LONG* bytesPerR
     return PCD_OK;
 }
 
-PCD_EXPORT int PCDgetBlock(HPCD image, LONG firstRow, LONG rows, BYTE* buffer, LONG stride)
+PCD_EXPORT int PCDgetBlock(HPCD image, const RECT* rect, BYTE* buffer, LONG stride)
 {
-    if (!image || !buffer || firstRow < 0 || rows < 0)
+    if (!image || !rect || !buffer || rect->left < 0 || rect->top < 0 || rect->right < rect->left ||
+        rect->bottom < rect->top)
         return PCD_ERROR_PARAMETER;
     const int result = Prepare(image);
     if (result != PCD_OK)
         return result;
-    if (stride < BytesPerRow(image) || firstRow + rows > image->height)
+    const size_t pixel = image->format == PCD_FORMAT_RGB ? 3 : 1;
+    if (rect->right > image->width || rect->bottom > image->height ||
+        size_t(std::max<LONG>(stride, 0)) < size_t(rect->right - rect->left) * pixel)
         return PCD_ERROR_PARAMETER;
-    for (LONG y = 0; y < rows; ++y)
-        PutRow(image, firstRow + y, buffer + size_t(y) * size_t(stride));
+    std::vector<BYTE> row(size_t(BytesPerRow(image)));
+    for (LONG y = rect->top; y < rect->bottom; ++y) {
+        PutRow(image, y, row.data());
+        std::memcpy(buffer + size_t(y - rect->top) * size_t(stride), row.data() + size_t(rect->left) * pixel,
+                    size_t(rect->right - rect->left) * pixel);
+    }
     return PCD_OK;
 }
 
@@ -452,17 +471,164 @@ PCD_EXPORT int PCDfreeBitmap(HGLOBAL dib)
     return PCD_OK;
 }
 
-// Overview files are read by a later version.
-PCD_EXPORT int PCDOopen(LPCWSTR, HPCDO* overview)
+// Overview files.
+
+struct _PCDOVERVIEW {
+    std::ifstream file;
+    struct Entry {
+        std::wstring name;
+        int turns;
+    };
+    std::vector<Entry> entries;
+    size_t firstThumbnail { 0 };
+    int selected { 0 };
+    int format { PCD_FORMAT_RGB };
+};
+
+namespace {
+
+constexpr char kOverviewSignature[] = "PHOTO_CD";
+
+// A picture's file name as the disc writes it; anything else (a separator,
+// "..", a character outside the disc's set) refuses the overview.
+bool ReadEntryName(const BYTE* bytes, std::wstring& name)
 {
-    if (overview)
-        *overview = nullptr;
-    return PCD_ERROR_NOT_SUPPORTED;
+    name.clear();
+    for (size_t i = 0; i < PCD_OVERVIEW_NAME && bytes[i]; ++i) {
+        const BYTE c = bytes[i];
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                             c == '_' || c == '.';
+        if (!allowed)
+            return false;
+        name += wchar_t(c);
+    }
+    for (size_t i = name.size(); i < PCD_OVERVIEW_NAME; ++i)
+        if (bytes[i])
+            return false;
+    return !name.empty() && name[0] != L'.';
 }
-PCD_EXPORT int PCDOclose(HPCDO) { return PCD_OK; }
-PCD_EXPORT int PCDOgetCount(HPCDO, int*) { return PCD_ERROR_NOT_SUPPORTED; }
-PCD_EXPORT int PCDOsetSelect(HPCDO, int) { return PCD_ERROR_NOT_SUPPORTED; }
-PCD_EXPORT int PCDOloadImage(HPCDO, HGLOBAL*) { return PCD_ERROR_NOT_SUPPORTED; }
-PCD_EXPORT int PCDOgetFriend(HPCDO, int, LPWSTR, int) { return PCD_ERROR_NOT_SUPPORTED; }
-PCD_EXPORT int PCDOsetResolution(HPCDO, int) { return PCD_ERROR_NOT_SUPPORTED; }
-PCD_EXPORT int PCDOsetFormat(HPCDO, int) { return PCD_ERROR_NOT_SUPPORTED; }
+
+int ReadOverview(_PCDOVERVIEW& overview)
+{
+    std::ifstream& in = overview.file;
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    if (end < std::streamoff(kSector))
+        return PCD_ERROR_FORMAT;
+    const size_t size = size_t(end);
+    BYTE header[kSector];
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(header), kSector))
+        return PCD_ERROR_FORMAT;
+    if (std::memcmp(header, kOverviewSignature, 8) != 0)
+        return PCD_ERROR_FORMAT;
+    // The count must fit the bytes after the header: its entries, then its
+    // thumbnails; nothing is allocated before that holds.
+    const size_t count = size_t(header[8]) << 8 | header[9];
+    const size_t tableSectors = (count * PCD_OVERVIEW_ENTRY + kSector - 1) / kSector;
+    const size_t left = size - kSector;
+    if (tableSectors * kSector > left || count > (left - tableSectors * kSector) / PCD_OVERVIEW_THUMBNAIL)
+        return PCD_ERROR_FORMAT;
+    std::vector<BYTE> table(count * PCD_OVERVIEW_ENTRY);
+    if (count && !in.read(reinterpret_cast<char*>(table.data()), std::streamsize(table.size())))
+        return PCD_ERROR_FORMAT;
+    overview.entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const BYTE* entry = &table[i * PCD_OVERVIEW_ENTRY];
+        std::wstring name;
+        if (!ReadEntryName(entry, name))
+            return PCD_ERROR_FORMAT;
+        overview.entries.push_back({ std::move(name), entry[PCD_OVERVIEW_NAME] & 3 });
+    }
+    overview.firstThumbnail = (1 + tableSectors) * kSector;
+    return PCD_OK;
+}
+
+} // namespace
+
+PCD_EXPORT int PCDOopen(LPCWSTR path, HPCDO* overview)
+{
+    if (!path || !overview)
+        return PCD_ERROR_PARAMETER;
+    *overview = nullptr;
+    const std::string native = VnToNativePath(path);
+    auto opened = std::make_unique<_PCDOVERVIEW>();
+    if (!native.empty())
+        opened->file.open(native, std::ios::binary);
+    if (native.empty() || !opened->file)
+        return PCD_ERROR_OPEN;
+    const int result = ReadOverview(*opened);
+    if (result != PCD_OK)
+        return result;
+    *overview = opened.release();
+    return PCD_OK;
+}
+
+PCD_EXPORT int PCDOclose(HPCDO overview)
+{
+    delete overview;
+    return PCD_OK;
+}
+
+PCD_EXPORT int PCDOgetCount(HPCDO overview, int* count)
+{
+    if (!overview || !count)
+        return PCD_ERROR_PARAMETER;
+    *count = int(overview->entries.size());
+    return PCD_OK;
+}
+
+PCD_EXPORT int PCDOsetSelect(HPCDO overview, int number)
+{
+    if (!overview || number < 1 || size_t(number) > overview->entries.size())
+        return PCD_ERROR_PARAMETER;
+    overview->selected = number;
+    return PCD_OK;
+}
+
+PCD_EXPORT int PCDOgetFriend(HPCDO overview, LPWSTR name, int size)
+{
+    if (!overview || !name || overview->selected < 1)
+        return PCD_ERROR_PARAMETER;
+    const std::wstring& chosen = overview->entries[size_t(overview->selected - 1)].name;
+    if (size <= 0 || chosen.size() >= size_t(size))
+        return PCD_ERROR_PARAMETER;
+    std::wmemcpy(name, chosen.c_str(), chosen.size() + 1);
+    return PCD_OK;
+}
+
+PCD_EXPORT int PCDOsetResolution(HPCDO overview, int resolution)
+{
+    // Overviews hold their thumbnails at one size.
+    if (!overview || resolution != PCD_OVERVIEW_RESOLUTION)
+        return PCD_ERROR_PARAMETER;
+    return PCD_OK;
+}
+
+PCD_EXPORT int PCDOsetFormat(HPCDO overview, int format)
+{
+    if (!overview || (format != PCD_FORMAT_GREY && format != PCD_FORMAT_RGB && format != PCD_FORMAT_PALETTE))
+        return PCD_ERROR_PARAMETER;
+    overview->format = format;
+    return PCD_OK;
+}
+
+PCD_EXPORT int PCDOloadImage(HPCDO overview, HGLOBAL* dib)
+{
+    if (!overview || !dib || overview->selected < 1)
+        return PCD_ERROR_PARAMETER;
+    *dib = nullptr;
+    const size_t index = size_t(overview->selected - 1);
+    // The thumbnail is decoded as a pack's Base/16 would be.
+    _PCDIMAGE image;
+    const size_t at = kStored[PCD_BASE_16].offset;
+    image.file.resize(at + PCD_OVERVIEW_THUMBNAIL);
+    overview->file.clear();
+    overview->file.seekg(std::streamoff(overview->firstThumbnail + index * PCD_OVERVIEW_THUMBNAIL));
+    if (!overview->file.read(reinterpret_cast<char*>(image.file.data() + at), PCD_OVERVIEW_THUMBNAIL))
+        return PCD_ERROR_FORMAT;
+    image.resolution = PCD_BASE_16;
+    image.transform = overview->entries[index].turns * 2;
+    image.format = overview->format;
+    return PCDloadImage(&image, dib);
+}

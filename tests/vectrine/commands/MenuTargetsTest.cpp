@@ -16,6 +16,7 @@
 #include "Vectrine/EditToolsRes.h"
 #include "Vectrine/PageDialogsRes.h"
 #include "Vectrine/PictureDialogsRes.h"
+#include "Vectrine/PictureFiltersRes.h"
 #include "dialogs/trace/BitmapTracerDlg.h"
 #include "importexport/ExportOptions.h"
 #include "importexport/FilterRegistry.h"
@@ -45,6 +46,7 @@
 #include <QuarnGDI/colour/RGBColour.h>
 #include <Raster/DropShadowEffect.h>
 
+#include <TestSupport/PhotoCdDisc.h>
 #include <TestSupport/Programs.h>
 #include <TestSupport/TestScanner.h>
 #include <vncommdlg.h>
@@ -55,6 +57,7 @@
 #include <Common/PaperSizes.h>
 #include <afxpriv.h>
 #include <Common/Registry.h>
+#include <vndrives.h>
 #include <vnpath.h>
 
 #include <cstdio>
@@ -713,6 +716,43 @@ TEST_F(MenuTargets, AScanGoesToThePlaceToolAsAPicture)
     TestSupport::UseTestScanner("", false);
     Command(ID_TWAIN_ACQUIRE);
     EXPECT_EQ(dynamic_cast<CPlaceMt*>(view->GetTool()), nullptr);
+}
+
+TEST_F(MenuTargets, APhotoCdPictureChosenFromTheDiscGoesToThePlaceTool)
+{
+    // Without a disc drive nothing happens.
+    view->SelectPointerTool();
+    Command(ID_INSERT_PHOTO_CD);
+    EXPECT_EQ(dynamic_cast<CPlaceMt*>(view->GetTool()), nullptr);
+    // A disc of one picture in drive D.
+    const std::filesystem::path disc = std::filesystem::temp_directory_path() / "vn_photo_cd";
+    std::filesystem::remove_all(disc);
+    std::filesystem::create_directories(disc / "PHOTO_CD" / "IMAGES");
+    const std::string pack = (disc / "PHOTO_CD" / "IMAGES" / "IMG0001.PCD").string();
+    ASSERT_EQ(TestSupport::RunProgram({ "convert", "rose:", "-resize", "768x512!", pack }), 0);
+    TestSupport::WritePhotoCdOverview((disc / "PHOTO_CD" / "OVERVIEW.PCD").string(),
+                                      { { "IMG0001.PCD", 0, TestSupport::PhotoCdPackThumbnail(pack) } });
+    VnMapDrive(L'D', disc.string(), DRIVE_CDROM);
+    int galleries = 0;
+    CAnsweredDialog::SetAnswer(IDD_PHOTOCD_GALLERY, [&](CDialog& dialog) {
+        ++galleries;
+        dialog.SendDlgItemMessage(IDC_PHOTOCD_THUMBNAILS, LB_SETCURSEL, 0, 0);
+        return IDOK;
+    });
+    CAnsweredDialog::SetAnswer(IDD_PHOTOCD_OPTIONS, [](CDialog& dialog) {
+        dialog.SendDlgItemMessage(IDC_PHOTOCD_RESOLUTION, CB_SETCURSEL, 0, 0);
+        return IDOK;
+    });
+    Command(ID_INSERT_PHOTO_CD);
+    EXPECT_EQ(galleries, 1);
+    auto* pPlace = dynamic_cast<CPlaceMt*>(view->GetTool());
+    ASSERT_NE(pPlace, nullptr) << "the picture is not being placed";
+    EXPECT_NE(dynamic_cast<CPlaceableGdiFile*>(pPlace->GetPlaceable()), nullptr);
+    view->SelectPointerTool();
+    CAnsweredDialog::SetAnswer(IDD_PHOTOCD_GALLERY, {});
+    CAnsweredDialog::SetAnswer(IDD_PHOTOCD_OPTIONS, {});
+    VnMapDrive(L'D', std::string(), 0);
+    std::filesystem::remove_all(disc);
 }
 
 namespace {

@@ -1330,13 +1330,14 @@ protected:
             fills.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 0)), L"");
         fills.Add(new QuarnGDI::CFillSolid(RGB(255, 0, 0)), L"Red");
         fills.Add(new QuarnGDI::CFillSolid(RGB(0, 0, 255)), L"Blue");
+        fills.Add(new QuarnGDI::CFillSolid(RGB(0, 255, 0)), L"S:[0,255,0]");
         fills.Add(new QuarnGDI::CFillSolid(RGB(0, 255, 0)), L"C:Green");
         FillQuestions(scratch.GetDatabase(),
                       { { L"Let the wizard choose?", L"R", L"0" },
                         { L"Your picture", L"P,Picture,BSL", L"apple.bmp missing.bmp berry.bmp empty.bmp" },
                         { L"Your colour", L"F,Paint,L", L"Blue [255 0 0] Red Nothing" },
                         { L"Side picture", L"PF,Side,L", L"berry.bmp apple.bmp" },
-                        { L"Side colour", L"F,Side", L"C:Green Red" } },
+                        { L"Side colour", L"F,Side", L"\"S:[0,255,0]\" C:Green Red" } },
                       {});
         EXPECT_TRUE(scratch.OnSaveDocument(path));
         scratch.DeleteContents();
@@ -1415,7 +1416,9 @@ TEST_F(PictureQuestions, PagesOfferTheChoicesAndStoreTheChosenEntry)
     EXPECT_EQ(fillAnswer, CString(L"1")) << "the table index of the second entry";
     EXPECT_EQ(fillAgain, 1) << "coming back selects the stored entry";
     EXPECT_EQ(pairPictureCount, 2);
-    EXPECT_EQ(pairFills, (std::vector<int> { 3, 0 })) << "only a fill reference is taken from the table";
+    // Only a reference that gives a fill is taken from the table: the
+    // conical gallery has no "Green".
+    EXPECT_EQ(pairFills, (std::vector<int> { 3, 0, 0 })) << "only a fill reference is taken from the table";
     EXPECT_EQ(pairPicture, m_apple);
     EXPECT_EQ(pairFill, CString(L"3")) << "a fill reference found in the table";
 }

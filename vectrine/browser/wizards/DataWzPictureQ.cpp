@@ -56,12 +56,11 @@ int MatchingChoice(const CStringArray& choices, const CString& answer)
     return 0;
 }
 
-// A letter of a fill gallery, a colon and a title.
+// A letter of a fill gallery, a colon and a title that names a fill.
 bool IsFillReference(const CString& name)
 {
-    if (name.GetLength() < 3 || name[1] != L':')
-        return false;
-    return std::wcschr(L"CEFPLMRS", static_cast<wchar_t>(std::towupper(name[0]))) != nullptr;
+    CString resolved;
+    return ResolveFillReference(name, resolved) != nullptr;
 }
 
 CFillTable& WizardFills()

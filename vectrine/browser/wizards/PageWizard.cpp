@@ -1,5 +1,6 @@
 #include "browser/wizards/PageWizard.h"
 
+#include "browser/ClipartBrowser.h"
 #include "browser/wizards/PlaceablePageWiz.h"
 #include "importexport/FilterRegistry.h"
 #include "model/base/ParseStringList.h"
@@ -9,6 +10,7 @@
 #include "model/document/Spread.h"
 #include "model/document/SpreadRect.h"
 #include "model/document/VectrineDoc.h"
+#include "model/file/SummaryInfo.h"
 #include "model/objects/ContainerDo.h"
 #include "model/objects/FilledDo.h"
 #include "model/objects/GroupDo.h"
@@ -19,6 +21,7 @@
 #include "model/objects/text/TextAtt.h"
 #include "model/pictures/GdiFile.h"
 #include "model/selection/Selection.h"
+#include "model/settings/FileName.h"
 #include "model/tables/database/Database.h"
 #include "model/tables/database/Field.h"
 #include "model/tables/database/Record.h"
@@ -516,6 +519,8 @@ void CPageWizard::BuildDesign(const CPageWizardRequest& request)
     m_pDoc = &scratch;
     Build();
     m_pDoc = m_pUserDoc;
+    const CSummaryInfo* pSummary = scratch.GetSummaryInfo();
+    m_launchText = pSummary != nullptr ? pSummary->GetSubject() : CString();
 
     CBaseDoPtr design;
     if (scratch.GetSpreadCount() > 0) {
@@ -554,12 +559,15 @@ void CPageWizard::BuildDesign(const CPageWizardRequest& request)
 
 void CPageWizard::PlaceDesign(CBaseDo* pDesign, const CPageWizardRequest& request)
 {
-    if (ReplaceSelectedDecoration(pDesign, request.kindTag, request.placementMode))
+    if (ReplaceSelectedDecoration(pDesign, request.kindTag, request.placementMode)) {
+        LaunchGalleryFile(m_launchText);
         return;
+    }
     if (request.placementMode == 0 && request.placementSwitch == request.placementMode) {
         const CSize size = pDesign->GetBoundsRect(0).Size();
-        BeginPlace(m_pView, new CPlaceablePageWiz(pDesign, m_pDatabase, m_pName), size.cx, size.cy,
-                   static_cast<UINT>(request.commandId));
+        auto* pPlaceable = new CPlaceablePageWiz(pDesign, m_pDatabase, m_pName);
+        pPlaceable->SetLaunchText(m_launchText);
+        BeginPlace(m_pView, pPlaceable, size.cx, size.cy, static_cast<UINT>(request.commandId));
         return;
     }
     CSpread* pSpread = m_pUserDoc != nullptr ? m_pUserDoc->GetSpread(CurrentSpread(m_pView)) : nullptr;
@@ -710,4 +718,27 @@ void RemovePageDecorations(int kindTag, CVectrineDoc* pDoc, CVectrineView* pView
 int WizardAnswerNumber(const CString& answer)
 {
     return static_cast<int>(std::wcstol(answer, nullptr, 10));
+}
+
+void LaunchGalleryFile(const CString& launchText)
+{
+    if (launchText.IsEmpty())
+        return;
+    CParseStringList fields(launchText, L",");
+    const CString name = fields.NextToken();
+    // The wizard file names a file of the gallery's folder, nothing else.
+    if (name.IsEmpty() || name == L"." || name == L".." || name.FindOneOf(L"\\/:") >= 0)
+        return;
+    CFileName file;
+    if (!file.LocateInRegistryDirectory(L"TemplateGalleryDir", name, TRUE))
+        return;
+    CClipartBrowser& browser = CClipartBrowser::Instance();
+    if (!browser.Launch())
+        return;
+    browser.SendText1(file.GetPath());
+    browser.SendText2(fields.AtEnd() ? CString() : fields.NextToken());
+    if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr)
+        pMain->Invalidate(TRUE);
+    if (!fields.AtEnd())
+        browser.SendText3(fields.NextToken());
 }

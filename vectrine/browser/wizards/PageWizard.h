@@ -88,6 +88,8 @@ private:
     Kernel::CPtr<CLayer> m_layer;
     CDatabase* m_pDatabase { nullptr };
     CRecord* m_pAnswers { nullptr };
+    // The wizard file's launch text (its summary's subject).
+    CString m_launchText;
 };
 
 // Puts a container on the current spread's "Paper" layer (made when
@@ -97,3 +99,9 @@ void PlacePageDecoration(CBaseDo* pDesign, CVectrineDoc* pDoc, CVectrineView* pV
 // Takes the containers of the kind off the current spread's "Paper" layer,
 // and the layer too when it is left empty.
 void RemovePageDecorations(int kindTag, CVectrineDoc* pDoc, CVectrineView* pView);
+// A wizard file's launch text ("file, second, third" with commas only; a
+// field may be quoted): the file, a plain name in the template gallery's
+// folder, is handed to the clip-art browser with the other two fields, as
+// texts only. Nothing happens for an empty text, a name that is not plain or
+// not there, or a browser that does not start.
+void LaunchGalleryFile(const CString& launchText);

@@ -57,5 +57,7 @@ bool CPlaceablePageWiz::Place(CVectrineView* pView, int spread, const CRect& rec
     const bool placed = AddObject(pView, spread, m_design.Get(), position);
     pDoc->CloseCmdGroup();
     m_design = nullptr;
+    if (!m_launchText.IsEmpty())
+        LaunchGalleryFile(m_launchText);
     return placed;
 }

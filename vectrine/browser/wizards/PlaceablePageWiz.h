@@ -16,6 +16,9 @@ public:
     CPlaceablePageWiz(CBaseDo* pDesign, const CDatabase* pDatabase, const CString* pDescription);
     ~CPlaceablePageWiz() override;
 
+    // Run through the launch step once the design is placed.
+    void SetLaunchText(const CString& text) { m_launchText = text; }
+
     CString GetDescription() const override;
     bool Place(CVectrineView* pView, int spread, const CRect& rect, int position) override;
 
@@ -25,4 +28,5 @@ private:
     std::unique_ptr<CDatabase> m_pDatabase;
     CBaseDoPtr m_design;
     CString m_description;
+    CString m_launchText;
 };

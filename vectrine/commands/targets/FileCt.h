@@ -46,8 +46,6 @@ public:
     // next dialog's file type. True when a file was written.
     static bool ExportForCad(CVectrineDoc* pDoc, HWND hOwner, const CString& path);
 
-    // The Photo CD's index on the first CD-ROM drive; empty without one.
-    static CString FindPhotoCDIndex();
     // Places a picture of the older graphics library at its size on paper.
     void PlaceImportedPicture(CGdiFile* pPicture, bool option, int scale);
     // The import dialog (its filter preselected when filterIndex is above 0)

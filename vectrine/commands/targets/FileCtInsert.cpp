@@ -8,6 +8,7 @@
 #include "dialogs/trace/BitmapTracerDlg.h"
 
 #include "importexport/FilterRegistry.h"
+#include "importexport/filters/PhotoCdFiles.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 #include "model/pictures/GdiFile.h"
 #include "tools/place/Placeable.h"
@@ -176,29 +177,19 @@ void CFileCt::PlaceImportedPicture(CGdiFile* pPicture, bool option, int scale)
 
 // Photo CD.
 
-CString CFileCt::FindPhotoCDIndex()
-{
-    for (wchar_t drive = L'A'; drive <= L'Z'; ++drive) {
-        const wchar_t root[] = { drive, L':', L'\\', 0 };
-        if (::GetDriveTypeW(root) == DRIVE_CDROM)
-            return CString(root) + L"PHOTO_CD\\OVERVIEW.PCD";
-    }
-    return CString();
-}
-
 void CFileCt::OnInsertPhotoCD()
 {
-    const CString index = FindPhotoCDIndex();
-    if (index.IsEmpty())
+    // The user is asked for the disc while its drive is empty.
+    CString overview;
+    if (!FindPhotoCdOverview(overview))
         return;
-    // The disc may not be in the drive yet.
-    while (::GetFileAttributesW(index) == INVALID_FILE_ATTRIBUTES)
-        if (AfxMessageBox(L"Please insert the CD-ROM containing your photos and press Retry.",
-                          MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
-            return;
+    // Through the filter of its extension: the Photo CD filter lets the user
+    // pick one of the disc's pictures.
     CGdiFile* pPicture = nullptr;
-    if (GetFilterRegistry().ImportFile(index, pPicture) && pPicture != nullptr)
+    if (GetFilterRegistry().ImportFile(overview, pPicture, -1, INT_PTR(0), static_cast<LONG*>(nullptr)) == CFilter::Done && pPicture != nullptr)
         PlaceImportedPicture(pPicture, false, 100);
+    else
+        delete pPicture;
 }
 
 // The sibling 3-D program's objects, where that program is registered.

@@ -16,6 +16,7 @@
 #include "browser/wizards/EnvelopeWizText.h"
 #include "browser/wizards/EnvelopeWizardInfo.h"
 #include "model/commands/CmdEnvelope.h"
+#include "model/defaults/ObjectDefaults.h"
 #include "model/document/DocHint.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"

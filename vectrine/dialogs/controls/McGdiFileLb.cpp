@@ -32,6 +32,7 @@ void CMcGdiFileLb::ReplaceFile(int index, LPCTSTR path)
     item.path = path;
     item.picture.reset();
     item.read = false;
+    DeleteCachedPicture(index);
     if (GetSafeHwnd() == nullptr)
         return;
     const int selected = GetCurSel();
@@ -68,6 +69,7 @@ void CMcGdiFileLb::SetPicture(int index, std::unique_ptr<CGdiFile> picture)
     Item& item = m_items[static_cast<size_t>(index)];
     item.picture = std::move(picture);
     item.read = true;
+    DeleteCachedPicture(index);
     if (GetSafeHwnd() != nullptr)
         Invalidate();
 }

@@ -11,8 +11,13 @@ BOOL CMcListBox::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id)
     return CListBox::Create(style | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY, rect, pParent, id);
 }
 
+CMcListBox::CMcListBox() = default;
+
+CMcListBox::~CMcListBox() = default;
+
 void CMcListBox::ResetList()
 {
+    m_pictures.clear();
     ResetContent();
     OnReset();
 }
@@ -104,11 +109,50 @@ void CMcListBox::DrawGridItem(CDC& dc, LPDRAWITEMSTRUCT pDraw)
         captionHeight = dc.GetTextExtent(L"Q", 1).cy;
         picture.bottom -= captionHeight + 2;
     }
-    DrawItemImage(dc, picture, item);
+    DrawPicture(dc, picture, item);
     if (m_captions)
         DrawCaption(dc, cell, picture, item, selected);
     if (pOldFont != nullptr)
         dc.SelectObject(pOldFont);
+}
+
+void CMcListBox::DeleteCachedPicture(int index)
+{
+    if (index >= 0 && index < static_cast<int>(m_pictures.size()))
+        m_pictures[static_cast<size_t>(index)] = {};
+}
+
+void CMcListBox::DrawPicture(CDC& dc, const CRect& rect, int item)
+{
+    if (item < 0 || rect.Width() <= 0 || rect.Height() <= 0) {
+        DrawItemImage(dc, rect, item);
+        return;
+    }
+    if (item >= static_cast<int>(m_pictures.size()))
+        m_pictures.resize(static_cast<size_t>(item) + 1);
+    CachedPicture& cached = m_pictures[static_cast<size_t>(item)];
+    CDC memory;
+    if (!memory.CreateCompatibleDC(&dc)) {
+        DrawItemImage(dc, rect, item);
+        return;
+    }
+    // A cell of another size is drawn afresh.
+    if (cached.bitmap == nullptr || cached.size != rect.Size()) {
+        auto bitmap = std::make_unique<CBitmap>();
+        if (!bitmap->CreateCompatibleBitmap(&dc, rect.Width(), rect.Height())) {
+            cached = {};
+            DrawItemImage(dc, rect, item);
+            return;
+        }
+        CBitmap* pOld = memory.SelectObject(bitmap.get());
+        DrawItemImage(memory, CRect(CPoint(0, 0), rect.Size()), item);
+        memory.SelectObject(pOld);
+        cached.bitmap = std::move(bitmap);
+        cached.size = rect.Size();
+    }
+    CBitmap* pOld = memory.SelectObject(cached.bitmap.get());
+    dc.BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(pOld);
 }
 
 void CMcListBox::DrawCaption(CDC& dc, const CRect& cell, const CRect& picture, int item, bool selected)

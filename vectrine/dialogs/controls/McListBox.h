@@ -5,11 +5,15 @@
 
 #include <afxwin.h>
 
+#include <memory>
+#include <vector>
+
 class CMcListBox : public CListBox
 {
     DECLARE_DYNAMIC(CMcListBox)
 public:
-    CMcListBox() = default;
+    CMcListBox();
+    ~CMcListBox() override;
 
     // An owner-drawn list of fixed rows with strings.
     BOOL Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id);
@@ -18,8 +22,10 @@ public:
     bool IsShowingText() const { return m_showText; }
     int GetImageWidth() const { return m_imageWidth; }
     void SetImageWidth(int width) { m_imageWidth = width; }
-    // Empties the list; OnReset follows.
+    // Empties the list and its cached pictures; OnReset follows.
     void ResetList();
+    // The item's picture is drawn again at its next paint.
+    void DeleteCachedPicture(int index);
 
     // As a grid of pictures (a multi-column list): each cell the given
     // size, its picture framed, with the item's text as a caption under it
@@ -48,6 +54,9 @@ private:
     CSize WindowSize();
     bool HasClientEdge() const;
     void DrawGridItem(CDC& dc, LPDRAWITEMSTRUCT pDraw);
+    // A grid cell's picture: drawn once into a bitmap of its size, then
+    // copied; drawn straight when no bitmap can be made.
+    void DrawPicture(CDC& dc, const CRect& rect, int item);
     void DrawCaption(CDC& dc, const CRect& cell, const CRect& picture, int item, bool selected);
 
     bool m_showText { true };
@@ -57,4 +66,9 @@ private:
     int m_cellHeight { -1 };
     int m_windowWidth { -1 };
     int m_windowHeight { -1 };
+    struct CachedPicture {
+        std::unique_ptr<CBitmap> bitmap;
+        CSize size;
+    };
+    std::vector<CachedPicture> m_pictures;
 };

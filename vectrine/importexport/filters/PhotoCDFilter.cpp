@@ -2,6 +2,7 @@
 
 #include "importexport/FilterRegistry.h"
 #include "importexport/filters/ExportBitmap.h"
+#include "importexport/filters/PhotoCdFiles.h"
 #include "model/base/LibraryLoader.h"
 #include "model/pictures/DIBitmap.h"
 
@@ -122,7 +123,7 @@ int CPhotoCDFilter::Import(LPCTSTR path, CGdiFile*& picture, INT_PTR context, LO
     int result = ConversionFailed;
     const CString temporary = MakeTemporaryFile();
     if (!temporary.IsEmpty()) {
-        result = WriteImage(library, image, temporary);
+        result = WritePhotoCdBitmap(library, image, nullptr, temporary) == 0 ? Done : ConversionFailed;
         if (result == Done) {
             auto bitmap = std::make_unique<CDIBitmap>();
             if (bitmap->LoadFile(temporary))

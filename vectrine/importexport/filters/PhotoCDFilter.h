@@ -27,8 +27,6 @@ public:
     // The "Kodak PhotoCD Gallery" dialog over an overview file; true on OK.
     virtual BOOL ChooseImage(CLibraryLoader& library, LPCTSTR overview, CString& imageName);
 
-    // Writes the open image as a BMP file at the path; 0 or a result code.
-    static int WriteImage(CLibraryLoader& library, void* image, LPCTSTR path);
     // A new empty file of an unpredictable name in the user's private
     // temporary folder; empty when none could be made.
     static CString MakeTemporaryFile();

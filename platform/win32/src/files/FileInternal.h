@@ -1,5 +1,6 @@
 // Shared pieces of the file code.
 #pragma once
+#include <vndrives.h>
 #include <vnpath.h>
 #include <windows.h>
 
@@ -10,6 +11,10 @@ namespace vn::files {
 
 // The Windows path as a native one by name alone (no look at the disk).
 bool ToNativeLexical(std::wstring_view path, std::string &out, DWORD &error);
+// The type of a drive letter given a folder by VnMapDrive (0 for none), and
+// one bit per such letter.
+UINT MappedDriveType(wchar_t letter);
+DWORD MappedDriveBits();
 // Replaces components that do not exist by ones that match without case.
 std::string ResolveCase(const std::string &nativePath);
 // The same for every component but the last, which stays as given.

@@ -4,6 +4,7 @@
 
 #include <vntext.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -691,13 +692,34 @@ BOOL GetVolumeInformationW(LPCWSTR lpRootPathName, LPWSTR lpVolumeNameBuffer, DW
 
 DWORD GetLogicalDrives(void)
 {
-    return 1u << 2;
+    return 1u << 2 | vn::files::MappedDriveBits();
+}
+
+DWORD GetLogicalDriveStringsW(DWORD nBufferLength, LPWSTR lpBuffer)
+{
+    // "C:\", each further root, and a second terminator.
+    std::wstring roots;
+    const DWORD drives = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i)
+        if (drives & (1u << i)) {
+            roots += wchar_t(L'A' + i);
+            roots += L":\\";
+            roots += L'\0';
+        }
+    if (!lpBuffer || nBufferLength < roots.size() + 1)
+        return DWORD(roots.size() + 1);
+    std::copy(roots.begin(), roots.end(), lpBuffer);
+    lpBuffer[roots.size()] = 0;
+    return DWORD(roots.size());
 }
 
 UINT GetDriveTypeW(LPCWSTR lpRootPathName)
 {
     if (!lpRootPathName)
         return DRIVE_FIXED;
+    if (lpRootPathName[0] && lpRootPathName[1] == L':')
+        if (const UINT mapped = vn::files::MappedDriveType(lpRootPathName[0]))
+            return mapped;
     std::string native = NativeArg(lpRootPathName);
     struct stat st;
     if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

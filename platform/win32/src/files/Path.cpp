@@ -5,14 +5,45 @@
 #include <vncalendar.h>
 #include <vntext.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <vector>
 
 namespace vn::files {
 namespace {
+
+// Drive letters given a folder of their own (a disc in a drive, say); every
+// other letter is the root.
+struct MappedDrive {
+    std::string folder;
+    UINT type { 0 };
+};
+std::mutex g_drivesLock;
+std::array<MappedDrive, 26> g_drives;
+std::atomic<bool> g_anyDriveMapped { false };
+
+int DriveIndex(wchar_t c)
+{
+    if (c >= L'a' && c <= L'z')
+        return c - L'a';
+    if (c >= L'A' && c <= L'Z')
+        return c - L'A';
+    return -1;
+}
+
+std::string MappedFolder(wchar_t letter)
+{
+    const int index = DriveIndex(letter);
+    if (index < 0 || !g_anyDriveMapped.load(std::memory_order_acquire))
+        return std::string();
+    std::lock_guard<std::mutex> lock(g_drivesLock);
+    return g_drives[size_t(index)].folder;
+}
 
 bool IsSeparator(wchar_t c)
 {
@@ -56,9 +87,13 @@ bool ToNativeLexical(std::wstring_view p, std::string &out, DWORD &error)
         error = ERROR_BAD_NETPATH;
         return false;
     }
-    if (p.size() >= 2 && p[1] == L':' && IsDriveLetter(p[0]))
-        p.remove_prefix(2);  // every drive is the root; "C:name" is relative
-    const bool absolute = !p.empty() && IsSeparator(p[0]);
+    std::string driveFolder;
+    if (p.size() >= 2 && p[1] == L':' && IsDriveLetter(p[0])) {
+        driveFolder = MappedFolder(p[0]);
+        p.remove_prefix(2);  // every other drive is the root; "C:name" is relative
+    }
+    // A mapped drive's paths all lie in its folder.
+    const bool absolute = !driveFolder.empty() || (!p.empty() && IsSeparator(p[0]));
 
     std::vector<std::wstring_view> parts;
     size_t i = 0;
@@ -87,9 +122,32 @@ bool ToNativeLexical(std::wstring_view p, std::string &out, DWORD &error)
             out += '/';
         out += VnWideToFileName(parts[k]);
     }
+    if (!driveFolder.empty())
+        out = out == "/" ? driveFolder : Join(driveFolder, out.substr(1));
     if (out.empty())
         out = ".";
     return true;
+}
+
+UINT MappedDriveType(wchar_t letter)
+{
+    const int index = DriveIndex(letter);
+    if (index < 0 || !g_anyDriveMapped.load(std::memory_order_acquire))
+        return 0;
+    std::lock_guard<std::mutex> lock(g_drivesLock);
+    return g_drives[size_t(index)].folder.empty() ? 0 : g_drives[size_t(index)].type;
+}
+
+DWORD MappedDriveBits()
+{
+    if (!g_anyDriveMapped.load(std::memory_order_acquire))
+        return 0;
+    std::lock_guard<std::mutex> lock(g_drivesLock);
+    DWORD bits = 0;
+    for (size_t i = 0; i < g_drives.size(); ++i)
+        if (!g_drives[i].folder.empty())
+            bits |= 1u << i;
+    return bits;
 }
 
 std::string Join(const std::string &folder, const std::string &name)
@@ -282,6 +340,22 @@ std::string VnToNativePath(std::wstring_view path, bool resolveCase)
         return std::string();
     }
     return resolveCase ? vn::files::ResolveCase(native) : native;
+}
+
+void VnMapDrive(wchar_t letter, const std::string &folder, UINT type)
+{
+    const int index = vn::files::DriveIndex(letter);
+    if (index < 0 || index == 2)
+        return;
+    std::lock_guard<std::mutex> lock(vn::files::g_drivesLock);
+    std::string root = folder;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    vn::files::g_drives[size_t(index)] = { root, type };
+    bool any = false;
+    for (const auto &drive : vn::files::g_drives)
+        any = any || !drive.folder.empty();
+    vn::files::g_anyDriveMapped.store(any, std::memory_order_release);
 }
 
 std::wstring VnFromNativePath(std::string_view nativePath)

@@ -8,6 +8,8 @@
 #include "app/VectrineApp.h"
 #include "app/recent/History.h"
 #include "browser/ClipartBrowser.h"
+#include "browser/wizards/PageWizard.h"
+#include "model/settings/RegistryKey.h"
 #include "dialogs/controls/GalleryNames.h"
 #include "browser/VNTemplate.h"
 #include "commands/targets/FileCt.h"
@@ -31,6 +33,7 @@
 #include <TestSupport/ArchiveBytes.h>
 
 #include <vncommdlg.h>
+#include <vnpath.h>
 
 #include <cstdio>
 #include <thread>
@@ -585,5 +588,72 @@ TEST_F(FileCommands, ClipartBrowserIsStartedOnceAndToldTheGallery)
                                               "close", "ended" };
     EXPECT_EQ(lines(), expected);
     std::filesystem::remove(log);
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"ZELBrowser");
+}
+
+// A wizard file's launch text: the browser is started only for a plain name
+// of a file in the template gallery's folder, and told the three fields.
+TEST_F(FileCommands, AGalleryFileIsHandedToTheBrowserOnlyByItsPlainName)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"ZELBrowser\\protocol\\StdFileEditing\\server", 0, nullptr, 0,
+                                KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring program = VnUtf8ToWide(VN_WINDOW_PEER);
+    ASSERT_EQ(::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(program.c_str()),
+                               DWORD((program.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    ::RegCloseKey(key);
+    const std::string me = std::to_string(::getpid());
+    const std::filesystem::path gallery = std::filesystem::temp_directory_path() / ("vn-gallery-" + me);
+    const std::filesystem::path outside = std::filesystem::temp_directory_path() / ("vn-outside-" + me + ".vnd");
+    std::filesystem::create_directories(gallery / "inner");
+    std::ofstream(gallery / "cards.vnd") << "a gallery file";
+    std::ofstream(gallery / "inner" / "deep.vnd") << "another";
+    std::ofstream(outside) << "outside";
+    ASSERT_TRUE(GetRegistryKey(REGKEY_MACHINE_PRODUCT)
+                    ->SetString(L"Directories", L"TemplateGalleryDir", VnFromNativePath(gallery.string()).c_str()));
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / ("vn-launch-" + me + ".log");
+    std::filesystem::remove(log);
+    ::setenv("VN_PEER_LOG", log.c_str(), 1);
+    CClipartBrowser& browser = CClipartBrowser::Instance();
+    browser.Close();
+    const std::wstring climbing = L"../vn-outside-" + VnUtf8ToWide(me) + L".vnd,x";
+    for (const std::wstring& text : { std::wstring(), std::wstring(L"missing.vnd,x"), climbing,
+                                      std::wstring(L"inner\\deep.vnd,x"), std::wstring(L"inner/deep.vnd"),
+                                      std::wstring(L"..,x"), std::wstring(L"C:cards.vnd") }) {
+        LaunchGalleryFile(CString(text.c_str()));
+        EXPECT_EQ(browser.GetProcessId(), 0u) << VnWideToUtf8(text);
+    }
+    LaunchGalleryFile(L"cards.vnd,Birthday,\"Blue, with stars\"");
+    EXPECT_NE(browser.GetProcessId(), 0u);
+    browser.Close();
+    auto lines = [&] {
+        std::vector<std::string> out;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    };
+    for (int i = 0; i < 1500 && (lines().empty() || lines().back() != "ended"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto utf16 = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out += std::string(1, c) + "\\x00";
+        return out + "\\x00\\x00";
+    };
+    std::vector<std::string> data;
+    for (const std::string& line : lines())
+        if (line.rfind("data ", 0) == 0 && line.rfind("data 0", 0) != 0)
+            data.push_back(line);
+    ASSERT_EQ(data.size(), 3u);
+    EXPECT_EQ(data[0].rfind("data 2 ", 0), 0u);
+    EXPECT_NE(data[0].find(utf16("cards.vnd") + " " + me), std::string::npos) << data[0];
+    EXPECT_EQ(data[1], "data 3 " + utf16("Birthday") + " " + me);
+    EXPECT_EQ(data[2], "data 4 " + utf16("Blue, with stars") + " " + me);
+    std::filesystem::remove(log);
+    std::filesystem::remove_all(gallery);
+    std::filesystem::remove(outside);
     ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"ZELBrowser");
 }

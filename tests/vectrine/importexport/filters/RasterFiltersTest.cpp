@@ -4,7 +4,7 @@
 // Photo CD packs it writes import at each base resolution.
 #include "../../model/CoreTestSupport.h"
 
-#include "dialogs/PhotoCDOptionsDlg.h"
+#include "dialogs/PcdOptionsDlg.h"
 #include "Vectrine/PictureFiltersRes.h"
 #include "importexport/ExportOptions.h"
 #include "importexport/filters/ExportBitmap.h"
@@ -408,18 +408,21 @@ TEST_F(RasterFiltersTest, MetafileNamedFilesImportWhateverKindTheyHold)
 void AnswerOptions(int resolution, int colours)
 {
     CAnsweredDialog::SetAnswer(IDD_PHOTOCD_OPTIONS, [=](CDialog& dialog) {
-        // The pack's three resolutions, the largest chosen at first.
+        // The pack's three resolutions, each line's data its number, the
+        // largest chosen at first.
         const auto send = [&](UINT message, WPARAM w, LPARAM l) {
             return dialog.SendDlgItemMessage(IDC_PHOTOCD_RESOLUTION, message, w, l);
         };
-        EXPECT_EQ(send(LB_GETCOUNT, 0, 0), 3);
-        EXPECT_EQ(send(LB_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(send(CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(send(CB_GETCURSEL, 0, 0), 2);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(send(CB_GETITEMDATA, WPARAM(i), 0), i);
         wchar_t largest[64] = {};
-        EXPECT_LT(send(LB_GETTEXTLEN, 2, 0), 64);
-        if (send(LB_GETTEXTLEN, 2, 0) < 64)
-            send(LB_GETTEXT, 2, reinterpret_cast<LPARAM>(largest));
+        EXPECT_LT(send(CB_GETLBTEXTLEN, 2, 0), 64);
+        if (send(CB_GETLBTEXTLEN, 2, 0) < 64)
+            send(CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(largest));
         EXPECT_STREQ(largest, L"768 x 512");
-        send(LB_SETCURSEL, resolution, 0);
+        send(CB_SETCURSEL, resolution, 0);
         dialog.CheckRadioButton(IDC_PHOTOCD_TRUE_COLOUR, IDC_PHOTOCD_GREY, IDC_PHOTOCD_TRUE_COLOUR + colours - 1);
         return IDOK;
     });

@@ -276,6 +276,8 @@ TEST_F(DatabaseTest, SavingKeepsTheFillsPictureFieldsNameAndReportsMissingOnes)
         // A bracketed group before a reference: only the reference is kept.
         { L"", L"[1 2 3] \"S:[0, 0, 255]\"" },
         { L"", L"\"L:No such fill\"" },
+        // A fill question's answer: an index of the table, which holds it.
+        { L"", L"1" },
     };
     for (const auto& r : records) {
         CRecord record(2);

@@ -14,6 +14,8 @@
 #include <QuarnGDI/fills/Fill.h>
 #include <afxwin.h>
 
+#include <cwchar>
+
 IMPLEMENT_SERIAL(CDatabase, CObject, VERSIONABLE_SCHEMA | 10)
 
 namespace {
@@ -28,14 +30,20 @@ constexpr int kDatabaseSchema = 15;
 // A copy of the fill a reference names, the caller's; null when none.
 std::unique_ptr<QuarnGDI::CFill> ResolveReference(const CString& reference)
 {
-    CString description;
-    QuarnGDI::CFill* pFill = FillFromDescription(reference, description);
-    if (pFill == nullptr)
-        return nullptr;
-    // A solid fill is made for the caller; the others stay their table's.
-    if (towupper(reference[0]) == L'S')
-        return std::unique_ptr<QuarnGDI::CFill>(pFill);
-    return std::unique_ptr<QuarnGDI::CFill>(pFill->Clone());
+    CString name;
+    return ResolveFillReference(reference, name);
+}
+
+// An answer of a fill question: the index of an entry of the table.
+int FillIndex(const CString& reference, const CFillTable& table)
+{
+    if (reference.IsEmpty() || reference.GetLength() > 9)
+        return -1;
+    for (int i = 0; i < reference.GetLength(); ++i)
+        if (reference[i] < L'0' || reference[i] > L'9')
+            return -1;
+    const int index = static_cast<int>(std::wcstol(reference.GetString(), nullptr, 10));
+    return index < table.GetCount() ? index : -1;
 }
 
 } // namespace
@@ -134,8 +142,14 @@ void CDatabase::GatherPictureFills(CBitmapVisitor& collector) const
         CParseStringList items(value);
         if (items.PeekChar() == L'[')
             items.NextChar();
-        while (!items.AtEnd())
-            collector.AddFill(ResolveReference(items.NextToken()).get());
+        while (!items.AtEnd()) {
+            const CString reference = items.NextToken();
+            const int index = FillIndex(reference, *m_pPictureFills);
+            if (index >= 0)
+                collector.AddFill(m_pPictureFills->GetAt(index));
+            else
+                collector.AddFill(ResolveReference(reference).get());
+        }
     });
 }
 
@@ -151,7 +165,9 @@ void CDatabase::SyncPictureFills()
                     items.NextToken();
             }
             const CString reference = items.NextToken();
-            if (reference.IsEmpty() || m_pPictureFills->FindByName(reference) >= 0)
+            // An index is an entry of the table already.
+            if (reference.IsEmpty() || m_pPictureFills->FindByName(reference) >= 0 ||
+                FillIndex(reference, *m_pPictureFills) >= 0)
                 continue;
             if (std::unique_ptr<QuarnGDI::CFill> fill = ResolveReference(reference)) {
                 m_pPictureFills->Add(fill.release(), reference);

@@ -200,6 +200,17 @@ QuarnGDI::CFill* SolidFillFromText(const CString& text)
     return new QuarnGDI::CFillSolid(QuarnGDI::CRGBColour(RGB(r & 0xFF, g & 0xFF, b & 0xFF)));
 }
 
+std::unique_ptr<QuarnGDI::CFill> ResolveFillReference(const CString& text, CString& name)
+{
+    QuarnGDI::CFill* pFill = FillFromDescription(text, name);
+    if (pFill == nullptr)
+        return nullptr;
+    // A solid fill is made for the caller; the others stay their table's.
+    if (towupper(text[0]) == L'S')
+        return std::unique_ptr<QuarnGDI::CFill>(pFill);
+    return std::unique_ptr<QuarnGDI::CFill>(pFill->Clone());
+}
+
 QuarnGDI::CFill* FillFromDescription(const CString& text, CString& description)
 {
     if (text.GetLength() <= 1 || text[1] != L':')

@@ -8,6 +8,8 @@
 
 #include <QuarnGDI/QuarnGDIForward.h>
 
+#include <memory>
+
 class CFillTableBase;
 class CFillTable;
 class CTransTable;
@@ -46,6 +48,9 @@ void DestroyTransTables();
 // whole text once it has the letter and colon. A fill of a table stays the
 // table's; a solid fill is the caller's.
 QuarnGDI::CFill* FillFromDescription(const CString& text, CString& description);
+// The same reference resolved into a fill of the caller's own (a copy of a
+// table's), with the text given back as its name; null for anything else.
+std::unique_ptr<QuarnGDI::CFill> ResolveFillReference(const CString& text, CString& name);
 QuarnGDI::CFill* FindFillByName(const CFillTableBase* table, LPCTSTR name);
 // "[r, g, b": a new solid fill of those colours (low eight bits of each); null otherwise.
 QuarnGDI::CFill* SolidFillFromText(const CString& text);
