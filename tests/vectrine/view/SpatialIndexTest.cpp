@@ -269,6 +269,26 @@ TEST_F(SpatialIndexTest, EveryKindOfEditKeepsTheIndexCurrent)
     ExpectSameAsWalk(*loaded, points, rects, "loaded, then edited");
 }
 
+TEST_F(SpatialIndexTest, ObjectsAtTheEndsOfTheCoordinateRangeAreFoundLikeAnyOther)
+{
+    // Boxes whose sums and areas do not fit an int, among ordinary ones.
+    constexpr LONG kFar = 2147483000;
+    Put(CRect(kFar - 1000000, kFar - 1000000, kFar, kFar));
+    Put(CRect(-kFar, -kFar, -kFar + 1000000, -kFar + 1000000));
+    Put(CRect(-kFar, 0, kFar, 1000));
+    for (int i = 0; i < 60; ++i)
+        Put(CRect(i * 10000, i * 10000, i * 10000 + 5000, i * 10000 + 5000));
+    const std::vector<CRect> probes = { CRect(kFar - 10, kFar - 10, kFar - 5, kFar - 5),
+                                        CRect(-kFar + 5, -kFar + 5, -kFar + 10, -kFar + 10),
+                                        CRect(1000000000, 500, 1000000010, 510), CRect(20000, 20000, 20010, 20010) };
+    for (const CRect& r : probes) {
+        std::vector<int> found;
+        Layer(0).FindObjectsNear(r, found);
+        EXPECT_EQ(found, BruteNear(Layer(0), r)) << r.left << "," << r.top;
+        EXPECT_FALSE(found.empty()) << r.left << "," << r.top;
+    }
+}
+
 TEST_F(SpatialIndexTest, RandomEditsFindWhatTheWalkFinds)
 {
     std::mt19937 random(42);

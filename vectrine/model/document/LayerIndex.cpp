@@ -19,7 +19,10 @@ namespace bgi = boost::geometry::index;
 
 namespace {
 
-using IndexPoint = bg::model::point<int, 2, bg::cs::cartesian>;
+// Coordinates as doubles: the tree adds and multiplies them when it packs and
+// splits its nodes, which ints overflow for boxes near the ends of the range
+// (a damaged file can place an object there); every int is exact in a double.
+using IndexPoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using IndexBox = bg::model::box<IndexPoint>;
 using IndexValue = std::pair<IndexBox, uint32_t>;
 
@@ -33,7 +36,7 @@ thread_local const CLayerIndex* t_pUpdating = nullptr;
 
 IndexBox ToBox(const CRect& r)
 {
-    return IndexBox(IndexPoint(r.left, r.top), IndexPoint(r.right, r.bottom));
+    return IndexBox(IndexPoint(double(r.left), double(r.top)), IndexPoint(double(r.right), double(r.bottom)));
 }
 
 void Unite(CRect& box, bool& any, const CRect& r)
