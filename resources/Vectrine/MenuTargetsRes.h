@@ -81,6 +81,8 @@
 
 // Insert > Picture: a Photo CD image; the sibling 3-D program's object.
 #define ID_INSERT_PHOTO_CD 33146
+// The picture wizard: a Photo CD image, a scan or a picture file.
+#define ID_INSERT_PICTURE_WIZARD 33147
 // Insert > Picture: a picture traced into shapes.
 #define ID_INSERT_AUTOTRACE 33152
 #define ID_INSERT_CUBARY 917

@@ -211,6 +211,7 @@ public:
     // Forgets every target; the adopted ones stay alive until the view goes.
     void RemoveCommandTargets() { m_targets.clear(); }
     int GetCommandTargetCount() const { return static_cast<int>(m_targets.size()); }
+    CBaseCt* GetCommandTarget(int index) const { return m_targets.at(static_cast<size_t>(index)); }
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // Selection changes, bracketed for the tool.

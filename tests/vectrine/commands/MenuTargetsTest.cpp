@@ -27,6 +27,8 @@
 #include "model/units/Measure.h"
 #include "commands/colour/PaletteEdits.h"
 #include "commands/targets/FileCt.h"
+#include "browser/wizards/ImportWiz.h"
+#include "model/settings/Preferences.h"
 #include "commands/targets/PageCt.h"
 #include "dialogs/PageSizeComboBox.h"
 #include "commands/targets/ViewCt.h"
@@ -820,6 +822,37 @@ TEST_F(MenuTargets, APictureFromAFileAndItsTraceGoToThePlaceToolAtTheirSizeOnPap
         EXPECT_EQ(dynamic_cast<CPlaceMt*>(view->GetTool()), nullptr);
     }
     s_boxes.clear();
+    VnSetFileDialogAnswer(previous);
+    view->SelectPointerTool();
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(MenuTargets, ThePictureWizardsFileChoiceGoesToThePlaceToolAndSetsTheShowAgainPreference)
+{
+    CFileCt* pFile = nullptr;
+    for (int i = 0; i < view->GetCommandTargetCount() && pFile == nullptr; ++i)
+        pFile = dynamic_cast<CFileCt*>(view->GetCommandTarget(i));
+    ASSERT_NE(pFile, nullptr);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vn_picture_wizard";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    g_chosenFile = VnFromNativePath(WriteBlocks(folder / "blocks.png").string());
+    const VN_FILEDIALOG_ANSWER previous = VnSetFileDialogAnswer(&ChooseFile);
+    const BOOL shown = CPreferences::Wizards().IsImportWizard();
+    for (const int dontShowAgain : { 1, 0 }) {
+        CImportWiz wizard;
+        wizard.m_source = CImportWiz::PictureFile;
+        wizard.m_dontShowAgain = dontShowAgain;
+        view->SelectPointerTool();
+        pFile->FollowPictureWizard(wizard);
+        auto* pPlace = dynamic_cast<CPlaceMt*>(view->GetTool());
+        ASSERT_NE(pPlace, nullptr) << "nothing is being placed";
+        auto* pPicture = dynamic_cast<CPlaceableGdiFile*>(pPlace->GetPlaceable());
+        ASSERT_NE(pPicture, nullptr);
+        EXPECT_EQ(pPicture->GetNaturalSize(), CSize(72000, 36000));
+        EXPECT_EQ(CPreferences::Wizards().IsImportWizard(), dontShowAgain ? FALSE : TRUE);
+    }
+    CPreferences::Wizards().SetImportWizard(shown);
     VnSetFileDialogAnswer(previous);
     view->SelectPointerTool();
     std::filesystem::remove_all(folder);

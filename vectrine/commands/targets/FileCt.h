@@ -12,6 +12,7 @@
 class CExportOptions;
 class CGalleryNames;
 class CGdiFile;
+class CImportWiz;
 
 class CFileCt : public CBaseCt
 {
@@ -51,6 +52,10 @@ public:
     // The import dialog (its filter preselected when filterIndex is above 0)
     // and, after OK, the picture it imported placed with the option.
     void InsertPictureFile(bool option, int filterIndex);
+    // What the picture wizard's finished choices ask for: the preference to
+    // show it again, then a scan, a picture file (its filter and grouping as
+    // chosen) or a Photo CD image.
+    void FollowPictureWizard(const CImportWiz& wizard);
     // The picture at path traced into shapes that go to the place tool;
     // false when it does not load or nothing was traced.
     bool TracePicture(const CString& path);
@@ -65,6 +70,7 @@ protected:
     afx_msg void OnInsertObject();
     afx_msg void OnTwainSelectSource();
     afx_msg void OnInsertPhotoCD();
+    afx_msg void OnPictureWizard();
     afx_msg void OnInsertAutoTrace();
     afx_msg void OnInsertCubary();
     afx_msg void OnUpdateInsertCubary(CCmdUI* pCmdUI);

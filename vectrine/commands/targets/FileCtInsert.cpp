@@ -5,12 +5,14 @@
 
 #include "Vectrine/MenuTargetsRes.h"
 #include "browser/FileDialogs.h"
+#include "browser/wizards/ImportWiz.h"
 #include "dialogs/trace/BitmapTracerDlg.h"
 
 #include "importexport/FilterRegistry.h"
 #include "importexport/filters/PhotoCdFiles.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 #include "model/pictures/GdiFile.h"
+#include "model/settings/Preferences.h"
 #include "tools/place/Placeable.h"
 #include "view/VectrineView.h"
 
@@ -43,6 +45,35 @@ void CFileCt::InsertPictureFile(bool option, int filterIndex)
     // The picture the dialog imported for its preview is ours now.
     if (CGdiFile* pPicture = dialog.DetachPicture())
         PlaceImportedPicture(pPicture, option, 100);
+}
+
+// The picture wizard: where a picture comes from, asked step by step.
+
+void CFileCt::OnPictureWizard()
+{
+    if (m_pView == nullptr)
+        return;
+    CImportWiz wizard(m_pView);
+    wizard.m_importFilter = GetLastImportFilterIndex();
+    if (wizard.DoModal() != ID_WIZFINISH)
+        return;
+    FollowPictureWizard(wizard);
+}
+
+void CFileCt::FollowPictureWizard(const CImportWiz& wizard)
+{
+    CPreferences::Wizards().SetImportWizard(wizard.m_dontShowAgain ? FALSE : TRUE);
+    switch (wizard.m_source) {
+    case CImportWiz::Scanner:
+        OnTwainAcquire();
+        break;
+    case CImportWiz::PictureFile:
+        InsertPictureFile(wizard.m_group != 0, wizard.m_importFilter);
+        break;
+    default:
+        OnInsertPhotoCD();
+        break;
+    }
 }
 
 // AutoTrace: a picture traced into shapes.
