@@ -363,6 +363,16 @@ void CBrowserScratchDlg::Refresh(bool initial)
     if (initial)
         if (CWnd* pButton = GetDlgItem(IDC_BROWSER_CLEAR_HISTORY)) {
             pButton->SetWindowText(CString(MAKEINTRESOURCE(IDS_CUSTOM_PAGE_SETUP)));
+            // The button grows to its longer text.
+            CRect rect;
+            pButton->GetWindowRect(&rect);
+            ScreenToClient(&rect);
+            CClientDC dc(pButton);
+            CFont* pOld = dc.SelectObject(pButton->GetFont());
+            const int wanted = dc.GetTextExtent(CString(MAKEINTRESOURCE(IDS_CUSTOM_PAGE_SETUP))).cx + 16;
+            dc.SelectObject(pOld);
+            if (rect.Width() < wanted)
+                pButton->SetWindowPos(nullptr, 0, 0, wanted, rect.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             pButton->EnableWindow(TRUE);
             pButton->ShowWindow(SW_SHOW);
         }

@@ -82,34 +82,34 @@ void CPageSetupDialog::CreateControls()
         control.SetFont(pFont);
     };
 
-    label(L"&Paper:", CRect(10, 12, 78, 30));
-    m_paper.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(80, 8, 350, 220), this,
+    label(L"&Paper:", CRect(10, 12, 98, 30));
+    m_paper.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(100, 8, 390, 220), this,
                    IdPaper);
     m_paper.SetFont(pFont);
-    label(L"&Width:", CRect(10, 42, 78, 60));
-    edit(m_width, IdWidth, CRect(80, 38, 170, 60));
-    label(L"&Height:", CRect(190, 42, 258, 60));
-    edit(m_height, IdHeight, CRect(260, 38, 350, 60));
-    button(m_portrait, L"P&ortrait", BS_AUTORADIOBUTTON | WS_GROUP, CRect(80, 68, 180, 88), IdPortrait);
-    button(m_landscape, L"L&andscape", BS_AUTORADIOBUTTON, CRect(190, 68, 300, 88), IdLandscape);
+    label(L"&Width:", CRect(10, 42, 98, 60));
+    edit(m_width, IdWidth, CRect(100, 38, 190, 60));
+    label(L"&Height:", CRect(210, 42, 298, 60));
+    edit(m_height, IdHeight, CRect(300, 38, 390, 60));
+    button(m_portrait, L"P&ortrait", BS_AUTORADIOBUTTON | WS_GROUP, CRect(100, 68, 200, 88), IdPortrait);
+    button(m_landscape, L"L&andscape", BS_AUTORADIOBUTTON, CRect(210, 68, 320, 88), IdLandscape);
 
-    label(L"&Left margin:", CRect(10, 104, 78, 122));
-    edit(m_left, IdLeft, CRect(80, 100, 170, 122));
-    label(L"&Right margin:", CRect(190, 104, 258, 122));
-    edit(m_right, IdRight, CRect(260, 100, 350, 122));
-    label(L"&Top margin:", CRect(10, 134, 78, 152));
-    edit(m_top, IdTop, CRect(80, 130, 170, 152));
-    label(L"&Bottom margin:", CRect(190, 134, 258, 152));
-    edit(m_bottom, IdBottom, CRect(260, 130, 350, 152));
+    label(L"&Left margin:", CRect(10, 104, 98, 122));
+    edit(m_left, IdLeft, CRect(100, 100, 190, 122));
+    label(L"&Right margin:", CRect(210, 104, 298, 122));
+    edit(m_right, IdRight, CRect(300, 100, 390, 122));
+    label(L"&Top margin:", CRect(10, 134, 98, 152));
+    edit(m_top, IdTop, CRect(100, 130, 190, 152));
+    label(L"&Bottom margin:", CRect(210, 134, 298, 152));
+    edit(m_bottom, IdBottom, CRect(300, 130, 390, 152));
 
-    button(m_facing, L"&Facing pages", BS_AUTOCHECKBOX | WS_GROUP, CRect(10, 166, 180, 186), IdFacing);
-    button(m_leftStart, L"&Start on a left page", BS_AUTOCHECKBOX, CRect(190, 166, 350, 186), IdLeftStart);
-    button(m_mirrored, L"&Mirror margins", BS_AUTOCHECKBOX, CRect(10, 192, 180, 212), IdMirrored);
-    button(m_balanced, L"Ba&lance margins", BS_AUTOCHECKBOX, CRect(190, 192, 350, 212), IdBalanced);
-    button(m_fit, L"F&it to the printer's paper", BS_AUTOCHECKBOX, CRect(10, 222, 350, 242), IdFitToPaper);
+    button(m_facing, L"&Facing pages", BS_AUTOCHECKBOX | WS_GROUP, CRect(10, 166, 200, 186), IdFacing);
+    button(m_leftStart, L"&Start on a left page", BS_AUTOCHECKBOX, CRect(210, 166, 390, 186), IdLeftStart);
+    button(m_mirrored, L"&Mirror margins", BS_AUTOCHECKBOX, CRect(10, 192, 200, 212), IdMirrored);
+    button(m_balanced, L"Ba&lance margins", BS_AUTOCHECKBOX, CRect(210, 192, 390, 212), IdBalanced);
+    button(m_fit, L"F&it to the printer's paper", BS_AUTOCHECKBOX, CRect(10, 222, 390, 242), IdFitToPaper);
 
-    button(m_ok, L"OK", BS_DEFPUSHBUTTON | WS_GROUP, CRect(180, 258, 260, 282), IDOK);
-    button(m_cancel, L"Cancel", BS_PUSHBUTTON, CRect(270, 258, 350, 282), IDCANCEL);
+    button(m_ok, L"OK", BS_DEFPUSHBUTTON | WS_GROUP, CRect(220, 258, 300, 282), IDOK);
+    button(m_cancel, L"Cancel", BS_PUSHBUTTON, CRect(310, 258, 390, 282), IDCANCEL);
 }
 
 BOOL CPageSetupDialog::OnInitDialog()
@@ -118,8 +118,9 @@ BOOL CPageSetupDialog::OnInitDialog()
     CRect window, client;
     GetWindowRect(&window);
     GetClientRect(&client);
-    SetWindowPos(nullptr, 0, 0, 360 + window.Width() - client.Width(), 292 + window.Height() - client.Height(),
+    SetWindowPos(nullptr, 0, 0, 400 + window.Width() - client.Width(), 292 + window.Height() - client.Height(),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();
     CreateControls();
 
     m_bFilling = true;
