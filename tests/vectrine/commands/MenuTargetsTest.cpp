@@ -1104,6 +1104,37 @@ TEST_F(MenuTargets, ADxfExportIsReadByEzdxfWithItsLayersAndTheRectanglesCorners)
     std::filesystem::remove_all(folder);
 }
 
+// A CAD file that cannot be written (its folder is a file) is reported once
+// and leaves nothing behind; what stands where the file should go (a folder
+// here, since the tests may run with every permission) stays as it was.
+TEST_F(MenuTargets, ACadExportThatCannotWriteSaysSoOnceAndLeavesTheFolderAsItWas)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vn_cad_fail";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "blocker") << "a file where a folder should be";
+    Place(CRect(0, 0, 72000, 72000));
+    for (const char* name : { "drawing.dxf", "drawing.DXF" }) {
+        s_boxes.clear();
+        const std::filesystem::path target = folder / "blocker" / name;
+        EXPECT_FALSE(CFileCt::ExportForCad(doc, nullptr, CString(VnFromNativePath(target.string()).c_str()))) << name;
+        EXPECT_EQ(s_boxes.size(), 1u) << name;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string> { "blocker" }) << name;
+    }
+    // A folder standing where the file should go survives the export.
+    for (const char* name : { "taken.dxf" }) {
+        s_boxes.clear();
+        std::filesystem::create_directories(folder / name / "inside");
+        EXPECT_FALSE(CFileCt::ExportForCad(doc, nullptr, CString(VnFromNativePath((folder / name).string()).c_str()))) << name;
+        EXPECT_EQ(s_boxes.size(), 1u) << name;
+        EXPECT_TRUE(std::filesystem::is_directory(folder / name / "inside")) << name;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // Preview in Browser.
 
 TEST_F(MenuTargets, PreviewInBrowserOpensAWebPageOfTheDrawingFromAPrivateFolder)
