@@ -31,7 +31,7 @@ def flow_startup_wizard_at_start_and_from_ctrl_n(d):
     d.wait_gone("^Explanation$")
     check(d.windows(WIZARD), "the wizard went with the tip")
 
-    # Starting from scratch: the browser of page types, none installed, with its custom page setup.
+    # Starting from scratch: the browser of the installed blank pages, left by its custom page setup.
     d.click_at(wizard, *SCRATCH)
     browser = d.wait_window("^Start From Scratch$", timeout=10)
     d.settle(browser)
