@@ -9,12 +9,14 @@
 #include "browser/BrowserTemplatesDlg.h"
 #include "browser/VNTemplate.h"
 #include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
 
 #include <Vectrine/BrowserRes.h>
 #include <Vectrine/TemplateBrowsersRes.h>
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>
+#include <Common/PaperSizes.h>
 #include <Common/Registry.h>
 #include <TestSupport/TempFolder.h>
 
@@ -248,6 +250,42 @@ TEST_F(BrowserTemplates, TheScratchBrowserListsTheUsersTemplatesFirstAndOffersAC
     EXPECT_TRUE(shown.customButton);
     EXPECT_TRUE(scratch.IsCustomPageSetup());
     std::filesystem::remove_all(mine);
+}
+
+// The page types the build writes: every default paper a blank drawing of
+// that paper, listed in the installation's file; choosing one opens an
+// untitled drawing of its sheet.
+TEST_F(BrowserTemplates, TheInstalledPageTypesOpenAsUntitledDrawingsOfTheirPaper)
+{
+    const std::filesystem::path folder =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "share" / "vectrine" / "PageTypes";
+    ASSERT_TRUE(std::filesystem::exists(folder / "PageTypes.xml"));
+    const CString win(VnFromNativePath(folder.string()).c_str());
+    List(L"Publication Types", L"Blank Pages", VnFromNativePath((folder / "PageTypes.xml").string()));
+    ASSERT_TRUE(Machine().Set(L"Publication Types\\FOLDERS", L"PAGETYPES", win + L"\\"));
+    QCPaperSizes papers;
+    papers.LoadDefaults();
+
+    const size_t before = Documents().size();
+    CBrowserScratchDlg scratch(theApp.m_pMainWnd, L"Publication Types");
+    const Shown shown = Run(scratch, [](CBrowserTemplatesDlg& dialog) {
+        for (int i = 0; i < dialog.GetAlbum().GetCount(); ++i)
+            if (dialog.GetAlbum().GetItem(i)->GetName() == L"A5")
+                dialog.GetAlbum().Select(i);
+        dialog.SendMessage(WM_COMMAND, IDOK);
+        return 0;
+    });
+    EXPECT_EQ(shown.tree, std::vector<std::string> { "Blank Pages" });
+    EXPECT_EQ(shown.album.size(), size_t(papers.GetCount()));
+    for (const std::string& path : shown.paths)
+        EXPECT_TRUE(std::filesystem::exists(VnToNativePath(VnUtf8ToWide(path)))) << path;
+    ASSERT_EQ(Documents().size(), before + 1);
+    auto* pOpened = static_cast<CVectrineDoc*>(Documents().back());
+    EXPECT_TRUE(pOpened->GetPathName().IsEmpty());
+    const CSize a5 = papers.GetAt(papers.FindName(L"A5")).AsCSize();
+    EXPECT_EQ(pOpened->GetDocModel().GetDocSheetSize(), CSize(std::min(a5.cx, a5.cy), std::max(a5.cx, a5.cy)));
+    pOpened->OnCloseDocument();
+    PumpMessages(theApp);
 }
 
 } // namespace
