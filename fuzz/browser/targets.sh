@@ -4,3 +4,5 @@ fuzz_target wizard_templates --seeds fuzz/browser/seeds/wizard_templates -max_le
 fuzz_target album_item --seeds fuzz/browser/seeds/album_item --prepare fuzz_docfile_document_seeds -max_len=65536
 # wizard files: the "Database" stream read as the data wizard reads it, its questions walked (seeds: wizard files the tests write)
 fuzz_target wizard_file --seeds fuzz/browser/seeds/wizard_file -max_len=16384
+# font map files read whole or not at all, and written back (seeds: a map of two faces and an empty one)
+fuzz_target font_map --seeds fuzz/browser/seeds/font_map -max_len=4096

@@ -11,6 +11,8 @@
 #define IDS_QS_RESET 1387
 // The paper-size box's name for a sheet of no listed paper.
 #define IDS_PAPER_CUSTOM 1381
+// A workspace's file name that is no name.
+#define IDS_WORKSPACE_BAD_CHARACTERS 1382
 
 // Page commands: the paper's orientation and the page hint, which the ruler
 // tool creates.

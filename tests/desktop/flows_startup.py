@@ -1,5 +1,6 @@
 """The start-up wizard for a user who keeps it on: it shows as the program starts; the samples, which
-are not installed, give a tip; starting from scratch closes it on a new drawing; Ctrl+N shows it again,
+are not installed, give a tip; starting from scratch opens its browser, whose "Custom Page Setup" closes
+the wizard on a new drawing and the drawing's Page Setup, turned to landscape; Ctrl+N shows it again,
 its switch is turned off and Close leaves the open drawing alone; the next Ctrl+N makes a drawing
 straight away."""
 
@@ -30,13 +31,28 @@ def flow_startup_wizard_at_start_and_from_ctrl_n(d):
     d.wait_gone("^Explanation$")
     check(d.windows(WIZARD), "the wizard went with the tip")
 
-    # Starting from scratch: the wizard closes on a new drawing.
+    # Starting from scratch: the browser of the installed blank pages, left by its custom page setup.
     d.click_at(wizard, *SCRATCH)
+    browser = d.wait_window("^Start From Scratch$", timeout=10)
+    d.settle(browser)
+    settle(d)
+    d.picture("startup-03-scratch-browser")
+    d.keys("alt+c")
+    d.wait_gone("^Start From Scratch$", timeout=10)
     d.wait_gone(WIZARD, timeout=10)
+    setup = d.wait_window("^Page Setup$", timeout=10)
+    d.settle(setup)
     wait_for("a drawing open", lambda: "Drawing1" in " ".join(d.titles()), timeout=10)
+    settle(d)
+    d.picture("startup-04-page-setup")
+    d.keys("alt+a")
+    settle(d)
+    d.picture("startup-05-page-setup-landscape")
+    d.keys("Return")
+    d.wait_gone("^Page Setup$", timeout=10)
     d.wait_active(MAIN_TITLE)
     settle(d)
-    d.picture("startup-03-scratch-drawing")
+    d.picture("startup-06-scratch-drawing-landscape")
 
     # Ctrl+N shows the wizard again; its switch is turned off and Close leaves the drawing as it was.
     d.keys("ctrl+n")
@@ -45,7 +61,7 @@ def flow_startup_wizard_at_start_and_from_ctrl_n(d):
     d.click_at(wizard, *SWITCH)
     d.xdotool("mousemove", "1", "1")
     settle(d)
-    d.picture("startup-04-switch-off")
+    d.picture("startup-07-switch-off")
     d.click_at(wizard, *CLOSE)
     d.wait_gone(WIZARD, timeout=10)
     d.wait_active(MAIN_TITLE)
@@ -56,7 +72,7 @@ def flow_startup_wizard_at_start_and_from_ctrl_n(d):
     wait_for("a second drawing", lambda: "Drawing2" in " ".join(d.titles()), timeout=10)
     check(not d.windows(WIZARD), "the wizard showed although it was switched off")
     settle(d)
-    d.picture("startup-05-ctrl-n-without-wizard")
+    d.picture("startup-08-ctrl-n-without-wizard")
 
 
 FLOWS = [flow_startup_wizard_at_start_and_from_ctrl_n]

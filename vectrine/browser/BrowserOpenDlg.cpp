@@ -1,6 +1,10 @@
 #include "browser/BrowserOpenDlg.h"
 
+#include "dialogs/files/PrintPropertySheet.h"
+#include "importexport/pdf/PublishPdfCommand.h"
 #include "model/base/VersionString.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocPrintInfo.h"
 
 #include <Vectrine/BrowserRes.h>
 
@@ -55,6 +59,9 @@ std::vector<CString> SubFolders(const CString& folder, bool firstOnly)
 }
 
 constexpr wchar_t kPlaceholder[] = L"\x01";
+// The context menu's Sort and Filter submenus.
+constexpr int kSortMenu = 5;
+constexpr int kFilterMenu = 6;
 
 } // namespace
 
@@ -62,6 +69,8 @@ BEGIN_MESSAGE_MAP(CBrowserOpenDlg, CBrowserBaseDlg)
     ON_BN_CLICKED(IDC_BROWSER_CLEAR_HISTORY, &CBrowserOpenDlg::OnClearHistory)
     ON_BN_CLICKED(IDC_BROWSER_SORT, &CBrowserOpenDlg::OnSortButton)
     ON_BN_CLICKED(IDC_BROWSER_FILTER, &CBrowserOpenDlg::OnFilterButton)
+    ON_BN_CLICKED(IDC_BROWSER_PRINT, &CBrowserOpenDlg::OnPrintButton)
+    ON_BN_CLICKED(IDC_BROWSER_PUBLISH, &CBrowserOpenDlg::OnPublishButton)
 END_MESSAGE_MAP()
 
 CBrowserOpenDlg::CBrowserOpenDlg(CWnd* pParent) : CBrowserBaseDlg(IDD_BROWSER, true, pParent)
@@ -401,7 +410,8 @@ void PrepareMenu(CMenu& menu, int sortKey, bool ascending, int documentType, boo
         menu.ModifyMenu(types[i], MF_BYCOMMAND | MF_STRING | (documentType == i ? MF_CHECKED : MF_UNCHECKED), types[i],
                         QCVersionString::Expand(text));
     }
-    for (UINT id : { UINT(ID_BROWSER_OPEN), UINT(ID_BROWSER_OPEN_UNTITLED) })
+    for (UINT id : { UINT(ID_BROWSER_OPEN), UINT(ID_BROWSER_OPEN_UNTITLED), UINT(ID_BROWSER_PRINT),
+                     UINT(ID_BROWSER_PUBLISH) })
         menu.EnableMenuItem(id, MF_BYCOMMAND | (canOpen ? MF_ENABLED : MF_GRAYED));
 }
 
@@ -425,6 +435,10 @@ void CBrowserOpenDlg::OnAlbumContextMenu()
         OnOK();
         return;
     }
+    if (command == ID_BROWSER_PRINT)
+        PrintSelected();
+    else if (command == ID_BROWSER_PUBLISH)
+        PublishSelected();
     RunSortCommand(command);
     RunFilterCommand(command);
 }
@@ -437,7 +451,7 @@ void CBrowserOpenDlg::OnSortButton()
     PrepareMenu(*menu.GetSubMenu(0), m_album.GetSortKey(), m_album.IsSortAscending(), m_documentType, true);
     CRect button;
     GetDlgItem(IDC_BROWSER_SORT)->GetWindowRect(&button);
-    const UINT command = menu.GetSubMenu(0)->GetSubMenu(3)->TrackPopupMenu(
+    const UINT command = menu.GetSubMenu(0)->GetSubMenu(kSortMenu)->TrackPopupMenu(
         TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, button.left, button.bottom, this);
     RunSortCommand(command);
 }
@@ -450,7 +464,50 @@ void CBrowserOpenDlg::OnFilterButton()
     PrepareMenu(*menu.GetSubMenu(0), m_album.GetSortKey(), m_album.IsSortAscending(), m_documentType, true);
     CRect button;
     GetDlgItem(IDC_BROWSER_FILTER)->GetWindowRect(&button);
-    const UINT command = menu.GetSubMenu(0)->GetSubMenu(4)->TrackPopupMenu(
+    const UINT command = menu.GetSubMenu(0)->GetSubMenu(kFilterMenu)->TrackPopupMenu(
         TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, button.left, button.bottom, this);
     RunFilterCommand(command);
+}
+
+// Print and Publish PDF.
+
+bool CBrowserOpenDlg::LoadSelected()
+{
+    m_pLoaded.reset();
+    const CString path = GetSelectedPath();
+    const DWORD attributes = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    auto pDoc = std::make_unique<CVectrineDoc>();
+    if (!pDoc->OnOpenDocument(path))
+        return false;
+    pDoc->SetPathName(path, FALSE);
+    m_pLoaded = std::move(pDoc);
+    if (!m_historyTree.IsWindowVisible())
+        RememberFolder(GetSelectedFolder());
+    return true;
+}
+
+void CBrowserOpenDlg::PrintSelected()
+{
+    CWaitCursor wait;
+    if (!LoadSelected())
+        return;
+    CPrintPropertySheet sheet;
+    sheet.TakeCurrentPrinter();
+    sheet.SetCurrentPage(1);
+    sheet.SetPageCount(m_pLoaded->GetPageCount());
+    sheet.SetSeparations(m_pLoaded->GetPrintInfo().GetSeparations());
+    if (sheet.DoModal() == IDOK)
+        Print(sheet, nullptr);
+    m_pLoaded.reset();
+}
+
+void CBrowserOpenDlg::PublishSelected()
+{
+    CWaitCursor wait;
+    if (!LoadSelected())
+        return;
+    PublishDocumentAsPdf(*m_pLoaded, this, 1);
+    m_pLoaded.reset();
 }

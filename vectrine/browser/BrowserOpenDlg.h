@@ -1,13 +1,16 @@
 // The open-documents browser ("Open Saved Work"): a folder tree and the
 // recent-file history beside the album of the selected folder's or date
-// group's documents. The user opens one (or an untitled copy of it).
+// group's documents. The user opens one (or an untitled copy of it), or
+// prints or publishes it as PDF from a copy loaded out of sight.
 #pragma once
 
 #include "browser/BrowserBaseDlg.h"
+#include "view/print/PrintEngine.h"
 
 #include <deque>
+#include <memory>
 
-class CBrowserOpenDlg : public CBrowserBaseDlg
+class CBrowserOpenDlg : public CBrowserBaseDlg, public CPrintEngine
 {
 public:
     explicit CBrowserOpenDlg(CWnd* pParent = nullptr);
@@ -27,6 +30,14 @@ public:
     void ShowTab(int tab);
     CString GetSelectedFolder() const;
 
+    // The selected document loaded out of sight and printed through the
+    // print sheet, or published through the PDF sheet; nothing when it does
+    // not load.
+    void PrintSelected();
+    void PublishSelected();
+    // As a print engine: the document loaded for printing.
+    CVectrineDoc* GetPrintDocument() override { return m_pLoaded.get(); }
+
     CTreeCtrl& GetFolderTree() { return m_folderTree; }
     CTreeCtrl& GetHistoryTree() { return m_historyTree; }
 
@@ -43,6 +54,8 @@ protected:
     afx_msg void OnClearHistory();
     afx_msg void OnSortButton();
     afx_msg void OnFilterButton();
+    afx_msg void OnPrintButton() { PrintSelected(); }
+    afx_msg void OnPublishButton() { PublishSelected(); }
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -51,7 +64,10 @@ private:
     void FillHistory();
     void RunSortCommand(UINT command);
     void RunFilterCommand(UINT command);
+    // The selected document, read into a document of no window.
+    bool LoadSelected();
 
+    std::unique_ptr<CVectrineDoc> m_pLoaded;
     CTabCtrl m_tabs;
     CTreeCtrl m_folderTree;
     CTreeCtrl m_historyTree;

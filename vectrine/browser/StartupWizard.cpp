@@ -1,5 +1,7 @@
 #include "browser/StartupWizard.h"
 
+#include "browser/BrowserTemplatesDlg.h"
+
 #include "browser/BrowserOpenDlg.h"
 #include "dialogs/TipMan.h"
 #include "model/settings/Preferences.h"
@@ -238,14 +240,19 @@ INT_PTR StartupWizard::RunBrowser(Choice choice, bool& customPageSetup)
         browser.SetHistory(m_pHistory);
         return browser.DoModal();
     }
-    case Choice::Drawing:
-        // Until the page types have their browser, starting from scratch is
-        // its custom page setup: a blank document whose page the user sets.
-        customPageSetup = true;
-        return IDOK;
+    case Choice::Drawing: {
+        CBrowserScratchDlg browser(m_pMainFrame, CString(MAKEINTRESOURCE(IDS_PUBLICATION_TYPES)));
+        const INT_PTR result = browser.DoModal();
+        customPageSetup = browser.IsCustomPageSetup();
+        return result;
+    }
+    case Choice::Design:
+    case Choice::Samples: {
+        CBrowserTemplatesDlg browser(m_pMainFrame, choice == Choice::Design ? L"Templates" : L"Samples",
+                                     choice == Choice::Design);
+        return browser.DoModal();
+    }
     default:
-        // The design templates' and samples' browser is not there yet: the
-        // wizard comes back as after a cancelled browser.
         return IDCANCEL;
     }
 }

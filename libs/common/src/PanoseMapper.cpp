@@ -5,6 +5,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,6 +51,33 @@ std::string KeyOf(const QCPanoseMapper::Request& request)
     key += std::to_string(request.weight);
     key += request.italic ? 'i' : 'r';
     return key;
+}
+
+bool IsGenericFamily(const char* name)
+{
+    static const char* const kGeneric[] = { "sans-serif", "serif", "monospace", "cursive", "fantasy", "system-ui", "emoji", "math" };
+    for (const char* generic : kGeneric)
+        if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name), reinterpret_cast<const FcChar8*>(generic)) == 0)
+            return true;
+    return false;
+}
+
+bool ListsFamily(FcConfig* config, const char* family)
+{
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    bool found = false;
+    if (pattern && objects) {
+        if (FcFontSet* set = FcFontList(config, pattern, objects)) {
+            found = set->nfont > 0;
+            FcFontSetDestroy(set);
+        }
+    }
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return found;
 }
 
 } // namespace
@@ -140,13 +168,59 @@ bool QCPanoseMapper::IsInstalled(LPCTSTR family)
     std::lock_guard lock(m_state->mutex);
     if (!m_state->config || !family || !*family)
         return false;
+    return ListsFamily(m_state->config, VnWideToUtf8(family).c_str());
+}
+
+CString QCPanoseMapper::GetStandIn(LPCTSTR family)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->config || !family || !*family)
+        return CString();
     const std::string name = VnWideToUtf8(family);
+    if (ListsFamily(m_state->config, name.c_str()))
+        return CString();
     FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, name.c_str(), nullptr);
+    if (!pattern)
+        return CString();
+    // The configuration's alias rules for the name bind their families as
+    // strongly as the name itself (the metric-compatible ones); the families
+    // every name is padded with, up to the generic one, are bound weakly.
+    FcConfigSubstitute(m_state->config, pattern, FcMatchPattern);
+    CString result;
+    FcValue value;
+    FcValueBinding binding = FcValueBindingWeak;
+    for (int i = 1; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+        if (binding == FcValueBindingWeak || value.type != FcTypeString)
+            break;
+        const char* candidate = reinterpret_cast<const char*>(value.u.s);
+        if (IsGenericFamily(candidate))
+            break;
+        if (ListsFamily(m_state->config, candidate)) {
+            result = VnUtf8ToWide(candidate).c_str();
+            break;
+        }
+    }
+    FcPatternDestroy(pattern);
+    return result;
+}
+
+std::vector<CString> QCPanoseMapper::GetInstalledFamilies()
+{
+    std::lock_guard lock(m_state->mutex);
+    std::vector<CString> families;
+    if (!m_state->config)
+        return families;
+    FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    bool found = false;
     if (pattern && objects) {
         if (FcFontSet* set = FcFontList(m_state->config, pattern, objects)) {
-            found = set->nfont > 0;
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* name = nullptr;
+                // A font's first family is its own name; later ones are
+                // its style-linked names.
+                if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch && name)
+                    families.emplace_back(VnUtf8ToWide(reinterpret_cast<const char*>(name)).c_str());
+            }
             FcFontSetDestroy(set);
         }
     }
@@ -154,5 +228,9 @@ bool QCPanoseMapper::IsInstalled(LPCTSTR family)
         FcObjectSetDestroy(objects);
     if (pattern)
         FcPatternDestroy(pattern);
-    return found;
+    std::sort(families.begin(), families.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
+    families.erase(std::unique(families.begin(), families.end(),
+                               [](const CString& a, const CString& b) { return a.CompareNoCase(b) == 0; }),
+                   families.end());
+    return families;
 }

@@ -6,6 +6,10 @@
 #include "../app/AppTestSupport.h"
 #include "app/VectrineApp.h"
 #include "browser/StartupWizard.h"
+#include "browser/BrowserTemplatesDlg.h"
+
+#include <QuarnUiGdi/PageSetupDialog.h>
+#include <Vectrine/BrowserRes.h>
 #include "browser/VNTemplate.h"
 #include "model/settings/Preferences.h"
 
@@ -337,6 +341,13 @@ TEST_F(StartupWizardTest, TheTourRunsTheTutorialsAndTheWizardStays)
 
 TEST_F(StartupWizardTest, TheNewCommandsShowTheWizardAsThePreferenceSays)
 {
+    // Starting from scratch leaves the browser for a custom page setup,
+    // which is cancelled.
+    CBrowserTemplatesDlg::SetAnswer([](CBrowserTemplatesDlg& browser) {
+        browser.SendMessage(WM_COMMAND, IDC_BROWSER_CLEAR_HISTORY);
+        return 0;
+    });
+    QuarnUiGdi::CPageSetupDialog::SetAnswer([](QuarnUiGdi::CPageSetupDialog&) { return IDCANCEL; });
     int shown = 0;
     UINT click = IDCANCEL;
     CAnsweredDialog::SetAnswer(IDD_STARTUP_WIZARD, [&](CDialog& wizard) {
@@ -380,6 +391,8 @@ TEST_F(StartupWizardTest, TheNewCommandsShowTheWizardAsThePreferenceSays)
         EXPECT_EQ(theApp.GetStartupWizard(), nullptr);
     }
     CPreferences::Wizards().SetStartupWizard(TRUE);
+    CBrowserTemplatesDlg::SetAnswer({});
+    QuarnUiGdi::CPageSetupDialog::SetAnswer({});
 }
 
 TEST_F(StartupWizardTest, TheWizardCommandIsOfferedAndNamesCtrlN)

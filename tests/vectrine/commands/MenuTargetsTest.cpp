@@ -17,6 +17,16 @@
 #include "Vectrine/PageDialogsRes.h"
 #include "Vectrine/PictureDialogsRes.h"
 #include "Vectrine/PictureFiltersRes.h"
+#include "Vectrine/FontSubstRes.h"
+#include "Vectrine/DocFileRes.h"
+#include "dialogs/document/FontMapperDlg.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
+#include <Story/FontMap.h>
+#include <Story/GlyphAtts.h>
+#include <Story/Root.h>
+#include <Story/Story.h>
+#include <TestSupport/TempFolder.h>
 #include "dialogs/trace/BitmapTracerDlg.h"
 #include "importexport/ExportOptions.h"
 #include "importexport/FilterRegistry.h"
@@ -43,9 +53,11 @@
 #include "model/objects/quickshapes/QShapeDo.h"
 #include "model/objects/quickshapes/QuickShapeInfo.h"
 #include "model/document/VnDocModel.h"
+#include "model/document/VnDocPrintInfo.h"
 #include "model/stdobj/StudioNotify.h"
 
 #include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnUiGdi/PageSetupDialog.h>
 #include <Raster/DropShadowEffect.h>
 
 #include <TestSupport/PhotoCdDisc.h>
@@ -129,7 +141,8 @@ protected:
 
     std::vector<UINT> AnsweredDialogs() const override
     {
-        return { IDD_FRAME_PROPERTIES, IDD_ANIMATION_PROPERTIES, IDD_ANIMATION_PAGE_SETUP, IDD_AUTOTRACE };
+        return { IDD_FRAME_PROPERTIES, IDD_ANIMATION_PROPERTIES, IDD_ANIMATION_PAGE_SETUP, IDD_AUTOTRACE,
+                 IDD_FONT_SUBSTITUTIONS };
     }
 
     CVectrineDoc* NewAnimation()
@@ -419,7 +432,6 @@ TEST_F(MenuTargets, ASheetOfNoListedPaperShowsAsCustomWithItsSize)
 
 TEST_F(MenuTargets, AnAnimationsPageSetupChangesThePageAndEndsTheHistoryOnlyWhenThePageChanges)
 {
-    EXPECT_FALSE(Enabled(ID_FILE_PAGE_SETUP)) << "a drawing's page setup is not offered";
     NewAnimation();
     EXPECT_TRUE(Enabled(ID_FILE_PAGE_SETUP));
     Command(ID_FRAME_NEW);
@@ -441,6 +453,240 @@ TEST_F(MenuTargets, AnAnimationsPageSetupChangesThePageAndEndsTheHistoryOnlyWhen
     Command(ID_FILE_PAGE_SETUP);
     EXPECT_EQ(doc->GetDocModel().GetDocSheetSize(), CSize(400 * 750, 300 * 750)) << "pixels at 96 to the inch";
     EXPECT_FALSE(doc->GetCmdStack().CanUndo(0));
+}
+
+namespace {
+
+// The drawing's Page Setup answered for one test.
+struct PageSetupAnswer {
+    explicit PageSetupAnswer(QuarnUiGdi::CPageSetupDialog::Answer answer)
+    {
+        QuarnUiGdi::CPageSetupDialog::SetAnswer(std::move(answer));
+    }
+    ~PageSetupAnswer() { QuarnUiGdi::CPageSetupDialog::SetAnswer({}); }
+};
+
+void NotifyDialog(CDialog& dialog, UINT id, UINT code)
+{
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
+}
+
+} // namespace
+
+TEST_F(MenuTargets, ADrawingsPageSetupChangesTheSheetMarginsAndFitAsOneLayoutChange)
+{
+    using Dlg = QuarnUiGdi::CPageSetupDialog;
+    NewDrawing();
+    doc->GetDrawingScale().SetUnit(kUnitInches);
+    EXPECT_TRUE(Enabled(ID_FILE_PAGE_SETUP));
+    QCPaperSizes papers;
+    papers.LoadDefaults();
+    const QCPaperSize a5 = papers.GetAt(papers.FindName(L"A5"));
+    Select({ Place(CRect(0, 0, 1000, 1000), PlacedFill, doc) });
+    GiveShadow();
+    const QuarnUiGdi::CDocModel original(doc->GetDocModel());
+
+    // Cancel, OK on what is shown (inches round the sheet's size on screen)
+    // and every refused value leave the layout and the history alone.
+    struct Case {
+        const char* what;
+        UINT box;
+        LPCWSTR text;
+        int answer;
+        bool refused;
+    };
+    const Case untouched[] = {
+        { "cancel", 0, nullptr, IDCANCEL, false },
+        { "OK as shown", 0, nullptr, IDOK, false },
+        { "no length", Dlg::IdWidth, L"wide", IDOK, true },
+        { "an angle", Dlg::IdHeight, L"90deg", IDOK, true },
+        { "too narrow", Dlg::IdWidth, L"0.05in", IDOK, true },
+        { "too tall", Dlg::IdHeight, L"151in", IDOK, true },
+        { "a negative margin", Dlg::IdTop, L"-1mm", IDOK, true },
+        { "margins wider than the sheet", Dlg::IdLeft, L"99in", IDOK, true },
+    };
+    for (const Case& c : untouched) {
+        s_boxes.clear();
+        PageSetupAnswer answer([&c](Dlg& dialog) {
+            if (c.box != 0)
+                dialog.SetDlgItemText(c.box, c.text);
+            return c.answer;
+        });
+        Command(ID_FILE_PAGE_SETUP);
+        EXPECT_TRUE(static_cast<const QuarnUiGdi::CDocModel&>(doc->GetDocModel()) == original) << c.what;
+        EXPECT_TRUE(doc->GetCmdStack().CanUndo(0)) << c.what;
+        EXPECT_EQ(s_boxes.size(), c.refused ? 1u : 0u) << c.what;
+    }
+
+    // A5 from the box, turned to landscape, a margin typed in another unit
+    // and fitting to the printer's paper: one change that ends the history.
+    CString paperShown;
+    {
+        PageSetupAnswer answer([&](Dlg& dialog) {
+            auto* pBox = static_cast<CComboBox*>(dialog.GetDlgItem(Dlg::IdPaper));
+            pBox->SetCurSel(pBox->FindStringExact(-1, L"A5"));
+            NotifyDialog(dialog, Dlg::IdPaper, CBN_SELCHANGE);
+            NotifyDialog(dialog, Dlg::IdLandscape, BN_CLICKED);
+            pBox->GetLBText(pBox->GetCurSel(), paperShown);
+            dialog.SetDlgItemText(Dlg::IdLeft, L"25.4mm");
+            dialog.CheckDlgButton(Dlg::IdFitToPaper, BST_CHECKED);
+            return IDOK;
+        });
+        Command(ID_FILE_PAGE_SETUP);
+    }
+    EXPECT_EQ(paperShown, L"A5") << "turning keeps the paper";
+    const CSize upright = a5.AsCSize();
+    EXPECT_EQ(doc->GetDocModel().GetDocSheetSize(), CSize(std::max(upright.cx, upright.cy), std::min(upright.cx, upright.cy)));
+    EXPECT_EQ(doc->GetDocModel().GetPaperCode(), a5.GetPaperCode());
+    EXPECT_EQ(doc->GetDocModel().GetMargins().left, 72000);
+    EXPECT_EQ(doc->GetDocModel().GetMargins().top, original.GetMargins().top);
+    EXPECT_TRUE(doc->GetPrintInfo().GetBestFit());
+    EXPECT_FALSE(doc->GetCmdStack().CanUndo(0)) << "a layout change ends the history";
+    EXPECT_EQ(doc->GetSelection().GetCount(), 0);
+
+    // A size of no paper shows as the custom entry and is kept exactly.
+    {
+        PageSetupAnswer answer([&](Dlg& dialog) {
+            dialog.SetDlgItemText(Dlg::IdWidth, L"5");
+            dialog.SetDlgItemText(Dlg::IdHeight, L"7in");
+            auto* pBox = static_cast<CComboBox*>(dialog.GetDlgItem(Dlg::IdPaper));
+            pBox->GetLBText(pBox->GetCurSel(), paperShown);
+            EXPECT_EQ(paperShown, dialog.CustomPaperText(CSize(360000, 504000)));
+            EXPECT_EQ(dialog.IsDlgButtonChecked(Dlg::IdPortrait), BST_CHECKED) << "a tall size is portrait";
+            return IDOK;
+        });
+        Command(ID_FILE_PAGE_SETUP);
+    }
+    EXPECT_EQ(doc->GetDocModel().GetDocSheetSize(), CSize(360000, 504000));
+    EXPECT_EQ(doc->GetDocModel().GetPaperCode(), QCPaperSize::DMPAPER_USER_CODE);
+}
+
+// Font substitutions.
+
+namespace {
+
+Kernel::CPtr<CArtTextDo> ArtTextIn(Story::CRoot& root, LPCWSTR face)
+{
+    Kernel::CPtr<CArtTextDo> object = new CArtTextDo;
+    object->SetDocumentRoot(&root);
+    object->SetText(L"text");
+    Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+    delta->SetFace(face);
+    Story::CStory& story = *object->GetTextAtt()->GetStory();
+    story.ApplyGlyphDelta(0, story.GetClientGlyphCount() + 1, *delta);
+    return object;
+}
+
+CString WinPath(const std::string& native) { return CString(VnFromNativePath(native).c_str()); }
+
+} // namespace
+
+TEST_F(MenuTargets, FontSubstitutionsEditACopyOfTheMapAndOkMakesItTheDocuments)
+{
+    auto art = ArtTextIn(doc->GetStoryRoot(), L"Qzxv Lost Face");
+    doc->GetSpread(0)->AddObject(art.Get());
+    Story::CFontMap& documentMap = doc->GetStoryRoot().GetFontMap();
+    documentMap.SetSubstitutes(L"Qzxv Mapped Face", { L"DejaVu Serif" });
+    const Story::CFontMap original(documentMap);
+
+    // The dialog's own buttons, on the document's face (selected first: it
+    // is missing) and the mapped one.
+    struct Seen {
+        CString selected, shown;
+        std::vector<CString> afterAdd, afterMove, afterDelete, afterDefault;
+        bool upAtTop { true }, addForHeld { true };
+    } seen;
+    auto edit = [&seen](CDialog& base) {
+        auto& dialog = static_cast<FontMapperDlg&>(base);
+        auto& fonts = *static_cast<CComboBox*>(dialog.GetDlgItem(IDC_FONTMAP_FONTS));
+        auto& substitutes = *static_cast<CListBox*>(dialog.GetDlgItem(IDC_FONTMAP_SUBSTITUTES));
+        auto& available = *static_cast<CListBox*>(dialog.GetDlgItem(IDC_FONTMAP_AVAILABLE));
+        seen.selected = dialog.GetSelectedFace();
+        fonts.GetLBText(fonts.GetCurSel(), seen.shown);
+        auto held = [&] {
+            std::vector<CString> faces;
+            for (int i = 0; i < substitutes.GetCount(); ++i) {
+                CString text;
+                substitutes.GetText(i, text);
+                faces.push_back(text);
+            }
+            return faces;
+        };
+        for (LPCWSTR face : { L"DejaVu Sans", L"DejaVu Serif" }) {
+            available.SetCurSel(available.FindStringExact(-1, face));
+            dialog.AddSubstitute();
+        }
+        seen.afterAdd = held();
+        seen.addForHeld = available.FindStringExact(-1, L"DejaVu Sans") >= 0;
+        substitutes.SetCurSel(0);
+        dialog.OnSubstituteChanged();
+        seen.upAtTop = dialog.GetDlgItem(IDC_FONTMAP_UP)->IsWindowEnabled();
+        dialog.MoveSubstitute(1);
+        seen.afterMove = held();
+        dialog.DeleteSubstitute();
+        seen.afterDelete = held();
+        // Default on a missing face leaves it the one face the font
+        // configuration would draw it with.
+        fonts.SetCurSel(fonts.FindStringExact(-1, L"Qzxv Mapped Face") >= 0 ? fonts.FindStringExact(-1, L"Qzxv Mapped Face")
+                                                                             : fonts.FindStringExact(-1, L"? Qzxv Mapped Face"));
+        dialog.OnFontChanged();
+        dialog.ResetSubstitutes();
+        seen.afterDefault = held();
+        return IDOK;
+    };
+
+    // Cancel leaves the document's map alone, whatever was edited.
+    CAnsweredDialog::SetAnswer(IDD_FONT_SUBSTITUTIONS, [&](CDialog& dialog) {
+        edit(dialog);
+        return IDCANCEL;
+    });
+    const size_t steps = UndoSize();
+    Command(ID_FONT_SUBSTITUTIONS);
+    EXPECT_TRUE(documentMap == original);
+    EXPECT_EQ(seen.selected, L"Qzxv Lost Face") << "the first face that is missing";
+    EXPECT_EQ(seen.shown, L"? Qzxv Lost Face");
+    EXPECT_EQ(seen.afterAdd, (std::vector<CString> { L"DejaVu Sans", L"DejaVu Serif" }));
+    EXPECT_FALSE(seen.addForHeld) << "a face the entry holds is not offered";
+    EXPECT_FALSE(seen.upAtTop);
+    EXPECT_EQ(seen.afterMove, (std::vector<CString> { L"DejaVu Serif", L"DejaVu Sans" }));
+    EXPECT_EQ(seen.afterDelete, (std::vector<CString> { L"DejaVu Serif" }));
+    EXPECT_EQ(seen.afterDefault.size(), 1u);
+
+    CAnsweredDialog::SetAnswer(IDD_FONT_SUBSTITUTIONS, edit);
+    Command(ID_FONT_SUBSTITUTIONS);
+    EXPECT_EQ(documentMap.GetSubstitutes(L"Qzxv Lost Face"), (std::vector<CString> { L"DejaVu Serif" }));
+    EXPECT_EQ(documentMap.GetSubstitutes(L"Qzxv Mapped Face").size(), 1u);
+    EXPECT_EQ(UndoSize(), steps) << "the map's change records no step of its own";
+}
+
+TEST_F(MenuTargets, AFontMapFileReadsWholeOrNotAtAll)
+{
+    TestSupport::TempFolder folder;
+    Story::CFontMap map;
+    map.SetSubstitutes(L"Qzxv Face", { L"DejaVu Sans", L"DejaVu Serif" });
+    FontMapperDlg dialog(nullptr, map, {});
+    const CString good = WinPath(folder.Native("good.qfm"));
+    ASSERT_TRUE(dialog.ExportFile(good));
+    Story::CFontMap read;
+    FontMapperDlg reader(nullptr, read, {});
+    EXPECT_TRUE(reader.ImportFile(good));
+    EXPECT_TRUE(read == map);
+
+    const std::pair<const char*, std::string> damaged[] = {
+        { "no header", "Qzxv Face\tDejaVu Sans\n" },
+        { "a face without substitutes", "Vectrine font map 1\nQzxv Other\tDejaVu Sans\nQzxv Face\n" },
+        { "a control character", "Vectrine font map 1\nQzxv\x01" "Face\tDejaVu Sans\n" },
+        { "a face twice", "Vectrine font map 1\nA\tB\nA\tC\n" },
+        { "an empty substitute", "Vectrine font map 1\nA\t\tB\n" },
+    };
+    for (const auto& [what, bytes] : damaged) {
+        const std::string path = folder.Native("damaged.qfm");
+        std::ofstream(path, std::ios::binary) << bytes;
+        s_boxes.clear();
+        EXPECT_FALSE(reader.ImportFile(WinPath(path))) << what;
+        EXPECT_TRUE(read == map) << what << ": the map is as it was";
+        EXPECT_EQ(s_boxes.size(), 1u) << what;
+    }
 }
 
 // The view.
@@ -928,6 +1174,37 @@ TEST_F(MenuTargets, ADxfExportIsReadByEzdxfWithItsLayersAndTheRectanglesCorners)
     EXPECT_FALSE(CFileCt::ExportForCad(doc, nullptr, CString(VnFromNativePath((folder / "drawing.dwg").string()).c_str())));
     EXPECT_FALSE(std::filesystem::exists(folder / "drawing.dwg"));
     EXPECT_EQ(s_boxes.size(), 1u);
+    std::filesystem::remove_all(folder);
+}
+
+// A CAD file that cannot be written (its folder is a file) is reported once
+// and leaves nothing behind; what stands where the file should go (a folder
+// here, since the tests may run with every permission) stays as it was.
+TEST_F(MenuTargets, ACadExportThatCannotWriteSaysSoOnceAndLeavesTheFolderAsItWas)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vn_cad_fail";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "blocker") << "a file where a folder should be";
+    Place(CRect(0, 0, 72000, 72000));
+    for (const char* name : { "drawing.dxf", "drawing.DXF" }) {
+        s_boxes.clear();
+        const std::filesystem::path target = folder / "blocker" / name;
+        EXPECT_FALSE(CFileCt::ExportForCad(doc, nullptr, CString(VnFromNativePath(target.string()).c_str()))) << name;
+        EXPECT_EQ(s_boxes.size(), 1u) << name;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string> { "blocker" }) << name;
+    }
+    // A folder standing where the file should go survives the export.
+    for (const char* name : { "taken.dxf" }) {
+        s_boxes.clear();
+        std::filesystem::create_directories(folder / name / "inside");
+        EXPECT_FALSE(CFileCt::ExportForCad(doc, nullptr, CString(VnFromNativePath((folder / name).string()).c_str()))) << name;
+        EXPECT_EQ(s_boxes.size(), 1u) << name;
+        EXPECT_TRUE(std::filesystem::is_directory(folder / name / "inside")) << name;
+    }
     std::filesystem::remove_all(folder);
 }
 

@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 
 #include "app/MainFrame.h"
+#include "commands/targets/DockTabCt.h"
 #include "app/VectrineApp.h"
 #include "studio/layers/LayersPane.h"
 #include "studio/frame/StudioManager.h"
@@ -21,6 +22,8 @@
 #include "model/settings/RegistryKey.h"
 
 #include <Vectrine/StatusBarRes.h>
+#include <Vectrine/MenuTargetsRes.h>
+#include <vncommdlg.h>
 #include <Vectrine/StudioLayersRes.h>
 #include <Vectrine/StudioRes.h>
 
@@ -312,6 +315,49 @@ TEST_F(Studio, AWorkspaceSavedLoadsBackAndResetGivesTheDefault)
     Picture(L"studio-workspace-loaded.png");
     Manager().ResetLayout();
     ExpectDefault();
+}
+
+// Save Workspace keeps a layout only under a file name that is a name; a
+// refused one says why and writes nothing.
+TEST_F(Studio, AWorkspaceIsSavedOnlyUnderAName)
+{
+    static std::wstring s_choice;
+    static std::vector<std::wstring> s_said;
+    VnSetFileDialogAnswer([](HWND hwnd, const OPENFILENAMEW*, BOOL) {
+        const wchar_t* names[] = { s_choice.c_str() };
+        VnFileDialogSelect(hwnd, names, 1);
+        VnFileDialogOK(hwnd);
+    });
+    VnSetMessageBoxHook([](HWND, LPCWSTR text, LPCWSTR, UINT) {
+        s_said.emplace_back(text ? text : L"");
+        return IDOK;
+    });
+    Manager().ResetLayout();
+    const struct {
+        const wchar_t* name;
+        bool saved;
+    } cases[] = {
+        { L"mine.wtb", true },
+        { L"two words.wtb", true },
+        { L"..wtb", false },
+        { L".wtb", false },
+        { L"a.b.wtb", false },
+        { L"tab\tname.wtb", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringA(c.name).GetString());
+        s_said.clear();
+        const CString path = CString(g_world.root.c_str()) + L"/workspaces/" + c.name;
+        ::CreateDirectoryW(CString(g_world.root.c_str()) + L"/workspaces", nullptr);
+        s_choice = path.GetString();
+        EXPECT_EQ(CDockTabCt::CheckWorkspaceName(path), c.saved);
+        s_said.clear();
+        Command(ID_STUDIO_SAVE_WORKSPACE);
+        EXPECT_EQ(::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES, c.saved);
+        EXPECT_EQ(s_said.size(), c.saved ? 0u : 1u);
+    }
+    VnSetFileDialogAnswer(nullptr);
+    VnSetMessageBoxHook(nullptr);
 }
 
 TEST_F(Studio, NothingIsSavedWhileNoPaneShows)

@@ -14,6 +14,7 @@
 #include "model/document/VectrineDoc.h"
 #include "model/settings/Preferences.h"
 #include "studio/colour/ColourPane.h"
+#include "studio/frame/CollectionNames.h"
 #include "studio/frame/StudioManager.h"
 #include "studio/panes/GalleryPane.h"
 
@@ -21,6 +22,7 @@
 
 #include <afxdlgs.h>
 
+#include <algorithm>
 #include <memory>
 
 IMPLEMENT_DYNAMIC(CDockTabCt, CBaseCt)
@@ -95,8 +97,25 @@ void CDockTabCt::OnSaveWorkspace()
     if (!pStudio)
         return;
     CFileDialog dialog(FALSE, L"wtb", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, WorkspaceFilter());
-    if (dialog.DoModal() == IDOK)
+    if (dialog.DoModal() == IDOK && CheckWorkspaceName(dialog.GetPathName()))
         pStudio->SaveLayout(dialog.GetPathName());
+}
+
+bool CDockTabCt::CheckWorkspaceName(const CString& path)
+{
+    CString name = path.Mid(std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/')) + 1);
+    if (name.GetLength() >= 4 && name.Right(4).CompareNoCase(L".wtb") == 0)
+        name.Truncate(name.GetLength() - 4);
+    const CollectionNameProblem problem = CheckCollectionName(name, L".wtb");
+    if (problem == CollectionNameProblem::None)
+        return true;
+    CString message;
+    if (problem == CollectionNameProblem::BadCharacter)
+        message.Format(IDS_WORKSPACE_BAD_CHARACTERS, kCollectionNameForbidden);
+    else
+        message.LoadString(CollectionNameMessage(problem));
+    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void CDockTabCt::OnLoadWorkspace()

@@ -12,6 +12,12 @@ class CDockTabCt : public CBaseCt
 public:
     CDockTabCt() = default;
 
+    // A workspace is saved under a name as the palettes are: its file's
+    // name without ".wtb" must be one (not empty, no separator, no full
+    // stop, nothing a file name cannot hold). Otherwise says why and
+    // answers false.
+    static bool CheckWorkspaceName(const CString& path);
+
 protected:
     afx_msg void OnShowHideTabs();
     afx_msg void OnUpdateShowHideTabs(CCmdUI* pCmdUI);

@@ -1,6 +1,7 @@
 // CManagerCt: the document-wide managers of a drawing view: the colour
 // manager (from its command and from the colour panes) and colour
-// management. The scheme manager is not offered.
+// management, and the font substitutions of the document's text. The scheme
+// manager is not offered.
 #pragma once
 
 #include "commands/targets/BaseCt.h"
@@ -16,5 +17,6 @@ protected:
     afx_msg void OnColourManagerNotify(NMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnUpdateSchemeManager(CCmdUI* pCmdUI);
     afx_msg void OnColourManagement();
+    afx_msg void OnFontSubstitutions();
     DECLARE_MESSAGE_MAP()
 };

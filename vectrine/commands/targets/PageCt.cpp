@@ -20,6 +20,7 @@
 
 #include <Common/ResString.h>
 #include <QuarnUiGdi/DocModel.h>
+#include <QuarnUiGdi/PageSetupDialog.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -142,13 +143,15 @@ void CPageCt::OnUpdateLastPage(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pView != nullp
 
 // Page layout.
 
-bool CPageCt::ChangePageLayout(const QuarnUiGdi::CDocModel& model)
+bool CPageCt::ChangePageLayout(const QuarnUiGdi::CDocModel& model, const QuarnUiGdi::CDocPrintInfo* pInfo)
 {
     if (m_pDoc == nullptr)
         return false;
     // A layout that changes nothing (Portrait on a portrait sheet) keeps the
     // history: only a real change ends it.
-    if (static_cast<const QuarnUiGdi::CDocModel&>(m_pDoc->GetDocModel()) == model)
+    QuarnUiGdi::CDocPrintInfo& printInfo = m_pDoc->GetPrintInfo();
+    const bool sameModel = static_cast<const QuarnUiGdi::CDocModel&>(m_pDoc->GetDocModel()) == model;
+    if (sameModel && (pInfo == nullptr || printInfo == *pInfo))
         return false;
     m_pDoc->OpenCmdGroup();
     {
@@ -157,7 +160,11 @@ bool CPageCt::ChangePageLayout(const QuarnUiGdi::CDocModel& model)
             m_pView->ClearSelection();
         else
             m_pDoc->GetSelection().RemoveAll();
-        m_pDoc->SetDocModel(model);
+        if (!sameModel)
+            m_pDoc->SetDocModel(model);
+        if (pInfo != nullptr)
+            printInfo = *pInfo;
+        m_pDoc->SetModifiedFlag();
         m_pDoc->BroadcastHint(DocHint::RefreshAll);
     }
     m_pDoc->CloseCmdGroup();
@@ -166,15 +173,43 @@ bool CPageCt::ChangePageLayout(const QuarnUiGdi::CDocModel& model)
     return true;
 }
 
-// Page Setup: an animation's page in pixels. A changed page ends the
-// history as any layout change does; OK on the page as it was changes
-// nothing.
+QCUnit::UnitId CPageCt::DisplayUnit(int unit)
+{
+    switch (unit) {
+    case kUnitCentimetres: return QCUnit::UnitId(QCUnit::Centimetres);
+    case kUnitInches: return QCUnit::UnitId(QCUnit::Inches);
+    case kUnitPoints: return QCUnit::UnitId(QCUnit::Points);
+    case kUnitPicas: return QCUnit::UnitId(QCUnit::Picas);
+    case kUnitPixels: return QCUnit::UnitId(QCUnit::Pixels);
+    case kUnitInchTenths: return QCUnit::UnitId(QCUnit::TenthsOfAnInch);
+    case kUnitFeet: return QCUnit::UnitId(QCUnit::Feet);
+    case kUnitMetres: return QCUnit::UnitId(QCUnit::Metres);
+    default: return QCUnit::UnitId(QCUnit::Millimetres);
+    }
+}
+
+// Page Setup of a drawing: the sheet, margins, facing pages and fitting to
+// the printer's paper, shown in the drawing scale's page unit.
+void CPageCt::DrawingPageSetup()
+{
+    QuarnUiGdi::CPageSetupDialog dialog(DisplayUnit(m_pDoc->GetDrawingScale().GetPageUnit()), m_pView);
+    dialog.Set(m_pDoc->GetDocModel(), m_pDoc->GetPrintInfo());
+    if (dialog.DoModal() != IDOK)
+        return;
+    ChangePageLayout(dialog.GetDocModel(), &dialog.GetDocPrintInfo());
+}
+
+// Page Setup: a drawing's page in its page unit, an animation's in pixels.
+// A changed page ends the history as any layout change does; OK on the page
+// as it was changes nothing.
 void CPageCt::OnPageSetup()
 {
     if (m_pDoc == nullptr)
         return;
-    if (!m_pDoc->IsAnimation())
+    if (!m_pDoc->IsAnimation()) {
+        DrawingPageSetup();
         return;
+    }
     CAnimationPageSetupDlg dialog(QCUnit::UnitId(QCUnit::Pixels, 1.0), m_pView);
     dialog.ReadDocModel(m_pDoc->GetDocModel(), m_pDoc->GetPrintInfo());
     // The page as the dialog shows it: within a pixel of the sheet.
@@ -206,8 +241,7 @@ void CPageCt::OnPageSetup()
         m_pView->UpdateRulersAndNavigator();
 }
 
-// A drawing's page setup has no dialog yet: only an animation's is offered.
-void CPageCt::OnUpdatePageSetup(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->IsAnimation()); }
+void CPageCt::OnUpdatePageSetup(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pDoc != nullptr); }
 
 void CPageCt::OnOrientation(UINT nID)
 {

@@ -7,9 +7,12 @@
 
 #include "commands/targets/BaseCt.h"
 
+#include <Common/Unit.h>
+
 class QCPaperSize;
 namespace QuarnUiGdi {
 class CDocModel;
+class CDocPrintInfo;
 }
 
 class CPageCt : public CBaseCt
@@ -24,10 +27,14 @@ public:
     // first and last of facing pages) "of" the document's page count.
     static CString GetNameForSpread(const QuarnUiGdi::CDocModel& model, int spreadId);
 
-    // Makes the model the document's page layout as one structural change,
-    // after which nothing before it can be undone. A model equal to the
-    // document's changes nothing and keeps the history. False then.
-    bool ChangePageLayout(const QuarnUiGdi::CDocModel& model);
+    // Makes the model (and, from Page Setup, the print settings) the
+    // document's page layout as one structural change, after which nothing
+    // before it can be undone. A layout equal to the document's changes
+    // nothing and keeps the history. False then.
+    bool ChangePageLayout(const QuarnUiGdi::CDocModel& model, const QuarnUiGdi::CDocPrintInfo* pInfo = nullptr);
+    // The common library's unit of one of the program's length units
+    // (millimetres for one it does not know).
+    static QCUnit::UnitId DisplayUnit(int unit);
     // The paper chosen in the paper-size box, turned as the sheet is now.
     bool ChoosePaper(const QCPaperSize& paper);
     // The paper-size box's text for a sheet of no listed paper: the custom
@@ -57,6 +64,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void DrawingPageSetup();
     bool IsOnLastSpread() const;
     bool CanAddPages() const;
 };

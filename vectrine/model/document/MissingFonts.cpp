@@ -30,7 +30,12 @@ std::vector<CString> CVectrineDoc::GetMissingFonts()
     // Without the font configuration nothing can be called missing.
     if (!fonts.IsOpen() && !fonts.Open())
         return {};
-    GetStoryRoot().GetFontMap().RemoveFontsAvailable(faces, [&fonts](LPCTSTR face) { return fonts.IsInstalled(face); });
+    // A face the font configuration draws with a metric-compatible alias
+    // (Arial with Liberation Sans) lays out as it did where it was made, so
+    // it is not called missing; the generic fallback any name gets is no
+    // such stand-in.
+    GetStoryRoot().GetFontMap().RemoveFontsAvailable(
+        faces, [&fonts](LPCTSTR face) { return fonts.IsInstalled(face) || !fonts.GetStandIn(face).IsEmpty(); });
     return faces;
 }
 

@@ -8,6 +8,7 @@
 #include <afxstr.h>
 
 #include <memory>
+#include <vector>
 
 class QCPanoseMapper
 {
@@ -33,7 +34,16 @@ public:
 
     // The family to use; empty when the mapper is closed or no font is installed.
     CString MapFont(const Request& request);
+    // Whether a family of exactly that name is installed.
     bool IsInstalled(LPCTSTR family);
+    // The installed family the font configuration puts in place of a family
+    // by name (the metric-compatible aliases: "Arial" is drawn with
+    // "Liberation Sans" where that is installed); empty when the family is
+    // itself installed, or when only the fallbacks every unknown name gets
+    // would stand in.
+    CString GetStandIn(LPCTSTR family);
+    // The installed families, sorted without case, each once.
+    std::vector<CString> GetInstalledFamilies();
 
 private:
     struct State;

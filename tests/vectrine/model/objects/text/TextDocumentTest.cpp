@@ -112,15 +112,17 @@ void SetFace(CTextAtt& frame, const wchar_t* face)
 
 // After an open, the faces neither installed nor substituted through the
 // document's font map are named once each, with the file's title; faces
-// that are there (or stand-ins that are) and documents without text say
-// nothing.
+// that are there, faces the font configuration draws with a metric
+// alias (Arial as Liberation Sans), faces with any installed substitute and
+// documents without text say nothing.
 TEST_F(TextDocumentTest, OpeningNamesTheFontsThisSystemLacks)
 {
     CVectrineDoc saved;
     CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
     model.SetDocSheetSize(CSize(4 * 72000, 4 * 72000));
     saved.SetDocModel(model);
-    const wchar_t* faces[] = { L"Qzxv Lost Serif", L"DejaVu Sans", L"Qzxv Mapped Face", L"qzxv lost serif", L"Qzxv Lost Mono" };
+    const wchar_t* faces[] = { L"Qzxv Lost Serif", L"DejaVu Sans",    L"Qzxv Mapped Face", L"qzxv lost serif",
+                               L"Qzxv Lost Mono",  L"Qzxv Listed Face", L"Arial" };
     for (const wchar_t* face : faces) {
         auto art = MakeArtText(saved.GetStoryRoot(), L"text");
         SetFace(*art->GetTextAtt(), face);
@@ -129,6 +131,8 @@ TEST_F(TextDocumentTest, OpeningNamesTheFontsThisSystemLacks)
     saved.GetStoryRoot().GetFontMap().SetSubstitute(L"Qzxv Mapped Face", L"DejaVu Serif");
     // A stand-in that is not there either does not help.
     saved.GetStoryRoot().GetFontMap().SetSubstitute(L"Qzxv Lost Mono", L"Qzxv Nowhere");
+    // Any installed one of a face's substitutes does.
+    saved.GetStoryRoot().GetFontMap().SetSubstitutes(L"Qzxv Listed Face", { L"Qzxv Nowhere", L"DejaVu Serif" });
     const CString file = Win(m_folder.Native("fonts.vnd"));
     ASSERT_TRUE(saved.OnSaveDocument(file));
 
@@ -142,7 +146,10 @@ TEST_F(TextDocumentTest, OpeningNamesTheFontsThisSystemLacks)
     std::transform(shown.begin(), shown.end(), shown.begin(), ::towlower);
     EXPECT_EQ(shown, expected);
     // Answered No (the hook's OK is not Yes): the document stays open as read.
-    EXPECT_EQ(opened.GetStoryRoot().GetStoryCount(), 5);
+    EXPECT_EQ(opened.GetStoryRoot().GetStoryCount(), 7);
+    EXPECT_EQ(opened.GetStoryRoot().GetFontMap().GetSubstitutes(L"qzxv listed face"),
+              (std::vector<CString> { L"Qzxv Nowhere", L"DejaVu Serif" }))
+        << "a face's substitutes keep their order in the file";
 
     Shown().clear();
     CVectrineDoc plain;
