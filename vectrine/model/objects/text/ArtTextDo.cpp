@@ -158,6 +158,17 @@ void CArtTextDo::GetCurves(Q2DPolyPolyCurve* pCurves) const
         pFrame->AddTextOutline(*pCurves);
 }
 
+void CArtTextDo::GetOutlineNear(Q2DOutline* pOutline, int precision, const CRect& around) const
+{
+    CTextAtt* pFrame = GetTextAtt();
+    if (pOutline == nullptr || pFrame == nullptr)
+        return;
+    // As GetOutline, of the glyphs near the rectangle only.
+    Q2DPolyPolyCurve curves;
+    pFrame->AddTextOutline(curves, &around);
+    curves.ExpandAdaptive(*pOutline, precision);
+}
+
 bool CArtTextDo::IsEmpty() const
 {
     CTextAtt* pFrame = GetTextAtt();

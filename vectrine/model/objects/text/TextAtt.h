@@ -93,7 +93,8 @@ public:
     bool HitTest(const CPoint& point, int tolerance) const;
     int GetWidthUsed();
 
-    void AddTextOutline(Q2DPolyPolyCurve& curves);
+    // With a rectangle, only the glyphs whose curves may have points in it.
+    void AddTextOutline(Q2DPolyPolyCurve& curves, const CRect* pNear = nullptr);
     // One glyph in column coordinates: the box it takes in its line, or its
     // outline. Nothing for a glyph no line shows.
     void AddGlyphShape(Q2DPolyPolyCurve& curves, int glyph, bool boxOnly);
