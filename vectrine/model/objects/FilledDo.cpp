@@ -391,6 +391,33 @@ bool CFilledDo::HitTest(const CPoint& point, int tolerance) const
     return false;
 }
 
+bool CFilledDo::SaveFilledPlacement(std::vector<double>& placement) const
+{
+    using QuarnGDI::CFillNone;
+    using QuarnGDI::CFillSolid;
+    using QuarnGDI::CLineStyle;
+    using QuarnGDI::CLineStyleNone;
+    using QuarnGDI::CTransparencyNone;
+    // Plain colours and lines keep no place: a move leaves them as they are.
+    const auto placeless = [](const QuarnGDI::CFill& fill) {
+        const CRuntimeClass* pClass = fill.GetRuntimeClass();
+        return fill.GetControlCount() == 0 && (pClass == RUNTIME_CLASS(CFillSolid) ||
+                                               pClass == RUNTIME_CLASS(CFillNone) ||
+                                               pClass == RUNTIME_CLASS(CTransparencyNone));
+    };
+    const CRuntimeClass* pLine = m_pLineStyle->GetRuntimeClass();
+    if (m_linked != 0 || (m_p3d && m_p3d->IsPresent()) || !placeless(*m_pFill) || !placeless(*m_pLineFill) ||
+        !placeless(*m_pTransparency) || (pLine != RUNTIME_CLASS(CLineStyle) && pLine != RUNTIME_CLASS(CLineStyleNone)))
+        return false;
+    return SaveBasePlacement(placement);
+}
+
+void CFilledDo::RestoreFilledPlacement(const double*& from)
+{
+    RestoreBasePlacement(from);
+    InvalidateRendering();
+}
+
 void CFilledDo::AcceptAttributeVisitor(QuarnGDI::CColourVisitor& visitor)
 {
     CBaseDo::AcceptAttributeVisitor(visitor);

@@ -90,6 +90,9 @@ public:
 protected:
     CFilledDo();
     void CalcBounds() override;
+    // The base placement, when no fill, line or effect moves with the object.
+    bool SaveFilledPlacement(std::vector<double>& placement) const;
+    void RestoreFilledPlacement(const double*& from);
 
 private:
     void TransformAttributes(const Q2DLtGeneral& t);
