@@ -12,11 +12,11 @@
 // quadratic).
 //
 //   bench_scale [--sizes=1000,10000,100000,1000000] [--sets=plain,connectors]
-//               [--skip=save,open] [--cpu]
+//               [--skip=save,open,render] [--cpu]
 //
 // The sizes and sets may also come from VN_SCALE_SIZES and VN_SCALE_SETS, so
-// that a slow size can be left out; --skip leaves out the save and the open
-// (the other operations need the drawing); with --cpu the table gives
+// that a slow size can be left out; --skip leaves out the save, the open and
+// the render (the other operations need the drawing); with --cpu the table gives
 // processor time rather than time on the clock. To profile one operation:
 //   mkfifo /tmp/ctl; VN_SCALE_PROFILE="select all" VN_SCALE_PERF_CTL=/tmp/ctl
 //   perf record -g -D -1 --control=fifo:/tmp/ctl bench_scale --sizes=100000
@@ -93,7 +93,7 @@ struct Result {
 // results[set][operation][size]
 std::map<std::string, std::map<std::string, std::map<int, Result>>> g_results;
 std::vector<std::string> g_order;
-bool g_skipSave = false, g_skipOpen = false;
+bool g_skipSave = false, g_skipOpen = false, g_skipRender = false;
 // With --cpu the table gives the process's processor time rather than the
 // time on the clock: steadier on a machine busy with other work.
 bool g_cpuTime = false;
@@ -287,10 +287,11 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
 
     std::unique_ptr<View> view;
     Measure(set, "open a view", objects, [&](int) { view = std::make_unique<View>(*doc); });
-    Measure(set, "render", objects, [&](int) {
-        view->view->InvalidateClient();
-        view->Update();
-    });
+    if (!g_skipRender)
+        Measure(set, "render", objects, [&](int) {
+            view->view->InvalidateClient();
+            view->Update();
+        });
 
     const CRect page = doc->GetSpread(0)->GetBounds();
     size_t hits = 0;
@@ -459,11 +460,12 @@ int main(int argc, char** argv)
             for (const std::string& word : Split(argv[i] + 7)) {
                 g_skipSave = g_skipSave || word == "save";
                 g_skipOpen = g_skipOpen || word == "open";
+                g_skipRender = g_skipRender || word == "render";
             }
         } else if (std::strcmp(argv[i], "--cpu") == 0) {
             g_cpuTime = true;
         } else {
-            std::printf("usage: %s [--sizes=1000,10000,...] [--sets=plain,connectors] [--skip=save,open] [--cpu]\n",
+            std::printf("usage: %s [--sizes=1000,10000,...] [--sets=plain,connectors] [--skip=save,open,render] [--cpu]\n",
                         argv[0]);
             return 2;
         }

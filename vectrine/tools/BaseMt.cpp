@@ -17,6 +17,7 @@
 #include "model/undo/DocEditScope.h"
 #include "model/undo/UndoAdd.h"
 #include "model/undo/UndoDoc.h"
+#include "model/undo/UndoMove.h"
 #include "tools/DragStart.h"
 #include "view/RulerMan.h"
 #include "view/snap/ViewSnapper.h"
@@ -36,6 +37,12 @@
 IMPLEMENT_DYNAMIC(CBaseMt, CBaseCt)
 
 namespace {
+
+// A whole number of units that an int holds.
+bool IsWholeUnits(double value)
+{
+    return value == std::floor(value) && value >= -1.0e9 && value <= 1.0e9;
+}
 
 constexpr int kPanCursor = 439;
 
@@ -1026,7 +1033,17 @@ void CBaseMt::MoveSelection(const Q2DLtGeneral& transform, UINT titleId)
         return;
     const CString title = LoadText(titleId);
     const CSpreadRect before(pSelection->GetSpreadIndex(), pSelection->GetDisplayBounds());
-    CDocEditScope scope(*m_pDoc, &title);
+    // A move by whole units keeps in its record only what it changes of the
+    // objects that say how; any other transform keeps a copy of each.
+    const bool wholeMove = transform.GetM11() == 1 && transform.GetM12() == 0 && transform.GetM21() == 0 &&
+                           transform.GetM22() == 1 && IsWholeUnits(transform.GetM13()) &&
+                           IsWholeUnits(transform.GetM23());
+    CDocEditScope scope(*m_pDoc, wholeMove ? nullptr : &title);
+    if (wholeMove)
+        UndoDoc::AddUndoEvent(m_pDoc,
+                              new CUndoMove(*pSelection, CSize(static_cast<int>(transform.GetM13()),
+                                                               static_cast<int>(transform.GetM23()))),
+                              &title);
     pSelection->Transform(transform, 0);
     pSelection->RecalcBounds();
     m_pView->InvalidateSpreadRect(before);

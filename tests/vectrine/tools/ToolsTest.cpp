@@ -42,6 +42,10 @@
 
 #include <Common/CmdGroup.h>
 #include <Common/CmdStack.h>
+#include <Q2DLtRotate.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/lines/LineStyle.h>
+#include <TestSupport/ArchiveBytes.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
 #include <QUI/FlyoutBar.h>
 #include <QUI/ToolBar.h>
@@ -736,6 +740,56 @@ TEST_F(ToolsTest, ShiftArrowOnABoxOneUnitWideMovesIt)
     EXPECT_EQ(sums[0], 750);
     EXPECT_EQ(sums[2], 0);
     view->SendMessage(WM_KEYUP, VK_RIGHT, 0xC0000001);
+}
+
+// A nudge's record keeps only the placement of plain curves, groups of them
+// and plainly filled text, and a copy of anything else (a graded fill):
+// undo and redo give back the stored drawing byte for byte, turned objects
+// (whose placements are not whole numbers) and a set rotation centre included.
+TEST_F(ToolsTest, ANudgeUndoesAndRedoesToTheSameStoredDrawing)
+{
+    CSpread* pSpread = doc->GetSpread(0);
+    auto box = Place(*doc, 0, CRect(72000, 72000, 144000, 144000));
+    box->SetLineStyle(QuarnGDI::CLineStyle(300), QuarnGDI::CLineStyle::MaskAll);
+    auto turned = Place(*doc, 0, CRect(180000, 72000, 250000, 110000));
+    turned->Transform(Q2DLtGeneral(CPoint(200000, 90000), Q2DLtRotate(3300)));
+    turned->SetRotationCentre(CPoint(201000, 91000));
+    auto graded = Place(*doc, 0, CRect(72000, 180000, 140000, 240000));
+    QuarnGDI::CFillLinear linear;
+    linear.SetControls(Q2DDblPoint(72000, 180000), Q2DDblPoint(140000, 180000));
+    graded->SetFill(linear, false, true);
+    CBaseDoVector pair { ObjectsTest::MakeRect(CRect(300000, 72000, 340000, 100000)).Get(),
+                         ObjectsTest::MakeRect(CRect(350000, 72000, 390000, 100000)).Get() };
+    Kernel::CPtr<CGroupDo> group = new CGroupDo(pair, 0);
+    pSpread->AddObject(group.Get());
+    Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
+    text->SetDocumentRoot(&doc->GetStoryRoot());
+    text->SetText(L"Moved");
+    text->MoveOriginTo(300000, 200000);
+    pSpread->AddObject(text.Get());
+    Kernel::CPtr<CArtTextDo> turnedText = new CArtTextDo;
+    turnedText->SetDocumentRoot(&doc->GetStoryRoot());
+    turnedText->SetText(L"Turned");
+    turnedText->Transform(Q2DLtGeneral(CPoint(400000, 300000), Q2DLtRotate(-1700)));
+    pSpread->AddObject(turnedText.Get());
+    view->SetSelection(CBaseDoVector { box.Get(), turned.Get(), graded.Get(), group.Get(), text.Get(), turnedText.Get() },
+                       0, true);
+    const auto stored = [&] {
+        return TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); });
+    };
+    const auto before = stored();
+    view->SendMessage(WM_KEYDOWN, VK_RIGHT, 1);
+    view->SendMessage(WM_KEYDOWN, VK_UP, 1);
+    view->SendMessage(WM_KEYUP, VK_UP, 0xC0000001);
+    const auto after = stored();
+    ASSERT_NE(after, before);
+    for (int round = 0; round < 2; ++round) {
+        Command(ID_EDIT_UNDO);
+        EXPECT_EQ(stored(), before) << "undo " << round;
+        Command(ID_EDIT_REDO);
+        EXPECT_EQ(stored(), after) << "redo " << round;
+    }
+    EXPECT_EQ(Selection().GetCount(), 6);
 }
 
 TEST_F(ToolsTest, TabWalksTheObjectsAndWraps)

@@ -300,6 +300,27 @@ void CBaseDo::Transform(const Q2DLtGeneral& t)
         pContainer->InvalidateCaches();
 }
 
+bool CBaseDo::SaveBasePlacement(std::vector<double>& placement) const
+{
+    if (m_pFX != nullptr || m_pObservers || m_pConnectionPoints)
+        return false;
+    placement.insert(placement.end(), { m_transform.GetM11(), m_transform.GetM12(), m_transform.GetM13(),
+                                        m_transform.GetM21(), m_transform.GetM22(), m_transform.GetM23(),
+                                        double(m_rotationCentre.x), double(m_rotationCentre.y) });
+    return true;
+}
+
+void CBaseDo::RestoreBasePlacement(const double*& from)
+{
+    m_transform.Set(from[0], from[1], from[2], from[3], from[4], from[5]);
+    m_rotationCentre = CPoint(static_cast<int>(from[6]), static_cast<int>(from[7]));
+    from += 8;
+    InvalidateCaches();
+    for (CBaseDo* pContainer = GetOutermostContainer(false); pContainer != nullptr;
+         pContainer = pContainer->GetOutermostContainer(false))
+        pContainer->InvalidateCaches();
+}
+
 void CBaseDo::TransformEffects(const Q2DLtGeneral& t)
 {
     if (HasLayerEffects())

@@ -16,6 +16,7 @@
 #include <atltypes.h>
 
 #include <memory>
+#include <vector>
 
 class Q2DPolyPolyCurve;
 class Q2DOutline;
@@ -124,6 +125,13 @@ public:
     virtual void AcceptVisitorLeaf(CObjectVisitor& visitor);
     virtual void AcceptAttributeVisitor(QuarnGDI::CColourVisitor& visitor);
     virtual void Transform(const Q2DLtGeneral& t);
+    // A move by whole units is taken back by putting back what it changed:
+    // SavePlacement appends that (false for an object a move changes in any
+    // other way: a record keeps a copy of it instead) and RestorePlacement
+    // puts it back, reading on from the position given. Only the kinds that
+    // say so take part, never a kind derived from them.
+    virtual bool SavePlacement(std::vector<double>&) const { return false; }
+    virtual void RestorePlacement(const double*&) {}
     virtual void TransformEffects(const Q2DLtGeneral& t);
     virtual void AddRotation(unsigned short angle);
     virtual void SetDocumentRoot(Story::CRoot*) {}
@@ -179,6 +187,11 @@ public:
 
 protected:
     CBaseDo();
+    // What a move changes of every object: its transform and rotation centre
+    // (false when it has effects, connection points or watching connectors,
+    // which a move changes too).
+    bool SaveBasePlacement(std::vector<double>& placement) const;
+    void RestoreBasePlacement(const double*& from);
     // Must store kinds 0, 1 and 2 in that order with SetCachedBounds.
     virtual void CalcBounds() = 0;
     void SetCachedBounds(int kind, const CRect& rect);

@@ -24,6 +24,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 IMPLEMENT_DYNAMIC(CFilledDo, CBaseDo)
@@ -358,15 +359,25 @@ bool CFilledDo::HitTest(const CPoint& point, int tolerance) const
         return false;
     if (Effect3d().IsPresent())
         return true;
+    const auto* pStroke = dynamic_cast<const QuarnGDI::CLineStyleStroke*>(m_pLineStyle.get());
+    // In doubles: a stored width may be any size.
+    const double d = m_pLineStyle->IsNone() || pStroke != nullptr
+        ? 0.0
+        : std::max(static_cast<double>(tolerance), std::floor(m_pLineStyle->GetEffectiveWidth() + 0.5));
+    // Only the outline near the point matters: a piece that holds the point,
+    // or passes within d of it, has its box within d of it.
+    const double reach = std::min(std::max(d, 0.0) + 2.0, 1.0e9);
+    const auto clamp = [](double v) { return static_cast<LONG>(std::clamp(v, double(INT_MIN), double(INT_MAX))); };
+    const CRect around(clamp(point.x - reach), clamp(point.y - reach), clamp(point.x + reach), clamp(point.y + reach));
     Q2DOutline outline;
-    GetOutline(&outline, RoundHalfUp(tolerance / 2.0));
+    GetOutlineNear(&outline, RoundHalfUp(tolerance / 2.0), around);
     if (!m_pFill->IsNone())
         for (INT_PTR i = 0; i < outline.GetSize(); ++i)
             if (outline.IsClosed(i) && Q2DGeometry::IsPointInRegion(point, *outline.GetAt(i)))
                 return true;
     if (m_pLineStyle->IsNone())
         return false;
-    if (const auto* pStroke = dynamic_cast<const QuarnGDI::CLineStyleStroke*>(m_pLineStyle.get())) {
+    if (pStroke != nullptr) {
         Q2DPolyPolyCurve curves;
         GetCurves(&curves);
         for (INT_PTR i = 0; i < curves.GetSize(); ++i)
@@ -374,12 +385,37 @@ bool CFilledDo::HitTest(const CPoint& point, int tolerance) const
                 return true;
         return false;
     }
-    // In doubles: a stored width may be any size.
-    const double d = std::max(static_cast<double>(tolerance), std::floor(m_pLineStyle->GetEffectiveWidth() + 0.5));
     for (INT_PTR i = 0; i < outline.GetSize(); ++i)
         if (Q2DGeometry::IsPointNearRegion(point, *outline.GetAt(i), d, outline.IsClosed(i)))
             return true;
     return false;
+}
+
+bool CFilledDo::SaveFilledPlacement(std::vector<double>& placement) const
+{
+    using QuarnGDI::CFillNone;
+    using QuarnGDI::CFillSolid;
+    using QuarnGDI::CLineStyle;
+    using QuarnGDI::CLineStyleNone;
+    using QuarnGDI::CTransparencyNone;
+    // Plain colours and lines keep no place: a move leaves them as they are.
+    const auto placeless = [](const QuarnGDI::CFill& fill) {
+        const CRuntimeClass* pClass = fill.GetRuntimeClass();
+        return fill.GetControlCount() == 0 && (pClass == RUNTIME_CLASS(CFillSolid) ||
+                                               pClass == RUNTIME_CLASS(CFillNone) ||
+                                               pClass == RUNTIME_CLASS(CTransparencyNone));
+    };
+    const CRuntimeClass* pLine = m_pLineStyle->GetRuntimeClass();
+    if (m_linked != 0 || (m_p3d && m_p3d->IsPresent()) || !placeless(*m_pFill) || !placeless(*m_pLineFill) ||
+        !placeless(*m_pTransparency) || (pLine != RUNTIME_CLASS(CLineStyle) && pLine != RUNTIME_CLASS(CLineStyleNone)))
+        return false;
+    return SaveBasePlacement(placement);
+}
+
+void CFilledDo::RestoreFilledPlacement(const double*& from)
+{
+    RestoreBasePlacement(from);
+    InvalidateRendering();
 }
 
 void CFilledDo::AcceptAttributeVisitor(QuarnGDI::CColourVisitor& visitor)

@@ -34,6 +34,12 @@ public:
     // Takes another object's line, fills, transparency, effects and 3-D effect.
     virtual void CopyAttributes(const CFilledDo* pFrom);
     virtual void GetOutline(Q2DOutline* pOutline, int precision) const;
+    // The outline of the parts whose points may lie in the rectangle (a hit
+    // test's neighbourhood): a part left out has no point there.
+    virtual void GetOutlineNear(Q2DOutline* pOutline, int precision, const CRect&) const
+    {
+        GetOutline(pOutline, precision);
+    }
     // The geometry as curves in document coordinates (appended).
     virtual void GetCurves(Q2DPolyPolyCurve* pCurves) const = 0;
     virtual void SyncLinkedAttributes(bool fromTransparency);
@@ -84,6 +90,9 @@ public:
 protected:
     CFilledDo();
     void CalcBounds() override;
+    // The base placement, when no fill, line or effect moves with the object.
+    bool SaveFilledPlacement(std::vector<double>& placement) const;
+    void RestoreFilledPlacement(const double*& from);
 
 private:
     void TransformAttributes(const Q2DLtGeneral& t);

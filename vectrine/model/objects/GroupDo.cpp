@@ -24,3 +24,22 @@ CBaseDo* CGroupDo::CopyFrom(const CBaseDo& other)
         return this;
     return CContainerDo::CopyFrom(other);
 }
+
+bool CGroupDo::SavePlacement(std::vector<double>& placement) const
+{
+    if (GetRuntimeClass() != RUNTIME_CLASS(CGroupDo) || !SaveBasePlacement(placement))
+        return false;
+    for (int i = 0; i < GetCount(); ++i) {
+        const CBaseDo* pChild = GetItem(i);
+        if (pChild == nullptr || !pChild->SavePlacement(placement))
+            return false;
+    }
+    return true;
+}
+
+void CGroupDo::RestorePlacement(const double*& from)
+{
+    RestoreBasePlacement(from);
+    for (int i = 0; i < GetCount(); ++i)
+        GetItem(i)->RestorePlacement(from);
+}

@@ -19,4 +19,6 @@ public:
     void Render(QuarnGDI::CRenderContextStack* pStack) override;
     void AcceptVisitorLeaf(CObjectVisitor& visitor) override;
     CBaseDo* CopyFrom(const CBaseDo& other) override;
+    bool SavePlacement(std::vector<double>& placement) const override;
+    void RestorePlacement(const double*& from) override;
 };

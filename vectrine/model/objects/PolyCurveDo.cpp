@@ -150,6 +150,23 @@ void CPolyCurveDo::Transform(const Q2DLtGeneral& t)
     CFilledDo::Transform(t);
 }
 
+bool CPolyCurveDo::SavePlacement(std::vector<double>& placement) const
+{
+    if (GetRuntimeClass() != RUNTIME_CLASS(CPolyCurveDo) || !SaveFilledPlacement(placement))
+        return false;
+    const Q2DLtGeneral& g = m_geometryTransform;
+    placement.insert(placement.end(), { g.GetM11(), g.GetM12(), g.GetM13(), g.GetM21(), g.GetM22(), g.GetM23() });
+    return true;
+}
+
+void CPolyCurveDo::RestorePlacement(const double*& from)
+{
+    RestoreFilledPlacement(from);
+    m_geometryTransform.Set(from[0], from[1], from[2], from[3], from[4], from[5]);
+    from += 6;
+    m_pTransformed.reset();
+}
+
 bool CPolyCurveDo::IsCurveClosed() const
 {
     return m_curves.GetSize() > 0 && m_curves.GetAt(0)->IsClosed();

@@ -55,6 +55,9 @@ public:
     bool IsHorizontalLine() const;
     bool IsVerticalLine() const;
 
+    bool SavePlacement(std::vector<double>& placement) const override;
+    void RestorePlacement(const double*& from) override;
+
 private:
     // The curves under the geometry transform, made for the caller; null
     // when the local curves or the editing copy already are placed.

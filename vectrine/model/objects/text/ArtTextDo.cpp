@@ -148,6 +148,27 @@ void CArtTextDo::Transform(const Q2DLtGeneral& t)
     InvalidateAll();
 }
 
+bool CArtTextDo::SavePlacement(std::vector<double>& placement) const
+{
+    CTextAtt* pFrame = GetTextAtt();
+    // A move of a text whose fills keep a place moves them too.
+    if (GetRuntimeClass() != RUNTIME_CLASS(CArtTextDo) || pFrame == nullptr || pFrame->HasFillsToTransform() ||
+        !SaveFilledPlacement(placement))
+        return false;
+    const Q2DLtGeneral& f = pFrame->GetTransform();
+    placement.insert(placement.end(), { f.GetM11(), f.GetM12(), f.GetM13(), f.GetM21(), f.GetM22(), f.GetM23() });
+    return true;
+}
+
+void CArtTextDo::RestorePlacement(const double*& from)
+{
+    RestoreFilledPlacement(from);
+    if (CTextAtt* pFrame = GetTextAtt())
+        pFrame->RestoreTransform(Q2DLtGeneral(from[0], from[1], from[2], from[3], from[4], from[5]));
+    from += 6;
+    InvalidateAll();
+}
+
 void CArtTextDo::TransformEffects(const Q2DLtGeneral& t)
 {
     CFilledDo::TransformEffects(t);
@@ -159,6 +180,17 @@ void CArtTextDo::GetCurves(Q2DPolyPolyCurve* pCurves) const
 {
     if (CTextAtt* pFrame = GetTextAtt(); pFrame && pCurves)
         pFrame->AddTextOutline(*pCurves);
+}
+
+void CArtTextDo::GetOutlineNear(Q2DOutline* pOutline, int precision, const CRect& around) const
+{
+    CTextAtt* pFrame = GetTextAtt();
+    if (pOutline == nullptr || pFrame == nullptr)
+        return;
+    // As GetOutline, of the glyphs near the rectangle only.
+    Q2DPolyPolyCurve curves;
+    pFrame->AddTextOutline(curves, &around);
+    curves.ExpandAdaptive(*pOutline, precision);
 }
 
 bool CArtTextDo::IsEmpty() const

@@ -38,6 +38,9 @@ public:
     void TransformEffects(const Q2DLtGeneral& t) override;
     bool IsCurveClosed() const override { return true; }
     void GetCurves(Q2DPolyPolyCurve* pCurves) const override;
+    void GetOutlineNear(Q2DOutline* pOutline, int precision, const CRect& around) const override;
+    bool SavePlacement(std::vector<double>& placement) const override;
+    void RestorePlacement(const double*& from) override;
     void SetTextAtt(CTextAtt* pTextAtt) override;
 
     bool IsEmpty() const;

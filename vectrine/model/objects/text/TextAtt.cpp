@@ -457,7 +457,7 @@ int CTextAtt::GetWidthUsed()
     return static_cast<int>(std::ceil(best)) + 1;
 }
 
-void CTextAtt::AddTextOutline(Q2DPolyPolyCurve& curves)
+void CTextAtt::AddTextOutline(Q2DPolyPolyCurve& curves, const CRect* pNear)
 {
     if (!m_story->GetRoot()) {
         auto* rect = new Q2DCurve;
@@ -469,7 +469,7 @@ void CTextAtt::AddTextOutline(Q2DPolyPolyCurve& curves)
         return;
     }
     Compose();
-    CPlainTextOutlineGetter getter(curves, m_transform);
+    CPlainTextOutlineGetter getter(curves, m_transform, pNear);
     for (int c = 0; c < m_layout->GetColumnCount(); ++c)
         getter.VisitColumn(*m_layout->GetColumn(c));
 }

@@ -93,7 +93,8 @@ public:
     bool HitTest(const CPoint& point, int tolerance) const;
     int GetWidthUsed();
 
-    void AddTextOutline(Q2DPolyPolyCurve& curves);
+    // With a rectangle, only the glyphs whose curves may have points in it.
+    void AddTextOutline(Q2DPolyPolyCurve& curves, const CRect* pNear = nullptr);
     // One glyph in column coordinates: the box it takes in its line, or its
     // outline. Nothing for a glyph no line shows.
     void AddGlyphShape(Q2DPolyPolyCurve& curves, int glyph, bool boxOnly);
@@ -106,6 +107,8 @@ public:
     // Text flows inside the outline (document coordinates).
     void SetWrapOutline(const Q2DPolyPolygon& outline, const Q2DLtGeneral& transform);
     void Transform(const Q2DLtGeneral& t);
+    // Puts back the transform a move replaced (the lines laid out stay).
+    void RestoreTransform(const Q2DLtGeneral& t) { m_transform = t; }
     void ScaleToRect(const CRect& newRect, const CRect& oldRect);
 
     void SetFill(const QuarnGDI::CFill& fill, bool selectionOnly);
@@ -113,6 +116,9 @@ public:
     // Each fill's shade s becomes s + (100 - s) * percent / 100.
     void AdjustShade(int percent, bool selectionOnly);
     void TransformFills(const Q2DLtGeneral& t);
+    // Whether a transform would change a fill of the story: false when every
+    // run has a solid or empty fill of its own, which has nothing to move.
+    bool HasFillsToTransform() const;
     // The colour attribute's fill at the selection or the story's first glyph; null without one.
     const QuarnGDI::CFill* GetFill(bool selectionOnly) const;
     // Replaces every occurrence; the search goes on after each inserted text.
@@ -127,9 +133,6 @@ private:
     void Bind();
     template <class Make> void ReplaceGlyphAtts(Make make, bool selectionOnly);
     template <class Change> void ChangeFills(Change change, bool selectionOnly);
-    // Whether a transform would change a fill of the story: false when every
-    // run has a solid or empty fill of its own, which has nothing to move.
-    bool HasFillsToTransform() const;
 
     CFilledDo* m_pOwner { nullptr };
     Kernel::CPtr<Story::CStory> m_story;

@@ -7,6 +7,7 @@
 #include <vngdi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -25,6 +26,8 @@ struct CGlyphPath
     // its role: 0 move, 1 line, 2 cubic control, 3 cubic end.
     std::vector<std::vector<std::pair<double, double>>> points;
     std::vector<std::vector<int>> roles;
+    // The box of every point, curve controls included (so of the curves).
+    double left { 0 }, bottom { 0 }, right { 0 }, top { 0 };
 };
 
 double GlyphFixed(const BYTE* p)
@@ -47,14 +50,34 @@ public:
             ::DeleteDC(m_dc);
     }
 
-    std::shared_ptr<const CGlyphPath> Get(const LOGFONTW& font, wchar_t ch)
+    // The glyphs of a run of text, one per character, under one lock.
+    void Get(const LOGFONTW& font, const wchar_t* text, int count, std::vector<std::shared_ptr<const CGlyphPath>>& out)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const std::wstring key = Key(font);
-        auto& glyphs = m_glyphs[key];
-        auto it = glyphs.find(ch);
-        if (it != glyphs.end())
-            return it->second;
+        // The face of the last run is remembered: runs of one face follow
+        // one another, and a face's entry is never removed.
+        thread_local LOGFONTW lastFont {};
+        thread_local Glyphs* pLast = nullptr;
+        thread_local const std::wstring* pLastKey = nullptr;
+        if (pLast == nullptr || lastFont.lfWeight != font.lfWeight || lastFont.lfItalic != font.lfItalic ||
+            wcsncmp(lastFont.lfFaceName, font.lfFaceName, LF_FACESIZE) != 0) {
+            auto [at, added] = m_glyphs.try_emplace(Key(font));
+            lastFont = font;
+            pLast = &at->second;
+            pLastKey = &at->first;
+        }
+        out.clear();
+        for (int i = 0; i < count; ++i) {
+            auto it = pLast->find(text[i]);
+            out.push_back(it != pLast->end() ? it->second : Load(font, *pLastKey, *pLast, text[i]));
+        }
+    }
+
+private:
+    using Glyphs = std::map<wchar_t, std::shared_ptr<const CGlyphPath>>;
+
+    std::shared_ptr<const CGlyphPath> Load(const LOGFONTW& font, const std::wstring& key, Glyphs& glyphs, wchar_t ch)
+    {
         if (!m_dc)
             m_dc = ::CreateCompatibleDC(nullptr);
         HFONT& h = m_fonts[key];
@@ -75,6 +98,15 @@ public:
             if (::GetGlyphOutlineW(m_dc, ch, GGO_BEZIER | GGO_UNHINTED, &gm, size, buf.data(), &identity) != GDI_ERROR)
                 Parse(buf, *path);
         }
+        bool first = true;
+        for (const auto& contour : path->points)
+            for (const auto& [x, y] : contour) {
+                path->left = first ? x : std::min(path->left, x);
+                path->right = first ? x : std::max(path->right, x);
+                path->bottom = first ? y : std::min(path->bottom, y);
+                path->top = first ? y : std::max(path->top, y);
+                first = false;
+            }
         ::SelectObject(m_dc, old);
         if (glyphs.size() > 4096)
             glyphs.clear();
@@ -82,7 +114,6 @@ public:
         return path;
     }
 
-private:
     static std::wstring Key(const LOGFONTW& f)
     {
         std::wstring k(f.lfFaceName, wcsnlen(f.lfFaceName, LF_FACESIZE));
@@ -130,7 +161,7 @@ private:
     std::mutex m_mutex;
     HDC m_dc { nullptr };
     std::map<std::wstring, HFONT> m_fonts;
-    std::map<std::wstring, std::map<wchar_t, std::shared_ptr<const CGlyphPath>>> m_glyphs;
+    std::map<std::wstring, Glyphs> m_glyphs;
 };
 
 CGlyphOutlineCache& GlyphOutlineCache()
@@ -139,19 +170,56 @@ CGlyphOutlineCache& GlyphOutlineCache()
     return cache;
 }
 
+// The rectangle (two units larger, for the rounding of the mapped points)
+// brought back into the run's coordinates: the box of the corners. A glyph
+// whose box there misses it has no point in the rectangle.
+struct CRunWindow
+{
+    bool all { true };
+    double left { 0 }, top { 0 }, right { 0 }, bottom { 0 };
+
+    CRunWindow(const Q2DLtGeneral& runToDoc, const CRect* pRect)
+    {
+        if (pRect == nullptr || !runToDoc.HasInverse())
+            return;
+        const Q2DLtGeneral back = runToDoc.GetInverse();
+        const double xs[2] = { double(pRect->left) - 2, double(pRect->right) + 2 };
+        const double ys[2] = { double(pRect->top) - 2, double(pRect->bottom) + 2 };
+        for (int c = 0; c < 4; ++c) {
+            Q2DDblPoint q(xs[c & 1], ys[c >> 1]);
+            back.ApplyTo(q);
+            left = c == 0 ? q.x : std::min(left, q.x);
+            right = c == 0 ? q.x : std::max(right, q.x);
+            top = c == 0 ? q.y : std::min(top, q.y);
+            bottom = c == 0 ? q.y : std::max(bottom, q.y);
+        }
+        all = !(std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom));
+    }
+
+    // The glyph at the pen, its em box scaled, y down.
+    bool Meets(const CGlyphPath& glyph, double pen, double scale) const
+    {
+        return all || !(pen + glyph.right * scale < left || pen + glyph.left * scale > right ||
+                        -glyph.bottom * scale < top || -glyph.top * scale > bottom);
+    }
+};
+
 } // namespace
 
 bool CTextOutline::AddRun(const LOGFONTW& font, const wchar_t* text, int count, const double* advances,
-                          const Q2DLtGeneral& runToDoc, Q2DPolyPolyCurve& out)
+                          const Q2DLtGeneral& runToDoc, Q2DPolyPolyCurve& out, const CRect* pNear)
 {
     if (!text || count <= 0)
         return false;
+    thread_local std::vector<std::shared_ptr<const CGlyphPath>> glyphs;
+    GlyphOutlineCache().Get(font, text, count, glyphs);
     const double scale = std::fabs(double(font.lfHeight)) / kOutlineEm;
+    const CRunWindow window(runToDoc, pNear);
     double pen = 0;
     bool any = false;
     for (int i = 0; i < count; ++i) {
-        const auto glyph = GlyphOutlineCache().Get(font, text[i]);
-        if (!glyph->points.empty()) {
+        const CGlyphPath* glyph = glyphs[i].get();
+        if (!glyph->points.empty() && window.Meets(*glyph, pen, scale)) {
             auto* curves = new Q2DPolyCurve;
             for (size_t c = 0; c < glyph->points.size(); ++c) {
                 const auto& pts = glyph->points[c];
@@ -175,9 +243,10 @@ bool CTextOutline::AddRun(const LOGFONTW& font, const wchar_t* text, int count, 
                 curves->Add(curve);
             }
             out.Add(curves);
-            any = true;
         }
+        any = any || !glyph->points.empty();
         pen += advances ? advances[i] : 0;
     }
+    glyphs.clear();
     return any;
 }

@@ -5,6 +5,7 @@
 // program's bridge between the two.
 #pragma once
 
+#include <atltypes.h>
 #include <wingdi.h>
 
 class Q2DLtGeneral;
@@ -15,7 +16,8 @@ class CTextOutline
 public:
     // One poly-curve per glyph with contours, appended; the run starts at the
     // origin of its own coordinates (baseline, y down), font height in those
-    // units. False when the face gives no outlines.
+    // units. False when the face gives no outlines. With a rectangle, only
+    // the glyphs whose curves may have points in it are appended.
     static bool AddRun(const LOGFONTW& font, const wchar_t* text, int count, const double* advances,
-                       const Q2DLtGeneral& runToDoc, Q2DPolyPolyCurve& out);
+                       const Q2DLtGeneral& runToDoc, Q2DPolyPolyCurve& out, const CRect* pNear = nullptr);
 };

@@ -107,6 +107,7 @@ void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
         for (int l = 0; l < column.GetLineCount(); ++l) {
             const Story::CLine& line = column.GetLine(l);
             m_run.atts = nullptr;
+            m_run.text.Preallocate(line.count);
             BeginLine(line);
             // The line's glyphs are read walking the paragraphs from its
             // first glyph, not looked up one by one.
@@ -209,7 +210,11 @@ void CTextRunEnumerator::Flush()
     }
     m_runX += m_runWidth;
     m_runWidth = 0;
-    m_run.text.Empty();
+    // The buffer stays for the next run (a sink that kept the text has its own).
+    if (!m_run.text.IsEmpty()) {
+        m_run.text.GetBufferSetLength(0);
+        m_run.text.ReleaseBufferSetLength(0);
+    }
     m_run.advances.clear();
 }
 
@@ -358,7 +363,8 @@ void CTextRunOutliner::OnRun(const CTextRunData& run)
     LOGFONTW font;
     CTextRunHelper::GetFont(*run.atts, font);
     const Q2DLtGeneral runToDoc = CTextRunHelper::GetRunTransform(run, m_toDoc);
-    CTextOutline::AddRun(font, run.text.GetString(), run.text.GetLength(), run.advances.data(), runToDoc, m_curves);
+    CTextOutline::AddRun(font, run.text.GetString(), run.text.GetLength(), run.advances.data(), runToDoc, m_curves,
+                         m_pNear);
     // An underlined run's line is part of its outline, as it is of its picture.
     if (run.atts->GetInt(Story::GlyphIntUnderline) == 0 || run.text.IsEmpty())
         return;
@@ -366,16 +372,24 @@ void CTextRunOutliner::OnRun(const CTextRunData& run)
     for (double a : run.advances)
         width += a;
     const CRect band = CTextRunHelper::UnderlineBand(run, width);
-    auto* pCurve = new Q2DCurve;
     const auto map = [&](int x, int y) {
         Q2DDblPoint q(x, y);
         runToDoc.ApplyTo(q);
         return CPoint(static_cast<int>(std::lround(q.x)), static_cast<int>(std::lround(q.y)));
     };
-    pCurve->StartCurve(map(band.left, band.top));
-    pCurve->AddLine(map(band.right, band.top));
-    pCurve->AddLine(map(band.right, band.bottom));
-    pCurve->AddLine(map(band.left, band.bottom));
+    const CPoint corners[4] = { map(band.left, band.top), map(band.right, band.top), map(band.right, band.bottom),
+                                map(band.left, band.bottom) };
+    if (m_pNear != nullptr) {
+        const auto [left, right] = std::minmax({ corners[0].x, corners[1].x, corners[2].x, corners[3].x });
+        const auto [top, bottom] = std::minmax({ corners[0].y, corners[1].y, corners[2].y, corners[3].y });
+        if (right < m_pNear->left || left > m_pNear->right || bottom < m_pNear->top || top > m_pNear->bottom)
+            return;
+    }
+    auto* pCurve = new Q2DCurve;
+    pCurve->StartCurve(corners[0]);
+    pCurve->AddLine(corners[1]);
+    pCurve->AddLine(corners[2]);
+    pCurve->AddLine(corners[3]);
     pCurve->AddClose();
     auto* pCurves = new Q2DPolyCurve;
     pCurves->Add(pCurve);

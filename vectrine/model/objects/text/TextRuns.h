@@ -153,16 +153,19 @@ private:
     bool m_useTextFills { true };
 };
 
-// Glyph outlines of runs, one poly-curve per glyph.
+// Glyph outlines of runs, one poly-curve per glyph; with a rectangle, only
+// those whose curves may have points in it.
 class CTextRunOutliner : public CTextRunSink
 {
 public:
-    CTextRunOutliner(Q2DPolyPolyCurve& curves, const Q2DLtGeneral& toDoc) : m_curves(curves), m_toDoc(toDoc) {}
+    CTextRunOutliner(Q2DPolyPolyCurve& curves, const Q2DLtGeneral& toDoc, const CRect* pNear = nullptr)
+        : m_curves(curves), m_toDoc(toDoc), m_pNear(pNear) {}
     void OnRun(const CTextRunData& run) override;
 
 private:
     Q2DPolyPolyCurve& m_curves;
     Q2DLtGeneral m_toDoc;
+    const CRect* m_pNear;
 };
 
 // The union of the runs' transformed boxes.
@@ -215,8 +218,8 @@ private:
 class CPlainTextOutlineGetter
 {
 public:
-    CPlainTextOutlineGetter(Q2DPolyPolyCurve& curves, const Q2DLtGeneral& transform)
-        : m_outliner(curves, transform), m_enumerator(m_outliner) {}
+    CPlainTextOutlineGetter(Q2DPolyPolyCurve& curves, const Q2DLtGeneral& transform, const CRect* pNear = nullptr)
+        : m_outliner(curves, transform, pNear), m_enumerator(m_outliner) {}
     void VisitColumn(const Story::CColumn& column) { m_enumerator.VisitColumn(column); }
 
 private:

@@ -4,6 +4,7 @@
 #include "model/objects/text/CmdScaleLeading.h"
 #include "model/objects/text/TextFillAtt.h"
 #include "model/objects/text/TextFitting.h"
+#include "model/objects/DoRect.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/text/CurveTextDo.h"
@@ -12,10 +13,13 @@
 #include <Q2DCurve.h>
 
 #include <Common/CmdStack.h>
+#include <Q2DGeometry.h>
 #include <Q2DLtRotate.h>
+#include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
 #include <Story/Column.h>
 #include <Story/Layout.h>
 #include <Story/Story.h>
@@ -200,6 +204,51 @@ TEST(TextFrame, AMoveMovesGradedFillsAndLeavesSolidOnesAlone)
     ASSERT_NE(pFill, nullptr);
     EXPECT_EQ(pFill->GetControl(0), Q2DDblPoint(1000, -500));
     EXPECT_EQ(pFill->GetControl(1), Q2DDblPoint(1100, -500));
+}
+
+// A text's hit test outlines only the glyphs near the point; it answers as
+// a test of the whole outline does (the object's own fill is solid: a point
+// inside a glyph hits, as does one within the line's reach), turned and
+// sheared, with and without a line, round the glyphs and over their edges.
+TEST(TextFrame, HitTestNearTheGlyphsAnswersAsTheWholeOutline)
+{
+    CTextRoot root;
+    auto object = MakeArtText(root.root, L"Hag\u00eb Wy");
+    object->Transform(Q2DLtGeneral(0.8, 0.5, 3000, -0.45, 0.9, 7000));
+    const auto wholeOutlineHit = [&](const CPoint& point, int tolerance, double reach) {
+        Q2DOutline outline;
+        object->GetOutline(&outline, (tolerance + 1) / 2);
+        for (INT_PTR i = 0; i < outline.GetSize(); ++i) {
+            if (outline.IsClosed(i) && Q2DGeometry::IsPointInRegion(point, *outline.GetAt(i)))
+                return true;
+            if (reach > 0 && Q2DGeometry::IsPointNearRegion(point, *outline.GetAt(i), reach, outline.IsClosed(i)))
+                return true;
+        }
+        return false;
+    };
+    for (int width : { 0, 400, 900 }) {
+        if (width > 0)
+            object->SetLineStyle(QuarnGDI::CLineStyle(width), QuarnGDI::CLineStyle::MaskAll);
+        else
+            object->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+        const CRect box = object->GetBoundsRect(2);
+        ASSERT_FALSE(box.IsRectEmpty());
+        int hits = 0, misses = 0;
+        for (int tolerance : { 0, 150 }) {
+            const double reach = width > 0 ? std::max(tolerance, width) : 0;
+            for (int y = box.top - 200; y <= box.bottom + 200; y += box.Height() / 23 + 7)
+                for (int x = box.left - 200; x <= box.right + 200; x += box.Width() / 67 + 3) {
+                    const CPoint point(x, y);
+                    const bool expected =
+                        DoRect::ContainsGrown(box, point, tolerance) && wholeOutlineHit(point, tolerance, reach);
+                    ASSERT_EQ(object->HitTest(point, tolerance), expected)
+                        << x << "," << y << " tolerance " << tolerance << " width " << width;
+                    ++(expected ? hits : misses);
+                }
+        }
+        EXPECT_GT(hits, 100);
+        EXPECT_GT(misses, 100);
+    }
 }
 
 std::vector<CRecordedRun> PlainRuns(CArtTextDo& object)

@@ -1,0 +1,115 @@
+#include "model/undo/UndoMove.h"
+
+#include "model/document/DocHint.h"
+#include "model/objects/BaseDo.h"
+#include "model/objects/connectors/ReconnectionVisitors.h"
+#include "model/selection/Selection.h"
+#include "model/undo/UndoDoc.h"
+
+namespace {
+
+constexpr long long kCopied = -1;
+constexpr long long kMoved = -2;
+
+// Gives the object the copy's state, as an edit record does: a container
+// keeps its children, and glue noted first is made again after.
+void CopyBack(CBaseDo* pObject, CBaseDo* pCopy)
+{
+    if (pCopy == nullptr)
+        return;
+    pObject->SetCopyChildren(false);
+    CVBuildReconnectionList reconnection;
+    reconnection.Build(pObject, pCopy);
+    pObject->CopyFrom(*pCopy);
+    reconnection.ReconnectFromList(pObject, pCopy);
+    pObject->SetCopyChildren(true);
+}
+
+} // namespace
+
+CUndoMove::CUndoMove(CVectrineDoc* pDoc, int spreadIndex, const CSize& offset)
+    : CUndoEvent(pDoc, spreadIndex), m_offset(offset)
+{
+}
+
+CUndoMove::CUndoMove(CSelection& selection, const CSize& offset)
+    : CUndoEvent(selection.GetDocument(), selection.GetSpreadIndex()), m_offset(offset)
+{
+    const int count = selection.GetCount();
+    m_objects.reserve(static_cast<size_t>(count));
+    m_start.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        Record(selection.GetAt(i));
+}
+
+CUndoMove::~CUndoMove() = default;
+
+void CUndoMove::Record(CBaseDo* pObject)
+{
+    if (pObject == nullptr)
+        return;
+    const size_t start = m_placements.size();
+    if (pObject->SavePlacement(m_placements)) {
+        m_objects.emplace_back(pObject);
+        m_start.push_back(static_cast<long long>(start));
+        m_copies.emplace_back();
+        return;
+    }
+    m_placements.resize(start);
+    CBaseDoPtr copy = pObject->Clone();
+    if (!copy)
+        return;
+    m_objects.emplace_back(pObject);
+    m_start.push_back(kCopied);
+    m_copies.push_back(copy);
+}
+
+CUndoEvent* CUndoMove::Undo()
+{
+    Broadcast(DocHint::BeginChange);
+    CSelection local(m_pDoc);
+    CSelection* pSelection = UndoDoc::GetSelection(m_pDoc);
+    if (!pSelection)
+        pSelection = &local;
+    pSelection->SetSpread(m_nSpread);
+    pSelection->SetObjects(m_objects);
+    Broadcast(DocHint::BeginEdit, pSelection);
+    auto* pOther = new CUndoMove(m_pDoc, m_nSpread, m_offset);
+    pOther->m_bPutBack = !m_bPutBack;
+    if (m_bPutBack) {
+        // The redo moves again what was put back and copies back the rest.
+        pOther->m_objects = m_objects;
+        pOther->m_start.assign(m_objects.size(), kMoved);
+        pOther->m_copies.resize(m_objects.size());
+        for (size_t i = m_objects.size(); i-- > 0;) {
+            CBaseDo* pObject = m_objects[i].Get();
+            if (m_start[i] >= 0) {
+                const double* from = m_placements.data() + m_start[i];
+                pObject->RestorePlacement(from);
+                continue;
+            }
+            pOther->m_start[i] = kCopied;
+            pOther->m_copies[i] = pObject->Clone();
+            CopyBack(pObject, m_copies[i].Get());
+        }
+    } else {
+        const Q2DLtGeneral move(1, 0, m_offset.cx, 0, 1, m_offset.cy);
+        pOther->m_objects.reserve(m_objects.size());
+        for (size_t i = 0; i < m_objects.size(); ++i) {
+            CBaseDo* pObject = m_objects[i].Get();
+            if (m_start[i] == kCopied) {
+                pOther->m_objects.emplace_back(pObject);
+                pOther->m_start.push_back(kCopied);
+                pOther->m_copies.emplace_back(pObject->Clone());
+                CopyBack(pObject, m_copies[i].Get());
+                continue;
+            }
+            pOther->Record(pObject);
+            pObject->Transform(move);
+        }
+    }
+    pSelection->SetDirty();
+    Broadcast(DocHint::EndEdit, pSelection);
+    Broadcast(DocHint::EndChange);
+    return pOther;
+}

@@ -1,0 +1,36 @@
+// The record of a move by whole units. Each object that says how
+// (CBaseDo::SavePlacement) keeps only what the move changed of it, put back
+// on undo; any other keeps a copy of its state, as an edit record does. The
+// record of the redo moves the objects again: the same move of the same
+// state gives the same objects.
+#pragma once
+
+#include "model/objects/ObjectsForward.h"
+#include "model/undo/UndoEvent.h"
+
+#include <atltypes.h>
+
+#include <vector>
+
+class CUndoMove : public CUndoEvent
+{
+public:
+    // The selected objects before they move by the offset.
+    CUndoMove(CSelection& selection, const CSize& offset);
+    ~CUndoMove() override;
+
+    CUndoEvent* Undo() override;
+
+private:
+    CUndoMove(CVectrineDoc* pDoc, int spreadIndex, const CSize& offset);
+    void Record(CBaseDo* pObject);
+
+    CBaseDoVector m_objects;
+    CSize m_offset;
+    // Undo puts the objects back; the redo's record moves them.
+    bool m_bPutBack { true };
+    // Per object: where its placement starts, or -1 with a copy kept.
+    std::vector<long long> m_start;
+    std::vector<double> m_placements;
+    CBaseDoVector m_copies;
+};
