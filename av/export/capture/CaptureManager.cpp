@@ -273,6 +273,13 @@ void CCaptureManager::NotifyPreviewAbort(long hr)
         Stop(false);
 }
 
+void CCaptureManager::NotifyDeviceLost(int available)
+{
+    // A recording goes on (with what the other devices give) until the user
+    // stops it; otherwise the user interface builds the graph again.
+    Post(kDeviceLostMessage, WPARAM(available), m_state == Idle || m_state == Ready ? 1 : 0);
+}
+
 LRESULT CCaptureManager::OnMsg(UINT message, WPARAM wParam, LPARAM /*lParam*/)
 {
     if (message == kWriterDoneMessage) {

@@ -5,6 +5,9 @@
 //   0x8322 capture finished (wParam: the result, lParam: 1 when recording
 //          goes on into a further file)
 //   0x8323 internal: the file writer ended (wParam: its result)
+//   0x8324 a capture device was removed (wParam 0; lParam: 1 when nothing
+//          records, so that the user interface builds the graph again; a
+//          recording goes on until it is stopped)
 //   0x8325 the capture graph aborted (lParam: 1 when idle or stopping)
 //   0x8326 the set of capture devices may have changed
 // Everything runs on the window's thread; the writer's thread only posts.
@@ -27,6 +30,7 @@ class CVideoSurface;
 
 constexpr UINT kCaptureDoneMessage = 0x8322;
 constexpr UINT kWriterDoneMessage = 0x8323;
+constexpr UINT kDeviceLostMessage = 0x8324;
 constexpr UINT kPreviewAbortMessage = 0x8325;
 constexpr UINT kDevicesChangedMessage = 0x8326;
 
@@ -89,7 +93,7 @@ public:
     // From the capturers.
     void NotifyDoneExport(long hr);
     void NotifyPreviewAbort(long hr);
-    void NotifyDeviceLost(int) {}
+    void NotifyDeviceLost(int available);
 
     LRESULT OnMsg(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -27,7 +27,6 @@ constexpr UINT_PTR kEnumDevicesTimer = 998;
 constexpr UINT_PTR kCaptureTimer = 999;
 constexpr UINT WM_AVUI_REINIT_CAPTURE = WM_APP + 0x5E3;
 constexpr UINT WM_AVUI_CAPTURE_OPTION_CHANGED = WM_APP + 0x5E4;
-constexpr UINT kDeviceLostMessage = 0x8324;
 constexpr UINT kNotices[] = { kCaptureDoneMessage, kDeviceLostMessage, kPreviewAbortMessage,
                               kDevicesChangedMessage };
 constexpr LONGLONG kTicksPerMillisecond = 8820000;

@@ -392,6 +392,25 @@ TEST_F(CaptureSheet, ALowDiskStopWhileStandingByLeavesNothingStopping)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
+TEST_F(CaptureSheet, UnpluggingTheCameraIsReportedAndThePreviewComesBackWithoutIt)
+{
+    VnPlugSyntheticDevice(L"Synthetic Camera", FALSE);
+    const CString removed(L"Capture error: a Plug and Play device was removed");
+    ASSERT_TRUE(PumpUntil([&] { return !g_boxes.empty(); }, 5000));
+    EXPECT_EQ(g_boxes[0], removed);
+    // The devices are listed again: the preview goes on with the sound alone.
+    ASSERT_TRUE(PumpUntil(
+        [this] {
+            CStringList cameras;
+            Manager()->GetVideoCaptureDevices(cameras);
+            return cameras.IsEmpty() && Manager()->IsPreviewing();
+        },
+        5000));
+    CString device;
+    Options()->Get(GO_AudioDevice, device);
+    EXPECT_EQ(device, CString(L"Synthetic Microphone"));
+}
+
 TEST_F(CaptureSheet, APrefixThatCouldLeaveTheFolderIsRefusedByEveryRoute)
 {
     CCaptureVideoQuickStartPage* page = QuickStart();
