@@ -117,6 +117,28 @@ HRESULT CDXCaptureGraphBuilder::AddLevelsMeter()
     return S_OK;
 }
 
+HRESULT CDXCaptureGraphBuilder::AddAudioPreviewBranch(CDXCreateFilter* tee)
+{
+    if (!tee)
+        return E_POINTER;
+    CComPtr<IPin> preview;
+    HRESULT hr = tee->GetOutputPin(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Audio, &preview);
+    if (FAILED(hr) || !preview)
+        return FAILED(hr) ? hr : E_FAIL;
+    Kernel::CPtr<CDXCreateMinerRendererFilter> sink(new (std::nothrow) CDXCreateMinerRendererFilter);
+    if (!sink)
+        return E_OUTOFMEMORY;
+    if (FAILED(hr = sink->Create()) || FAILED(hr = m_graph->Connect(preview, sink.Get())))
+        return hr;
+    CDXFilter filter;
+    sink->GetFilter(filter);
+    CComPtr<IMinerRenderer> renderer;
+    if (filter.p && SUCCEEDED(filter->QueryInterface(IID_IMinerRenderer, reinterpret_cast<void**>(&renderer))))
+        renderer->NotifyMinerReady(true);
+    m_graph->AddLevelsSamplerFilter(preview);
+    return m_graph->GetLevelsSampler() ? S_OK : E_FAIL;
+}
+
 HRESULT CDXCaptureGraphBuilder::SetVideoFrameRate(IAMStreamConfig* config, double rate)
 {
     if (!config)
@@ -342,12 +364,12 @@ HRESULT CDXAviCaptureGraphBuilder::BuildGraph()
             hr = ConnectTee(m_audioCreator, MEDIATYPE_Audio, true, tee);
             if (SUCCEEDED(hr) && IsAudioCapture())
                 hr = AddRecordingBranch(tee, MEDIATYPE_Audio, m_audio, audioRenderer);
+            // The meters are a help, not a condition of recording.
+            if (SUCCEEDED(hr) && IsAudioPreview())
+                AddAudioPreviewBranch(tee);
         }
     }
-    // The preview renderers are not built yet: without them the meter finds
-    // no sound renderer to stand before.
-    if (SUCCEEDED(hr))
-        AddLevelsMeter();
+    // No picture preview is built yet; the sound's goes to the meter only.
     Attach(m_video, videoRenderer);
     Attach(m_audio, audioRenderer);
     return hr;
@@ -434,8 +456,9 @@ HRESULT CDXWavCaptureGraphBuilder::BuildGraph()
         hr = AddRecordingBranch(tee, MEDIATYPE_Audio, m_audio, renderer);
         if (FAILED(hr))
             return hr;
+        if (IsAudioPreview())
+            AddAudioPreviewBranch(tee);
     }
-    AddLevelsMeter();
     Attach(m_audio, renderer);
     return hr;
 }

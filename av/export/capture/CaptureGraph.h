@@ -58,6 +58,9 @@ public:
     HRESULT CreateVideoCaptureFilter();
     HRESULT CreateAudioCaptureFilter();
     HRESULT AddLevelsMeter();
+    // The tee's preview sound through the levels meter into a renderer that
+    // only takes it: the meters show the input whether or not it records.
+    HRESULT AddAudioPreviewBranch(CDXCreateFilter* tee);
 
 protected:
     bool Flag(const GUID& id) const;

@@ -300,6 +300,13 @@ TEST_F(CaptureSheet, OpensOnAviWithThePreviewRunning)
     EXPECT_EQ(types->GetCurSel(), 0);
     EXPECT_EQ(Buttons(), "E- E- -- ");
     EXPECT_EQ(m_tab.GetDroppedFramesGauge().GetValue(), 0);
+    // The meters read the microphone's half-scale sine: -6 dB.
+    CLevelMeter* meter = m_tab.GetLevelsCtrl().GetMeter(0);
+    ASSERT_NE(meter, nullptr);
+    ASSERT_TRUE(PumpUntil([meter] { return meter->GetValue() > -100000; }, 3000)) << meter->GetValue();
+    EXPECT_NEAR(meter->GetValue() / 10000.0, -6.0, 1.0);
+    CLevelMeterPainter* painter = meter->GetLevelMeterPainter();
+    EXPECT_EQ(painter->ValueToBar(meter->GetValue()), painter->ValueToBar(-60000));
     // The next file is the list's, named in the quick start page.
     ASSERT_NE(QuickStart(), nullptr);
     EXPECT_EQ(QuickStart()->GetNextFileText(), CString(L"Capture001.avi"));
