@@ -472,6 +472,12 @@ CString CCaptureAudioQuickStartPage::GetNextFileText() const
     return QCFileName::GetTitle(path);
 }
 
+void CCaptureAudioQuickStartPage::OnGraphBuilt(long hr)
+{
+    CCapturePage::OnGraphBuilt(hr);
+    UpdateNextFile();
+}
+
 void CCaptureAudioQuickStartPage::UpdateNextFile()
 {
     if (GetSafeHwnd())
@@ -538,6 +544,7 @@ void CCaptureVideoQuickStartPage::DoDataExchange(CDataExchange* pDX)
 
 void CCaptureVideoQuickStartPage::OnGraphBuilt(long)
 {
+    UpdateNextFile();
     m_splitByScene = m_manager && m_manager->GetSplitByShot() ? 1 : 0;
     if (GetSafeHwnd())
         CheckDlgButton(IDC_AVUI_CAP_SPLIT_BY_SCENE, m_splitByScene ? BST_CHECKED : BST_UNCHECKED);

@@ -310,6 +310,9 @@ TEST_F(CaptureSheet, OpensOnAviWithThePreviewRunning)
     // The next file is the list's, named in the quick start page.
     ASSERT_NE(QuickStart(), nullptr);
     EXPECT_EQ(QuickStart()->GetNextFileText(), CString(L"Capture001.avi"));
+    CString shown;
+    QuickStart()->GetDlgItemText(4114, shown);
+    EXPECT_EQ(shown, CString(L"Capture001.avi"));
 }
 
 TEST_F(CaptureSheet, StandbyCaptureAndStopFollowTheStates)

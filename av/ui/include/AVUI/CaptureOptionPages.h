@@ -245,6 +245,8 @@ public:
     bool SetFolder(const CString& folder);
     // The name shown for the next capture file.
     CString GetNextFileText() const;
+    // The graph's options came: the bound controls and the next file's name.
+    void OnGraphBuilt(long hr) override;
 
 protected:
     BOOL OnInitDialog() override;
