@@ -1,5 +1,6 @@
 #include "AVUI/CaptureTab.h"
 
+#include "AVUI/CaptureDeviceConfigDlg.h"
 #include "AVUI/CaptureOptionPages.h"
 #include "AVUI/ExportFile.h"
 #include "AVUI/Module.h"
@@ -543,8 +544,8 @@ LRESULT CCaptureAVTabDialog::OnConfigCaptureDevice(WPARAM, LPARAM)
     m_manager->StopPreview();
     OnPreDestroyGraph();
     m_manager->UninitialiseCapturer();
-    // The device configuration dialog is not part of this page yet: the
-    // capturer is built again as it was.
+    CCaptureDeviceConfigDlg dialog(m_manager.Get(), this);
+    dialog.DoModal();
     RestartPreview(m_manager->InitialiseCapturer());
     return 0;
 }
