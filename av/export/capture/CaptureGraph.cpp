@@ -139,6 +139,35 @@ HRESULT CDXCaptureGraphBuilder::AddAudioPreviewBranch(CDXCreateFilter* tee)
     return m_graph->GetLevelsSampler() ? S_OK : E_FAIL;
 }
 
+HRESULT CDXCaptureGraphBuilder::AddVideoPreviewBranch(CDXCreateFilter* tee)
+{
+    CCapturePreviewFrames* frames = m_manager ? m_manager->GetPreviewFrames() : nullptr;
+    if (!tee || !frames)
+        return E_POINTER;
+    CComPtr<IPin> preview;
+    HRESULT hr = tee->GetOutputPin(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, &preview);
+    if (FAILED(hr) || !preview)
+        return FAILED(hr) ? hr : E_FAIL;
+    Kernel::CPtr<CDXCreateMinerRendererFilter> sink(new (std::nothrow) CDXCreateMinerRendererFilter);
+    if (!sink)
+        return E_OUTOFMEMORY;
+    if (FAILED(hr = sink->Create()))
+        return hr;
+    CDXFilter filter;
+    sink->GetFilter(filter);
+    CComPtr<IMinerRenderer> renderer;
+    if (!filter.p || FAILED(filter->QueryInterface(IID_IMinerRenderer, reinterpret_cast<void**>(&renderer))))
+        return E_NOINTERFACE;
+    renderer->SetCallback(frames);
+    renderer->ConfigureForCapture();
+    if (FAILED(hr = m_graph->Connect(preview, sink.Get())))
+        return hr;
+    renderer->NotifyMinerReady(true);
+    if (CVideoSurface* surface = MakeCaptureSurface(frames))
+        m_manager->SetVideoSurface(surface);
+    return S_OK;
+}
+
 HRESULT CDXCaptureGraphBuilder::SetVideoFrameRate(IAMStreamConfig* config, double rate)
 {
     if (!config)
@@ -358,6 +387,8 @@ HRESULT CDXAviCaptureGraphBuilder::BuildGraph()
             ConnectTee(m_videoCreator, MEDIATYPE_Video, false, tee);
             if (IsVideoCapture())
                 hr = AddRecordingBranch(tee, MEDIATYPE_Video, m_video, videoRenderer);
+            if (SUCCEEDED(hr) && IsVideoPreview())
+                AddVideoPreviewBranch(tee);
         }
         if (SUCCEEDED(hr) && m_audioCreator) {
             Kernel::CPtr<CDXCreateFilter> tee;
@@ -369,7 +400,7 @@ HRESULT CDXAviCaptureGraphBuilder::BuildGraph()
                 AddAudioPreviewBranch(tee);
         }
     }
-    // No picture preview is built yet; the sound's goes to the meter only.
+    // The sound's preview goes to the meter only.
     Attach(m_video, videoRenderer);
     Attach(m_audio, audioRenderer);
     return hr;

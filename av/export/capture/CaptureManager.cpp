@@ -14,7 +14,7 @@ constexpr WPARAM kDeviceArrival = DBT_DEVICEARRIVAL;
 constexpr WPARAM kDeviceRemoveComplete = DBT_DEVICEREMOVECOMPLETE;
 } // namespace
 
-CCaptureManager::CCaptureManager()
+CCaptureManager::CCaptureManager() : m_previewFrames(new CCapturePreviewFrames)
 {
     m_window.Create();
     m_window.AddHandler(kWriterDoneMessage, static_cast<CNotifyWnd::CMsgHandler*>(this));

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/module/NotifyWnd.h"
+#include "export/capture/CapturePreviewFrames.h"
 #include "export/capture/ExtDeviceObserver.h"
 #include "export/capture/LevelsSampler.h"
 #include "export/dx/CaptureDeviceList.h"
@@ -24,6 +25,7 @@
 
 namespace QuarnAV {
 
+class CCapturePreviewFrames;
 class CCapturer;
 class CExportOptions;
 class CVideoSurface;
@@ -81,6 +83,8 @@ public:
 
     CVideoSurface* GetVideoSurface() const { return m_videoSurface; }
     void SetVideoSurface(CVideoSurface* surface);
+    // Where the capture graph's picture preview goes.
+    CCapturePreviewFrames* GetPreviewFrames() const { return m_previewFrames; }
 
     void EnumerateCaptureDevices();
     void GetVideoCaptureDevices(CStringList& names) const;
@@ -108,6 +112,7 @@ private:
     CExtDeviceController* m_controller { nullptr };
     QuarnExtDeviceTransport m_transport { QuarnExtDevice_Unavailable };
     Kernel::CPtr<CVideoSurface> m_videoSurface;
+    Kernel::CPtr<CCapturePreviewFrames> m_previewFrames;
     DX::CVideoCaptureDeviceList m_videoDevices;
     DX::CAudioCaptureDeviceList m_audioDevices;
     bool m_enumPending { false };

@@ -13,6 +13,7 @@
 
 #include "engine/time/TPos.h"
 
+#include <AVPreview/CaptureSurface.h>
 #include <Common/FileName.h>
 #include <dbt.h>
 
@@ -84,6 +85,7 @@ CCaptureAVTabDialog::CCaptureAVTabDialog(CCaptureTabDialogPersist* persist, CCap
                                          UINT dialogId)
     : CGraphOptionUIPage(dialogId, IDC_AVUI_OPTION_LIST, IDC_AVUI_OPTION_AREA), m_persist(persist), m_media(media)
 {
+    InstallCaptureSurfaces();
     m_manager = new CCaptureManager;
     for (UINT notice : kNotices)
         m_manager->GetNotifyWnd()->AddHandler(notice, this);

@@ -300,6 +300,13 @@ TEST_F(CaptureSheet, OpensOnAviWithThePreviewRunning)
     EXPECT_EQ(types->GetCurSel(), 0);
     EXPECT_EQ(Buttons(), "E- E- -- ");
     EXPECT_EQ(m_tab.GetDroppedFramesGauge().GetValue(), 0);
+    // The monitor shows the camera's frames.
+    ASSERT_NE(Manager()->GetVideoSurface(), nullptr);
+    std::vector<BYTE> frame;
+    SIZE size {};
+    EXPECT_TRUE(PumpUntil([&] { return Manager()->GetPreviewFrames()->GetFrame(frame, size); }, 3000));
+    EXPECT_EQ(size.cx, 352);
+    EXPECT_EQ(size.cy, 288);
     // The meters read the microphone's half-scale sine: -6 dB.
     CLevelMeter* meter = m_tab.GetLevelsCtrl().GetMeter(0);
     ASSERT_NE(meter, nullptr);
