@@ -1,8 +1,9 @@
 """Capture: the capture sheet of a host program (vn_capture_host, beside the program) over the synthetic
 camera and microphone. It opens on AVI with the camera's preview in the monitor; a typed prefix that could
 leave the capture folder is refused; Capture, three seconds, Stop records an AVI that ffprobe reads with the
-camera's size and rate, about 75 frames and sound, kept in the host's list; standing by, a nearly full disk
-stops with its message; unplugging the camera shows the removed-device message. Each step is pictured."""
+camera's size and rate, about 75 frames and sound, kept in the host's list; the advanced page's Configure...
+opens the device configuration dialog; standing by, a nearly full disk stops with its message; unplugging the
+camera shows the removed-device message; the Wave file type records PCM sound. Each step is pictured."""
 
 import os
 import re
@@ -115,21 +116,59 @@ def flow_capture_sheet_records_an_avi_and_reports_devices_and_disk(d):
     check(re.search(r"audio,\d+", probe) is not None, "ffprobe found no sound: %r" % probe)
     print("capture: %s" % probe.replace("\n", " "))
 
+    # The advanced page's Configure... opens the device configuration dialog. The pages list holds eight
+    # names of 16 pixels; the button's place on the page follows from the prefix edit's (dialog units).
+    pages = places["pages"]
+    d.click(pages[0] + 30, pages[1] + 7 * 16 + 9)
+    time.sleep(1.0)
+    px, py, pw, ph = places["prefix"]
+    sx, sy = pw / 70.0, ph / 13.0
+    before = d.visible()
+    d.click(int(px - 50 * sx + 42 * sx), int(py - 83 * sy + 80 * sy))
+    config = d.wait_new_window(before, timeout=10, min_width=200, min_height=150)
+    d.settle(config)
+    d.xdotool("mousemove", "1", "1")
+    time.sleep(0.5)
+    d.picture("capture-05-device-configuration")
+    d.keys("Escape")
+    d.wait_gone_window(config)
+    d.activate(sheet)
+    wait_for("the preview again", lambda: True, timeout=1)
+    time.sleep(1.5)
+
     # Standing by on a nearly full disk: the recording stops with its message.
     time.sleep(1.0)
     _click(d, places["standby"])
     time.sleep(0.5)
     d.program.send_signal(signal.SIGUSR2)
-    _box_over(d, sheet, "capture-05-low-disk")
+    _box_over(d, sheet, "capture-06-low-disk")
 
     # The camera goes: the removed-device message, and the preview comes back with the sound alone.
     _click(d, places["standby"])
     time.sleep(0.5)
     d.program.send_signal(signal.SIGUSR1)
-    _box_over(d, sheet, "capture-06-device-removed")
+    _box_over(d, sheet, "capture-07-device-removed")
     time.sleep(2.0)
     d.xdotool("mousemove", "1", "1")
-    d.picture("capture-07-without-camera")
+    d.picture("capture-08-without-camera")
+
+    # Sound only: the Wave file type, two seconds.
+    _click(d, places["types"])
+    time.sleep(0.5)
+    d.keys("Down", "Return")
+    time.sleep(2.0)
+    d.xdotool("mousemove", "1", "1")
+    d.picture("capture-09-wave")
+    _click(d, places["capture"])
+    time.sleep(2.0)
+    _click(d, places["stop"])
+    wait_for("the kept sound file", lambda: len(_kept(d)) == 2 or d._died("the sound file"), timeout=20)
+    wave = _kept(d)[1]
+    check(wave.endswith(".wav"), "the second capture is not a Wave file: %s" % wave)
+    sound = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels",
+                            "-of", "csv=p=0", wave], env=d.env, capture_output=True, text=True, timeout=60).stdout
+    check(sound.startswith("pcm_s16le,"), "ffprobe reads the sound as %r" % sound)
+    print("wave: %s" % sound.strip())
 
     d.keys("Return")
     d.wait_gone("^Capture$", timeout=20)

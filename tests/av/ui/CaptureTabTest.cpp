@@ -389,6 +389,29 @@ TEST_F(CaptureSheet, StandbyCaptureAndStopFollowTheStates)
     EXPECT_NE(probe.find("audio,44100"), std::string::npos);
 }
 
+TEST_F(CaptureSheet, ASplitNoticeKeepsTheFileAndGoesOnRecording)
+{
+    m_tab.Press(kCapture);
+    Pump();
+    ASSERT_EQ(m_tab.GetCaptureState(), CCaptureAVTabDialog::RecordState);
+    // The capturer split the file at a scene change and records on.
+    m_tab.OnMsg(kCaptureDoneMessage, 0, 1);
+    EXPECT_EQ(m_tab.GetCaptureState(), CCaptureAVTabDialog::RecordState);
+    ASSERT_EQ(m_main.kept.size(), 1u);
+    ASSERT_EQ(m_list.GetCount(), 2);
+    EXPECT_FALSE(m_list.GetHead()->IsDelete());
+    bool capturing = false;
+    Options()->Get(GO_Recording, capturing);
+    EXPECT_TRUE(capturing);
+    EXPECT_FALSE(m_tab.GetDlgItem(4052)->IsWindowEnabled());
+    CString path;
+    Options()->Get(GO_FileName, path);
+    EXPECT_EQ(QCFileName::GetTitle(path), CString(L"Capture002.avi")) << "the next file is named";
+    m_tab.Press(kStop);
+    ASSERT_TRUE(PumpUntil([this] { return !m_tab.IsStopping(); }, 10000));
+    EXPECT_EQ(m_tab.GetCaptureState(), CCaptureAVTabDialog::StopState);
+}
+
 TEST_F(CaptureSheet, ALowDiskStopWhileStandingByLeavesNothingStopping)
 {
     m_tab.Press(kStandby);

@@ -107,6 +107,7 @@ private:
                 if (CGraphOptionPage* quick = pages->GetPageFromPageID(0))
                     Report("prefix", quick->GetDlgItem(4113));
             Report("types", m_tab.GetDlgItem(4052));
+            Report("pages", m_tab.GetDlgItem(4062));
             std::printf("previewing\n");
             std::fflush(stdout);
         }
