@@ -176,4 +176,34 @@ def flow_capture_sheet_records_an_avi_and_reports_devices_and_disk(d):
     check(os.path.exists(kept[0]), "the kept capture was deleted")
 
 
-FLOWS = [flow_capture_sheet_records_an_avi_and_reports_devices_and_disk]
+def flow_media_preview_plays_to_the_end_and_pauses(d):
+    """The media preview dialog of a host program (vn_preview_host) over an engine that plays a red still for a
+    second and a blue one for the next: Play plays it, and the end of the stream pauses the dialog at the end
+    of the range (the host logs the position the dialog reported); the dialog is pictured mid-play and at the
+    end."""
+    host = os.path.join(os.path.dirname(d.program_path), "vn_preview_host")
+    if not os.path.exists(host):
+        raise FlowFailed("the preview host is not built: " + host)
+    with open(d.path("program.log"), "wb") as log:
+        d.program = subprocess.Popen([host, d.path("home")], env=d.env, cwd=d.path("home"), stdout=log,
+                                     stderr=subprocess.STDOUT)
+    dialog = d.wait_window("^Preview$", timeout=30)
+    d.settle(dialog)
+    wait_for("the buttons' place", lambda: "play " in _log(d) or d._died("the buttons"), timeout=10)
+    play = _places(d)["play"]
+    _click(d, play)
+    time.sleep(0.5)
+    d.xdotool("mousemove", "1", "1")
+    d.picture("preview-01-playing")
+    wait_for("the end of the stream", lambda: "ended" in _log(d) or d._died("the end"), timeout=15)
+    time.sleep(0.5)
+    d.picture("preview-02-ended")
+    ended = float(re.search(r"ended ([\d.]+)", _log(d)).group(1))
+    check(abs(ended - 2.0) < 0.01, "the end of the stream left the dialog at %.2f s" % ended)
+    d.keys("Escape")
+    d.wait_gone("^Preview$", timeout=10)
+    check(d.wait_exit(30) == 0, "the host did not end cleanly:\n" + _log(d))
+
+
+FLOWS = [flow_capture_sheet_records_an_avi_and_reports_devices_and_disk,
+         flow_media_preview_plays_to_the_end_and_pauses]

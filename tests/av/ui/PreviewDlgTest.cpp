@@ -171,13 +171,20 @@ TEST_F(PreviewDialog, TheEndOfTheStreamPausesAtTheEndOnTheDialogsThread)
     m_dialog->Press(CPreviewDlg::Play);
     m_dialog->reported.clear();
     m_dialog->threads.clear();
+    // The picture shows in the preview window.
+    CRect inside;
+    m_dialog->GetPreviewWindow()->GetClientRect(inside);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ::VnGetWindowPixel(m_dialog->GetPreviewWindow()->m_hWnd, inside.Width() / 2, inside.Height() / 2)
+                  == RGB(90, 90, 90); },
+        3000));
     ASSERT_TRUE(PumpUntil([this] { return m_dialog->GetPlayCommand() == CPreviewDlg::Play; }, 10000))
         << "the end of the stream did not pause";
     ASSERT_FALSE(m_dialog->reported.empty());
     EXPECT_EQ(m_dialog->reported.back(), m_range.GetRight());
     for (DWORD thread : m_dialog->threads)
         EXPECT_EQ(thread, ::GetCurrentThreadId());
-    EXPECT_FALSE(m_engine->IsPlaying());
+    EXPECT_TRUE(PumpUntil([this] { return !m_engine->IsPlaying(); }, 3000));
 }
 
 TEST_F(PreviewDialog, AResizedDialogLaysOutPictureAndButtons)
