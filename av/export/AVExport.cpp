@@ -14,6 +14,9 @@ CAVExport::CAVExport(IEngineServices* engine) : CPlayable(engine) {}
 
 CAVExport::~CAVExport()
 {
+    // The exporter belongs to its export configuration and serves the next
+    // export too: it must not report to this one any more.
+    UnobserveChildren();
     if (m_exporter)
         m_exporter->SetObserver(nullptr);
 }

@@ -1,11 +1,16 @@
 // Writes the corpus of the brush fuzz target into the folder given: brushes
 // (first byte 0) without a texture, with a grey and with a translucent one,
-// and brush tables (first byte 1) of none, one and two brushes sharing a
+// a vector brush, and brush tables (first byte 1) of none, one and two brushes sharing a
 // texture.
 #include <Common/FF.h>
 #include <Kernel/ArchiveMaps.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/Stroke_Brush.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <Q2DCurve.h>
+#include <Q2DLtGeneral.h>
 
 #include <afx.h>
 
@@ -36,6 +41,27 @@ BrushPtr Brush(LPCTSTR label, QuarnGDI::CLtBitmap* pTexture)
     }
     brush->SetRepeatAreas({ { 0, 0, false }, { 0.25, 3, true }, { 0.75, 0, false } });
     brush->SetMaxOpacityBlend(pTexture != nullptr);
+    return brush;
+}
+
+// Two items: a solid square and, half see-through, a graded open curve.
+BrushPtr VectorBrush()
+{
+    const Q2DLtGeneral toUnit(0.01, 0, 0, 0, 0.01, 0);
+    Q2DCurve square, wave;
+    square.AddRect(CRect(0, 0, 50, 100));
+    wave.StartCurve(CPoint(40, 20));
+    wave.AddCubic(CPoint(60, 0), CPoint(80, 100), CPoint(100, 60));
+    QuarnGDI::CStrokeVectorDesc desc;
+    desc.Add(QuarnGDI::CStrokeVectorItem({ QuarnGDI::CStrokeVectorItem::MakeCurve(square, toUnit) },
+                                         QuarnGDI::CFillSolid(RGB(10, 120, 40)), nullptr));
+    QuarnGDI::CFillLinear graded;
+    graded.SetDefaultControls(CRect(0, 0, 1, 1));
+    const QuarnGDI::CTransparencyFlat half(128);
+    desc.Add(QuarnGDI::CStrokeVectorItem({ QuarnGDI::CStrokeVectorItem::MakeCurve(wave, toUnit) }, graded, &half));
+    BrushPtr brush(new QuarnGDI::CStroke_Brush);
+    brush->SetLabel(L"Vector");
+    brush->SetVectorDesc(&desc);
     return brush;
 }
 
@@ -74,6 +100,7 @@ int main(int argc, char** argv)
         { "brush-plain", Brush(L"Plain", nullptr) },
         { "brush-grey", Brush(L"Grey", grey.Get()) },
         { "brush-translucent", Brush(L"Translucent", translucent.Get()) },
+        { "brush-vector", VectorBrush() },
     };
     bool ok = true;
     for (const auto& entry : brushes) {
@@ -84,6 +111,7 @@ int main(int argc, char** argv)
         { "table-empty", {} },
         { "table-one", { brushes[1].second } },
         { "table-shared-texture", { brushes[1].second, Brush(L"Same picture", grey.Get()) } },
+        { "table-vector", { brushes[3].second } },
     };
     for (const auto& table : tables) {
         const std::vector<BrushPtr>& members = table.second;

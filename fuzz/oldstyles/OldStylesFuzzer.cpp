@@ -2,15 +2,21 @@
 // read as that record: an older fill style (converted, blended, compared and
 // stored again), an ink, a line end (placed, measured and hit), a line style
 // (converted, dashed and stored again), a shadow style (measured, blended, converted and stored
-// again), or the document's field/record database (turned to text and back,
-// and stored again).
+// again), the document's field/record database (turned to text and back,
+// and stored again), character attributes (measured and stored again), or
+// an older rich text (edited, copied, poured into a text object's story and
+// stored again).
 #include "../docfile/FuzzDocumentSetup.h"
 
 #include "model/tables/database/Database.h"
 #include "model/tables/database/DatabaseText.h"
 #include "model/tables/legacy/ConvertOldFills.h"
 #include "model/tables/legacy/ConvertOldLines.h"
+#include "model/tables/legacy/ConvertOldRichText.h"
 #include "model/tables/legacy/ConvertOldShadows.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/tables/oldstyles/RichText.h"
 #include "model/effects/DoFX.h"
 #include "model/tables/oldstyles/Ink.h"
 #include "model/tables/oldstyles/OldFillStyles.h"
@@ -20,6 +26,8 @@
 #include "model/tables/oldstyles/OldShadowStyles.h"
 
 #include <Kernel/PtrMapsSession.h>
+#include <Story/GlyphAtts.h>
+#include <Story/ParaAtts.h>
 #include <QuarnGDI/fills/Fill.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <afx.h>
@@ -30,6 +38,9 @@
 #include <memory>
 
 namespace {
+
+const CLsSolid kSolidLine;
+const CLsNone kNoLine;
 
 void Store(CObject& object)
 {
@@ -70,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         CArchive ar(&file, CArchive::load);
         Persist::CPtrMapsSession session(ar);
-        switch (data[0] % 6) {
+        switch (data[0] % 8) {
         case 0: {
             std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CFsBase)));
             if (auto* style = dynamic_cast<CFsBase*>(object.get()))
@@ -101,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::unique_ptr<QuarnGDI::CFill> fill(ConvertOldLineFill(*style));
                 std::unique_ptr<CLsBase> copy(static_cast<CLsBase*>(style->Clone()));
                 style->IsEqual(*copy, 0x7E);
+                for (const CLsBase* other : { static_cast<const CLsBase*>(copy.get()), static_cast<const CLsBase*>(&kSolidLine), static_cast<const CLsBase*>(&kNoLine) })
+                    std::unique_ptr<CLsBase>(style->Blend(*other, 2, 3));
                 if (auto* dotted = dynamic_cast<CLsDotted*>(style)) {
                     const CPoint points[] = { CPoint(0, 0), CPoint(3000, 0), CPoint(3000, 3000), CPoint(-40, 700) };
                     dotted->Dashes(points, 4);
@@ -126,6 +139,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
                 Store(*shadow);
             }
+            break;
+        }
+        case 6: {
+            std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CCharAttributes)));
+            if (auto* atts = dynamic_cast<CCharAttributes*>(object.get())) {
+                atts->GetAscent();
+                atts->GetExternalLeading();
+                Kernel::CPtr<Story::CGlyphAtts> glyphs(MakeOldGlyphAtts(Story::CGlyphAtts(), *atts));
+                Kernel::CPtr<Story::CParaAttsDelta> para(MakeOldParagraphBreak(COldLineSpacing(), *atts));
+                Store(*atts);
+            }
+            break;
+        }
+        case 7: {
+            CKRichText rich;
+            rich.Serialize(ar);
+            CKRichText copy;
+            copy.Copy(rich);
+            if (copy.GetLength() > 0) {
+                copy.InsertString(copy.GetLength() / 2, 1, L"ab\ncd", CCharAttributes());
+                copy.GetRunLength(0, 1000);
+            }
+            Store(copy);
+            Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+            if (CTextAtt* frame = text->GetTextAtt())
+                ConvertOldRichText(*frame, rich, CRect(-10, 20, 3000, 400));
             break;
         }
         default: {

@@ -9,6 +9,7 @@
 #include "model/tables/oldstyles/OldLineStyles.h"
 #include "model/tables/oldstyles/OldPenLines.h"
 #include "model/tables/oldstyles/OldShadowStyles.h"
+#include "model/tables/oldstyles/RichText.h"
 
 #include <Kernel/PtrMapsSession.h>
 #include <afx.h>
@@ -95,5 +96,14 @@ int main(int argc, char** argv)
     ok = Write(folder + "shadow-simple", 4, [&](CArchive& ar) { ar.WriteObject(&simpleShadow); }) && ok;
     ok = Write(folder + "shadow-slanted", 4, [&](CArchive& ar) { ar.WriteObject(&slantedShadow); }) && ok;
     ok = Write(folder + "database", 5, [&](CArchive& ar) { database.Serialize(ar); }) && ok;
+    CCharAttributes atts;
+    atts.SetOffsets(0.25f, -0.5f);
+    atts.SetLeading(300, true);
+    atts.SetStyle(0x1F, 0x1F);
+    ok = Write(folder + "char-attributes", 6, [&](CArchive& ar) { ar.WriteObject(&atts); }) && ok;
+    CKRichText rich;
+    rich.InsertString(0, 0, L"Older\ntext", CCharAttributes());
+    rich.InsertString(3, 0, L"rich", atts);
+    ok = Write(folder + "rich-text", 7, [&](CArchive& ar) { rich.Serialize(ar); }) && ok;
     return ok ? 0 : 1;
 }

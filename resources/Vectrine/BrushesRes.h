@@ -50,6 +50,8 @@
 #define IDS_BRUSH_CATEGORY_NOT_DELETED 4770
 #define IDS_BRUSH_CATEGORY_NOT_RENAMED 4771
 #define IDS_BRUSH_CATEGORY_NOT_MADE 4772
+// The label of a brush made from the selection (Tools > Create Vector Brush...).
+#define IDS_BRUSH_VECTOR 2067
 
 // The Pressure pane and the "Pressure Profiles" dialog.
 #define IDC_PRESSURE_CURVE 3432

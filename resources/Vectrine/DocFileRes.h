@@ -8,6 +8,8 @@
 #define IDS_FILE_OTHER_PROGRAM 175
 #define IDS_FILE_UNKNOWN_VERSION 400
 #define IDS_FILE_NOT_A_DOCUMENT 401
+// The name of the colour scheme of documents too old to name theirs.
+#define IDS_FILE_UNTITLED_SCHEME 1412
 // Files that cannot be read or written, each by its cause.
 #define IDS_FILE_DAMAGED 402
 #define IDS_FILE_NO_READ_PERMISSION 403

@@ -13,6 +13,9 @@
 #define IDS_SHADOW 434
 #define IDS_SHADOW_BLEND_MODE 1017
 #define IDS_SHADOW_SELECT_HINT 1278
+// The shadow blend mode combo's names, in its order.
+#define IDS_SHADOW_BLEND_FIRST 1679
+#define IDS_SHADOW_BLEND_LAST 1695
 
 #define ID_TOOL_ROUGHEN 1548
 #define IDS_ROUGHEN 28

@@ -33,6 +33,8 @@
 #define IDS_DELETE_PALETTE 4507
 #define IDS_DELETE_CATEGORY 4508
 #define IDS_PALETTE_NOT_SAVED 4509
+// The progress caption while pictures join a bitmap category.
+#define IDS_IMPORTING_BITMAP_FILLS 4790
 #define ID_SWATCH_ADD 2054
 #define ID_SWATCH_EDIT 2055
 #define ID_SWATCH_DELETE 2056

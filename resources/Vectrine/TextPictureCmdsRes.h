@@ -70,6 +70,11 @@
 #define IDC_PARA_LEADING 3072
 #define IDC_PARA_ABSOLUTE 3073
 #define IDC_PARA_ALIGN 3074
+#define IDC_PARA_FIRST 2533
+#define IDC_PARA_TABS 2536
+#define IDC_PARA_BELOW 3102
+#define IDC_PARA_ABOVE 3105
+#define IDS_ALIGN_FORCE_JUSTIFY 1599
 
 // Character: the command, its dialog and controls.
 #define ID_TEXT_CHARACTER 32904

@@ -3,7 +3,8 @@
 A rectangle dragged out with the QuickShape tool and selected; in the Brushes tab (the front pane of
 the second shed) the grid's menu adds a brush: Brush Edit opens, its Browse button takes a picture
 file typed into the import dialog, and OK writes the brush into the library. A click on the brush's
-row strokes the rectangle's line with it. With the paintbrush tool the context toolbar's brush
+row strokes the rectangle's line with it; Tools > Create Vector Brush... files the rectangle as a
+vector brush. With the paintbrush tool the context toolbar's brush
 preview shows that brush; the row's menu opens Brush Edit on it again (Escape leaves it).
 Then the Pressure and Line Styles tabs are shown with content."""
 
@@ -104,6 +105,20 @@ def flow_brushes_add_apply_and_edit(d):
     settle(d)
     stroked = shot(d, "07-brush-applied")
     check(changed(d, listed, stroked, area) > 100, "the brush left the rectangle's line as it was")
+
+    # Tools > Create Vector Brush... makes a brush of the selected rectangle: Brush Edit shows its
+    # outline, OK files it in the library as "Vector".
+    d.menu("&Tools", "Create Vector Brus&h...")
+    editor = d.wait_window("^Brush Edit$", timeout=15)
+    d.settle(editor)
+    shot(d, "07b-brush-edit-vector")
+    ex, ey, ew, eh = d.geometry(editor)
+    d.click(ex + ew - 171, ey + eh - 24)
+    d.wait_gone_window(editor)
+    settle(d)
+    wait_for("the vector brush's file in the library",
+             lambda: any(name == "Vector.vnr" for _, _, files in os.walk(d.root) for name in files),
+             timeout=15, every=0.3)
 
     # The paintbrush's context toolbar previews the selection's brush; a click opens Brush Edit.
     d.menu("&Tools", "Paint&brush Tool")

@@ -10,7 +10,7 @@ from flows_toolbars import Screen
 # Points of the Character dialog from the top left corner its geometry gives.
 SIZE_BOX = (151, 67)
 COLOUR_BUTTON = (321, 67)
-OK_BUTTON = (244, 182)
+OK_BUTTON = (244, 266)
 
 
 def _shot(d, name):

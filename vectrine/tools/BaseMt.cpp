@@ -555,6 +555,36 @@ Q2DLtGeneral CBaseMt::GetMoveTransform(UINT flags) const
     return Q2DLtGeneral(1, 0, offset.cx, 0, 1, offset.cy);
 }
 
+bool CBaseMt::Add3dOutlines(CSelection& selection, Q2DPolyPolyCurve& outline, bool othersAsBox)
+{
+    bool any = false, others = false;
+    for (int i = 0; i < selection.GetCount(); ++i) {
+        const CBaseDo* pObject = selection.GetItem(i);
+        if (pObject == nullptr)
+            continue;
+        if (pObject->Has3dEffects()) {
+            pObject->AddOutline(outline);
+            any = true;
+        } else {
+            others = true;
+        }
+    }
+    if (any && others && othersAsBox)
+        outline.AddRect(selection.GetBox(false));
+    return any;
+}
+
+bool CBaseMt::Draw3dOutlines(CDC& dc, CSelection& selection, bool othersAsBox) const
+{
+    Q2DPolyPolyCurve outline;
+    if (m_pView == nullptr || !Add3dOutlines(selection, outline, othersAsBox))
+        return false;
+    Q2DLtGeneral toWindow = GetSpreadToLayout(selection.GetSpreadIndex());
+    toWindow += m_pView->m_ltLayoutToWindow;
+    ForEachRing(outline, toWindow, [&](POINT* points, int count) { dc.Polyline(points, count); });
+    return true;
+}
+
 void CBaseMt::DrawOutline(CDC& dc, const Q2DPolyPolyCurve& outline, const Q2DLtGeneral& transform, COLORREF colour) const
 {
     CPen pen(PS_DOT, 1, colour);

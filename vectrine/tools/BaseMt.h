@@ -217,6 +217,13 @@ protected:
     // Draws an outline of spread coordinates, mapped by the transform and
     // then to the window, in the inverting mode.
     void DrawOutline(CDC& dc, const Q2DPolyPolyCurve& outline, const Q2DLtGeneral& transform, COLORREF colour) const;
+    // The outlines (spread coordinates) of the selected objects whose 3-D
+    // effects are on; with othersAsBox the selection's box joins them for the
+    // rest. False, adding nothing, when no selected object has 3-D effects.
+    static bool Add3dOutlines(CSelection& selection, Q2DPolyPolyCurve& outline, bool othersAsBox);
+    // Draws Add3dOutlines' outline of the selection in the pen and mode the
+    // caller has chosen; false when it drew nothing.
+    bool Draw3dOutlines(CDC& dc, CSelection& selection, bool othersAsBox) const;
     // Each ring of the outline flattened and mapped to window pixels.
     static void ForEachRing(const Q2DPolyPolyCurve& outline, const Q2DLtGeneral& toWindow,
                             const std::function<void(POINT*, int)>& draw);

@@ -27,6 +27,8 @@ CAVPreview::CAVPreview(IEngineServices* engine)
 
 CAVPreview::~CAVPreview()
 {
+    // Its threads and tees may live on with other owners.
+    UnobserveChildren();
     // The DV graph goes before the clock it reports to.
     m_dvPreview = nullptr;
 }

@@ -19,6 +19,7 @@ CVideoPreviewDC::CVideoPreviewDC(IEngineServices* engine)
 
 CVideoPreviewDC::~CVideoPreviewDC()
 {
+    UnobserveChildren();
     m_thread->SetDevice(nullptr);
 }
 

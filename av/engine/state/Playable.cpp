@@ -218,9 +218,7 @@ void CPlayable::OnStateClear()
         m_reportedChildren.clear();
         m_stateChanged.notify_all();
     }
-    const int count = GetChildObjectCount();
-    for (int i = 0; i < count; ++i)
-        Unobserve(GetChildObject(i));
+    UnobserveChildren();
 }
 
 void CPlayable::OnChildStateChange(CPlayable* child, PlayState state)
@@ -249,6 +247,13 @@ void CPlayable::Unobserve(CPlayable* child)
 {
     if (child)
         child->RemoveObserver(&CPlayable::S_OnChildStateChange, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void CPlayable::UnobserveChildren()
+{
+    const int count = GetChildObjectCount();
+    for (int i = 0; i < count; ++i)
+        Unobserve(GetChildObject(i));
 }
 
 void CPlayable::S_OnChildStateChange(CPlayable* sender, NotifyMsg msg, LONGLONG parameter, DWORD_PTR cookie)

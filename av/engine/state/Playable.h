@@ -87,6 +87,10 @@ protected:
     virtual void OnChildStateChange(CPlayable* child, PlayState state);
 
     void Observe(CPlayable* child);
+    // Stops hearing every present child: a parent whose children may outlive
+    // it (a child another owner keeps) calls this from its destructor, while
+    // its children are still its own, so that no child reports to it later.
+    void UnobserveChildren();
     void Unobserve(CPlayable* child);
     static void S_OnChildStateChange(CPlayable* sender, NotifyMsg msg, LONGLONG parameter, DWORD_PTR cookie);
 

@@ -125,22 +125,6 @@ void QtWriteCodec(CGraphOptions* options, const GUID& id, const CComboBox& combo
         options->Set(id, QuickTime::CodecType2String(type).GetString());
 }
 
-template <class Translator>
-void QtFillLongCombo(CComboBox& combo, const CList<long, long>& values)
-{
-    combo.ResetContent();
-    for (POSITION at = values.GetHeadPosition(); at;) {
-        long value = values.GetNext(at);
-        QtAddItem(combo, Translator(value).Format(true), static_cast<DWORD_PTR>(value));
-    }
-}
-
-void QtSetLongCombo(CComboBox& combo, long value)
-{
-    if (!QtSelectData(combo, static_cast<DWORD_PTR>(value)))
-        combo.SetCurSel(-1);
-}
-
 CList<long, long>& QtValues(CList<long, long>& list, std::initializer_list<long> values)
 {
     list.RemoveAll();
@@ -378,36 +362,9 @@ BOOL CExportQuickTimeVideoPage::OnInitDialog()
 {
     m_quality.SetRange(0, 100, 90, 1, 0, true);
     const BOOL result = CExportQuickTimeBasePage::OnInitDialog();
-    CList<long, long> list;
-    QtFillLongCombo<CVideoInterlacingTranslator>(m_interlacing, QtValues(list, { 0, 1, 2 }));
-    CList<double, double> rates;
-    if (GetOptions())
-        GetOptions()->GetList(GO_FrameRate, rates);
-    m_rate.ResetContent();
-    for (POSITION at = rates.GetHeadPosition(); at;) {
-        double rate = rates.GetNext(at);
-        m_rate.AddString(CFrameRateTranslator(rate).Format(true));
-    }
+    m_rate.Populate();
+    m_interlacing.Populate();
     return result;
-}
-
-double CExportQuickTimeVideoPage::FrameRateFromCombo() const
-{
-    CString text;
-    m_rate.GetWindowText(text);
-    double rate = 0;
-    CFrameRateTranslator(rate).UnFormatValue(text, rate);
-    return rate;
-}
-
-void CExportQuickTimeVideoPage::SetFrameRate(double rate)
-{
-    const CString text = CFrameRateTranslator(rate).Format(true);
-    const int index = m_rate.FindStringExact(-1, text);
-    if (index >= 0)
-        m_rate.SetCurSel(index);
-    else
-        m_rate.SetWindowText(text);
 }
 
 long CExportQuickTimeVideoPage::BitRateFromEdit() const
@@ -448,10 +405,10 @@ void CExportQuickTimeVideoPage::LoadFromOptions()
     long interlacing = 0;
     if (!QtRead(options, GO_Interlacing, interlacing))
         interlacing = 0;
-    QtSetLongCombo(m_interlacing, interlacing);
+    m_interlacing.SetInterlacing(interlacing);
     double rate = 0;
     if (QtRead(options, GO_FrameRate, rate))
-        SetFrameRate(rate);
+        m_rate.SetFrameRate(rate);
     CString codec;
     QtRead(options, GO_VideoCompressor, codec);
     m_codec.Populate();
@@ -486,8 +443,8 @@ void CExportQuickTimeVideoPage::SaveToOptions()
     double aspect = std::wcstod(text.GetString(), nullptr);
     aspect = aspect < 0.5 ? 0.5 : aspect > 4.0 ? 4.0 : aspect;
     QtWrite(options, GO_PixelAspectRatio, aspect, 0.0001);
-    QtWrite(options, GO_Interlacing, QtSelectedData(m_interlacing, 0));
-    QtWrite(options, GO_FrameRate, FrameRateFromCombo(), 0.001);
+    QtWrite(options, GO_Interlacing, m_interlacing.GetInterlacing());
+    QtWrite(options, GO_FrameRate, m_rate.GetFrameRate(), 0.001);
     unsigned long codec = 0;
     if (m_codec.GetCodecType(codec))
         QtWriteCodec(options, GO_VideoCompressor, m_codec, codec);
@@ -640,7 +597,7 @@ BOOL CExportQuickTimeAudioPage::OnInitDialog()
     CList<long, long> rates;
     if (GetOptions())
         GetOptions()->GetList(GO_AudioSamplingRate, rates);
-    QtFillLongCombo<CAudioSamplingRateTranslator>(m_sampling, rates);
+    m_sampling.Populate(rates);
     m_codec.Populate();
     return result;
 }
@@ -657,11 +614,11 @@ void CExportQuickTimeAudioPage::LoadFromOptions()
         m_export = exportAudio ? 1 : 0;
     long value = 0;
     if (QtRead(options, GO_AudioChannels, value))
-        QtSetLongCombo(m_channels, value);
+        m_channels.SetValue(value);
     if (QtRead(options, GO_AudioBitdepth, value))
-        QtSetLongCombo(m_bits, value);
+        m_bits.SetValue(value);
     if (QtRead(options, GO_AudioSamplingRate, value))
-        QtSetLongCombo(m_sampling, value);
+        m_sampling.SetValue(value);
     ShowVars();
     UpdateDialogControls(this, FALSE);
 }
@@ -676,9 +633,9 @@ void CExportQuickTimeAudioPage::SaveToOptions()
     if (m_codec.GetCodecType(codec))
         QtWriteCodec(options, GO_AudioCompressor, m_codec, codec);
     QtWrite(options, GO_IncludeAudio, m_export == 1);
-    QtWrite(options, GO_AudioChannels, QtSelectedData(m_channels, 0));
-    QtWrite(options, GO_AudioBitdepth, QtSelectedData(m_bits, 0));
-    QtWrite(options, GO_AudioSamplingRate, QtSelectedData(m_sampling, 0));
+    QtWrite(options, GO_AudioChannels, m_channels.GetValue());
+    QtWrite(options, GO_AudioBitdepth, m_bits.GetValue());
+    QtWrite(options, GO_AudioSamplingRate, m_sampling.GetValue());
 }
 
 void CExportQuickTimeAudioPage::OnCodecChanged()
@@ -703,18 +660,18 @@ void CExportQuickTimeAudioPage::OnCodecChanged()
                 stereo = (found.componentFlags & (1UL << 11)) != 0;
             }
             const long bits = sixteen ? 16 : 8;
-            QtFillLongCombo<CAudioBitdepthTranslator>(m_bits, QtValues(list, { bits }));
-            QtSetLongCombo(m_bits, bits);
+            m_bits.Populate(QtValues(list, { bits }));
+            m_bits.SetValue(bits);
             QtWrite(options, GO_AudioBitdepth, bits);
             long channels = 0;
             if (!QtRead(options, GO_AudioChannels, channels))
                 channels = 1;
-            QtFillLongCombo<CAudioChannelsTranslator>(m_channels, stereo ? QtValues(list, { 1, 2 }) : QtValues(list, { 1 }));
+            m_channels.Populate(stereo ? QtValues(list, { 1, 2 }) : QtValues(list, { 1 }));
             if (!stereo) {
                 channels = 1;
                 QtWrite(options, GO_AudioChannels, 1L);
             }
-            QtSetLongCombo(m_channels, channels);
+            m_channels.SetValue(channels);
         }
         if (subtype != m_lastCodec && m_config && m_config->Start()) {
             m_hasProperties = m_config->CanShowCodecProperties(m_hWnd, false);
@@ -725,10 +682,10 @@ void CExportQuickTimeAudioPage::OnCodecChanged()
         long bits = 16, channels = 2;
         QtRead(options, GO_AudioBitdepth, bits);
         QtRead(options, GO_AudioChannels, channels);
-        QtFillLongCombo<CAudioBitdepthTranslator>(m_bits, QtValues(list, { 8, 16 }));
-        QtFillLongCombo<CAudioChannelsTranslator>(m_channels, QtValues(list, { 1, 2 }));
-        QtSetLongCombo(m_bits, bits);
-        QtSetLongCombo(m_channels, channels);
+        m_bits.Populate(QtValues(list, { 8, 16 }));
+        m_channels.Populate(QtValues(list, { 1, 2 }));
+        m_bits.SetValue(bits);
+        m_channels.SetValue(channels);
         m_hasProperties = false;
         UpdateDialogControls(this, FALSE);
     }

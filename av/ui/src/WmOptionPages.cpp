@@ -46,7 +46,6 @@ const ModeEntry kModes[] = {
 // What the video page applies for a bit rate of 0.
 constexpr DWORD kLeastVideoBitrate = 100000;
 
-const double kFrameRates[] = { 7.5, 10.0, 12.5, 15.0, 23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 59.94, 60.0 };
 
 // The codec information of the profile manager of the page set the combo's
 // page belongs to; null without one.
@@ -526,9 +525,7 @@ BOOL CExportWmvVideoPage::OnInitDialog()
     m_quality.SetRange(0, 100, 90, 1, 0, true);
     m_smoothness.SetRange(0, 100, 90, 1, 0, true);
     const BOOL result = CExportWmvAVPage::OnInitDialog();
-    m_rate.ResetContent();
-    for (double rate : kFrameRates)
-        m_rate.AddString(CFrameRateTranslator(rate).Format(true));
+    m_rate.Populate();
     return result;
 }
 
@@ -561,25 +558,6 @@ void CExportWmvVideoPage::OnModeChanged(long mode)
     ShowModeControls(m_mode, false);
     ShowModeControls(mode, true);
     m_mode = mode;
-}
-
-double CExportWmvVideoPage::FrameRate() const
-{
-    CString text;
-    m_rate.GetWindowText(text);
-    double rate = 0;
-    CFrameRateTranslator(rate).UnFormatValue(text, rate);
-    return rate;
-}
-
-void CExportWmvVideoPage::SetFrameRate(double rate)
-{
-    const CString text = CFrameRateTranslator(rate).Format(true);
-    const int index = m_rate.FindStringExact(-1, text);
-    if (index >= 0)
-        m_rate.SetCurSel(index);
-    else
-        m_rate.SetWindowText(text);
 }
 
 long CExportWmvVideoPage::BitRateOf(UINT id) const
@@ -620,7 +598,7 @@ void CExportWmvVideoPage::Defaults()
     m_codec.Populate(WmEncoding_CBR);
     m_width = 640;
     m_height = 480;
-    SetFrameRate(25.0);
+    m_rate.SetFrameRate(25.0);
     m_keySeconds = 3;
     m_buffer.SetMilliseconds(3000);
     m_buffer.EnableWindow(FALSE);
@@ -657,7 +635,7 @@ HRESULT CExportWmvVideoPage::ReadStream()
     m_height = std::abs(GetLong(media->pbFormat + 56));
     LONGLONG frameTime = 0;
     std::memcpy(&frameTime, media->pbFormat + 40, 8);
-    SetFrameRate(frameTime > 0 ? 10000000.0 / double(frameTime) : 25.0);
+    m_rate.SetFrameRate(frameTime > 0 ? 10000000.0 / double(frameTime) : 25.0);
 
     CComQIPtr<IWMVideoMediaProps> video(stream);
     LONGLONG spacing = 0;
@@ -720,7 +698,7 @@ void CExportWmvVideoPage::ApplyStream()
                 PutLong(f + 16 * i + 12, m_height);
             }
             PutLong(f + 32, bitrate);
-            const double rate = FrameRate();
+            const double rate = m_rate.GetFrameRate();
             const LONGLONG frameTime = rate > 0 ? LONGLONG(10000000.0 / rate) : 0;
             std::memcpy(f + 40, &frameTime, 8);
             PutLong(f + 52, m_width);

@@ -128,6 +128,28 @@ void CCmdInsertGlyphs::Unapply(CSelection& selection)
     selection.Select(m_first, m_first + n);
 }
 
+CCmdReplaceStory::CCmdReplaceStory(const CStory& replacement) : m_new(new CStory) { *m_new = replacement; }
+
+void CCmdReplaceStory::Apply(CSelection& selection)
+{
+    CStory& story = *selection.GetStory();
+    if (!m_old)
+        m_old = new CStory;
+    *m_old = story;
+    story = *m_new;
+    const int end = story.GetClientGlyphCount();
+    selection.Select(end, end);
+}
+
+void CCmdReplaceStory::Unapply(CSelection& selection)
+{
+    CStory& story = *selection.GetStory();
+    if (m_old)
+        story = *m_old;
+    const int end = story.GetClientGlyphCount();
+    selection.Select(end, end);
+}
+
 void CCmdScaleText::Apply(CSelection& selection)
 {
     CStory& story = *selection.GetStory();

@@ -34,6 +34,7 @@ struct CFace
     LOGFONTW font {};
     CFontLineMetrics line;  // at the reference em
     std::unordered_map<wchar_t, CGlyphMetrics> glyphs;
+    std::unordered_map<unsigned, double> kerning;  // by the pair's two characters
 };
 
 class CFaceCache
@@ -61,6 +62,23 @@ public:
             face.glyphs.clear();
         face.glyphs.emplace(ch, m);
         return m;
+    }
+
+    double Kerning(const CGlyphAtts& atts, wchar_t first, wchar_t second)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        CFace& face = Face(atts);
+        const unsigned key = static_cast<unsigned>(first) << 16 | static_cast<unsigned>(second & 0xFFFF);
+        auto it = face.kerning.find(key);
+        if (it != face.kerning.end())
+            return it->second;
+        double kern = 0;
+        if (IFontMeasurer* measurer = Measurer(); !measurer || !measurer->MeasureKerning(face.font, first, second, kern))
+            kern = 0;
+        if (face.kerning.size() > 65536)
+            face.kerning.clear();
+        face.kerning.emplace(key, kern);
+        return kern;
     }
 
     CFontLineMetrics Line(const CGlyphAtts& atts)
@@ -146,6 +164,11 @@ CGlyphMetrics CFontMetrics::GetGlyph(const CGlyphAtts& atts, wchar_t ch)
     m.b *= s;
     m.c *= s;
     return m;
+}
+
+double CFontMetrics::GetKerning(const CGlyphAtts& atts, wchar_t first, wchar_t second)
+{
+    return Cache().Kerning(atts, first, second) * Scale(atts);
 }
 
 CFontLineMetrics CFontMetrics::GetLine(const CGlyphAtts& atts)

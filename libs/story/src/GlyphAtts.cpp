@@ -77,9 +77,14 @@ void CGlyphAtts::GetLogFont(LOGFONTW& font) const
 
 void CGlyphAtts::Serialize(CArchive& ar)
 {
-    QCFF::SerializeSchema(ar, 10, 10);
+    int schema = ar.IsStoring() && m_ints[GlyphIntKerning] != 0 ? 11 : 10;
+    QCFF::SerializeSchema(ar, schema);
+    if (ar.IsLoading() && (schema < 10 || schema > 11))
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     for (int& v : m_ints)
         QCFF::Serialize(ar, v);
+    if (ar.IsLoading() && schema == 10)
+        m_ints[GlyphIntKerning] = 0;
     for (double& v : m_floats)
         QCFF::Serialize(ar, v);
     QCFF::Serialize(ar, m_face);

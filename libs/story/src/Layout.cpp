@@ -3,6 +3,7 @@
 #include "Story/Column.h"
 #include "Story/FieldExpander.h"
 #include "Story/FontMetrics.h"
+#include "Story/ParaAtts.h"
 #include "Story/Frame.h"
 #include "Story/Root.h"
 #include "Story/Story.h"
@@ -312,6 +313,37 @@ void CLayout::ComposeClient(bool)
     }
 }
 
+namespace {
+
+// Spreads the slack of a line over its blanks between words (trailing blanks
+// keep their width); a line without such a blank stays as it is.
+void Justify(const CStory& story, CLine& line, double slack)
+{
+    int lastUsed = -1;
+    for (int k = 0; k < line.count; ++k) {
+        const wchar_t ch = story.GetChar(line.first + k);
+        if (ch != L' ' && ch != L'\r' && ch != L'\t')
+            lastUsed = k;
+    }
+    int blanks = 0;
+    for (int k = 0; k < lastUsed; ++k)
+        blanks += story.GetChar(line.first + k) == L' ' ? 1 : 0;
+    if (blanks == 0 || slack <= 0)
+        return;
+    const double extra = slack / blanks;
+    double shift = 0;
+    for (int k = 0; k < line.count && static_cast<size_t>(k) < line.x.size(); ++k) {
+        line.x[static_cast<size_t>(k)] += shift;
+        if (k < lastUsed && story.GetChar(line.first + k) == L' ') {
+            line.advance[static_cast<size_t>(k)] += extra;
+            shift += extra;
+        }
+    }
+    line.width += slack;
+}
+
+} // namespace
+
 void CLayout::ComposeLines()
 {
     for (auto& column : m_columns)
@@ -388,6 +420,19 @@ void CLayout::ComposeLines()
         items.push_back(std::move(end));
     }
 
+    // Kerning: a glyph set to kern moves its neighbour in the same font by
+    // the face's pair.
+    for (size_t k = 0; k + 1 < items.size(); ++k) {
+        CItem& item = items[k];
+        const CItem& next = items[k + 1];
+        if (item.eop || next.eop || item.ch == L'\r' || next.ch == L'\r' || item.addedBlank || next.addedBlank ||
+            item.atts->GetInt(GlyphIntKerning) == 0 || next.para != item.para ||
+            (next.atts != item.atts && !next.atts->IsSameFont(*item.atts)))
+            continue;
+        const double width = item.atts->GetFloat(GlyphFloatWidth) > 0 ? item.atts->GetFloat(GlyphFloatWidth) : 1.0;
+        item.advance += CFontMetrics::GetKerning(*item.atts, item.ch, next.ch) * width;
+    }
+
     size_t columnIndex = 0;
     CColumn* col = m_columns.front();
     double y = col->m_flowBox.top;
@@ -441,7 +486,9 @@ void CLayout::ComposeLines()
     while (i < items.size()) {
         const CParaAtts& paraAtts = story.GetParaAtts(items[i].para);
         const CRect& box = col->m_flowBox;
-        double left = static_cast<double>(box.left) + paraAtts.GetInt(ParaIntLeftIndent);
+        const bool paraStart = i == 0 || items[i - 1].para != items[i].para;
+        double left = static_cast<double>(box.left) + paraAtts.GetInt(ParaIntLeftIndent) +
+                      (paraStart ? paraAtts.GetInt(ParaIntFirstIndent) : 0);
         double right = m_wrapping == 0 ? static_cast<double>(box.right) - paraAtts.GetInt(ParaIntRightIndent) : infinite;
         if (m_wrapping == 2)
             right = static_cast<double>(box.left) + col->m_measure;
@@ -489,14 +536,18 @@ void CLayout::ComposeLines()
         size_t lastBlank = SIZE_MAX;
         bool hard = false;
         bool splitWord = false;
+        const double tabSpacing = paraAtts.GetInt(ParaIntTabSpacing);
         while (j < items.size()) {
-            const CItem& item = items[j];
+            CItem& item = items[j];
             if (item.eop) {
                 ++j;
                 hard = true;
                 break;
             }
-            const bool blank = item.ch == L' ' || item.addedBlank;
+            // A tab reaches the next stop from the line's start.
+            if (item.ch == L'\t' && tabSpacing > 0)
+                item.advance = tabSpacing - std::fmod(width, tabSpacing);
+            const bool blank = item.ch == L' ' || item.ch == L'\t' || item.addedBlank;
             if (j > i && width + item.advance > right - left + 1e-6 && !blank) {
                 if (lastBlank != SIZE_MAX)
                     j = lastBlank + 1;
@@ -571,11 +622,16 @@ void CLayout::ComposeLines()
             mergeY = -infinite;
             return true;
         };
-        if (m_wrapping == 0 && !col->m_lines.empty() && y + height > box.bottom) {
+        // A paragraph that does not start the column has its space above.
+        const double above = paraStart && !col->m_lines.empty() && !inShapes
+                                 ? std::max(paraAtts.GetInt(ParaIntSpaceAbove), 0)
+                                 : 0.0;
+        if (m_wrapping == 0 && !col->m_lines.empty() && y + above + height > box.bottom) {
             if (!nextColumn())
                 break;
             continue;
         }
+        y += above;
         line.top = y;
         line.bottom = y + height;
         line.baseline = line.bottom - desc;
@@ -598,6 +654,8 @@ void CLayout::ComposeLines()
         }
         bandHeight = 0;
         y = line.bottom;
+        if (line.hardEnd && !inShapes)
+            y += std::max(paraAtts.GetInt(ParaIntSpaceBelow), 0);
         col->m_lines.push_back(std::move(line));
         i = j;
         if (col->m_singleLine && i < items.size() && !nextColumn())
@@ -624,6 +682,8 @@ void CLayout::ComposeLines()
             const int align = m_alignOverrides ? m_artisticAlign : story.GetParaAtts(line.para).GetInt(ParaIntAlign);
             const double slack = std::max(avail - line.width, 0.0);
             line.startX = line.left + (align == 1 ? slack / 2 : align == 2 ? slack : 0);
+            if (align == ParaAlignForceJustify || (align == ParaAlignJustify && !line.hardEnd))
+                Justify(story, line, slack);
         }
         // Lines inside wrap shapes stay where the outline put them.
         if (m_wrapping == 0 && c.m_pFrame && !c.m_lines.empty() && c.m_wrapShapes.empty()) {
@@ -641,10 +701,17 @@ void CLayout::ComposeLines()
 
 void CLayout::Serialize(CArchive& ar)
 {
-    QCFF::SerializeSchema(ar, 10, 10);
+    // Justified alignments came with schema 11: a layout without one keeps the
+    // first form, in which an alignment past right was laid out left.
+    int schema = m_artisticAlign == ParaAlignJustify || m_artisticAlign == ParaAlignForceJustify ? 11 : 10;
+    QCFF::SerializeSchema(ar, schema);
+    if (ar.IsLoading() && (schema < 10 || schema > 11))
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     QCFF::Serialize(ar, m_wrapping);
     QCFF::Serialize(ar, m_artisticHeight);
     QCFF::Serialize(ar, m_artisticAlign);
+    if (ar.IsLoading() && schema == 10 && (m_artisticAlign < 0 || m_artisticAlign > 2))
+        m_artisticAlign = 0;
     QCFF::Serialize(ar, m_alignOverrides);
     if (ar.IsStoring()) {
         ar << static_cast<DWORD>(m_columns.size());

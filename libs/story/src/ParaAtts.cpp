@@ -20,13 +20,38 @@ CParaAtts::CParaAtts(const CParaAtts& other)
 {
 }
 
+namespace {
+
+// The integers the first form holds.
+constexpr int kFirstFormInts = 8;
+
+} // namespace
+
 void CParaAtts::Serialize(CArchive& ar)
 {
-    QCFF::SerializeSchema(ar, 10, 10);
-    for (int& v : m_ints)
-        QCFF::Serialize(ar, v);
+    int schema = 10;
+    if (ar.IsStoring()) {
+        const bool later = m_ints[ParaIntAlign] > 2 || std::any_of(m_ints.begin() + ParaIntFirstIndent, m_ints.end(),
+                                                                     [](int v) { return v != 0; });
+        schema = later ? 11 : 10;
+    }
+    QCFF::SerializeSchema(ar, schema);
+    if (ar.IsLoading() && (schema < 10 || schema > 11))
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    const int ints = schema > 10 ? ParaIntCount : kFirstFormInts;
+    if (ar.IsLoading())
+        m_ints.fill(0);
+    for (int i = 0; i < ints; ++i)
+        QCFF::Serialize(ar, m_ints[static_cast<size_t>(i)]);
     for (double& v : m_floats)
         QCFF::Serialize(ar, v);
+    if (ar.IsLoading() && schema == 10) {
+        // What the first form meant: its unused places were never read, and
+        // alignments past right were laid out left.
+        std::fill(m_ints.begin() + ParaIntFirstIndent, m_ints.end(), 0);
+        if (m_ints[ParaIntAlign] < 0 || m_ints[ParaIntAlign] > 2)
+            m_ints[ParaIntAlign] = 0;
+    }
     if (ar.IsLoading())
         for (double v : m_floats)
             if (!std::isfinite(v) || std::fabs(v) > 1000)

@@ -287,6 +287,18 @@ void CStory::Append(CLayout* pLayout)
     m_layouts.emplace_back(pLayout);
 }
 
+void CStory::RemoveLayout(CLayout* pLayout)
+{
+    for (auto it = m_layouts.begin(); it != m_layouts.end();) {
+        if (pLayout == nullptr || it->Get() == pLayout) {
+            (*it)->m_pStory = nullptr;
+            it = m_layouts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 CLayout* CStory::GetLayout(int i) const
 {
     return i >= 0 && i < GetLayoutCount() ? m_layouts[static_cast<size_t>(i)].Get() : nullptr;

@@ -148,4 +148,37 @@ void WriteText(Story::CRoot& root, const Story::CStory& story, int first, int la
     });
 }
 
+bool ReadClipboardBytes(UINT format, std::vector<BYTE>& bytes)
+{
+    HANDLE hData = format != 0 ? ::GetClipboardData(format) : nullptr;
+    if (hData == nullptr)
+        return false;
+    const SIZE_T size = ::GlobalSize(hData);
+    const void* pData = ::GlobalLock(hData);
+    if (pData == nullptr)
+        return false;
+    bytes.assign(static_cast<const BYTE*>(pData), static_cast<const BYTE*>(pData) + size);
+    ::GlobalUnlock(hData);
+    return true;
+}
+
+bool WriteClipboardBytes(UINT format, const void* pBytes, size_t size)
+{
+    HGLOBAL hData = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    void* pData = hData != nullptr ? ::GlobalLock(hData) : nullptr;
+    if (pData == nullptr) {
+        if (hData != nullptr)
+            ::GlobalFree(hData);
+        return false;
+    }
+    if (size > 0)
+        std::memcpy(pData, pBytes, size);
+    ::GlobalUnlock(hData);
+    if (::SetClipboardData(format, hData) == nullptr) {
+        ::GlobalFree(hData);
+        return false;
+    }
+    return true;
+}
+
 } // namespace QuiStory

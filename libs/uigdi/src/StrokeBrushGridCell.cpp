@@ -1,6 +1,9 @@
 #include <QuarnUiGdi/StrokeBrushGridCell.h>
 
 #include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/contexts/VectorBrushDraw.h>
 #include <QuarnGDI/lines/Stroke_Brush.h>
 
 #include <algorithm>
@@ -69,10 +72,18 @@ void CStrokeBrushGridCell::DrawSwatch(CDC& dc, const CRect& rect) const
     dc.FillSolidRect(rect, RGB(255, 255, 255));
     if (!m_brush)
         return;
+    CRect band(rect);
+    band.DeflateRect(2, 2);
     if (const QuarnGDI::CLtBitmap* pTexture = m_brush->GetTexture()) {
-        CRect band(rect);
-        band.DeflateRect(2, 2);
         PaintPicture(dc, band, *pTexture, m_brush->GetTextureClip());
+    } else if (const QuarnGDI::CStrokeVectorDesc* pVector = m_brush->GetVectorDesc(); pVector && !band.IsRectEmpty()) {
+        // The outlines drawn over white, then shown as a picture is.
+        QuarnGDI::CBitmapRC outlines;
+        if (outlines.Create(band.Width(), band.Height())) {
+            QuarnGDI::CRenderContextStack stack(&outlines);
+            QuarnGDI::DrawVectorBrushItems(stack, *pVector, CRect(0, 0, band.Width(), band.Height()));
+            PaintPicture(dc, band, *outlines.GetBitmap(), CRect());
+        }
     }
     CBrush frame(::GetSysColor(COLOR_BTNSHADOW));
     dc.FrameRect(rect, &frame);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace VnGdi {
 
@@ -660,10 +661,60 @@ DWORD GetGlyphOutlineW(HDC hdc, UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD c
     return (DWORD)w.Size();
 }
 
-DWORD GetKerningPairsW(HDC hdc, DWORD, LPKERNINGPAIR)
+namespace VnGdi {
+
+// The kerning pairs of a font among the printable characters of the first
+// 256, in the font's own pixels, read once a font.
+static const std::vector<KERNINGPAIR> &KerningPairs(const QFont &font)
 {
-    // Text is laid out without kerning; no pairs to report.
-    return GetDc(hdc) ? 0 : 0;
+    static std::mutex mutex;
+    static std::map<QString, std::vector<KERNINGPAIR>> known;
+    std::lock_guard<std::mutex> lock(mutex);
+    const QString key = font.key();
+    auto found = known.find(key);
+    if (found != known.end()) return found->second;
+    if (known.size() > 64) known.clear();
+    std::vector<KERNINGPAIR> &pairs = known[key];
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) return pairs;
+    QString chars;
+    for (ushort c = 0x20; c < 0x100; ++c)
+        if (c < 0x7F || c >= 0xA0) chars.append(QChar(c));
+    const QList<quint32> glyphs = raw.glyphIndexesForString(chars);
+    if (glyphs.size() != chars.size()) return pairs;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        if (!glyphs[i]) continue;
+        QPointF plain;
+        if (!raw.advancesForGlyphIndexes(&glyphs[i], &plain, 1, QRawFont::SeparateAdvances)) continue;
+        for (qsizetype j = 0; j < glyphs.size(); ++j) {
+            if (!glyphs[j]) continue;
+            const quint32 pair[2] = { glyphs[i], glyphs[j] };
+            QPointF kerned[2];
+            if (!raw.advancesForGlyphIndexes(pair, kerned, 2, QRawFont::KernedAdvances)) continue;
+            const int amount = (int)std::lround(kerned[0].x() - plain.x());
+            if (amount != 0)
+                pairs.push_back({ chars[i].unicode(), chars[j].unicode(), amount });
+        }
+    }
+    return pairs;
+}
+
+}  // namespace VnGdi
+
+DWORD GetKerningPairsW(HDC hdc, DWORD nPairs, LPKERNINGPAIR pairs)
+{
+    auto dc = GetDc(hdc);
+    if (!dc) return 0;
+    const std::vector<KERNINGPAIR> &all = KerningPairs(DcFont(*dc));
+    // In logical units, as the DC maps them.
+    const double scale = XScale(*dc);
+    if (!pairs) return (DWORD)all.size();
+    const DWORD n = std::min<DWORD>(nPairs, (DWORD)all.size());
+    for (DWORD i = 0; i < n; ++i) {
+        pairs[i] = all[i];
+        pairs[i].iKernAmount = (int)std::lround(all[i].iKernAmount / scale);
+    }
+    return n;
 }
 
 int GetTextFaceW(HDC hdc, int c, LPWSTR name)

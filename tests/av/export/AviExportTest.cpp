@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -279,6 +280,52 @@ TEST_F(AviExport, AFailureToBuildOrACancelLeavesTheTargetAndNoWorkingFile)
         m_video->Stop();
         m_video->Pause();
     }
+}
+
+// Pictures and PCM sound stopped at random moments, from before the first
+// sample to after the end: each run reports once, complete (a file that
+// begins as a RIFF) or cancelled (the old file as it was), and no working
+// file is left. The sanitizer builds run it too.
+TEST_F(AviExport, StopsAtRandomPointsLeaveACompleteFileOrTheOldOne)
+{
+    std::mt19937 random(20261215);
+    // A whole export takes about a tenth of a second here.
+    std::uniform_int_distribution<int> delay(0, 120);
+    int cancelled = 0;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        { std::ofstream(m_target) << "keep me"; }
+        m_observer.done = 0;
+        m_observer.result = 1;
+        // Four seconds of each.
+        PushPictures(100, 320, 240, 25.0);
+        exporttest::PushSines(*m_audio, 48000, 40, 48000 / 10);
+        ASSERT_TRUE(m_audio->Push(nullptr, CTRange()));
+        Start(Options(320, 240, 25.0, 1.0, L"", false, true).Get());
+        if (const int wait = delay(random); wait > 0)
+            ::Sleep(DWORD(wait));
+        m_exporter->Stop();
+        ASSERT_TRUE(m_observer.WaitDone(60000));
+        const long result = m_observer.result.load();
+        exporttest::StopAndRelease(m_exporter);
+        EXPECT_EQ(m_observer.done.load(), 1);
+        EXPECT_TRUE(Leftovers().empty());
+        std::ifstream in(m_target, std::ios::binary);
+        const std::string kept(std::istreambuf_iterator<char>(in), {});
+        if (result == long(E_ABORT)) {
+            ++cancelled;
+            EXPECT_EQ(kept, "keep me");
+        } else {
+            EXPECT_EQ(result, S_OK);
+            EXPECT_EQ(kept.substr(0, 4), "RIFF");
+        }
+        m_video->Stop();
+        m_video->Pause();
+        m_audio->Stop();
+        m_audio->Pause();
+    }
+    // The moments chosen reach both ends.
+    EXPECT_GT(cancelled, 0);
 }
 
 // Past its RIFF limit (made small here in place of 1 GiB) a file goes on in

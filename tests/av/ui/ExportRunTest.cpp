@@ -341,6 +341,15 @@ TEST_F(ExportRun, ACancelledRunLeavesTheTargetAsItWas)
     EXPECT_EQ(state, CString(L"Export Cancelled"));
     EXPECT_EQ(ReadAll(target), "old");
     EXPECT_TRUE(Leftovers().empty());
+
+    // The same engine exports again, to the end.
+    Run(target, Range(1.0), [&](DrivenProgress& dialog, int) {
+        if (dialog.GetRunState() == CSimpleExportProgressDlg::Complete && dialog.Text(4100) == L"&Close")
+            dialog.Click(4100);
+    });
+    EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
+    EXPECT_NE(ReadAll(target), "old");
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 TEST_F(ExportRun, AFailureCodeShowsItsTextThenEndsTheRunWithNoFile)

@@ -3,6 +3,7 @@
 #include "AVUI/ExportInfo.h"
 #include "AVUI/GraphExport.h"
 #include "AVUI/Translators.h"
+#include "AVUI/ValueCombos.h"
 
 #include <TestSupport/PrintCString.h>
 #include <gtest/gtest.h>
@@ -132,6 +133,105 @@ TEST(ExportInfoTexts, WavTemplatesDescribeLikeAviAndQuickTimeSizesAreUnknown)
     CExportTemplate* movie = mov.SelectExporter(0);
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->GetEstimatedSize(CTDur(10.0)), CString(L"Unknown"));
+}
+
+// The pages' value combos, on a window of their own.
+struct ComboHost : CWnd
+{
+    ComboHost() { CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr); }
+    ~ComboHost() override { DestroyWindow(); }
+};
+
+CString ItemText(const CComboBox& combo, int index)
+{
+    CString text;
+    combo.GetLBText(index, text);
+    return text;
+}
+
+CList<long, long>& Values(CList<long, long>& list, std::initializer_list<long> values)
+{
+    list.RemoveAll();
+    for (long value : values)
+        list.AddTail(value);
+    return list;
+}
+
+TEST(ValueCombos, ListTheirValuesAndKeepTheChoiceWhereTheyCan)
+{
+    ComboHost host;
+    CFrameRateCombo rates;
+    ASSERT_TRUE(rates.Create(WS_CHILD | CBS_DROPDOWN, CRect(0, 0, 200, 200), &host, 1));
+    rates.Populate();
+    ASSERT_EQ(rates.GetCount(), 5);
+    EXPECT_EQ(ItemText(rates, 0), CString(L"12.500 (Half-PAL)"));
+    EXPECT_EQ(ItemText(rates, 1), CString(L"14.985 (Half-NTSC)"));
+    EXPECT_EQ(ItemText(rates, 4), CString(L"29.970 (NTSC)"));
+    rates.SetFrameRate(25.0);
+    EXPECT_EQ(rates.GetCurSel(), 3);
+    EXPECT_DOUBLE_EQ(rates.GetFrameRate(), 25.0);
+    // A rate it does not list goes into the edit field.
+    rates.SetFrameRate(30.0);
+    EXPECT_EQ(rates.GetCurSel(), -1);
+    CString shown;
+    rates.GetWindowText(shown);
+    EXPECT_EQ(shown, CString(L"30.000"));
+    EXPECT_DOUBLE_EQ(rates.GetFrameRate(), 30.0);
+
+    CInterlacingCombo interlacing;
+    ASSERT_TRUE(interlacing.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 200, 200), &host, 2));
+    interlacing.Populate();
+    ASSERT_EQ(interlacing.GetCount(), 3);
+    EXPECT_EQ(ItemText(interlacing, 2), CString(L"Bottom First (DV, NTSC)"));
+    EXPECT_EQ(interlacing.GetInterlacing(), 0);
+    interlacing.SetInterlacing(1);
+    EXPECT_EQ(interlacing.GetInterlacing(), 1);
+    interlacing.SetInterlacing(7);  // no text: the choice stays
+    EXPECT_EQ(interlacing.GetInterlacing(), 1);
+
+    CList<long, long> list;
+    CChannelsCombo channels;
+    ASSERT_TRUE(channels.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 200, 200), &host, 3));
+    channels.Populate(Values(list, {}));
+    EXPECT_EQ(channels.GetCount(), 0);
+    EXPECT_EQ(channels.GetValue(), 0);
+    channels.SetValue(2);  // nothing to select
+    channels.Populate(Values(list, { 1, 2, 6 }));
+    EXPECT_EQ(ItemText(channels, 0), CString(L"Mono"));
+    EXPECT_EQ(ItemText(channels, 1), CString(L"Stereo"));
+    EXPECT_EQ(ItemText(channels, 2), CString(L"6"));
+    EXPECT_EQ(channels.GetValue(), 1);  // the first, with nothing chosen before
+    channels.SetValue(6);
+    EXPECT_EQ(channels.GetValue(), 6);
+    channels.SetValue(4);  // not listed: the first
+    EXPECT_EQ(channels.GetValue(), 1);
+    // Filled again, a choice still listed stays; one gone gives the first.
+    channels.SetValue(2);
+    channels.Populate(Values(list, { 2, 1 }));
+    EXPECT_EQ(channels.GetValue(), 2);
+    channels.Populate(Values(list, { 1 }));
+    EXPECT_EQ(channels.GetValue(), 1);
+
+    CAudioBitDepthCombo bits;
+    ASSERT_TRUE(bits.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 200, 200), &host, 4));
+    bits.Populate(Values(list, { 8, 16 }));
+    EXPECT_EQ(ItemText(bits, 1), CString(L"16-bit"));
+    CSamplingRateCombo sampling;
+    ASSERT_TRUE(sampling.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 200, 200), &host, 5));
+    sampling.Populate(Values(list, { 44100 }));
+    EXPECT_EQ(ItemText(sampling, 0), CString(L"44100 Hz"));
+
+    // Bit rates in a window's text: 0 is no text and no text is 0.
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD, CRect(0, 0, 100, 20), &host, 6));
+    WriteBitrate(edit, 1500000);
+    edit.GetWindowText(shown);
+    EXPECT_EQ(shown, CString(L"1500K"));
+    EXPECT_EQ(ReadBitrate(edit), 1500000);
+    WriteBitrate(edit, 0);
+    edit.GetWindowText(shown);
+    EXPECT_TRUE(shown.IsEmpty());
+    EXPECT_EQ(ReadBitrate(edit), 0);
 }
 
 } // namespace TranslatorTests

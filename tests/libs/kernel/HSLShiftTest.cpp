@@ -77,11 +77,12 @@ TEST(HSLShift, RowsGiveTheBytesOfEachColour)
     for (const auto& o : cases) {
         const Kernel::CHSLShift shift(o.hue, o.saturation, o.lightness);
         for (int bytes : { 4, 3 })
-            // Plain loops, SSE2, and AVX2 where the processor has it.
-            for (int path : { 0, 1, 2 }) {
+            // Plain loops, SSE2, AVX2 and AVX-512 as far as the processor has them.
+            for (int path : { 0, 1, 2, 3 }) {
                 SCOPED_TRACE(testing::Message() << o.hue << ", " << bytes << " bytes, path " << path);
                 Kernel::OverrideSSEAvailable(path > 0);
                 Kernel::OverrideAVX2Available(path > 1);
+                Kernel::OverrideAVX512VBMIAvailable(path > 2);
                 std::vector<BYTE> in(colours.size() * size_t(bytes)), out(in.size());
                 for (size_t i = 0; i < colours.size(); ++i) {
                     BYTE* p = &in[i * size_t(bytes)];
@@ -107,4 +108,5 @@ TEST(HSLShift, RowsGiveTheBytesOfEachColour)
     }
     Kernel::OverrideSSEAvailable(std::nullopt);
     Kernel::OverrideAVX2Available(std::nullopt);
+    Kernel::OverrideAVX512VBMIAvailable(std::nullopt);
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 using namespace TestSupport;
@@ -56,7 +57,9 @@ TEST(LayerEffects, StoreLoadStoreGivesTheSameBytes)
                             [](CArchive& ar) { Raster::CLayerEffects().Serialize(ar); }),
                   0)
             << size;
-    EXPECT_EQ(LoadCause(Bytes().Dword(12), [](CArchive& ar) { Raster::CLayerEffects().Serialize(ar); }), 7);
+    EXPECT_EQ(LoadCause(Bytes().Dword(Raster::CLayerEffects::s_nSchema + 1),
+                        [](CArchive& ar) { Raster::CLayerEffects().Serialize(ar); }),
+              7);
     // Schema 10 knew only the first two slots.
     Bytes strange = Bytes().Dword(10).Double(1.0).Byte(0).Byte(0).Byte(1).Byte(1);
     EXPECT_GT(LoadCause(strange, [](CArchive& ar) { Raster::CLayerEffects().Serialize(ar); }), 0);
@@ -151,13 +154,16 @@ Raster::CLayerEffects EverySlot()
     return effects;
 }
 
-// A 12 x 12 white square, opaque, drawn at (10, 10) of a 32 x 32 target with
-// the effects; the target's pixels.
-std::unique_ptr<RasterTest::CTestBitmap> DrawSquare(Raster::CLayerEffects& effects)
+// A 12 x 12 white square, opaque, drawn at (10, 10) of a 32 x 32 target
+// (clear, or filled with a page colour) with the effects; the target's pixels.
+std::unique_ptr<RasterTest::CTestBitmap> DrawSquare(Raster::CLayerEffects& effects,
+                                                    const RasterTest::Pixel* page = nullptr)
 {
     RasterTest::CTestBitmap object(12, 12, Kernel::PixelFormat_32Alpha);
     object.Clear(0xFFFFFFFF);
     auto target = std::make_unique<RasterTest::CTestBitmap>(32, 32, Kernel::PixelFormat_32Alpha);
+    if (page != nullptr)
+        target->Fill(*page);
     effects.Open(&object, CRect(10, 10, 22, 22), CPoint(10, 10));
     EXPECT_TRUE(effects.Draw(target.get(), Q2DLtTranslate(0, 0), 255, 0, false, nullptr));
     effects.Close();
@@ -209,6 +215,52 @@ TEST(LayerEffects, SchemaTenShadowsAreUnslanted)
     EXPECT_EQ(shadow->GetColour(), 0x00112233u);
     EXPECT_DOUBLE_EQ(shadow->GetOffsetY(), -3.0);
     EXPECT_EQ(loaded.GetOutputRect(CRect(0, 0, 10, 10), nullptr, 1.0), CRect(-1, -15, 27, 13));
+}
+
+TEST(LayerEffects, AShadowsBlendModeIsStoredAndCombinesWithWhatLiesBeneath)
+{
+    Raster::CLayerEffects effects;
+    Raster::CDropShadowEffect shadow;
+    shadow.SetEnabled(true);
+    shadow.SetOffset(4, 4);
+    shadow.SetBlur(0.0);
+    shadow.SetOpacity(255);
+    shadow.SetColour(RGB(0, 0, 255));
+    shadow.SetBlendMode(BlendMode::Multiply);
+    effects.SetEffect(shadow);
+    const Bytes stored = StoreArchive([&](CArchive& ar) { effects.Serialize(ar); });
+    Raster::CLayerEffects loaded;
+    LoadArchive(stored, [&](CArchive& ar) { loaded.Serialize(ar); });
+    EXPECT_TRUE(loaded == effects);
+    EXPECT_EQ(static_cast<const Raster::CDropShadowEffect*>(loaded.GetEffect(0))->GetBlendMode(), BlendMode::Multiply);
+
+    // A mode from a damaged file that the shadow cannot draw with is Normal.
+    Raster::CDropShadowEffect other;
+    other.SetBlendMode(BlendMode::Type(99));
+    EXPECT_EQ(other.GetBlendMode(), BlendMode::Normal);
+    other.SetBlendMode(BlendMode::SourceIn);
+    EXPECT_EQ(other.GetBlendMode(), BlendMode::Normal);
+
+    // Over an opaque page of (128, 255, 255) an opaque red shadow laid over
+    // normally is red, multiplied (128, 0, 0); blue screened leaves the page.
+    auto pageUnder = [](const Raster::CLayerEffects& e, COLORREF colour, BlendMode::Type mode) {
+        Raster::CLayerEffects copy = e;
+        auto* s = static_cast<Raster::CDropShadowEffect*>(copy.GetEffect(0));
+        s->SetColour(colour);
+        s->SetBlendMode(mode);
+        const RasterTest::Pixel page { 255, 255, 128, 255 };
+        return DrawSquare(copy, &page);
+    };
+    const auto normal = pageUnder(effects, RGB(255, 0, 0), BlendMode::Normal);
+    const auto multiplied = pageUnder(effects, RGB(255, 0, 0), BlendMode::Multiply);
+    const auto screened = pageUnder(effects, RGB(0, 0, 255), BlendMode::Screen);
+    // (24, 24) lies in the shadow, below and right of the object.
+    const BYTE* n = normal->GetBits(CPoint(24, 24));
+    const BYTE* m = multiplied->GetBits(CPoint(24, 24));
+    const BYTE* s = screened->GetBits(CPoint(24, 24));
+    EXPECT_EQ((std::array<int, 4> { n[2], n[1], n[0], n[3] }), (std::array<int, 4> { 255, 0, 0, 255 }));
+    EXPECT_EQ((std::array<int, 4> { m[2], m[1], m[0], m[3] }), (std::array<int, 4> { 128, 0, 0, 255 }));
+    EXPECT_EQ((std::array<int, 4> { s[2], s[1], s[0], s[3] }), (std::array<int, 4> { 128, 255, 255, 255 }));
 }
 
 TEST(LayerEffects, InnerEffectsStayWithinTheObjectAndDrawIt)

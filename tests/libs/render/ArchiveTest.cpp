@@ -295,7 +295,8 @@ TEST(QuarnGDIArchive, NewerSchemaIsRefused)
         const size_t nameLength = bytes[4] | (bytes[5] << 8);
         const size_t at = 6 + nameLength;
         ASSERT_EQ(bytes[at], 1) << "own schema first";
-        bytes[at] = 2;
+        // Newer than any schema a class of this library reads (a vector brush is 2).
+        bytes[at] = 99;
         EXPECT_EQ(LoadCause(bytes, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }),
                   CArchiveException::badSchema);
         Free(original);

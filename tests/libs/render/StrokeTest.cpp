@@ -1,7 +1,8 @@
 // Brush strokes: the band's width follows the pen pressure along the path,
-// the helper's shapes answer hit tests, brushes are shared in archives and
-// kept in files of their own.
+// the helper's shapes answer hit tests, vector brushes bend along the path by
+// their sections, brushes are shared in archives and kept in files of their own.
 #include "RenderCheck.h"
+#include <Kernel/ProcessorFeatures.h>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
@@ -201,6 +202,253 @@ TEST(QuarnGDIStroke, BrushFilesSaveLoadAndStoreSafely)
 
     for (const char *name : { "/Chalk.vnr", "/Bad.vnr", "/copies/Chalk.vnr" }) unlink((std::string(dir) + name).c_str());
     rmdir((std::string(dir) + "/copies").c_str());
+    rmdir(dir);
+}
+
+// A unit-square rectangle as a vector brush item's curve.
+CStrokeVectorItem::Curve UnitRect(double u0, double v0, double u1, double v1)
+{
+    Q2DCurve c;
+    c.AddRect(CRect(int(u0 * 1000), int(v0 * 1000), int(u1 * 1000), int(v1 * 1000)));
+    const Q2DLtGeneral toUnit(0.001, 0, 0, 0, 0.001, 0);
+    return CStrokeVectorItem::MakeCurve(c, toUnit);
+}
+
+CStrokeVectorDesc OneItem(const CStrokeVectorItem::Curve &curve, COLORREF colour, const CFill *pTransparency = nullptr)
+{
+    CStrokeVectorDesc desc;
+    desc.Add(CStrokeVectorItem({ curve }, CFillSolid(colour), pTransparency));
+    return desc;
+}
+
+// The runs of red along row y: their starts and ends (x).
+std::vector<std::pair<int, int>> RedRuns(const CBitmapRC &rc, int y, int w)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < w; ++x) {
+        const DWORD p = rc.GetPixel(x, y);
+        const bool red = Red(p) > 200 && Green(p) < 100;
+        if (red && (runs.empty() || runs.back().second != x - 1)) runs.push_back({ x, x });
+        else if (red) runs.back().second = x;
+    }
+    return runs;
+}
+
+TEST(QuarnGDIStroke, VectorBrushBendsItsSectionsAlongTheStroke)
+{
+    // A red square in the middle of the brush (its body), head and tail a quarter each.
+    const CStrokeVectorDesc desc = OneItem(UnitRect(0.4, 0.2, 0.6, 0.8), RGB(255, 0, 0));
+    const std::vector<CStrokeRepeatArea> sections { { 0, 0, false }, { 0.25, 1, true }, { 0.75, 0, false } };
+    const struct {
+        const char *name;
+        std::vector<CStrokeRepeatArea> areas;
+        int method;
+        size_t runs;
+    } cases[] = {
+        // Stretched whole: one run from 0.4 to 0.6 of the stroke.
+        { "no sections", {}, 0, 1 },
+        { "body stretched", sections, 0, 1 },
+        // The body's natural length is half the width (20): 380 / 20 copies.
+        { "body repeated", sections, 1, 19 },
+        // Two parts in turn, each 10 long: 38 copies; the red ending each
+        // first part runs on into the second part after it.
+        { "2-Part", sections, 2, 38 },
+    };
+    constexpr int kX0 = 20, kLength = 400, kWidth = 40, kH = 80;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Kernel::CPtr<CStroke_Brush> brush(new CStroke_Brush);
+        brush->SetVectorDesc(&desc);
+        std::vector<CStrokeRepeatArea> areas = c.areas;
+        if (!areas.empty()) areas[1].method = c.method;
+        brush->SetRepeatAreas(areas);
+        CBitmapRC rc;
+        ASSERT_TRUE(rc.Create(kX0 * 2 + kLength, kH));
+        CRenderContextStack stack(&rc);
+        CLineStyleStroke style(kWidth);
+        style.GetStroke().SetBrush(brush);
+        CPenSession pen(&stack, &kInk, nullptr, &style);
+        stack.DrawPolyCurve(Line(kX0, kH / 2, kX0 + kLength, kH / 2));
+        const auto runs = RedRuns(rc, kH / 2, kX0 * 2 + kLength);
+        EXPECT_EQ(runs.size(), c.method == 2 ? c.runs / 2 : c.runs);
+        if (c.areas.empty() && runs.size() == 1) {
+            EXPECT_NEAR(runs[0].first, kX0 + 0.4 * kLength, 1.5);
+            EXPECT_NEAR(runs[0].second, kX0 + 0.6 * kLength, 1.5);
+        }
+        // Across: the square runs from 0.2 to 0.8 of the 40-unit band; no pen ink anywhere.
+        const int mid = runs.empty() ? 0 : (runs[0].first + runs[0].second) / 2;
+        EXPECT_GT(Red(rc.GetPixel(mid, kH / 2 - 10)), 200);
+        EXPECT_EQ(rc.GetPixel(mid, kH / 2 - 14), 0xFFFFFFFFu);
+        for (int x = 0; x < kX0 * 2 + kLength; x += 7) {
+            const DWORD p = rc.GetPixel(x, kH / 2 + 1);
+            EXPECT_FALSE(Red(p) < 50 && Green(p) < 50) << x;
+        }
+    }
+}
+
+TEST(QuarnGDIStroke, VectorBrushStandsUprightFollowsPressureAndTakesTheStrokeOpacity)
+{
+    // The item fills the upper half of the unit square (y upward).
+    const CTransparencyFlat half(128);
+    const CStrokeVectorDesc desc = OneItem(UnitRect(0, 0.5, 1, 1), RGB(255, 0, 0), &half);
+    Kernel::CPtr<CStroke_Brush> brush(new CStroke_Brush);
+    brush->SetVectorDesc(&desc);
+    CBitmapRC rc;
+    ASSERT_TRUE(rc.Create(440, 100));
+    CRenderContextStack stack(&rc);
+    CLineStyleStroke style(60);
+    style.GetStroke().SetBrush(brush);
+    const CPressureProfile taper = Profile({ { 0, 1 }, { 1, 0 } });
+    style.GetStroke().GetPressure().SetPressure(&taper);
+    const CTransparencyFlat stroke(128);
+    CPenSession pen(&stack, &kInk, &stroke, &style);
+    stack.DrawPolyCurve(Line(20, 50, 420, 50));
+    // Above the line for a rightward stroke, none below; its height follows the taper.
+    const DWORD above = rc.GetPixel(60, 40), below = rc.GetPixel(60, 60);
+    EXPECT_EQ(below, 0xFFFFFFFFu);
+    EXPECT_EQ(Red(above), 255);
+    // Two flat levels of 128 make about a quarter of the red.
+    EXPECT_NEAR(Green(above), 255 - 64, 6);
+    EXPECT_NE(rc.GetPixel(60, 50 - 25), 0xFFFFFFFFu);
+    EXPECT_EQ(rc.GetPixel(340, 50 - 25), 0xFFFFFFFFu);
+    EXPECT_NE(rc.GetPixel(340, 50 - 3), 0xFFFFFFFFu);
+}
+
+// A texture of three upright bands (red, green, blue), its top half lighter
+// than its bottom: which way the picture lies along and across the stroke.
+Kernel::CPtr<CLtBitmap> BandedTexture(int w, int h)
+{
+    std::vector<DWORD> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const DWORD on = y < h / 2 ? 0xFF : 0x80;
+            const int band = x * 3 / w;
+            pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | (on << (16 - 8 * band));
+        }
+    Kernel::CPtr<CLtBitmap> picture(new CLtBitmap);
+    picture->SetARGB(w, h, pixels.data(), false);
+    return picture;
+}
+
+TEST(QuarnGDIStroke, TextureBrushLaysItsPictureAlongTheStrokeWhereTheProcessorCan)
+{
+    Kernel::CPtr<CStroke_Brush> brush(new CStroke_Brush);
+    brush->SetTexture(BandedTexture(30, 10).Get());
+    constexpr int kX0 = 20, kLength = 300, kH = 60;
+    for (const bool sse : { true, false }) {
+        SCOPED_TRACE(sse ? "SSE" : "no SSE");
+        Kernel::OverrideSSEAvailable(sse);
+        CBitmapRC rc;
+        ASSERT_TRUE(rc.Create(kX0 * 2 + kLength, kH));
+        CRenderContextStack stack(&rc);
+        CLineStyleStroke style(20);
+        style.GetStroke().SetBrush(brush);
+        CPenSession pen(&stack, &kInk, nullptr, &style);
+        stack.DrawPolyCurve(Line(kX0, kH / 2, kX0 + kLength, kH / 2));
+        const struct {
+            int x, y;
+            DWORD textured;
+        } probes[] = {
+            // Stretched whole: a third of the stroke each band; the picture's
+            // top (full channel) above the line.
+            { kX0 + 50, kH / 2 - 5, 0xFFFF0000u },
+            { kX0 + 50, kH / 2 + 5, 0xFF800000u },
+            { kX0 + 150, kH / 2 - 5, 0xFF00FF00u },
+            { kX0 + 250, kH / 2 + 5, 0xFF000080u },
+        };
+        for (const auto &p : probes) {
+            const DWORD got = rc.GetPixel(p.x, p.y);
+            // Without SSE the stroke is the pen's plain ink.
+            EXPECT_EQ(got, sse ? p.textured : 0xFF000000u) << p.x << "," << p.y << " " << std::hex << got;
+        }
+        // Nothing beyond the band across.
+        EXPECT_EQ(rc.GetPixel(kX0 + 150, kH / 2 - 13), 0xFFFFFFFFu);
+    }
+    Kernel::OverrideSSEAvailable(std::nullopt);
+}
+
+// A texture brush and a vector brush with a swelling pressure profile, each
+// along an S-curve: a picture to look at.
+TEST(QuarnGDIStroke, PictureOfTextureAndVectorBrushesAlongACurve)
+{
+    Kernel::CPtr<CStroke_Brush> texture(new CStroke_Brush), vector(new CStroke_Brush);
+    texture->SetTexture(BandedTexture(60, 20).Get());
+    texture->SetRepeatAreas({ { 0, 0, false }, { 0.2, 1, true }, { 0.8, 0, false } });
+    // A leaf: a green body with a darker vein, on a stem of the same green.
+    CStrokeVectorDesc leaf = OneItem(UnitRect(0.02, 0.1, 0.98, 0.9), RGB(60, 160, 60));
+    const CTransparencyFlat half(128);
+    leaf.Add(CStrokeVectorItem({ UnitRect(0.02, 0.45, 0.98, 0.55) }, CFillSolid(RGB(20, 80, 20)), &half));
+    vector->SetVectorDesc(&leaf);
+    const CPressureProfile swell = Profile({ { 0, 0.2 }, { 0.5, 1 }, { 1, 0.2 } });
+    CBitmapRC rc;
+    ASSERT_TRUE(rc.Create(520, 300));
+    CRenderContextStack stack(&rc);
+    int row = 0;
+    for (CStroke_Brush *brush : { texture.Get(), vector.Get() }) {
+        CLineStyleStroke style(50);
+        style.GetStroke().SetBrush(brush);
+        style.GetStroke().GetPressure().SetPressure(&swell);
+        CPenSession pen(&stack, &kInk, nullptr, &style);
+        Q2DPolyCurve path;
+        auto *c = new Q2DCurve;
+        const int top = 20 + row * 140;
+        c->StartCurve(CPoint(30, top + 100));
+        c->AddCubic(CPoint(160, top - 40), CPoint(330, top + 160), CPoint(490, top + 20));
+        path.Add(c);
+        stack.DrawPolyCurve(path);
+        ++row;
+    }
+    EXPECT_TRUE(rc.GetBitmap()->Save(CString(VN_TEST_OUTPUT "/brush_strokes_texture_and_vector.png")));
+}
+
+TEST(QuarnGDIStroke, VectorBrushesKeepTheirDescriptionInFilesAndTextureBrushesTheirForm)
+{
+    char dir[] = "/tmp/quarngdi-vbrush-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const CString folder(dir);
+    CStrokeVectorDesc desc = OneItem(UnitRect(0, 0, 0.5, 1), RGB(10, 20, 30));
+    const CTransparencyFlat quarter(64);
+    CStrokeVectorItem::Curve open = UnitRect(0.5, 0.25, 1, 0.75);
+    open.closed = false;
+    desc.Add(CStrokeVectorItem({ open, UnitRect(0.6, 0.3, 0.9, 0.6) }, CFillSolid(RGB(200, 100, 0)), &quarter));
+
+    CStroke_Brush vector, texture;
+    vector.SetLabel(_T("Leaf"));
+    vector.SetVectorDesc(&desc);
+    texture.SetLabel(_T("Chalk"));
+    texture.SetTexture(Kernel::CPtr<CLtBitmap>(new CLtBitmap(4, 4, 32)), nullptr);
+    struct {
+        CStroke_Brush &brush;
+        const char *file;
+        BYTE schema;
+    } cases[] = { { vector, "/Leaf.vnr", 2 }, { texture, "/Chalk.vnr", 1 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        c.brush.SetFileName(folder + c.file);
+        ASSERT_TRUE(c.brush.SerializeFile(FALSE));
+        FILE *f = std::fopen((std::string(dir) + c.file).c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        BYTE head[4] {};
+        EXPECT_EQ(std::fread(head, 1, 4, f), 4u);
+        std::fclose(f);
+        EXPECT_EQ(head[0], c.schema);
+        CStroke_Brush read;
+        read.SetFileName(folder + c.file);
+        ASSERT_TRUE(read.SerializeFile(TRUE));
+        EXPECT_TRUE(read == c.brush);
+        EXPECT_EQ(read.HasVectorDesc(), &c.brush == &vector);
+        if (read.HasVectorDesc()) {
+            EXPECT_TRUE(*read.GetVectorDesc() == desc);
+            EXPECT_FALSE(read.GetVectorDesc()->GetItem(1).GetCurves()[0].closed);
+        }
+        unlink((std::string(dir) + c.file).c_str());
+    }
+    // Equality sees the description.
+    CStroke_Brush other(vector);
+    const CStrokeVectorDesc square = OneItem(UnitRect(0, 0, 1, 1), RGB(10, 20, 30));
+    other.SetVectorDesc(&square);
+    EXPECT_FALSE(other == vector);
+    EXPECT_NE(other.GetHash(), vector.GetHash());
     rmdir(dir);
 }
 

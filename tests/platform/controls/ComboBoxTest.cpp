@@ -70,7 +70,8 @@ TEST(ComboBoxTest, KeysOnTheClosedListChangeTheSelection)
     parent.Clear();
     SendMessageW(combo, WM_KEYDOWN, VK_DOWN, 1);
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
-    EXPECT_EQ(parent.Codes(combo), (std::vector<int> { CBN_SELCHANGE }));
+    // A choice on the closed list is final at once: its end comes first.
+    EXPECT_EQ(parent.Codes(combo), (std::vector<int> { CBN_SELENDOK, CBN_SELCHANGE }));
     EXPECT_EQ(ComboText(combo), L"two");
 
     // The same key pressed on the widget goes round the queue first.
@@ -79,7 +80,7 @@ TEST(ComboBoxTest, KeysOnTheClosedListChangeTheSelection)
     QApplication::sendEvent(WidgetOf(combo), &press);
     Pump();
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(parent.Codes(combo), (std::vector<int> { CBN_SELCHANGE }));
+    EXPECT_EQ(parent.Codes(combo), (std::vector<int> { CBN_SELENDOK, CBN_SELCHANGE }));
 }
 
 TEST(ComboBoxTest, DroppingDownAndClosingSendTheirCodes)

@@ -388,13 +388,17 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
               EXPECT_EQ(atts.GetInt(Story::GlyphIntRotation), 123) << "12.25 degrees, halves upward";
           },
           nullptr },
-        { "paragraph: indents, leading and alignment", text(L"One\r\nTwo"),
+        { "paragraph: indents, spacing, leading, tabs and alignment", text(L"One\r\nTwo"),
           [] {
               CAnsweredDialog::SetAnswer(IDD_TEXT_PARAGRAPH, [](CDialog& dialog) {
                   dialog.SetDlgItemText(IDC_PARA_LEFT, L"6pt");
                   dialog.SetDlgItemText(IDC_PARA_RIGHT, L"3pt");
+                  dialog.SetDlgItemText(IDC_PARA_FIRST, L"-2pt");
+                  dialog.SetDlgItemText(IDC_PARA_ABOVE, L"4");
+                  dialog.SetDlgItemText(IDC_PARA_BELOW, L"5");
+                  dialog.SetDlgItemText(IDC_PARA_TABS, L"36pt");
                   dialog.SetDlgItemText(IDC_PARA_LEADING, L"150");
-                  dialog.SendDlgItemMessage(IDC_PARA_ALIGN, CB_SETCURSEL, 2);
+                  dialog.SendDlgItemMessage(IDC_PARA_ALIGN, CB_SETCURSEL, 4);
                   Picture(dialog, "paragraph");
                   return IDOK;
               });
@@ -407,9 +411,13 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
                   EXPECT_EQ(atts.GetInt(Story::ParaIntRightIndent), 3000) << para;
                   EXPECT_EQ(atts.GetInt(Story::ParaIntLeadingType), 0) << para;
                   EXPECT_DOUBLE_EQ(atts.GetFloat(Story::ParaFloatLeading), 1.5) << para;
-                  EXPECT_EQ(atts.GetInt(Story::ParaIntAlign), 2) << para;
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntFirstIndent), -2000) << para;
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntSpaceAbove), 4000) << para << ": points";
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntSpaceBelow), 5000) << para;
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntTabSpacing), 36000) << para;
+                  EXPECT_EQ(atts.GetInt(Story::ParaIntAlign), Story::ParaAlignForceJustify) << para;
               }
-              EXPECT_EQ(pFirst->GetTextAtt()->GetSettings().artisticAlign, 2);
+              EXPECT_EQ(pFirst->GetTextAtt()->GetSettings().artisticAlign, Story::ParaAlignForceJustify);
           },
           L"Text Formatting" },
         { "text flow of text in a shape: indents, scaling and alignment",

@@ -34,6 +34,7 @@
 #include "studio/colour/ColourSpaceDlg.h"
 #include "studio/colour/ColourTintSliderCtrl.h"
 #include "studio/colour/FillPane.h"
+#include "studio/colour/SwatchPaneParts.h"
 #include "studio/colour/VnColourDlg.h"
 #include "studio/editors/FillListBox.h"
 #include "studio/editors/FillPreviewWnd.h"
@@ -58,6 +59,7 @@
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 
 #include <user/Window.h>
+#include <vnpath.h>
 
 #include <QApplication>
 #include <QImage>
@@ -1113,6 +1115,80 @@ TEST_F(ColourPanes, APictureSwatchFillsTheSelectionOrSaysWhichFileFailed)
     ASSERT_EQ(s_boxes.size(), 1u);
     EXPECT_NE(s_boxes[0].find(L"colour-panes-tile.png"), std::wstring::npos);
     Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+    bitmaps.Clear();
+}
+
+namespace {
+
+std::vector<std::wstring> g_picked;
+struct ProgressSeen {
+    bool shown { false };
+    CString caption;
+    int start { -1 }, end { -1 }, pos { -1 };
+};
+ProgressSeen g_progressAtBox;
+
+// The pictures chosen together, as a multiple selection answers: the folder,
+// then each name, each ended by a null, and one more null.
+BOOL PickPictures(LPOPENFILENAMEW pOfn, BOOL)
+{
+    std::wstring answer = g_picked.front() + L'\0';
+    for (size_t i = 1; i < g_picked.size(); ++i)
+        answer += g_picked[i] + L'\0';
+    answer += L'\0';
+    if (answer.size() > pOfn->nMaxFile)
+        return FALSE;
+    std::copy(answer.begin(), answer.end(), pOfn->lpstrFile);
+    return TRUE;
+}
+
+// The message about a picture that does not load arrives while the import runs.
+int NoteProgress(HWND, LPCWSTR, LPCWSTR, UINT)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    CVectrineStatusBar& bar = pFrame->m_wndStatusBar;
+    g_progressAtBox = { bar.IsProgressShown(), bar.GetProgressCaption(), bar.GetProgressStart(), bar.GetProgressEnd(),
+                        bar.GetProgressPos() };
+    return IDOK;
+}
+
+} // namespace
+
+TEST_F(ColourPanes, AddingPicturesToACategoryShowsItsProgress)
+{
+    namespace fs = std::filesystem;
+    CString root;
+    ASSERT_TRUE(QCAppUserFile::Instance().GetUserRegFolder(g_strKeyDirectories, L"UserBitmapThumbnailDir", root, TRUE));
+    CBitmapCategoryTable& bitmaps = CBitmapCategoryTable::Instance();
+    bitmaps.Load();
+    ASSERT_TRUE(bitmaps.NewCategory(L"Imported"));
+    int category = -1;
+    for (int i = 0; i < bitmaps.GetCount(); ++i)
+        if (bitmaps.GetCategoryName(i) == L"Imported")
+            category = i;
+    ASSERT_GE(category, 0);
+    ASSERT_TRUE(bitmaps.IsUserCategory(category));
+    const fs::path good = fs::temp_directory_path() / "colour-panes-import.png";
+    const fs::path bad = fs::temp_directory_path() / "colour-panes-import-bad.png";
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(qRgb(20, 120, 220));
+    ASSERT_TRUE(tile.save(QString::fromStdString(good.string())));
+    std::ofstream(bad, std::ios::binary) << "not a picture";
+    // The good one first: one step is made when the bad one is reported.
+    g_picked = { VnFromNativePath(fs::temp_directory_path().string()), L"colour-panes-import.png",
+                 L"colour-panes-import-bad.png" };
+    g_progressAtBox = {};
+    const VN_FILEDIALOG_HOOK previous = VnSetFileDialogHook(&PickPictures);
+    VnSetMessageBoxHook(&NoteProgress);
+    EXPECT_EQ(AddBitmapsToCategory(Frame(), category), 1);
+    VnSetMessageBoxHook(&AnswerBox);
+    VnSetFileDialogHook(previous);
+    EXPECT_TRUE(g_progressAtBox.shown);
+    EXPECT_EQ(g_progressAtBox.caption, CString(L"Importing Bitmap Fills"));
+    EXPECT_EQ(std::make_tuple(g_progressAtBox.start, g_progressAtBox.end, g_progressAtBox.pos), std::make_tuple(0, 2, 1));
+    EXPECT_EQ(bitmaps.GetBitmapCount(category), 1);
+    fs::remove(good);
+    fs::remove(bad);
     bitmaps.Clear();
 }
 

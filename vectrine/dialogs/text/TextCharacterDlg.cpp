@@ -2,15 +2,19 @@
 
 #include "Vectrine/TextDialogsRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
+#include "dialogs/StoryEditor.h"
 #include "dialogs/text/TextFlowControls.h"
 #include "model/objects/text/TextFillAtt.h"
 #include "model/units/Measure.h"
 #include "studio/editors/FillSwatchFlyout.h"
 
+#include <Common/FontManager.h>
 #include <Common/ResString.h>
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/colour/RGBColour.h>
+#include <QuiStory/EditCtrl.h>
 #include <Story/GlyphAtts.h>
+#include <Story/Story.h>
 
 #include <afxdialog.h>
 
@@ -57,14 +61,59 @@ LRESULT SendToFaces(CWnd& dialog, UINT message, WPARAM wParam, LPCWSTR text)
     return dialog.SendDlgItemMessage(IDC_CHAR_FONT, message, wParam, reinterpret_cast<LPARAM>(text));
 }
 
+// Each style of a face, as the faces are enumerated face by face.
+int CALLBACK AddStyle(const LOGFONTW* pFont, const TEXTMETRICW*, DWORD, LPARAM lParam)
+{
+    auto& record = *reinterpret_cast<QCFontRecord*>(lParam);
+    const bool bold = pFont->lfWeight >= 600, italic = pFont->lfItalic != 0;
+    if (italic)
+        record.styles |= QCFontRecord::StyleItalic;
+    if (bold)
+        record.styles |= QCFontRecord::StyleBold;
+    if (!bold && !italic)
+        record.styles |= QCFontRecord::StyleRegular;
+    return 1;
+}
+
 int CALLBACK AddFace(const LOGFONTW* pFont, const TEXTMETRICW*, DWORD type, LPARAM lParam)
 {
-    auto& dialog = *reinterpret_cast<CWnd*>(lParam);
     // The faces the text engine draws: TrueType, no vertical variants.
-    if ((type & TRUETYPE_FONTTYPE) != 0 && pFont->lfFaceName[0] != L'@' &&
-        SendToFaces(dialog, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), pFont->lfFaceName) == CB_ERR)
-        SendToFaces(dialog, CB_ADDSTRING, 0, pFont->lfFaceName);
+    if ((type & TRUETYPE_FONTTYPE) == 0 || pFont->lfFaceName[0] == L'@')
+        return 1;
+    QCFontRecord record;
+    record.faceName = pFont->lfFaceName;
+    record.charSet = pFont->lfCharSet;
+    record.pitchAndFamily = pFont->lfPitchAndFamily;
+    reinterpret_cast<std::vector<QCFontRecord>*>(lParam)->push_back(record);
     return 1;
+}
+
+// The font manager's set, filled from the screen's faces the first time it is asked for.
+const QCFontManager& FontSet()
+{
+    QCFontManager& fonts = QCFontManager::Instance();
+    if (fonts.HasFonts())
+        return fonts;
+    CClientDC screen(static_cast<CWnd*>(nullptr));
+    LOGFONTW all {};
+    all.lfCharSet = DEFAULT_CHARSET;
+    std::vector<QCFontRecord> faces;
+    ::EnumFontFamiliesExW(screen.GetSafeHdc(), &all, AddFace, reinterpret_cast<LPARAM>(&faces), 0);
+    for (QCFontRecord& face : faces) {
+        LOGFONTW one {};
+        one.lfCharSet = DEFAULT_CHARSET;
+        wcsncpy(one.lfFaceName, face.faceName.GetString(), LF_FACESIZE - 1);
+        ::EnumFontFamiliesExW(screen.GetSafeHdc(), &one, AddStyle, reinterpret_cast<LPARAM>(&face), 0);
+    }
+    fonts.SetFonts(std::move(faces));
+    return fonts;
+}
+
+// The style chosen in the list (the entries' data), or none.
+int ChosenStyle(CWnd& dialog)
+{
+    const LRESULT chosen = dialog.SendDlgItemMessage(IDC_CHAR_STYLE, CB_GETCURSEL);
+    return chosen == CB_ERR ? -1 : static_cast<int>(dialog.SendDlgItemMessage(IDC_CHAR_STYLE, CB_GETITEMDATA, chosen));
 }
 
 } // namespace
@@ -76,14 +125,38 @@ BEGIN_MESSAGE_MAP(CTextCharacterDlg, CAnsweredDialog)
     ON_EN_CHANGE(IDC_CHAR_OFFSET_X, &CTextCharacterDlg::OnOffsetXChange)
     ON_EN_CHANGE(IDC_CHAR_OFFSET_Y, &CTextCharacterDlg::OnOffsetYChange)
     ON_WM_DRAWITEM()
+    ON_EN_CHANGE(IDC_CHAR_ANGLE, &CTextCharacterDlg::OnAngleChange)
+    ON_MESSAGE(QUI_ANGLE_CHANGING, &CTextCharacterDlg::OnAnglePicked)
+    ON_MESSAGE(QUI_ANGLE_CHANGED, &CTextCharacterDlg::OnAnglePicked)
+    ON_CBN_EDITCHANGE(IDC_CHAR_FONT, &CTextCharacterDlg::OnValueChange)
+    ON_CBN_SELCHANGE(IDC_CHAR_FONT, &CTextCharacterDlg::OnFaceChosen)
+    ON_CBN_SELCHANGE(IDC_CHAR_STYLE, &CTextCharacterDlg::OnValueChange)
+    ON_CBN_EDITCHANGE(IDC_CHAR_SIZE, &CTextCharacterDlg::OnValueChange)
+    ON_EN_CHANGE(IDC_CHAR_SPACING, &CTextCharacterDlg::OnValueChange)
+    ON_BN_CLICKED(IDC_CHAR_KERN, &CTextCharacterDlg::OnValueChange)
 END_MESSAGE_MAP()
 
-CTextCharacterDlg::CTextCharacterDlg(const Story::CGlyphAttsRange& range, CWnd* pParent, CVectrineDoc* pDoc)
-    : CAnsweredDialog(IDD_TEXT_CHARACTER, pParent), m_pDoc(pDoc)
+CTextCharacterDlg::CTextCharacterDlg(const Story::CGlyphAttsRange& range, CWnd* pParent, CVectrineDoc* pDoc,
+                                     const Story::CStory* pSample)
+    : CAnsweredDialog(IDD_TEXT_CHARACTER, pParent), m_pDoc(pDoc), m_sample(new Story::CStory),
+      m_previewStory(new Story::CStory)
 {
     const Story::CGlyphAtts* pValues = range.GetValues();
+    if (pSample != nullptr && !pSample->IsClientEmpty()) {
+        *m_sample = *pSample;
+    } else {
+        m_sample->SetDefaultGlyphAtts(new Story::CGlyphAtts(pValues != nullptr ? *pValues : m_sample->GetDefaultGlyphAtts()));
+        m_sample->Insert(0, QCResString(IDS_CHAR_SAMPLE), m_sample->GetDefaultGlyphAtts());
+    }
+    // The sample stands in the middle of the preview.
+    Story::CParaAttsDelta centred;
+    centred.SetInt(Story::ParaIntAlign, 1);
+    m_sample->ApplyParaDelta(0, m_sample->GetParagraphCount(), centred);
+    *m_previewStory = *m_sample;
     if (pValues == nullptr)
         return;
+    if (!range.IsIntMixed(Story::GlyphIntKerning))
+        m_kerning = pValues->GetInt(Story::GlyphIntKerning) > 0 ? 1 : 0;
     // The first character's size and width convert the offsets while the
     // characters differ in them.
     m_referenceSize = pValues->GetInt(Story::GlyphIntSize);
@@ -114,17 +187,67 @@ CTextCharacterDlg::~CTextCharacterDlg() = default;
 
 void CTextCharacterDlg::FillFaces()
 {
-    CClientDC screen(static_cast<CWnd*>(nullptr));
-    LOGFONTW font {};
-    font.lfCharSet = DEFAULT_CHARSET;
-    ::EnumFontFamiliesExW(screen.GetSafeHdc(), &font, AddFace, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)), 0);
+    // The set's faces but those it hides and those of the OEM character set.
+    const QCFontManager& fonts = FontSet();
+    for (int i = 0; i < fonts.GetNumFonts(); ++i) {
+        const QCFontRecord* pFont = fonts.GetFont(i);
+        if ((pFont->flags & QCFontRecord::FlagHidden) == 0 && pFont->charSet != OEM_CHARSET &&
+            SendToFaces(*this, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), pFont->faceName.GetString()) == CB_ERR)
+            SendToFaces(*this, CB_ADDSTRING, 0, pFont->faceName.GetString());
+    }
+}
+
+// The styles the face has (every one when it has a regular style, which the
+// others can be made from), the style shown chosen when the face has it.
+void CTextCharacterDlg::FillStyles(const CString& face, int style)
+{
+    const QCFontRecord* pFont = QCFontManager::Instance().FindFont(face.IsEmpty() ? L"Arial" : face.GetString());
+    const DWORD bits = pFont != nullptr ? pFont->styles : QCFontRecord::StyleRegular;
+    const bool all = (bits & QCFontRecord::StyleRegular) != 0;
+    const struct
+    {
+        int style;
+        UINT text;
+        bool offered;
+    } entries[] = { { StyleRegular, IDS_STYLE_REGULAR, all },
+                    { StyleBold, IDS_STYLE_BOLD, all || (bits & QCFontRecord::StyleBold) != 0 },
+                    { StyleItalic, IDS_STYLE_ITALIC, all || (bits & QCFontRecord::StyleItalic) != 0 },
+                    { StyleBoldItalic, IDS_STYLE_BOLD_ITALIC, bits != 0 } };
+    m_updating = true;
+    SendDlgItemMessage(IDC_CHAR_STYLE, CB_RESETCONTENT);
+    for (const auto& entry : entries) {
+        if (!entry.offered)
+            continue;
+        const LRESULT at = SendDlgItemMessage(IDC_CHAR_STYLE, CB_ADDSTRING, 0,
+                                              reinterpret_cast<LPARAM>(QCResString(entry.text).GetString()));
+        SendDlgItemMessage(IDC_CHAR_STYLE, CB_SETITEMDATA, at, entry.style);
+        if (entry.style == style)
+            SendDlgItemMessage(IDC_CHAR_STYLE, CB_SETCURSEL, at);
+    }
+    m_updating = false;
+}
+
+void CTextCharacterDlg::OnFaceChosen()
+{
+    if (m_updating)
+        return;
+    CString face;
+    const LRESULT chosen = SendToFaces(*this, CB_GETCURSEL, 0, nullptr);
+    const LRESULT length = chosen == CB_ERR ? CB_ERR : SendToFaces(*this, CB_GETLBTEXTLEN, chosen, nullptr);
+    if (length != CB_ERR) {
+        std::vector<wchar_t> text(static_cast<size_t>(length) + 1);
+        SendDlgItemMessage(IDC_CHAR_FONT, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text.data()));
+        face = text.data();
+    }
+    if (!face.IsEmpty())
+        FillStyles(face, ChosenStyle(*this));
+    UpdatePreview();
 }
 
 void CTextCharacterDlg::OnControlsReady()
 {
     FillFaces();
-    TextFlowControls::FillList(*this, IDC_CHAR_STYLE,
-                               { IDS_STYLE_REGULAR, IDS_STYLE_BOLD, IDS_STYLE_ITALIC, IDS_STYLE_BOLD_ITALIC }, m_style);
+    FillStyles(m_face, m_style);
     // The preset sizes; the one the box shows exactly is chosen.
     for (double points : kPresetSizes)
         SendDlgItemMessage(IDC_CHAR_SIZE, CB_ADDSTRING, 0,
@@ -138,6 +261,125 @@ void CTextCharacterDlg::OnControlsReady()
     if (const auto* pFill = dynamic_cast<const CTextFillAtt*>(m_sharedColour.Get()))
         m_colourButton.SetColour(pFill->GetColour());
     ShowOffsets(true, true);
+    // Kerning that differs shows neither on nor off until it is clicked.
+    if (CWnd* pKern = GetDlgItem(IDC_CHAR_KERN)) {
+        if (m_kerning < 0) {
+            pKern->ModifyStyle(BS_TYPEMASK, BS_AUTO3STATE);
+            CheckDlgButton(IDC_CHAR_KERN, BST_INDETERMINATE);
+        } else {
+            CheckDlgButton(IDC_CHAR_KERN, m_kerning > 0 ? BST_CHECKED : BST_UNCHECKED);
+        }
+    }
+    // The dial shows the angle turning the text anticlockwise.
+    if (CWnd* pPlace = GetDlgItem(IDC_CHAR_ANGLE_PICKER); pPlace != nullptr && m_anglePicker.CreateOver(*pPlace)) {
+        double degrees = 0.0;
+        m_anglePicker.SetAngle(ReadNumber(m_angle, degrees) ? 360.0 - degrees : 0.0);
+    }
+    if (CWnd* pPlace = GetDlgItem(IDC_CHAR_PREVIEW)) {
+        CRect area;
+        pPlace->GetWindowRect(&area);
+        ScreenToClient(&area);
+        pPlace->ShowWindow(SW_HIDE);
+        m_preview = std::make_unique<QuiStory::CEditCtrl>(m_previewStory, new CStoryEditorRenderer);
+        if (m_preview->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, area, this, IDC_CHAR_PREVIEW)) {
+            m_preview->SetReadOnly(true);
+            m_preview->SetActive(false);
+            m_preview->SetMargin(0);
+            m_preview->SetVCentre(true);
+        }
+    }
+    UpdatePreview();
+}
+
+// The boxes read as they stand, each one that does not hold a value in its
+// range left out (the exchange complains about it at OK).
+void CTextCharacterDlg::FillPreviewDelta(Story::CGlyphAttsDelta& delta) const
+{
+    CString face;
+    const LRESULT chosen = SendToFaces(*const_cast<CTextCharacterDlg*>(this), CB_GETCURSEL, 0, nullptr);
+    const LRESULT length = chosen == CB_ERR ? CB_ERR : SendToFaces(*const_cast<CTextCharacterDlg*>(this), CB_GETLBTEXTLEN, chosen, nullptr);
+    if (length != CB_ERR) {
+        std::vector<wchar_t> text(static_cast<size_t>(length) + 1);
+        SendDlgItemMessage(IDC_CHAR_FONT, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text.data()));
+        face = text.data();
+    } else {
+        GetDlgItemText(IDC_CHAR_FONT, face);
+    }
+    if (!face.Trim().IsEmpty())
+        delta.SetFace(face);
+    const int style = ChosenStyle(*const_cast<CTextCharacterDlg*>(this));
+    if (style >= StyleRegular) {
+        delta.SetInt(Story::GlyphIntWeight, style == StyleBold || style == StyleBoldItalic ? kBold : kRegular);
+        delta.SetInt(Story::GlyphIntItalic, style >= StyleItalic ? 1 : 0);
+    }
+    CString text;
+    int size = 0;
+    GetDlgItemText(IDC_CHAR_SIZE, text);
+    if (ReadSize(text, size))
+        delta.SetInt(Story::GlyphIntSize, size);
+    double value = 0.0;
+    GetDlgItemText(IDC_CHAR_SPACING, text);
+    if (ReadNumber(text, value) && value >= -50.0 && value <= 200.0)
+        delta.SetFloat(Story::GlyphFloatLetterSpace, value * 0.01);
+    GetDlgItemText(IDC_CHAR_WIDTH, text);
+    if (ReadNumber(text, value) && value >= 50.0 && value <= 150.0)
+        delta.SetFloat(Story::GlyphFloatWidth, value * 0.01);
+    GetDlgItemText(IDC_CHAR_ANGLE, text);
+    if (ReadNumber(text, value) && value >= 0.0 && value < 360.0)
+        delta.SetInt(Story::GlyphIntRotation, static_cast<int>(std::floor(value * 10.0 + 0.5)));
+    if (m_offsetX)
+        delta.SetFloat(Story::GlyphFloatOffsetX, *m_offsetX);
+    if (m_offsetY)
+        delta.SetFloat(Story::GlyphFloatOffsetY, *m_offsetY);
+    if (m_chosenColour)
+        delta.SetColorAtt(new CTextFillAtt(*m_chosenColour));
+    const UINT kern = IsDlgButtonChecked(IDC_CHAR_KERN);
+    if (kern == BST_CHECKED || kern == BST_UNCHECKED)
+        delta.SetInt(Story::GlyphIntKerning, kern == BST_CHECKED ? 1 : 0);
+}
+
+void CTextCharacterDlg::UpdatePreview()
+{
+    if (!m_preview || m_preview->GetSafeHwnd() == nullptr)
+        return;
+    Story::CGlyphAttsDelta delta;
+    FillPreviewDelta(delta);
+    *m_previewStory = *m_sample;
+    if (!delta.IsEmpty())
+        m_previewStory->ApplyGlyphDelta(0, m_previewStory->GetClientGlyphCount(), delta);
+    m_preview->Refresh();
+}
+
+void CTextCharacterDlg::OnValueChange()
+{
+    if (!m_updating)
+        UpdatePreview();
+}
+
+// A typed angle turns the dial; the dial writes the angle it points at.
+void CTextCharacterDlg::OnAngleChange()
+{
+    if (m_updating)
+        return;
+    CString text;
+    GetDlgItemText(IDC_CHAR_ANGLE, text);
+    double degrees = 0.0;
+    if (ReadNumber(text, degrees) && m_anglePicker.GetSafeHwnd() != nullptr)
+        m_anglePicker.SetAngle(360.0 - degrees);
+    UpdatePreview();
+}
+
+LRESULT CTextCharacterDlg::OnAnglePicked(WPARAM, LPARAM)
+{
+    // Shown to a tenth; a full turn is no turn.
+    double shown = std::floor((360.0 - m_anglePicker.GetAngle()) * 10.0 + 0.5) / 10.0;
+    if (shown >= 360.0)
+        shown = 0.0;
+    m_updating = true;
+    SetDlgItemText(IDC_CHAR_ANGLE, TextFlowControls::FormatNumber(shown));
+    m_updating = false;
+    UpdatePreview();
+    return 0;
 }
 
 int CTextCharacterDlg::CurrentSize() const
@@ -199,12 +441,15 @@ void CTextCharacterDlg::OnSizeChosen()
     SetDlgItemText(IDC_CHAR_SIZE, text.data());
     m_updating = false;
     ShowOffsets(true, true);
+    UpdatePreview();
 }
 
 void CTextCharacterDlg::OnWidthChange()
 {
-    if (!m_updating)
-        ShowOffsets(true, false);
+    if (m_updating)
+        return;
+    ShowOffsets(true, false);
+    UpdatePreview();
 }
 
 // An offset typed in points becomes a fraction of the scaled size. With a
@@ -219,6 +464,7 @@ void CTextCharacterDlg::OnOffsetXChange()
     const double scale = CurrentSize() * CurrentWidth();
     if (ReadNumber(text, points) && scale != 0.0)
         m_offsetX = points * 1000.0 / scale;
+    UpdatePreview();
 }
 
 void CTextCharacterDlg::OnOffsetYChange()
@@ -231,6 +477,7 @@ void CTextCharacterDlg::OnOffsetYChange()
     const int size = CurrentSize();
     if (ReadNumber(text, points) && size != 0)
         m_offsetY = points * 1000.0 / size;
+    UpdatePreview();
 }
 
 void CTextCharacterDlg::OnColour()
@@ -249,6 +496,7 @@ void CTextCharacterDlg::ChooseColour(COLORREF colour)
     m_chosenColour = colour;
     if (m_colourButton.GetSafeHwnd() != nullptr)
         m_colourButton.SetColour(colour);
+    UpdatePreview();
 }
 
 void CTextCharacterDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
@@ -266,7 +514,9 @@ void CTextCharacterDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_CHAR_ANGLE, m_angle);
     if (!pDX->m_bSaveAndValidate)
         return;
-    m_style = TextFlowControls::GetChoice(*this, IDC_CHAR_STYLE);
+    m_style = ChosenStyle(*this);
+    const UINT kern = IsDlgButtonChecked(IDC_CHAR_KERN);
+    m_kerning = kern == BST_CHECKED ? 1 : kern == BST_UNCHECKED ? 0 : -1;
     m_face.Trim();
     // A listed face typed in another case takes the list's spelling.
     const LRESULT listed =
@@ -323,4 +573,6 @@ void CTextCharacterDlg::FillDelta(Story::CGlyphAttsDelta& delta) const
         delta.SetFloat(Story::GlyphFloatOffsetY, *m_offsetY);
     if (m_chosenColour)
         delta.SetColorAtt(new CTextFillAtt(*m_chosenColour));
+    if (m_kerning >= 0)
+        delta.SetInt(Story::GlyphIntKerning, m_kerning);
 }

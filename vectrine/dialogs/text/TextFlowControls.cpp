@@ -28,13 +28,13 @@ void FillVAlignList(CWnd& dialog, int id, int vAlign)
 
 int GetChoice(CWnd& dialog, int id) { return static_cast<int>(dialog.SendDlgItemMessage(id, CB_GETCURSEL, 0, 0)); }
 
-void DDX_Measure(CDataExchange* pDX, int id, double& value)
+void DDX_Measure(CDataExchange* pDX, int id, double& value, int unit, bool negative)
 {
     // Measures of a text frame are the page's own: no drawing scale.
     const double scale = SetUnitsScale(1.0);
     if (!pDX->m_bSaveAndValidate) {
         CString text;
-        FormatMeasurement(text, value, kUnitHorizontal);
+        FormatMeasurement(text, value, unit);
         pDX->m_pDlgWnd->SetDlgItemText(id, text);
         SetUnitsScale(scale);
         return;
@@ -42,10 +42,10 @@ void DDX_Measure(CDataExchange* pDX, int id, double& value)
     CString text;
     pDX->m_pDlgWnd->GetDlgItemText(id, text);
     double parsed = 0.0;
-    const bool ok = ParseMeasurement(parsed, text.Trim().GetString(), kUnitHorizontal);
+    const bool ok = ParseMeasurement(parsed, text.Trim().GetString(), unit);
     SetUnitsScale(scale);
     pDX->PrepareEditCtrl(id);
-    if (!ok || parsed < 0) {
+    if (!ok || (parsed < 0 && !negative)) {
         AfxMessageBox(QCResString(IDS_FLOW_BAD_MEASURE), MB_ICONEXCLAMATION);
         pDX->Fail();
     }

@@ -3,6 +3,8 @@
 // in the current unit, and plain numbers shown to two decimals at most.
 #pragma once
 
+#include "model/units/Measure.h"
+
 #include <afxwin.h>
 
 #include <initializer_list>
@@ -17,9 +19,10 @@ void FillVAlignList(CWnd& dialog, int id, int vAlign);
 void FillList(CWnd& dialog, int id, std::initializer_list<UINT> strings, int index);
 // The chosen index; -1 when none is chosen (mixed and left alone).
 int GetChoice(CWnd& dialog, int id);
-// A measure in document units, exchanged as text in the current unit (a unit
-// may be typed); text that is no measurement fails the exchange.
-void DDX_Measure(CDataExchange* pDX, int id, double& value);
+// A measure in document units, exchanged as text in the unit given (the
+// current one unless named; a unit may be typed); text that is no
+// measurement, or a negative one where none is allowed, fails the exchange.
+void DDX_Measure(CDataExchange* pDX, int id, double& value, int unit = kUnitHorizontal, bool negative = false);
 CString FormatNumber(double value);
 
 } // namespace TextFlowControls

@@ -13,6 +13,13 @@ namespace {
 
 constexpr double kUnitsPerPoint = 1000.0;
 
+// A measure as the engine keeps it, within what its integers hold.
+int Units(double value)
+{
+    constexpr double limit = 2147483647.0;
+    return static_cast<int>(std::lround(std::clamp(value, -limit, limit)));
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTextParagraphDlg, CAnsweredDialog)
@@ -27,6 +34,10 @@ CTextParagraphDlg::CTextParagraphDlg(const Story::CParaAttsRange& range, int ali
     if (const Story::CParaAtts* pValues = range.GetValues()) {
         m_left = pValues->GetInt(Story::ParaIntLeftIndent);
         m_right = pValues->GetInt(Story::ParaIntRightIndent);
+        m_first = pValues->GetInt(Story::ParaIntFirstIndent);
+        m_above = pValues->GetInt(Story::ParaIntSpaceAbove);
+        m_below = pValues->GetInt(Story::ParaIntSpaceBelow);
+        m_tabs = pValues->GetInt(Story::ParaIntTabSpacing);
         m_absolute = pValues->GetInt(Story::ParaIntLeadingType) == 1 ? TRUE : FALSE;
         m_leading = m_absolute ? pValues->GetInt(Story::ParaIntLeading) / kUnitsPerPoint
                                : pValues->GetFloat(Story::ParaFloatLeading) * 100.0;
@@ -35,7 +46,7 @@ CTextParagraphDlg::CTextParagraphDlg(const Story::CParaAttsRange& range, int ali
 
 void CTextParagraphDlg::OnControlsReady()
 {
-    TextFlowControls::FillList(*this, IDC_PARA_ALIGN, { IDS_ALIGN_LEFT, IDS_FLOW_CENTRE, IDS_ALIGN_RIGHT, IDS_FLOW_JUSTIFY },
+    TextFlowControls::FillList(*this, IDC_PARA_ALIGN, { IDS_ALIGN_LEFT, IDS_FLOW_CENTRE, IDS_ALIGN_RIGHT, IDS_FLOW_JUSTIFY, IDS_ALIGN_FORCE_JUSTIFY },
                                m_alignment);
     SetDlgItemText(IDC_PARA_LEADING, TextFlowControls::FormatNumber(m_leading));
 }
@@ -45,6 +56,10 @@ void CTextParagraphDlg::DoDataExchange(CDataExchange* pDX)
     CAnsweredDialog::DoDataExchange(pDX);
     TextFlowControls::DDX_Measure(pDX, IDC_PARA_LEFT, m_left);
     TextFlowControls::DDX_Measure(pDX, IDC_PARA_RIGHT, m_right);
+    TextFlowControls::DDX_Measure(pDX, IDC_PARA_FIRST, m_first, kUnitHorizontal, true);
+    TextFlowControls::DDX_Measure(pDX, IDC_PARA_ABOVE, m_above, kUnitPoints);
+    TextFlowControls::DDX_Measure(pDX, IDC_PARA_BELOW, m_below, kUnitPoints);
+    TextFlowControls::DDX_Measure(pDX, IDC_PARA_TABS, m_tabs);
     DDX_Check(pDX, IDC_PARA_ABSOLUTE, m_absolute);
     if (pDX->m_bSaveAndValidate) {
         DDX_Text(pDX, IDC_PARA_LEADING, m_leading);
@@ -73,6 +88,10 @@ void CTextParagraphDlg::FillParaDelta(Story::CParaAttsDelta& delta) const
 {
     delta.SetInt(Story::ParaIntLeftIndent, static_cast<int>(std::lround(m_left)));
     delta.SetInt(Story::ParaIntRightIndent, static_cast<int>(std::lround(m_right)));
+    delta.SetInt(Story::ParaIntFirstIndent, Units(m_first));
+    delta.SetInt(Story::ParaIntSpaceAbove, Units(m_above));
+    delta.SetInt(Story::ParaIntSpaceBelow, Units(m_below));
+    delta.SetInt(Story::ParaIntTabSpacing, Units(m_tabs));
     if (m_alignment >= 0)
         delta.SetInt(Story::ParaIntAlign, m_alignment);
     delta.SetInt(Story::ParaIntLeadingType, m_absolute ? 1 : 0);

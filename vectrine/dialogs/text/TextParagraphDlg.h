@@ -1,7 +1,8 @@
-// Paragraph: the left and right indents, the leading (a percentage of the
-// line, or absolute in points) and the alignment of the selected paragraphs,
-// started from what the paragraphs have in common (their first's values
-// where they differ). FillParaDelta writes every field.
+// Paragraph: the left, right and first-line indents, the space above and
+// below, the leading (a percentage of the line, or absolute in points), the
+// spacing of tab stops and the alignment of the selected paragraphs, started
+// from what the paragraphs have in common (their first's values where they
+// differ). FillParaDelta writes every field.
 #pragma once
 
 #include "dialogs/AnsweredDialog.h"
@@ -22,6 +23,10 @@ public:
 
     double m_left { 0 };
     double m_right { 0 };
+    double m_first { 0 };  // from the left indent; negative hangs
+    double m_above { 0 };  // points on screen, document units here
+    double m_below { 0 };
+    double m_tabs { 0 };   // 0: tabs as wide as the engine makes them
     // Points when absolute, otherwise percent.
     double m_leading { 100 };
     BOOL m_absolute { FALSE };

@@ -25,6 +25,9 @@
 #include "model/colour/ColourScheme.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/colour/ColourVisitors.h"
+#include "model/bitmaps/ReadOldBitmapTable.h"
+#include "model/tables/legacy/ConvertOldColours.h"
+#include "model/tables/legacy/ConvertOldDocStyle.h"
 #include "model/tables/legacy/ConvertOldObjects.h"
 #include "model/tables/legacy/LegacyPicture.h"
 #include "model/tables/database/Database.h"
@@ -38,6 +41,7 @@
 #include <Common/AppRegistry.h>
 #include <Common/FF.h>
 #include <Common/Registry.h>
+#include <Common/ResString.h>
 #include <Common/VersionString.h>
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DLtGeneral.h>
@@ -53,6 +57,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -235,6 +240,11 @@ void CVectrineDoc::SerializeDocument(CKStorage& storage, int mode)
         const bool hasDocInfo = WithArchive(storage, kDocInfo, this, mode, true, fileName,
                                             [&](CArchive& ar) { SerializeDocInfo(ar, fileName); });
         if (hasDocInfo) {
+            // Colours of documents before the colour scheme are older colour
+            // references, converted against the scheme while the document loads.
+            std::optional<COldColourConversionScope> colours;
+            if (loading && m_nFileVersion < kFirstScheme)
+                colours.emplace(m_pColourScheme.Get(), m_nFileVersion <= 10);
             SerializeStory(storage, mode);
             SerializeDatabase(storage, mode);
             SerializeAnimation(storage, mode);
@@ -307,10 +317,6 @@ void CVectrineDoc::SerializeDocInfo(CArchive& ar, const CString& fileName)
         else if (version <= 10)
             version += 10;
         m_nFileVersion = version;
-        // The legacy model, colour and bitmap readers of versions before 17
-        // are not part of the program yet: such a file is refused whole.
-        if (m_nFileVersion < kOldestModel)
-            AfxThrowArchiveException(CArchiveException::badSchema, fileName);
     }
 
     if (ar.IsStoring()) {
@@ -325,7 +331,12 @@ void CVectrineDoc::SerializeDocInfo(CArchive& ar, const CString& fileName)
         return;
     }
 
-    std::unique_ptr<CVnDocModel> model = ReadOwnedObject<CVnDocModel>(ar);
+    std::unique_ptr<CVnDocModel> model;
+    // Before the current model the header holds the older document style.
+    if (m_nFileVersion < kOldestModel)
+        ReadOldDocStyle(ar, model);
+    else
+        model = ReadOwnedObject<CVnDocModel>(ar);
     DWORD pages = 0, spreads = 0;
     QCFF::SerializeAsDWord(ar, pages);
     QCFF::SerializeAsDWord(ar, spreads);
@@ -453,7 +464,15 @@ void CVectrineDoc::SerializeColours(CKStorage& storage, int mode)
             m_pColourTable->Serialize(ar);
             return;
         }
-        if (m_nFileVersion >= kFirstScheme && m_nFileVersion < kSchemeLess) {
+        if (m_nFileVersion < kFirstScheme) {
+            // The older colour table fills the scheme in place: the colours
+            // read later follow it by name. The last of these versions names it.
+            ReadOldColourTable(ar, *m_pColourScheme);
+            CString name = QCResString(IDS_FILE_UNTITLED_SCHEME);
+            if (m_nFileVersion == kFirstScheme - 1)
+                QCFF::Serialize(ar, name);
+            m_pColourScheme->SetName(name);
+        } else if (m_nFileVersion >= kFirstScheme && m_nFileVersion < kSchemeLess) {
             Kernel::CPtr<CColourScheme> scheme(new CColourScheme(*m_pColourScheme));
             scheme->Serialize(ar);
             m_pColourScheme = scheme;
@@ -467,9 +486,14 @@ void CVectrineDoc::SerializeColours(CKStorage& storage, int mode)
 
 void CVectrineDoc::SerializeBitmaps(CKStorage& storage, int mode)
 {
-    // Files before the used-bitmaps table are not read by this program.
-    if (IsLoadMode(mode) && m_nFileVersion < kFirstUsedBitmaps)
+    // Files before the used-bitmaps table keep the older bitmap table.
+    if (IsLoadMode(mode) && m_nFileVersion < kFirstUsedBitmaps) {
+        ReadOptional(
+            mode, IDS_LOAD_BITMAPS,
+            [&] { WithArchive(storage, kBitmaps, this, mode, false, GetPathName(), [](CArchive& ar) { ReadOldBitmapTable(ar); }); },
+            [] {});
         return;
+    }
     // A file without the stream has no shared bitmaps to register.
     // Bitmaps read before damage stay registered; fills naming the others
     // find none.

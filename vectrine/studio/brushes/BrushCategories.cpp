@@ -2,6 +2,10 @@
 
 #include "model/tables/brushes/StrokeBrushManager_App.h"
 
+#include "Vectrine/StudioGalleryRes.h"
+
+#include <utility>
+
 void AddChildCategories(QUITreeComboBox& combo, BrushCategoryList& entries, const StrokeBrushManager_App& library,
                         QUITreeComboBox::Item parent, const CString& parentPath, int image)
 {
@@ -22,6 +26,25 @@ void AddChildCategories(QUITreeComboBox& combo, BrushCategoryList& entries, cons
         entries.push_back(std::move(entry));
         AddChildCategories(combo, entries, library, item, path, image);
     }
+}
+
+void SetBrushTreeImages(QUITreeComboBox& combo, CImageList& images, bool withDocument)
+{
+    if (images.GetSafeHandle() == nullptr && !images.Create(14, 14, ILC_COLOR32 | ILC_MASK, 3, 0))
+        return;
+    // The gallery's pictures, each with the colour its background is drawn in.
+    const std::pair<UINT, COLORREF> document { IDB_GALLERY_CATEGORY, RGB(255, 255, 255) };
+    const std::pair<UINT, COLORREF> folder { IDB_GALLERY_FOLDER, RGB(255, 255, 255) };
+    const std::pair<UINT, COLORREF> global { IDB_GALLERY_ROOT, RGB(255, 0, 255) };
+    std::vector<std::pair<UINT, COLORREF>> pictures { folder, global };
+    if (withDocument)
+        pictures.insert(pictures.begin(), document);
+    for (const auto& [id, mask] : pictures) {
+        CBitmap bitmap;
+        if (bitmap.LoadBitmap(id))
+            images.Add(&bitmap, mask);
+    }
+    combo.GetTreeCtrl().SetImageList(&images, TVSIL_NORMAL);
 }
 
 BrushCategoryEntry* FindCategoryEntry(const BrushCategoryList& entries, QUITreeComboBox::Item item)

@@ -7,6 +7,7 @@
 #include <QUI/TreeComboBox.h>
 
 #include <afxstr.h>
+#include <afxwin.h>
 
 #include <memory>
 #include <vector>
@@ -26,6 +27,10 @@ using BrushCategoryList = std::vector<std::unique_ptr<BrushCategoryEntry>>;
 // directly in the parent path, each with the image, and theirs below them.
 void AddChildCategories(QUITreeComboBox& combo, BrushCategoryList& entries, const StrokeBrushManager_App& library,
                         QUITreeComboBox::Item parent, const CString& parentPath, int image);
+// Gives the combo's tree its pictures (the images list lives as long as
+// the combo): with "Document", 0 a drawing for "Document", 1 a category
+// folder and 2 the library for "Global"; without, 0 a folder and 1 "Global".
+void SetBrushTreeImages(QUITreeComboBox& combo, CImageList& images, bool withDocument);
 // The entry of a tree item; null when none.
 BrushCategoryEntry* FindCategoryEntry(const BrushCategoryList& entries, QUITreeComboBox::Item item);
 // The entry of a folder path (case-sensitive); null when none.

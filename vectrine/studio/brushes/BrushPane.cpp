@@ -126,6 +126,7 @@ int BrushPane::OnCreate(LPCREATESTRUCT pCreate)
     if (!m_combo.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, QUITreeComboBox::BoxHeight), this, IDC_BRUSH_CATEGORIES))
         return -1;
     m_combo.SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+    SetBrushTreeImages(m_combo, m_treeImages, true);
     RebuildCategoryTree();
     ShowLibraryRoot();
     SelectFromSelection();
@@ -394,6 +395,30 @@ void PrepareEditedBrush(QuarnGDI::CStroke_Brush& brush, const CString& name)
         brush.SetRepeatAreas({});
 }
 
+bool StoreNewBrush(QuarnGDI::CStroke_Brush& brush, const CString& categoryPath)
+{
+    StrokeBrushManager_App& library = StrokeBrushManager_App::Instance();
+    if (brush.GetFileName().IsEmpty()) {
+        const CString title =
+            FileTitleOf(brush.GetLabel().IsEmpty() ? QCResString(IDS_BRUSH_TEMP) : brush.GetLabel(), kBrushExtension);
+        CString path = library.MakeBrushPath(categoryPath, title);
+        if (path.IsEmpty()) {
+            ShowMessage(IDS_BRUSH_NOT_SAVED, categoryPath);
+            return false;
+        }
+        if (QCFileName::Exists(path))
+            path = QCFileName::MakeUnique(path);
+        brush.SetFileName(path);
+    }
+    if (!brush.SerializeFile(FALSE)) {
+        ShowMessage(IDS_BRUSH_NOT_SAVED, brush.GetFileName());
+        brush.SetFileName(L"");
+        return false;
+    }
+    library.Add(&brush);
+    return true;
+}
+
 bool ReplaceDocumentBrush(CVectrineDoc* pDoc, CVectrineView* pView, const QuarnGDI::CStroke_Brush& source,
                           const QuarnGDI::CStroke_Brush& edited)
 {
@@ -445,24 +470,8 @@ void BrushPane::EditBrush(QuarnGDI::CStroke_Brush* pSource, bool existing)
         return;
     StrokeBrushManager_App& library = StrokeBrushManager_App::Instance();
     if (!existing) {
-        if (edited->GetFileName().IsEmpty()) {
-            const CString title = FileTitleOf(edited->GetLabel().IsEmpty() ? QCResString(IDS_BRUSH_TEMP) : edited->GetLabel(),
-                                              kBrushExtension);
-            CString path = library.MakeBrushPath(dialog.GetCategoryPath(), title);
-            if (path.IsEmpty()) {
-                ShowMessage(IDS_BRUSH_NOT_SAVED, dialog.GetCategoryPath());
-                return;
-            }
-            if (QCFileName::Exists(path))
-                path = QCFileName::MakeUnique(path);
-            edited->SetFileName(path);
-        }
-        if (!edited->SerializeFile(FALSE)) {
-            ShowMessage(IDS_BRUSH_NOT_SAVED, edited->GetFileName());
-            edited->SetFileName(L"");
+        if (!StoreNewBrush(*edited, dialog.GetCategoryPath()))
             return;
-        }
-        library.Add(edited.Get());
     } else if (pSource != nullptr) {
         const bool defaultsChanged = ReplaceDocumentBrush(m_pDoc, m_pView, *pSource, *edited);
         if (library.Get(pSource->GetID()) != nullptr && !edited->GetFileName().IsEmpty()) {

@@ -102,6 +102,7 @@ private:
 
     BrushPaneGridCtrl m_grid;
     QUITreeComboBox m_combo;
+    CImageList m_treeImages;
     BrushCategoryList m_categories;
     int m_menuItem { -1 };
 };
@@ -116,5 +117,9 @@ bool ReplaceDocumentBrush(CVectrineDoc* pDoc, CVectrineView* pView, const QuarnG
 // as label, no second file name, and three repeat areas that only stretch
 // the whole texture removed.
 void PrepareEditedBrush(QuarnGDI::CStroke_Brush& brush, const CString& name);
+// A new brush from Brush Edit written to a file of its own in the category
+// (its label, or "Temp", as title, made unique) and added to the library.
+// False, with a message, when it cannot be written: nothing is added then.
+bool StoreNewBrush(QuarnGDI::CStroke_Brush& brush, const CString& categoryPath);
 // The Brushes pane of the main frame's studio, when there is one.
 BrushPane* GetBrushPane();

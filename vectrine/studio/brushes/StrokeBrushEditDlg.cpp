@@ -13,6 +13,7 @@
 #include <QuarnGDI/contexts/PenSession.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/contexts/VectorBrushDraw.h>
 #include <QuarnGDI/lines/Stroke_Brush.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 
@@ -152,7 +153,8 @@ CPoint PanZoomPreviewWnd::GetViewOffset() const
 
 void PanZoomPreviewWnd::Draw(QuarnGDI::CScreenRC& context)
 {
-    if (!m_texture || m_textureSize.cx <= 0 || m_textureSize.cy <= 0)
+    const QuarnGDI::CStrokeVectorDesc* pVector = m_dialog.GetBrush().GetVectorDesc();
+    if ((!m_texture && pVector == nullptr) || m_textureSize.cx <= 0 || m_textureSize.cy <= 0)
         return;
     const double scale = GetViewScale();
     const CPoint offset = GetViewOffset();
@@ -161,13 +163,15 @@ void PanZoomPreviewWnd::Draw(QuarnGDI::CScreenRC& context)
     CRect client;
     GetClientRect(&client);
     const CRect shown(toX(0), toY(0), toX(m_textureSize.cx), toY(m_textureSize.cy));
-    {
+    if (m_texture) {
         // The whole picture placed so that its used part lands on the texture.
         const CRect picture(toX(-m_clip.left), toY(-m_clip.top), toX(m_texture->Width() - m_clip.left),
                             toY(m_texture->Height() - m_clip.top));
         context.PushClip(shown);
         context.DrawBitmap(*m_texture, picture);
         context.PopClip();
+    } else {
+        QuarnGDI::DrawVectorBrushItems(context, *pVector, shown);
     }
     CRect visible(client);
     visible.InflateRect(2, 2);
@@ -377,7 +381,18 @@ void CStrokeBrushEditDlg::UpdateFromBrush(bool newTexture)
     ShowInfo();
     m_preview.SetZoom(1.0);
     m_preview.SetTextureSize(size.cx, size.cy);
+    SizeVectorPreview();
     m_preview.UpdateZoomRect();
+}
+
+void CStrokeBrushEditDlg::SizeVectorPreview()
+{
+    // Outlines have no pixels of their own: they fill the preview.
+    if (m_brush->HasTexture() || m_preview.GetSafeHwnd() == nullptr)
+        return;
+    CRect client;
+    m_preview.GetClientRect(&client);
+    m_preview.SetTextureSize(client.Width(), client.Height());
 }
 
 void CStrokeBrushEditDlg::DoDataExchange(CDataExchange* pDX)
@@ -419,6 +434,7 @@ void CStrokeBrushEditDlg::OnControlsReady()
                            CRect(label.left, label.bottom + 2, label.right, label.bottom + 2 + QUITreeComboBox::BoxHeight),
                            this, IDC_BRUSH_CATEGORY);
     m_categoryCombo.SetFont(GetFont());
+    SetBrushTreeImages(m_categoryCombo, m_treeImages, false);
     FillCategories();
 
     for (int method = 0; method < MethodCount(); ++method) {
@@ -443,11 +459,7 @@ void CStrokeBrushEditDlg::OnControlsReady()
     else
         m_preview.SetBoundaries(0.0, 1.0);
     m_preview.SetTexture(m_brush->GetTexture(), m_brush->HasTexture() ? m_brush->GetTextureClip() : CRect());
-    if (!m_brush->HasTexture()) {
-        CRect client;
-        m_preview.GetClientRect(&client);
-        m_preview.SetTextureSize(client.Width(), client.Height());
-    }
+    SizeVectorPreview();
     m_preview.UpdateZoomRect();
     ShowInfo();
     SetDlgItemText(IDC_BRUSH_INFO, m_infoText);
@@ -457,7 +469,7 @@ void CStrokeBrushEditDlg::OnControlsReady()
 void CStrokeBrushEditDlg::EnableControls()
 {
     const bool textured = m_brush->HasTexture();
-    const bool content = textured;
+    const bool content = textured || m_brush->HasVectorDesc();
     const auto enable = [this](UINT id, bool on) {
         if (CWnd* pControl = GetDlgItem(static_cast<int>(id)))
             pControl->EnableWindow(on ? TRUE : FALSE);
@@ -613,6 +625,8 @@ bool CStrokeBrushEditDlg::LoadTexture(const CString& path)
     if (GetSafeHwnd() != nullptr)
         UpdateData(TRUE);
     m_brush->SetTexture(picture.Get());
+    // The picture replaces a vector brush's outlines: it becomes a texture brush.
+    m_brush->SetVectorDesc(nullptr);
     if (!hadTexture)
         m_brush->SetLabel(QCFileName::GetName(path));
     UpdateFromBrush(true);

@@ -128,6 +128,8 @@ protected:
 
 private:
     void UpdateFromBrush(bool newTexture);
+    // Without a texture the preview's own size stands for the brush's.
+    void SizeVectorPreview();
     void ShowInfo();
     void FillCategories();
     void EnableControls();
@@ -148,6 +150,7 @@ private:
     CString m_categoryPath;
     bool m_existing;
     QUITreeComboBox m_categoryCombo;
+    CImageList m_treeImages;
     BrushCategoryList m_categories;
     int m_maxOpacity { 0 };
 };

@@ -4,6 +4,7 @@
 #include "importexport/FilterRegistry.h"
 #include "studio/frame/StudioConfirm.h"
 #include "studio/panes/PortfolioCategoryDlg.h"
+#include "dialogs/controls/VNProgress.h"
 
 #include "Vectrine/StudioCollectionsRes.h"
 
@@ -13,6 +14,8 @@
 #include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <afxdlgs.h>
+
+#include <vector>
 
 bool CreatePaneButtons(CWnd* pParent, CBitmap& images, std::initializer_list<PaneButton> buttons)
 {
@@ -83,17 +86,26 @@ int AddBitmapsToCategory(CWnd* pParent, int category)
     if (dialog.DoModal() != IDOK)
         return 0;
     CWaitCursor wait;
+    std::vector<CString> paths;
+    for (POSITION pos = dialog.GetStartPosition(); pos != nullptr;)
+        paths.push_back(dialog.GetNextPathName(pos));
+    // One step a picture that joins the category.
+    VNProgress progress(0, static_cast<int>(paths.size()), 1);
+    progress.ShowCaption(AfxGetMainWnd(), IDS_IMPORTING_BITMAP_FILLS);
+    progress.Restart();
     int added = 0;
-    for (POSITION pos = dialog.GetStartPosition(); pos != nullptr;) {
-        const CString path = dialog.GetNextPathName(pos);
+    for (const CString& path : paths) {
         QuarnGDI::CLtBitmap picture;
         if (!picture.Load(path, 24)) {
             ReportUnloadablePicture(path);
             continue;
         }
-        if (table.AddBitmap(path, category, picture))
+        if (table.AddBitmap(path, category, picture)) {
             ++added;
+            progress.Step();
+        }
     }
+    progress.Complete();
     if (added > 0) {
         table.Rescan(category);
         table.Notify(category);

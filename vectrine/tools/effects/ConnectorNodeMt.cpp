@@ -543,14 +543,17 @@ void CConnectorNodeMt::DrawSelectionOutline(CDC& dc) const
     if (pSelection == nullptr || pSelection->GetCount() == 0 || (m_bDragging && m_bInDragStep) ||
         !IsSpreadVisible(m_nSpreadIndex))
         return;
-    CRect box = pSelection->GetBox(false);
-    SpreadToWindow().ApplyTo(box);
-    box.NormalizeRect();
     CPen pen(PS_SOLID, 1, m_handleColour);
     CPen* pOld = dc.SelectObject(&pen);
     CGdiObject* pOldBrush = dc.SelectStockObject(NULL_BRUSH);
     const int oldRop = dc.SetROP2(R2_XORPEN);
-    dc.Rectangle(box);
+    // Objects turned in 3-D show their own outline; the rest the box.
+    if (m_bDragging || !Draw3dOutlines(dc, *pSelection, true)) {
+        CRect box = pSelection->GetBox(false);
+        SpreadToWindow().ApplyTo(box);
+        box.NormalizeRect();
+        dc.Rectangle(box);
+    }
     dc.SetROP2(oldRop);
     dc.SelectObject(pOldBrush);
     dc.SelectObject(pOld);

@@ -21,8 +21,9 @@
 #include <QuarnGDI/contexts/ScreenRC.h>
 #include <Raster/DropShadowEffect.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <numbers>
 
@@ -45,6 +46,8 @@ BEGIN_MESSAGE_MAP(CShadowMt, CBaseMt)
     ON_CONTROL(QUI_SES_SLIDER, ID_CONTEXT_SHADOW_SHEAR_Y, &CShadowMt::OnShearYControl)
     ON_CONTROL(QUI_SES_SPIN, ID_CONTEXT_SHADOW_SHEAR_Y, &CShadowMt::OnShearYControl)
     ON_CONTROL(QUI_SES_EDIT, ID_CONTEXT_SHADOW_SHEAR_Y, &CShadowMt::OnShearYControl)
+    ON_UPDATE_COMMAND_UI(ID_CONTEXT_SHADOW_BLEND, &CShadowMt::OnUpdateBlendMode)
+    ON_CBN_SELENDOK(ID_CONTEXT_SHADOW_BLEND, &CShadowMt::OnBlendModePicked)
     ON_NOTIFY(StudioApplyColour, StudioNotifyId, &CShadowMt::OnColour)
     ON_NOTIFY(StudioColourDrop, StudioNotifyId, &CShadowMt::OnColour)
 END_MESSAGE_MAP()
@@ -62,6 +65,16 @@ Q2DLtGeneral ShadowTransform(const Raster::CShadowEffect& shadow)
     double m[4] { 1.0, 0.0, 0.0, 1.0 };
     shadow.GetSlant(m);
     return Q2DLtGeneral(m[0], m[1], shadow.GetOffsetX(), m[2], m[3], shadow.GetOffsetY());
+}
+
+// The effect's blend mode for each of the combo's names, in the combo's order.
+constexpr int kBlendModes[] = { 0, 13, 1, 4, 14, 11, 12, 2, 3, 5, 6, 9, 10, 7, 8, 15, 16 };
+
+CComboBox* FindBlendBox()
+{
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain != nullptr ? dynamic_cast<CComboBox*>(pMain->GetDescendantWindow(ID_CONTEXT_SHADOW_BLEND, FALSE))
+                            : nullptr;
 }
 
 bool IsSlanted(const Raster::CShadowEffect& shadow)
@@ -334,6 +347,61 @@ void CShadowMt::OnOpacityControl() { ApplyFromControl(ID_CONTEXT_SHADOW_OPACITY)
 void CShadowMt::OnBlurControl() { ApplyFromControl(ID_CONTEXT_SHADOW_BLUR); }
 void CShadowMt::OnShearXControl() { ApplyFromControl(ID_CONTEXT_SHADOW_SHEAR_X); }
 void CShadowMt::OnShearYControl() { ApplyFromControl(ID_CONTEXT_SHADOW_SHEAR_Y); }
+
+int CShadowMt::BlendModeIndex(int mode)
+{
+    const auto* found = std::find(std::begin(kBlendModes), std::end(kBlendModes), mode);
+    return found != std::end(kBlendModes) ? int(found - std::begin(kBlendModes)) : 0;
+}
+
+int CShadowMt::BlendModeOfIndex(int index)
+{
+    return index >= 0 && index < int(std::size(kBlendModes)) ? kBlendModes[index] : 0;
+}
+
+void CShadowMt::ApplyBlendMode(int index)
+{
+    CSelection* pSelection = Selection();
+    if (pSelection == nullptr || m_pDoc == nullptr || index < 0 || index >= int(std::size(kBlendModes)))
+        return;
+    const CString description = LoadToolText(IDS_SHADOW_BLEND_MODE);
+    CDocEditScope scope(*m_pDoc, &description);
+    for (int i = 0; i < pSelection->GetCount(); ++i) {
+        CBaseDo* pObject = pSelection->GetItem(i);
+        const Raster::CDropShadowEffect* pShadow = ShadowOf(pObject);
+        if (pShadow == nullptr)
+            continue;
+        std::unique_ptr<Raster::CDropShadowEffect> shadow(pShadow->Clone());
+        shadow->SetBlendMode(BlendMode::Type(kBlendModes[index]));
+        SetObjectShadow(pObject, *shadow);
+    }
+}
+
+void CShadowMt::OnUpdateBlendMode(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    auto* pBox = dynamic_cast<CComboBox*>(pCmdUI->m_pOther);
+    if (pBox == nullptr)
+        return;
+    if (pBox->GetCount() == 0)
+        for (UINT id = IDS_SHADOW_BLEND_FIRST; id <= IDS_SHADOW_BLEND_LAST; ++id)
+            pBox->AddString(LoadToolText(id));
+    CSelection* pSelection = Selection();
+    if (pSelection == nullptr || pSelection->GetCount() != 1)
+        return;
+    const Raster::CDropShadowEffect* pShadow = ShadowOf(pSelection->GetItem(0));
+    const int index = BlendModeIndex(pShadow != nullptr ? pShadow->GetBlendMode() : 0);
+    if (!pBox->GetDroppedState() && pBox->GetCurSel() != index)
+        pBox->SetCurSel(index);
+}
+
+void CShadowMt::OnBlendModePicked()
+{
+    if (CComboBox* pBox = FindBlendBox())
+        ApplyBlendMode(pBox->GetCurSel());
+    if (m_pView != nullptr && m_pView->GetSafeHwnd() != nullptr)
+        m_pView->SetFocus();
+}
 
 void CShadowMt::OnColour(NMHDR* pNotify, LRESULT* pResult)
 {

@@ -54,6 +54,13 @@ public:
     // A control's new value applied to the selection's shadows, one undo step.
     void ApplyControlValue(UINT controlId, double value);
 
+    // The blend mode combo's index for a shadow's mode and back (a mode the
+    // combo does not list shows as Normal).
+    static int BlendModeIndex(int mode);
+    static int BlendModeOfIndex(int index);
+    // The selection's shadows given the combo's mode, one undo step.
+    void ApplyBlendMode(int index);
+
 protected:
     afx_msg void OnUpdateShadowControl(CCmdUI* pCmdUI);
     afx_msg void OnOpacityControl();
@@ -61,6 +68,8 @@ protected:
     afx_msg void OnShearXControl();
     afx_msg void OnShearYControl();
     afx_msg void OnColour(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateBlendMode(CCmdUI* pCmdUI);
+    afx_msg void OnBlendModePicked();
     DECLARE_MESSAGE_MAP()
 
 private:

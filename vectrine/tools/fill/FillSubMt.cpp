@@ -373,15 +373,18 @@ void CFillSubMt::DrawSelectionOutline(CDC& dc)
     if (pSelection == nullptr || pSelection->GetCount() == 0 || m_bInDragStep ||
         !IsSpreadVisible(pSelection->GetSpreadIndex()))
         return;
-    CRect bounds = pSelection->GetDisplayBounds();
-    Q2DLtGeneral toWindow = GetSpreadToLayout(pSelection->GetSpreadIndex());
-    toWindow += m_pView->m_ltLayoutToWindow;
-    CPoint corners[5] = { bounds.TopLeft(), CPoint(bounds.right, bounds.top), bounds.BottomRight(),
-                          CPoint(bounds.left, bounds.bottom), bounds.TopLeft() };
-    toWindow.ApplyTo(corners, 5);
     CPen pen(PS_SOLID, 1, RGB(0, 0, 255));
     CPen* pOldPen = dc.SelectObject(&pen);
-    dc.Polyline(corners, 5);
+    // Objects turned in 3-D show their own outline; the rest the box.
+    if (m_bDragging || !Draw3dOutlines(dc, *pSelection, true)) {
+        CRect bounds = pSelection->GetDisplayBounds();
+        Q2DLtGeneral toWindow = GetSpreadToLayout(pSelection->GetSpreadIndex());
+        toWindow += m_pView->m_ltLayoutToWindow;
+        CPoint corners[5] = { bounds.TopLeft(), CPoint(bounds.right, bounds.top), bounds.BottomRight(),
+                              CPoint(bounds.left, bounds.bottom), bounds.TopLeft() };
+        toWindow.ApplyTo(corners, 5);
+        dc.Polyline(corners, 5);
+    }
     dc.SelectObject(pOldPen);
 }
 

@@ -298,6 +298,8 @@ void CLineMt::DrawNewStrokeMarks(CDC& dc)
     CGdiObject* pOldBrush = dc.SelectStockObject(NULL_BRUSH);
     const int oldRop = dc.SetROP2(R2_NOTXORPEN);
     DrawSquare(dc, ToWindow(m_ptStrokeStart, m_nSpread), 5);
+    if (CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr)
+        Draw3dOutlines(dc, *pSelection, false);
     dc.SetROP2(oldRop);
     dc.SelectObject(pOldBrush);
     dc.SelectObject(pOldPen);
@@ -318,6 +320,8 @@ void CLineMt::DrawTargetEnds(CDC& dc)
     const Q2DCurve* pCurve = GetTargetCurve();
     if (m_nHitCode != HitExtendEnd && pCurve != nullptr && !pCurve->IsClosed() && nodes.size() > 1)
         DrawSquare(dc, m_pView->LayoutToWindow(nodes.back().layout), 5);
+    if (CSelection* pSelection = m_pView->GetSelection())
+        Draw3dOutlines(dc, *pSelection, false);
     dc.SelectStockObject(BLACK_PEN);
     for (size_t i = 1; i + 1 < nodes.size(); ++i)
         DrawSquare(dc, m_pView->LayoutToWindow(nodes[i].layout), 5);

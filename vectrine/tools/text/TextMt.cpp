@@ -64,49 +64,11 @@ constexpr UINT kCommandCharacters[] = { 22, 24, 25 };
 
 bool IsArrow(UINT key) { return key >= VK_LEFT && key <= VK_DOWN; }
 
-// The bytes of a clipboard format, or none. The block's own size bounds
-// every read: what another program put there is outside input.
-bool ReadClipboardBytes(UINT format, std::vector<BYTE>& bytes)
-{
-    HANDLE hData = format != 0 ? ::GetClipboardData(format) : nullptr;
-    if (hData == nullptr)
-        return false;
-    const SIZE_T size = ::GlobalSize(hData);
-    const void* pData = ::GlobalLock(hData);
-    if (pData == nullptr)
-        return false;
-    bytes.assign(static_cast<const BYTE*>(pData), static_cast<const BYTE*>(pData) + size);
-    ::GlobalUnlock(hData);
-    return true;
-}
-
-bool WriteClipboardBytes(UINT format, const void* pBytes, size_t size)
-{
-    HGLOBAL hData = ::GlobalAlloc(GMEM_MOVEABLE, size);
-    void* pData = hData != nullptr ? ::GlobalLock(hData) : nullptr;
-    if (pData == nullptr) {
-        if (hData != nullptr)
-            ::GlobalFree(hData);
-        return false;
-    }
-    if (size > 0)
-        std::memcpy(pData, pBytes, size);
-    ::GlobalUnlock(hData);
-    if (::SetClipboardData(format, hData) == nullptr) {
-        ::GlobalFree(hData);
-        return false;
-    }
-    return true;
-}
-
 // A text not yet in the drawing (or made by the step still open) takes the
-// story editor's words without an undo step of its own.
-void FillStory(Story::CStory& story, const CString& text)
+// story editor's text without an undo step of its own.
+void FillStory(Story::CStory& story, const Story::CStory& edited)
 {
-    Story::CSelection all(&story);
-    Kernel::CPtr<QCCmd> insert(new Story::CCmdInsertGlyphs(text));
-    if (insert->CanBaseDo(&all))
-        insert->BaseDo(&all);
+    story = edited;
 }
 
 } // namespace
@@ -452,7 +414,7 @@ void CTextMt::OnEditCopy()
         return;
     ::EmptyClipboard();
     QuiStory::WriteText(*pRoot, *m_textSelection.GetStory(), m_textSelection.GetFirst(), m_textSelection.GetLast(),
-                        [](UINT format, const void* pBytes, size_t size) { WriteClipboardBytes(format, pBytes, size); });
+                        [](UINT format, const void* pBytes, size_t size) { QuiStory::WriteClipboardBytes(format, pBytes, size); });
     ::CloseClipboard();
 }
 
@@ -471,7 +433,7 @@ void CTextMt::OnEditPaste()
         return;
     // The first of the text formats that the clipboard holds decides:
     // damaged data of it pastes nothing.
-    QCCmd* pCmd = QuiStory::MakeInsertCommand(*pRoot, ReadClipboardBytes);
+    QCCmd* pCmd = QuiStory::MakeInsertCommand(*pRoot, QuiStory::ReadClipboardBytes);
     ::CloseClipboard();
     if (pCmd != nullptr)
         ApplyTextCommand(pCmd);
@@ -668,7 +630,7 @@ void CTextMt::OnDoubleClick(const CPoint& layout)
         CStoryEditor editor(pFrame->GetStory(), m_pView->GetZoom(), m_pView);
         if (editor.DoModal() != IDOK || editor.IsEmpty())
             return;
-        FillStory(*pFrame->GetStory(), editor.GetText());
+        FillStory(*pFrame->GetStory(), *editor.GetStory());
         m_pEdited->InvalidateAll();
         pSelection->SetDirty();
         m_textSelection.Select(pFrame->GetStory()->GetClientGlyphCount(), pFrame->GetStory()->GetClientGlyphCount());
@@ -692,7 +654,7 @@ void CTextMt::OnDoubleClick(const CPoint& layout)
     if (editor.DoModal() != IDOK || editor.IsEmpty() || pFrame == nullptr || pFrame->GetStory() == nullptr)
         return;
     // The new text is not in the drawing yet: the insertion is part of adding it.
-    FillStory(*pFrame->GetStory(), editor.GetText());
+    FillStory(*pFrame->GetStory(), *editor.GetStory());
     text->InvalidateAll();
     AddNewObject(m_pDoc, text.Get(), m_nSpread, LoadToolText(IDS_TEXT_ADD));
     ChooseLayoutFromSelection();
@@ -706,15 +668,12 @@ void CTextMt::OnStoryEditor()
     if (pFrame == nullptr || pFrame->GetStory() == nullptr || m_pDoc == nullptr)
         return;
     CStoryEditor editor(pFrame->GetStory(), m_pView->GetZoom(), m_pView);
-    if (editor.DoModal() != IDOK)
+    if (editor.DoModal() != IDOK || !editor.IsChanged())
         return;
-    const CString before = pFrame->GetStory()->GetText(0, pFrame->GetStory()->GetClientGlyphCount());
-    if (editor.GetText() == before)
-        return;
-    // The words are replaced as one step; the text keeps its attributes.
+    // The text with its attributes is replaced as one step.
     Story::CSelection all(pFrame->GetStory());
     all.SelectAll();
-    QCCmd* pCmd = editor.IsEmpty() ? Story::CControllerKey::OnChar(all, VK_BACK) : new Story::CCmdInsertGlyphs(editor.GetText());
+    QCCmd* pCmd = editor.IsEmpty() ? Story::CControllerKey::OnChar(all, VK_BACK) : new Story::CCmdReplaceStory(*editor.GetStory());
     if (pCmd == nullptr)
         return;
     if (!editor.IsEmpty())

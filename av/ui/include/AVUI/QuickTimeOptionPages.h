@@ -9,6 +9,7 @@
 
 #include "AVUI/ExportOptionPages.h"
 #include "AVUI/SliderEdit.h"
+#include "AVUI/ValueCombos.h"
 
 #include "export/exporters/QuickTimeExporter.h"
 
@@ -115,16 +116,14 @@ protected:
 private:
     long BitRateFromEdit() const;
     void ShowBitRate(long rate);
-    double FrameRateFromCombo() const;
-    void SetFrameRate(double rate);
 
     bool m_hasProperties { false };
     bool m_rateConstraint { false };
     bool m_temporal { false };
     int m_width { 0 };
     int m_height { 0 };
-    CComboBox m_interlacing;
-    CComboBox m_rate;
+    CInterlacingCombo m_interlacing;
+    CFrameRateCombo m_rate;
     CQuickTimeVideoCodecCombo m_codec;
     CQuickTimeColourDepthCombo m_depth;
     int m_keyFrames { 0 };
@@ -159,9 +158,9 @@ protected:
 private:
     bool m_hasProperties { false };
     int m_export { 1 };
-    CComboBox m_channels;
-    CComboBox m_bits;
-    CComboBox m_sampling;
+    CChannelsCombo m_channels;
+    CAudioBitDepthCombo m_bits;
+    CSamplingRateCombo m_sampling;
     CQuickTimeAudioCodecCombo m_codec;
     unsigned long m_lastCodec { 0 };
 };

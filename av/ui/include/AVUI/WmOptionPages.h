@@ -8,6 +8,7 @@
 
 #include "AVUI/ExportOptionPages.h"
 #include "AVUI/SliderEdit.h"
+#include "AVUI/ValueCombos.h"
 
 #include <wmsdkidl.h>
 
@@ -188,13 +189,11 @@ private:
     HRESULT ReadStream();
     void ShowModeControls(long mode, bool show);
     void Defaults();
-    double FrameRate() const;
-    void SetFrameRate(double rate);
     long BitRateOf(UINT id) const;
     void ShowBitRate(UINT id, long rate);
 
     CWmVideoCodecCombo m_codec;
-    CComboBox m_rate;
+    CFrameRateCombo m_rate;
     CBufferWindowEdit m_buffer;
     CBufferWindowEdit m_peakBuffer;
     CSliderEdit m_quality;

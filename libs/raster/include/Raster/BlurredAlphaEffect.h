@@ -6,6 +6,8 @@
 
 #include "LayerEffect.h"
 
+#include <Raster/BlendMode.h>
+
 #include <Kernel/BaseBitmap.h>
 
 namespace Raster {
@@ -41,6 +43,8 @@ public:
     virtual bool GetSlant(double m[4]) const { return false; }
     // How much the blurred alpha is strengthened before it is drawn.
     virtual double GetGain() const { return 1.0; }
+    // How the effect's colour combines with what lies beneath it.
+    virtual BlendMode::Type GetBlendMode() const { return BlendMode::Normal; }
     // Made from what lies outside the object and drawn within it.
     virtual bool IsInner() const { return false; }
 

@@ -3,7 +3,8 @@
 // the radius floor(3 b) and normalised to sum 1; it is applied across rows and
 // then down columns, in 16-bit fixed point (AVX2 or SSE2 where the build and the
 // processor have them, Kernel::IsAVX2Available and IsSSEAvailable; plain loops
-// give the same bytes); colours
+// give the same bytes); large kernels as sliding sums in single precision
+// (AVX-512, AVX2, SSE2 or plain loops, within 1 of each other); colours
 // weighted by alpha in single precision.
 #pragma once
 
@@ -37,6 +38,17 @@ public:
     bool SetGaussian(double blur);
     int GetRadius() const { return int(m_weights.size()) - 1; }
 
+    // Kernels of this radius and more (blur amounts from about 7 on) are
+    // applied as sliding sums of a few cosines fitted to the Gaussian, whose cost
+    // does not grow with the radius, within 1 of the direct form (see
+    // Convolver.cpp); smaller ones tap by tap. One byte to a pixel, whose rows
+    // the sliding sums take sixteen at a time through more moves, slides from
+    // the second radius (blur amounts from 18 on). Tests move both to compare
+    // the two forms.
+    static constexpr int s_nSlidingRadius = 20;
+    static constexpr int s_nSlidingRadius8 = 54;
+    void SetSlidingRadius(int radius) { m_slidingRadius = m_slidingRadius8 = radius; }
+
     // The first setting: pixels that the source lacks. Only the source's pixels
     // count, with the kernel's weights renormalised over them (the only mode).
     // The second setting: how 32-bit colours are weighted.
@@ -59,6 +71,9 @@ public:
 private:
     // Half the kernel, centre first.
     std::vector<double> m_weights { 1.0 };
+    double m_blur { 0.0 };
+    int m_slidingRadius { s_nSlidingRadius };
+    int m_slidingRadius8 { s_nSlidingRadius8 };
     AlphaMode m_alphaMode { Alpha_Plain };
 };
 

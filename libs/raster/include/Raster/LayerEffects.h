@@ -25,7 +25,7 @@ class CLayerEffects
 {
 public:
     static constexpr int s_nSlots = 8;
-    static constexpr LONG s_nSchema = 11;
+    static constexpr LONG s_nSchema = 12;
 
     // Every slot empty; scale 1.
     CLayerEffects();

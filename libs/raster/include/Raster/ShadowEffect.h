@@ -5,6 +5,8 @@
 
 #include "BlurredAlphaEffect.h"
 
+#include <Raster/BlendMode.h>
+
 class Q2DLtBase;
 
 namespace Raster {
@@ -25,6 +27,11 @@ public:
     // The offset is the transform's translation, the slant its linear part.
     void SetTransform(const Q2DLtBase& transform);
 
+    // How the shadow's colour combines with what lies beneath it.
+    BlendMode::Type GetBlendMode() const override { return m_blendMode; }
+    // A mode the shadow cannot draw with becomes Normal.
+    void SetBlendMode(BlendMode::Type mode);
+
     void ScaleBy(double factor) override;
     bool Equals(const CLayerEffect& other) const override;
     void Serialize(CArchive& ar, LONG schema) override;
@@ -38,6 +45,7 @@ protected:
     double m_offsetX { 5.0 };
     double m_offsetY { 5.0 };
     double m_slant[4] { 1.0, 0.0, 0.0, 1.0 };
+    BlendMode::Type m_blendMode { BlendMode::Normal };
 };
 
 } // namespace Raster

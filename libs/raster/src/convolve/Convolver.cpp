@@ -329,6 +329,467 @@ void ConvolveWeighted(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitma
     }
 }
 
+// Large kernels as sliding sums. The Gaussian over -r..r is fitted by least
+// squares with a constant and four cosines of periods spread over a little more
+// than the window, K(k) = a0 + sum am cos(m w k); the sum of a line's samples
+// under the window, each weighted by cos(m w k), or rather by exp(i m w k), is
+// kept as the window slides one sample on (the sample leaving taken out, the
+// sum turned by -m w, the sample entering put in), so that the cost does not
+// grow with the radius. The fit holds the weights, taken all together, within
+// about a ten-thousandth of the Gaussian's; rounding in single precision adds
+// a few thousandths of a unit. Each pass is divided by the fitted weights that
+// fall on readable samples, as the direct form renormalises.
+//
+// Columns are slid down first, from the bytes, a band of rows at a time with
+// each run of lanes' sums held in registers through the band; then rows across,
+// the band's rows side by side in the lanes of one vector, each lane its own
+// window.
+constexpr int s_cosines = 4;
+
+struct SlidingKernel
+{
+    int r { 0 };
+    // The weight of the plain sum, and of each cosine's.
+    float box { 0.0f };
+    float weight[s_cosines] {};
+    // exp(-i m w), exp(-i m w r) and exp(i m w r).
+    float turnRe[s_cosines] {}, turnIm[s_cosines] {};
+    float leaveRe[s_cosines] {}, leaveIm[s_cosines] {};
+    float enterRe[s_cosines] {}, enterIm[s_cosines] {};
+    // The fitted weights summed from -r up to each k - 1, at k + r.
+    std::vector<double> cumulative;
+
+    // One over the fitted weights of the window at a centre that fall in [low, high).
+    float Inverse(LONG centre, LONG low, LONG high) const
+    {
+        const LONG from = std::max<LONG>(-r, low - centre), to = std::min<LONG>(r, high - 1 - centre);
+        return float(1.0 / (cumulative[size_t(to + r + 1)] - cumulative[size_t(from + r)]));
+    }
+};
+
+SlidingKernel FitCosines(double blur, int r)
+{
+    SlidingKernel k;
+    k.r = r;
+    constexpr int n = s_cosines + 1;
+    const double w = M_PI / (1.2 * (r + 0.5));
+    double a[n][n + 1] = {};
+    for (int d = -r; d <= r; ++d) {
+        const double g = std::exp(-double(d) * d / (2.0 * blur * blur));
+        double f[n];
+        for (int m = 0; m < n; ++m)
+            f[m] = std::cos(m * w * d);
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j)
+                a[i][j] += f[i] * f[j];
+            a[i][n] += f[i] * g;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        int pivot = i;
+        for (int j = i + 1; j < n; ++j)
+            if (std::fabs(a[j][i]) > std::fabs(a[pivot][i]))
+                pivot = j;
+        std::swap(a[i], a[pivot]);
+        for (int j = 0; j < n; ++j)
+            if (j != i) {
+                const double f = a[j][i] / a[i][i];
+                for (int c = i; c <= n; ++c)
+                    a[j][c] -= f * a[i][c];
+            }
+    }
+    double c[n];
+    for (int i = 0; i < n; ++i)
+        c[i] = a[i][n] / a[i][i];
+    k.box = float(c[0]);
+    for (int m = 0; m < s_cosines; ++m) {
+        const double t = (m + 1) * w;
+        k.weight[m] = float(c[m + 1]);
+        k.turnRe[m] = float(std::cos(t));
+        k.turnIm[m] = float(-std::sin(t));
+        k.leaveRe[m] = float(std::cos(t * r));
+        k.leaveIm[m] = float(-std::sin(t * r));
+        k.enterRe[m] = float(std::cos(t * r));
+        k.enterIm[m] = float(std::sin(t * r));
+    }
+    k.cumulative.assign(size_t(2 * r + 2), 0.0);
+    for (int d = -r; d <= r; ++d) {
+        double v = c[0];
+        for (int m = 1; m < n; ++m)
+            v += c[m] * std::cos(m * w * d);
+        k.cumulative[size_t(d + r + 1)] = k.cumulative[size_t(d + r)] + v;
+    }
+    return k;
+}
+
+#define VN_SLIDE_INLINE inline __attribute__((always_inline))
+#define VN_SLIDE_INLINE_LAMBDA __attribute__((always_inline))
+
+// The vector types below pass only between functions inlined into the ones
+// built for the units that hold them, so their passing in registers that other
+// builds lack does not matter (the compiler's note on it comes at the end of
+// the file, so it stays off from here on).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef float Floats16 __attribute__((vector_size(64)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef uint8_t Bytes4 __attribute__((vector_size(4)));
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint8_t Bytes8 __attribute__((vector_size(8)));
+typedef int32_t Ints16 __attribute__((vector_size(64)));
+typedef int32_t Ints8 __attribute__((vector_size(32)));
+
+template <class V>
+struct Lanes;
+template <>
+struct Lanes<float>
+{
+    static constexpr size_t count = 1;
+    static VN_SLIDE_INLINE float FromBytes(const BYTE* p) { return float(*p); }
+};
+#if defined(__SSE2__)
+template <>
+struct Lanes<Floats4>
+{
+    static constexpr size_t count = 4;
+    static VN_SLIDE_INLINE Floats4 FromBytes(const BYTE* p)
+    {
+        int32_t four;
+        std::memcpy(&four, p, sizeof four);
+        const __m128i zero = _mm_setzero_si128();
+        return Floats4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero)));
+    }
+    static VN_SLIDE_INLINE Bytes4 ToBytes(Floats4 v)
+    {
+        const __m128i whole = _mm_cvttps_epi32(__m128(v));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
+        const int32_t four = _mm_cvtsi128_si32(bytes);
+        Bytes4 made;
+        std::memcpy(&made, &four, sizeof made);
+        return made;
+    }
+};
+#endif
+#if defined(VN_CONVOLVER_AVX2)
+template <>
+struct Lanes<Floats8>
+{
+    static constexpr size_t count = 8;
+    static inline __attribute__((target("avx2"))) Floats8 FromBytes(const BYTE* p)
+    {
+        return Floats8(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
+    }
+    static VN_SLIDE_INLINE Bytes8 ToBytes(Floats8 v)
+    {
+        return __builtin_convertvector(__builtin_convertvector(v, Ints8), Bytes8);
+    }
+};
+template <>
+struct Lanes<Floats16>
+{
+    static constexpr size_t count = 16;
+    static inline __attribute__((target("avx512f"))) Floats16 FromBytes(const BYTE* p)
+    {
+        // (The masked forms, all lanes set: the plain ones start from an undefined
+        // register, which the compiler warns of.)
+        const __m512i whole = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        return Floats16(_mm512_maskz_cvtepi32_ps(0xFFFF, whole));
+    }
+    static VN_SLIDE_INLINE Bytes16 ToBytes(Floats16 v)
+    {
+        return __builtin_convertvector(__builtin_convertvector(v, Ints16), Bytes16);
+    }
+};
+
+#endif
+
+template <class V>
+VN_SLIDE_INLINE V LoadLanes(const float* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class V>
+VN_SLIDE_INLINE void StoreLanes(float* p, V v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The sums of one run of lanes' windows.
+template <class V>
+struct Window
+{
+    V box;
+    V re[s_cosines];
+    V im[s_cosines];
+};
+
+template <class V>
+VN_SLIDE_INLINE void Slide(Window<V>& w, const SlidingKernel& k, V in, V out)
+{
+    w.box += in - out;
+#pragma GCC unroll 4
+    for (int m = 0; m < s_cosines; ++m) {
+        const V re = w.re[m] - out * k.leaveRe[m], im = w.im[m] - out * k.leaveIm[m];
+        w.re[m] = re * k.turnRe[m] - im * k.turnIm[m] + in * k.enterRe[m];
+        w.im[m] = re * k.turnIm[m] + im * k.turnRe[m] + in * k.enterIm[m];
+    }
+}
+
+template <class V>
+VN_SLIDE_INLINE V Weighed(const Window<V>& w, const SlidingKernel& k)
+{
+    V sum = w.box * k.box;
+#pragma GCC unroll 4
+    for (int m = 0; m < s_cosines; ++m)
+        sum += w.re[m] * k.weight[m];
+    return sum;
+}
+
+// A band of steps down: before step s the lanes' windows have the row in[s]
+// entering and out[s] leaving (rows of bytes, zeros where there is no row);
+// after it, where results[s] is given, the weighed sums times scale[s] go there.
+struct DownBand
+{
+    const BYTE* const* in;
+    const BYTE* const* out;
+    float* const* results;
+    const float* scale;
+    size_t steps;
+};
+
+// The windows of lanes [from, to) in groups of the vector's lanes, their sums
+// at state (nine groups of lanes to each group: the plain sum, then the
+// cosines' real and imaginary parts).
+template <class V>
+VN_SLIDE_INLINE size_t SlideDownLanes(const SlidingKernel& k, float* state, const DownBand& band, size_t from,
+                                      size_t to)
+{
+    constexpr size_t n = Lanes<V>::count;
+    size_t j = from;
+    for (; j + n <= to; j += n) {
+        float* s = state + j * (2 * s_cosines + 1);
+        Window<V> w;
+        w.box = LoadLanes<V>(s);
+#pragma GCC unroll 4
+        for (int m = 0; m < s_cosines; ++m) {
+            w.re[m] = LoadLanes<V>(s + n * size_t(1 + m));
+            w.im[m] = LoadLanes<V>(s + n * size_t(1 + s_cosines + m));
+        }
+        for (size_t step = 0; step < band.steps; ++step) {
+            Slide(w, k, Lanes<V>::FromBytes(band.in[step] + j), Lanes<V>::FromBytes(band.out[step] + j));
+            if (band.results[step])
+                StoreLanes(band.results[step] + j, Weighed(w, k) * band.scale[step]);
+        }
+        StoreLanes(s, w.box);
+#pragma GCC unroll 4
+        for (int m = 0; m < s_cosines; ++m) {
+            StoreLanes(s + n * size_t(1 + m), w.re[m]);
+            StoreLanes(s + n * size_t(1 + s_cosines + m), w.im[m]);
+        }
+    }
+    return j;
+}
+
+// Across one line of sums: samples at line + x * step (x from 0, padded with r
+// + 1 zeros before the first readable sample and after the last), the window
+// centred first on the first padding sample; the results from first on go to
+// emit(x - first, sum * scale[x - first]) for count samples.
+template <class V, class Emit>
+VN_SLIDE_INLINE void SlideAcross(const SlidingKernel& k, const float* line, size_t step, size_t first, size_t count,
+                                 const float* scale, Emit emit)
+{
+    Window<V> w;
+    w.box = V {};
+#pragma GCC unroll 4
+    for (int m = 0; m < s_cosines; ++m)
+        w.re[m] = w.im[m] = V {};
+    // The window centred on x = 0 holds only padding; from there to first
+    // without results, then the results.
+    const size_t r = size_t(k.r);
+    size_t x = 0;
+    for (; x < first; ++x)
+        Slide(w, k, LoadLanes<V>(line + (x + r + 1) * step), x >= r ? LoadLanes<V>(line + (x - r) * step) : V {});
+    for (size_t i = 0; i < count; ++i, ++x) {
+        Slide(w, k, LoadLanes<V>(line + (x + r + 1) * step), x >= r ? LoadLanes<V>(line + (x - r) * step) : V {});
+        emit(i, Weighed(w, k) * scale[i]);
+    }
+}
+
+// The whole convolution by sliding sums, in lanes of V (four in SSE2, eight in
+// AVX2, sixteen in AVX-512); float is the plain path.
+template <class V>
+VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source,
+                                       const CRect& rect, const CRect& target, const CRect& readable, int n,
+                                       const SlidingKernel& k)
+{
+    constexpr size_t lanes = Lanes<V>::count;
+    const LONG r = k.r;
+    const LONG rowTop = std::max(readable.top, rect.top - r);
+    const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
+    const LONG colLeft = std::max(readable.left, rect.left - r);
+    const LONG colRight = std::min(readable.right, rect.right + r);
+    const size_t columns = size_t(colRight - colLeft) * size_t(n);
+    const size_t padded = (columns + lanes - 1) / lanes * lanes;
+    // Rows of the band side by side: as many as fill a vector's lanes.
+    const size_t bandRows = lanes == 1 ? 4 : std::max<size_t>(1, lanes / size_t(n));
+    const bool copy = destination->GetBits() == source->GetBits();
+
+    std::vector<float> state(padded * (2 * s_cosines + 1));
+    std::vector<BYTE> zeros(padded);
+    // Rows entering are kept until they leave when the destination is the source.
+    const size_t ringRows = copy ? size_t(2 * r + 1) + bandRows : 0;
+    std::vector<BYTE> ring(ringRows * padded);
+    std::vector<float> sums(bandRows * padded);
+    std::vector<float> downScale(bandRows);
+    std::vector<const BYTE*> ins(bandRows), outs(bandRows);
+    std::vector<float*> results(bandRows);
+
+    const auto rowAt = [&](LONG y) -> const BYTE* {
+        if (y < rowTop || y >= rowBottom)
+            return zeros.data();
+        if (copy)
+            return ring.data() + size_t(y - rowTop) % ringRows * padded;
+        return source->GetBits(CPoint(colLeft, y));
+    };
+    const auto enter = [&](LONG y) -> const BYTE* {
+        if (copy && y >= rowTop && y < rowBottom)
+            std::memcpy(ring.data() + size_t(y - rowTop) % ringRows * padded, source->GetBits(CPoint(colLeft, y)),
+                        columns);
+        return rowAt(y);
+    };
+    // A band of steps, the centre moving from centre to centre + steps.
+    // (Lambdas are not built for the units of the function around them unless inlined.)
+    const auto down = [&](LONG centre, size_t steps, bool keep) VN_SLIDE_INLINE_LAMBDA {
+        for (size_t s = 0; s < steps; ++s) {
+            const LONG c = centre + LONG(s);
+            ins[s] = enter(c + r + 1);
+            outs[s] = rowAt(c - r);
+            results[s] = keep ? sums.data() + s * padded : nullptr;
+            downScale[s] = keep ? k.Inverse(c + 1, rowTop, rowBottom) : 0.0f;
+        }
+        const DownBand band { ins.data(), outs.data(), results.data(), downScale.data(), steps };
+        size_t done = SlideDownLanes<V>(k, state.data(), band, 0, columns);
+        if (done < columns)
+            SlideDownLanes<float>(k, state.data(), band, done, columns);
+    };
+
+    // Across: the sums' samples with r + 1 zeros each side, the band's rows
+    // side by side.
+    const size_t across = size_t(colRight - colLeft) + 2 * size_t(r) + 2;
+    const size_t first = size_t(rect.left - colLeft) + size_t(r);
+    const size_t count = size_t(rect.Width());
+    std::vector<float> line(across * (lanes == 1 ? size_t(n) : lanes));
+    std::vector<float> acrossScale(count);
+    for (size_t i = 0; i < count; ++i)
+        acrossScale[i] = k.Inverse(rect.left + LONG(i), colLeft, colRight);
+
+    // The windows first hold only rows above the readable ones; then slide to
+    // the row above the rectangle.
+    LONG centre = rowTop - r - 1;
+    while (centre < rect.top - 1) {
+        const size_t steps = std::min<size_t>(bandRows, size_t(rect.top - 1 - centre));
+        down(centre, steps, false);
+        centre += LONG(steps);
+    }
+    for (LONG band = rect.top; band < rect.bottom; band += LONG(bandRows)) {
+        const size_t rows = std::min<size_t>(bandRows, size_t(rect.bottom - band));
+        down(centre, rows, true);
+        centre += LONG(rows);
+        for (size_t g = 0; g < rows; ++g) {
+            BYTE* to = destination->GetBits(CPoint(target.left, target.top + band - rect.top + LONG(g)));
+            const float* from = sums.data() + g * padded;
+            if constexpr (lanes == 1) {
+                std::fill(line.begin(), line.end(), 0.0f);
+                std::copy_n(from, columns, line.data() + size_t(r + 1) * size_t(n));
+                for (int c = 0; c < n; ++c)
+                    SlideAcross<float>(k, line.data() + c, size_t(n), first, count, acrossScale.data(),
+                                       [&](size_t i, float v) VN_SLIDE_INLINE_LAMBDA {
+                                           to[i * size_t(n) + size_t(c)] =
+                                               BYTE(std::clamp(v + 0.5f, 0.0f, 255.0f));
+                                       });
+            }
+        }
+        if constexpr (lanes > 1) {
+            std::fill(line.begin(), line.end(), 0.0f);
+            for (size_t g = 0; g < rows; ++g) {
+                const float* from = sums.data() + g * padded;
+                for (size_t x = 0; x < size_t(colRight - colLeft); ++x)
+                    std::memcpy(&line[(x + size_t(r) + 1) * lanes + g * size_t(n)], from + x * size_t(n),
+                                size_t(n) * sizeof(float));
+            }
+            BYTE* to[lanes] = {};
+            for (size_t g = 0; g < rows; ++g)
+                to[g] = destination->GetBits(CPoint(target.left, target.top + band - rect.top + LONG(g)));
+            SlideAcross<V>(k, line.data(), lanes, first, count, acrossScale.data(), [&](size_t i, V v) VN_SLIDE_INLINE_LAMBDA {
+                V limited = v + 0.5f;
+                limited = limited < 0.0f ? V {} : limited;
+                limited = limited > 255.0f ? V {} + 255.0f : limited;
+                const auto whole = Lanes<V>::ToBytes(limited);
+                alignas(16) BYTE bytes[lanes];
+                std::memcpy(bytes, &whole, sizeof whole);
+                if (n == 4)
+                    for (size_t g = 0; g < rows; ++g)
+                        std::memcpy(to[g] + i * 4, bytes + g * 4, 4);
+                else
+                    for (size_t g = 0; g < rows; ++g)
+                        std::memcpy(to[g] + i * size_t(n), bytes + g * size_t(n), size_t(n));
+            });
+        }
+    }
+}
+
+void ConvolveSlidingPlain(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                          const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
+{
+    ConvolveSlidingIn<float>(destination, source, rect, target, readable, n, k);
+}
+
+#if defined(__SSE2__)
+void ConvolveSlidingSSE2(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                         const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
+{
+    ConvolveSlidingIn<Floats4>(destination, source, rect, target, readable, n, k);
+}
+#endif
+
+#if defined(VN_CONVOLVER_AVX2)
+__attribute__((target("avx2,fma"))) void ConvolveSlidingWide(Kernel::CBaseBitmap* destination,
+                                                             const Kernel::CBaseBitmap* source, const CRect& rect,
+                                                             const CRect& target, const CRect& readable, int n,
+                                                             const SlidingKernel& k)
+{
+    ConvolveSlidingIn<Floats8>(destination, source, rect, target, readable, n, k);
+}
+
+__attribute__((target("avx512f,avx512bw,avx2,fma"))) void ConvolveSliding512(
+    Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect, const CRect& target,
+    const CRect& readable, int n, const SlidingKernel& k)
+{
+    ConvolveSlidingIn<Floats16>(destination, source, rect, target, readable, n, k);
+}
+#endif
+
+// The widest path the processor has.
+void ConvolveSliding(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                     const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
+{
+#if defined(VN_CONVOLVER_AVX2)
+    if (Kernel::IsAVX512VBMIAvailable())
+        return ConvolveSliding512(destination, source, rect, target, readable, n, k);
+    if (Kernel::IsAVX2Available())
+        return ConvolveSlidingWide(destination, source, rect, target, readable, n, k);
+#endif
+#if defined(__SSE2__)
+    if (Kernel::IsSSEAvailable())
+        return ConvolveSlidingSSE2(destination, source, rect, target, readable, n, k);
+#endif
+    ConvolveSlidingPlain(destination, source, rect, target, readable, n, k);
+}
+
 } // namespace
 
 int CConvolver::GetGaussianRadius(double blur)
@@ -342,11 +803,13 @@ int CConvolver::GetGaussianRadius(double blur)
 bool CConvolver::SetGaussian(double blur)
 {
     m_weights.assign(1, 1.0);
+    m_blur = 0.0;
     if (!(blur >= 0.0))
         return false;
     const int radius = GetGaussianRadius(blur);
     if (radius == 0)
         return true;
+    m_blur = blur;
     m_weights.resize(size_t(radius) + 1);
     double sum = 0.0;
     for (int i = 0; i <= radius; ++i) {
@@ -404,6 +867,10 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
         return true;
     }
     const int r = GetRadius();
+    if (r >= (n == 1 ? m_slidingRadius8 : m_slidingRadius)) {
+        ConvolveSliding(destination, source, rect, target, readable, n, FitCosines(m_blur, r));
+        return true;
+    }
     // The vector units where the build has them and the processor answers for them.
     const bool vector = Kernel::IsSSEAvailable();
     const bool wide = Kernel::IsAVX2Available();

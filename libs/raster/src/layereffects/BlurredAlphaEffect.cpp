@@ -2,6 +2,7 @@
 
 #include <Raster/Convolver.h>
 
+#include "layer/LayerModes.h"
 #include "layereffects/AlphaPlane.h"
 #include "layereffects/LayerPixels.h"
 
@@ -201,6 +202,7 @@ void CBlurredAlphaEffect::Draw(Kernel::CBaseBitmap& target, const CRect& targetR
     const double gain = GetGain();
     const BYTE colour[3] = { GetBValue(m_colour), GetGValue(m_colour), GetRValue(m_colour) };
     const bool targetAlpha = LayerPixels::HasAlpha(target);
+    const BlendMode::Type mode = GetBlendMode();
     for (LONG y = targetRect.top; y < targetRect.bottom; ++y) {
         const BYTE* a = plane.GetBits(CPoint(area.left - room.left, y - targetRect.top + area.top - room.top));
         BYTE* d = target.GetBits(CPoint(targetRect.left, y));
@@ -210,7 +212,17 @@ void CBlurredAlphaEffect::Draw(Kernel::CBaseBitmap& target, const CRect& targetR
             if (inner)
                 boosted = (boosted * LayerPixels::AlphaAt(alpha, alphaRect, x + shift.x, ey) + 127) / 255;
             const LONG level = (boosted * strength + 32512) / 65025;
-            LayerPixels::Over(d, colour, BYTE(level), targetAlpha);
+            if (mode == BlendMode::Normal) {
+                LayerPixels::Over(d, colour, BYTE(level), targetAlpha);
+                continue;
+            }
+            const Pixels::Px under { d[0], d[1], d[2], targetAlpha ? d[3] : 255 };
+            const Pixels::Px shade { colour[0], colour[1], colour[2], int(level) };
+            const Pixels::Px out = Layer::Composite(under, shade, 255, mode, int(x), int(y));
+            d[0] = BYTE(out.b);
+            d[1] = BYTE(out.g);
+            d[2] = BYTE(out.r);
+            d[3] = BYTE(out.a);
         }
     }
 }

@@ -29,6 +29,12 @@ void CShadowEffect::SetTransform(const Q2DLtBase& transform)
     SetSlant(m(0, 0), m(0, 1), m(1, 0), m(1, 1));
 }
 
+void CShadowEffect::SetBlendMode(BlendMode::Type mode)
+{
+    // The colour-combining modes; the compositing operators are the engine's own.
+    m_blendMode = mode >= BlendMode::Normal && mode <= BlendMode::Luminosity ? mode : BlendMode::Normal;
+}
+
 void CShadowEffect::ScaleBy(double factor)
 {
     CBlurredAlphaEffect::ScaleBy(factor);
@@ -40,7 +46,8 @@ bool CShadowEffect::Equals(const CLayerEffect& other) const
 {
     const auto* same = dynamic_cast<const CShadowEffect*>(&other);
     return same && CBlurredAlphaEffect::Equals(other) && m_offsetX == same->m_offsetX &&
-           m_offsetY == same->m_offsetY && std::equal(m_slant, m_slant + 4, same->m_slant);
+           m_offsetY == same->m_offsetY && std::equal(m_slant, m_slant + 4, same->m_slant) &&
+           m_blendMode == same->m_blendMode;
 }
 
 void CShadowEffect::TweenOwn(const CBlurredAlphaEffect& a, const CBlurredAlphaEffect& b, double t)
@@ -52,6 +59,8 @@ void CShadowEffect::TweenOwn(const CBlurredAlphaEffect& a, const CBlurredAlphaEf
     b.GetSlant(mb);
     for (int i = 0; i < 4; ++i)
         m_slant[i] = ma[i] + (mb[i] - ma[i]) * t;
+    // A mode cannot be part-way between two: it changes half-way.
+    m_blendMode = (t < 0.5 ? a : b).GetBlendMode();
 }
 
 void CShadowEffect::Serialize(CArchive& ar, LONG schema)
@@ -61,6 +70,8 @@ void CShadowEffect::Serialize(CArchive& ar, LONG schema)
         ar << m_offsetX << m_offsetY;
         for (double v : m_slant)
             ar << v;
+        if (schema >= 12)
+            ar << LONG(m_blendMode);
         return;
     }
     ar >> m_offsetX >> m_offsetY;
@@ -69,6 +80,11 @@ void CShadowEffect::Serialize(CArchive& ar, LONG schema)
     if (schema >= 11)
         for (double& v : m_slant)
             ar >> v;
+    // Shadows before schema 12 were always laid over normally.
+    LONG mode = BlendMode::Normal;
+    if (schema >= 12)
+        ar >> mode;
+    SetBlendMode(BlendMode::Type(mode));
 }
 
 } // namespace Raster

@@ -69,6 +69,7 @@
 #include <QuarnGDI/lines/Stroke.h>
 #include <QuarnGDI/lines/StrokeHelper.h>
 #include <QuarnGDI/lines/StrokeRepeatArea.h>
+#include <QuarnGDI/lines/StrokeVectorDesc.h>
 #include <QuarnGDI/lines/Stroke_Brush.h>
 #include <QuarnGDI/lines/Stroke_Pressure.h>
 #include <QuarnGDI/contexts/TransformSession.h>

@@ -81,6 +81,8 @@ class CChain;
 class CLineStyleStroke;
 class CStroke;
 class CStroke_Brush;
+class CStrokeVectorDesc;
+class CStrokeVectorItem;
 class CStroke_Pressure;
 class CStrokeHelper;
 class CPressureProfile;

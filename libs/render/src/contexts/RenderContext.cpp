@@ -13,8 +13,11 @@
 #include "CachedCurves.h"
 #include <Q2DPolyPolyCurve.h>
 #include "text/TextOutline.h"
+#include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace QuarnGDI {
 
@@ -38,19 +41,37 @@ void MapRing(const Q2DLtGeneral &t, const double *doc, int n, std::vector<double
     }
 }
 
-// Gathers a stroke's rings into one device path; chain elements draw at once.
+// Gathers a stroke's rings into one device path; chain elements and pieces
+// with fills of their own draw at once.
 class CPathSink : public CStrokeSink {
 public:
-    CPathSink(CDevicePath &path, const CDrawState &state) : m_path(path), m_state(state) {}
+    using PieceFiller = std::function<void(const CDevicePath &, const CFill &, const CFill *)>;
+    CPathSink(CDevicePath &path, const CDrawState &state, PieceFiller fillPiece)
+        : m_path(path), m_state(state), m_fillPiece(std::move(fillPiece))
+    {
+    }
     void AddRing(const double *xy, int n) override { m_path.AddRing(xy, n); }
     void AddChainElement(const CChain &chain, int index, const Q2DLtGeneral &placement) override
     {
         if (m_state.pStack) chain.RenderItem(m_state.pStack, placement, index);
     }
+    void AddFilledPiece(const double *xy, const int *counts, int rings, const CFill &fill,
+                        const CFill *pTransparency) override
+    {
+        m_piece.counts.clear();
+        m_piece.xy.clear();
+        for (int i = 0; i < rings; ++i) {
+            m_piece.AddRing(xy, counts[i]);
+            xy += 2 * counts[i];
+        }
+        if (!m_piece.IsEmpty()) m_fillPiece(m_piece, fill, pTransparency);
+    }
 
 private:
     CDevicePath &m_path;
     const CDrawState &m_state;
+    PieceFiller m_fillPiece;
+    CDevicePath m_piece;
 };
 
 // A stroke's rings kept for later; chain elements cannot be kept.
@@ -59,6 +80,7 @@ public:
     explicit CKeepingSink(CDevicePath &path) : m_path(path) {}
     void AddRing(const double *xy, int n) override { m_path.AddRing(xy, n); }
     void AddChainElement(const CChain &, int, const Q2DLtGeneral &) override { m_chained = true; }
+    void AddFilledPiece(const double *, const int *, int, const CFill &, const CFill *) override { m_chained = true; }
     bool Chained() const { return m_chained; }
 
 private:
@@ -262,7 +284,24 @@ void CRenderContext::StrokeLines(const std::vector<std::vector<double>> &lines, 
     if (!style || style->IsNone()) return;
     const CFill *fill = state.pen.GetFill();
     CDevicePath path;
-    CPathSink sink(path, state);
+    // A piece with its own fill (a vector brush's item) takes the stroke's
+    // own opacity too: the pen's transparency where it has none, the product
+    // of two flat levels.
+    CPathSink sink(path, state, [this, &state](const CDevicePath &piece, const CFill &pieceFill, const CFill *pPieceT) {
+        const CFill *penT = state.pen.GetTransparency();
+        std::unique_ptr<CFill> both;
+        if (penT && !penT->IsNone()) {
+            const auto *flatPen = dynamic_cast<const CTransparencyFlat *>(penT);
+            const auto *flatPiece = dynamic_cast<const CTransparencyFlat *>(pPieceT);
+            if (!pPieceT || pPieceT->IsNone())
+                pPieceT = penT;
+            else if (flatPen && flatPiece)
+                pPieceT = (both = std::make_unique<CTransparencyFlat>(
+                               int(Detail::Mul255(unsigned(flatPen->GetLevel()), unsigned(flatPiece->GetLevel())))))
+                              .get();
+        }
+        FillDevicePath(piece, true, pieceFill, pPieceT, state);
+    });
     for (size_t i = 0; i < lines.size(); ++i)
         style->Stroke(lines[i].data(), int(lines[i].size() / 2), closed[i], state.toDevice, sink);
     // The whole outline in one pass, so that strokes of touching sub-curves

@@ -40,6 +40,18 @@ double SignedArea(const double *xy, int n)
     return a / 2;
 }
 
+}  // namespace
+
+void CStrokeSink::AddFilledPiece(const double *xy, const int *counts, int rings, const CFill &, const CFill *)
+{
+    for (int i = 0; i < rings; ++i) {
+        AddRing(xy, counts[i]);
+        xy += 2 * counts[i];
+    }
+}
+
+namespace {
+
 // Passes rings on and remembers the orientation of the largest, so that end
 // shapes can be wound the same way and join the stroke under the winding rule.
 class COrientingSink : public CStrokeSink {
@@ -54,6 +66,11 @@ public:
     void AddChainElement(const CChain &chain, int index, const Q2DLtGeneral &placement) override
     {
         m_next.AddChainElement(chain, index, placement);
+    }
+    void AddFilledPiece(const double *xy, const int *counts, int rings, const CFill &fill,
+                        const CFill *pTransparency) override
+    {
+        m_next.AddFilledPiece(xy, counts, rings, fill, pTransparency);
     }
     double Orientation() const { return m_largest; }
 

@@ -6,7 +6,9 @@
 #include <QuarnGDI/lines/Stroke.h>
 #include <QuarnGDI/lines/StrokeHelper.h>
 #include <QuarnGDI/lines/Stroke_Pressure.h>
+#include <Kernel/ProcessorFeatures.h>
 #include <Q2DLtGeneral.h>
+#include "BrushLayout.h"
 #include "GDIInternal.h"
 #include <algorithm>
 
@@ -391,6 +393,19 @@ void CLineStyleStroke::StrokePath(const double *xy, int n, bool closed, const Q2
     }
     std::vector<double> half;
     GetHalfWidths(xy, n, closed, half);
+    // A vector brush is drawn instead of the band: its items bent along the path.
+    if (const CStroke_Brush *brush = m_stroke.GetBrush(); brush && brush->HasVectorDesc()) {
+        LayVectorBrush(*brush->GetVectorDesc(), brush->GetRepeatAreas(), xy, n, closed, half, toOutput, sink,
+                       docTolerance);
+        return;
+    }
+    // A textured brush lays its picture along the path, where the processor can.
+    if (const CStroke_Brush *brush = m_stroke.GetBrush(); brush && brush->HasTexture() && n >= 2 &&
+                                                          Kernel::IsSSEAvailable()) {
+        LayTextureBrush(*brush->GetTexture(), brush->GetTextureClip(), brush->GetRepeatAreas(), xy, n, closed, half,
+                        toOutput, sink, docTolerance);
+        return;
+    }
     CBandWriter band(toOutput, sink, docTolerance);
     const bool roundEnds = GetCap() == CapRound;
     if (n == 1) {

@@ -66,6 +66,7 @@ CStroke_Brush &CStroke_Brush::operator=(const CStroke_Brush &other)
     m_texture = other.m_texture;
     m_clip = other.m_clip;
     m_areas = other.m_areas;
+    m_vector = other.m_vector;
     m_maxOpacityBlend = other.m_maxOpacityBlend;
     m_fileName = other.m_fileName;
     m_secondFileName = other.m_secondFileName;
@@ -95,6 +96,11 @@ CRect CStroke_Brush::GetTextureClip() const
     return r;
 }
 
+void CStroke_Brush::SetVectorDesc(const CStrokeVectorDesc *pDesc)
+{
+    m_vector = pDesc && !pDesc->IsEmpty() ? std::make_shared<const CStrokeVectorDesc>(*pDesc) : nullptr;
+}
+
 void CStroke_Brush::SetRepeatAreas(const std::vector<CStrokeRepeatArea> &areas)
 {
     m_areas.clear();
@@ -115,8 +121,10 @@ void CStroke_Brush::SetFileName(LPCTSTR name, bool second)
 bool CStroke_Brush::operator==(const CStroke_Brush &o) const
 {
     if (GetLabel() != o.GetLabel() || m_areas != o.m_areas || m_maxOpacityBlend != o.m_maxOpacityBlend ||
-        GetTextureClip() != o.GetTextureClip() || HasTexture() != o.HasTexture())
+        GetTextureClip() != o.GetTextureClip() || HasTexture() != o.HasTexture() ||
+        HasVectorDesc() != o.HasVectorDesc())
         return false;
+    if (HasVectorDesc() && m_vector != o.m_vector && *m_vector != *o.m_vector) return false;
     return !HasTexture() || m_texture.Get() == o.m_texture.Get() || *m_texture == *o.m_texture;
 }
 
@@ -127,12 +135,15 @@ UINT CStroke_Brush::GetHash() const
     h.Add(int(m_maxOpacityBlend)).Add(int(m_areas.size()));
     for (const CStrokeRepeatArea &a : m_areas) h.Add(a.start).Add(a.method).Add(int(a.repeat));
     if (HasTexture()) h.Add(m_texture->GetHash());
+    if (HasVectorDesc()) h.Add(m_vector->GetHash());
     return h.Get();
 }
 
 void CStroke_Brush::Serialize(CArchive &ar)
 {
-    SerializeSchema(ar, 1);
+    // A texture brush keeps the form it always had; only a vector brush needs
+    // the newer one, which older readers refuse rather than misread.
+    const UINT schema = SerializeSchema(ar, ar.IsStoring() && !HasVectorDesc() ? 1 : 2);
     if (ar.IsStoring()) {
         QCCryptoID id = GetID();
         id.Serialize(ar);
@@ -140,6 +151,8 @@ void CStroke_Brush::Serialize(CArchive &ar)
         ar << m_clip.left << m_clip.top << m_clip.right << m_clip.bottom << static_cast<BYTE>(m_maxOpacityBlend);
         ar << static_cast<DWORD>(m_areas.size());
         for (const CStrokeRepeatArea &a : m_areas) ar << a.start << a.method << static_cast<BYTE>(a.repeat);
+        // Storing changes nothing of the shared description.
+        if (HasVectorDesc()) const_cast<CStrokeVectorDesc &>(*m_vector).Serialize(ar);
         return;
     }
     QCCryptoID id;
@@ -158,11 +171,18 @@ void CStroke_Brush::Serialize(CArchive &ar)
         ar >> a.start >> a.method >> repeat;
         a.repeat = repeat != 0;
     }
+    std::shared_ptr<CStrokeVectorDesc> vector;
+    if (schema >= 2) {
+        vector = std::make_shared<CStrokeVectorDesc>();
+        vector->Serialize(ar);
+        if (vector->IsEmpty()) vector.reset();
+    }
     SetID(id);
     SetLabel(label);
     SetTexture(texture, &clip);
     m_maxOpacityBlend = blend != 0;
     SetRepeatAreas(areas);
+    m_vector = std::move(vector);
 }
 
 bool CStroke_Brush::SerializeFile(BOOL load)

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace Story {
 
@@ -63,8 +65,40 @@ public:
         return measured;
     }
 
+    bool MeasureKerning(const LOGFONTW& font, wchar_t first, wchar_t second, double& kern) override
+    {
+        const Key key = KeyOf(font);
+        auto found = m_kerning.find(key);
+        if (found == m_kerning.end()) {
+            HGDIOBJ old = Select(font);
+            if (!old)
+                return false;
+            std::map<std::pair<wchar_t, wchar_t>, int> pairs;
+            const DWORD count = ::GetKerningPairsW(m_dc, 0, nullptr);
+            if (count > 0 && count != GDI_ERROR && count <= 1u << 20) {
+                std::vector<KERNINGPAIR> read(count);
+                const DWORD got = ::GetKerningPairsW(m_dc, count, read.data());
+                for (DWORD i = 0; i < got && i < count; ++i)
+                    pairs[{ static_cast<wchar_t>(read[i].wFirst), static_cast<wchar_t>(read[i].wSecond) }] = read[i].iKernAmount;
+            }
+            ::SelectObject(m_dc, old);
+            if (m_kerning.size() > 64)
+                m_kerning.clear();
+            found = m_kerning.emplace(key, std::move(pairs)).first;
+        }
+        const auto pair = found->second.find({ first, second });
+        kern = pair != found->second.end() ? pair->second : 0;
+        return true;
+    }
+
 private:
     using Key = std::tuple<std::wstring, LONG, LONG, LONG, BYTE>;
+
+    static Key KeyOf(const LOGFONTW& font)
+    {
+        return { std::wstring(font.lfFaceName, wcsnlen(font.lfFaceName, LF_FACESIZE)), font.lfHeight, font.lfWidth,
+                 font.lfWeight, font.lfItalic };
+    }
 
     // The font selected into the measuring DC; the old selection, or null.
     HGDIOBJ Select(const LOGFONTW& font)
@@ -73,8 +107,7 @@ private:
             m_dc = ::CreateCompatibleDC(nullptr);
         if (!m_dc)
             return nullptr;
-        const Key key { std::wstring(font.lfFaceName, wcsnlen(font.lfFaceName, LF_FACESIZE)), font.lfHeight,
-                        font.lfWidth, font.lfWeight, font.lfItalic };
+        const Key key = KeyOf(font);
         auto it = m_fonts.find(key);
         if (it == m_fonts.end()) {
             if (m_fonts.size() > 256) {
@@ -92,6 +125,8 @@ private:
 
     HDC m_dc { nullptr };
     std::map<Key, HFONT> m_fonts;
+    // Each font's kerning pairs, read once.
+    std::map<Key, std::map<std::pair<wchar_t, wchar_t>, int>> m_kerning;
 };
 
 const CGDIFontMeasurer g_measurer;

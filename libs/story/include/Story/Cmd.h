@@ -115,6 +115,24 @@ private:
     Kernel::CPtr<CStory> m_removed;  // the replaced text with its attributes
 };
 
+// The whole text of the selection's story, with its glyph and paragraph
+// attributes, replaced by a copy of another story's (an edited copy);
+// afterwards the selection is a caret at the end.
+class CCmdReplaceStory : public CCmdWithSelection
+{
+public:
+    explicit CCmdReplaceStory(const CStory& replacement);
+    QCCmd* Clone() const override { return new CCmdReplaceStory(*m_new); }
+
+protected:
+    void Apply(CSelection& selection) override;
+    void Unapply(CSelection& selection) override;
+
+private:
+    Kernel::CPtr<CStory> m_new;
+    Kernel::CPtr<CStory> m_old;
+};
+
 // Scales font sizes (by the mean of x and y) and the width attribute (x / y).
 class CCmdScaleText : public CCmdWithSelection
 {

@@ -34,6 +34,9 @@ public:
     // false when no face can be had.
     virtual bool MeasureLine(const LOGFONTW& font, CFontLineMetrics& line) = 0;
     virtual bool MeasureGlyph(const LOGFONTW& font, wchar_t ch, CGlyphMetrics& glyph) = 0;
+    // How far the face's kerning moves the second glyph of a pair (negative:
+    // closer); false when the measurer knows no kerning.
+    virtual bool MeasureKerning(const LOGFONTW&, wchar_t, wchar_t, double&) { return false; }
 };
 
 class CFontMetrics
@@ -47,6 +50,9 @@ public:
     // Unscaled by the width attribute or letter spacing.
     static CGlyphMetrics GetGlyph(const CGlyphAtts& atts, wchar_t ch);
     static CFontLineMetrics GetLine(const CGlyphAtts& atts);
+    // The kerning of a pair in the face and size (unscaled by the width
+    // attribute); 0 where the face or the measurer has none.
+    static double GetKerning(const CGlyphAtts& atts, wchar_t first, wchar_t second);
 };
 
 } // namespace Story

@@ -23,6 +23,7 @@ enum GlyphInt {
     GlyphIntRotation = 4,   // character rotation, tenths of a degree, anticlockwise
     GlyphIntHidden = 11,    // a glyph the layout added; drawn with the underline band
     GlyphIntAdvanceY = 14,  // older files: a vertical advance, converted on import
+    GlyphIntKerning = 15,   // 1: the font's kerning pairs move the glyph's neighbour
     GlyphIntCount = 16
 };
 
@@ -60,6 +61,8 @@ public:
     // The face as a LOGFONTW at scale 1 (height in the root's units).
     void GetLogFont(LOGFONTW& font) const;
 
+    // The first form (schema 10) knows no kerning: sets without it are still
+    // written in it, and reading it leaves kerning off.
     void Serialize(CArchive& ar) override;
 
 private:

@@ -1,4 +1,5 @@
-// The attributes of one paragraph: alignment, leading and indents.
+// The attributes of one paragraph: alignment, leading, indents, the space
+// above and below it and the spacing of its tab stops.
 #pragma once
 
 #include "StoryForward.h"
@@ -12,13 +13,20 @@
 namespace Story {
 
 enum ParaInt {
-    ParaIntAlign = 0,        // 0 left, 1 centre, 2 right
+    ParaIntAlign = 0,        // 0 left, 1 centre, 2 right, 3 justified but the last line, 4 every line justified
     ParaIntLeadingType = 1,  // 0 and 3: the float leading scales the font's line; 1 exact; 2 extra
     ParaIntLeading = 2,      // leading of types 1 and 2, in the root's units
     ParaIntLeftIndent = 3,
     ParaIntRightIndent = 4,
-    ParaIntCount = 8
+    ParaIntFirstIndent = 5,  // the first line's indent from the left indent (may be negative)
+    ParaIntSpaceAbove = 6,   // before the paragraph, unless it starts a column
+    ParaIntSpaceBelow = 7,   // after the paragraph
+    ParaIntTabSpacing = 8,   // tab stops this far apart from the line's start; 0: a tab is twice the font size
+    ParaIntCount = 16
 };
+
+// Alignments beyond the first three.
+enum ParaAlign { ParaAlignJustify = 3, ParaAlignForceJustify = 4 };
 
 enum ParaFloat {
     ParaFloatLeading = 0,  // factor of the font's line height for types 0 and 3
@@ -39,6 +47,9 @@ public:
     void SetFloat(int i, double v) { if (i >= 0 && i < ParaFloatCount) m_floats[i] = v; }
     bool operator==(const CParaAtts& other) const { return m_ints == other.m_ints && m_floats == other.m_floats; }
 
+    // The first form (schema 10) holds eight integers and knows neither the
+    // first-line indent, the spacing nor justified text: sets that use none
+    // of them are still written in it, and reading it leaves them off.
     void Serialize(CArchive& ar) override;
 
 private:

@@ -74,6 +74,8 @@ public:
     void Delete(int first, int last);
 
     void Append(CLayout* pLayout);
+    // The layout no longer places this story (null: every layout goes).
+    void RemoveLayout(CLayout* pLayout);
     int GetLayoutCount() const { return static_cast<int>(m_layouts.size()); }
     CLayout* GetLayout(int i) const;
     CRoot* GetRoot() const { return m_pRoot; }

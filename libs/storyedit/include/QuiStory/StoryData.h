@@ -35,6 +35,12 @@ QCCmd* MakeInsertCommand(Story::CRoot& root, COleDataObject& data);
 bool HoldsText(Story::CRoot& root, COleDataObject& data);
 void WriteText(Story::CRoot& root, const Story::CStory& story, int first, int last, COleDataSource& source);
 
+// The clipboard, opened by the caller. A format's bytes, the block's own
+// size bounding the read (another program's data is outside input), and
+// bytes offered in a format; false when there are none or they did not go.
+bool ReadClipboardBytes(UINT format, std::vector<BYTE>& bytes);
+bool WriteClipboardBytes(UINT format, const void* pBytes, size_t size);
+
 // Plain text of a block of wide characters: up to the first null, never
 // past the block.
 CString PlainText(const std::vector<BYTE>& bytes);

@@ -172,6 +172,8 @@ void Select(HWND hwnd, ComboState &state, int index)
 }
 
 // The user moved to another item, in the list or by keys on the closed combo.
+// A choice made on the closed combo ends the selection at once: the owner
+// hears CBN_SELENDOK before CBN_SELCHANGE, as for a pick from the list.
 void UserSelected(HWND hwnd, int index)
 {
     ComboState *state = State(hwnd);
@@ -179,8 +181,10 @@ void UserSelected(HWND hwnd, int index)
         return;
     state->items.SelectOnly(index);
     state->editText = CurrentText(*state);
-    if ((state->dropped || state->closing) && !state->chosen) {
-        state->chosen = true;
+    const bool listShown = state->dropped || state->closing;
+    if (!listShown || !state->chosen) {
+        if (listShown)
+            state->chosen = true;
         Notify(hwnd, CBN_SELENDOK);
     }
     Notify(hwnd, CBN_SELCHANGE);

@@ -68,9 +68,26 @@ double Reference(const CBitmap& source, const CRect& readable, LONG x, LONG y, i
     return result / sumY;
 }
 
+// Runs the convolution once down each path: plain loops, SSE2, AVX2 and
+// AVX-512, as far as the processor has them.
+template <class Run>
+void OnEachPath(Run run)
+{
+    for (int path : { 0, 1, 2, 3 }) {
+        Kernel::OverrideSSEAvailable(path > 0);
+        Kernel::OverrideAVX2Available(path > 1);
+        Kernel::OverrideAVX512VBMIAvailable(path > 2);
+        run(path);
+    }
+    Kernel::OverrideSSEAvailable(std::nullopt);
+    Kernel::OverrideAVX2Available(std::nullopt);
+    Kernel::OverrideAVX512VBMIAvailable(std::nullopt);
+}
+
 // A frame of noise and hard-edged blocks blurred whole (so every edge
 // renormalises) beside the definition in doubles, at each depth; the vector
-// paths and the plain one give the same bytes.
+// paths and the plain one give the same bytes where the kernel is applied tap
+// by tap, and each stays within 1 where it slides.
 void ExpectTheDefinitionOnAWholeFrame(LONG w, LONG h)
 {
     SCOPED_TRACE(w);
@@ -109,11 +126,8 @@ void ExpectTheDefinitionOnAWholeFrame(LONG w, LONG h)
         for (const auto [format, n] : { std::pair(Kernel::PixelFormat_32, 4), std::pair(Kernel::PixelFormat_24, 3),
                                         std::pair(Kernel::PixelFormat_8, 1) }) {
             SCOPED_TRACE(n);
-            // Plain loops, SSE2, and AVX2 where the processor has it.
-            Kernel::CPtr<CBitmap> made[3];
-            for (int path : { 0, 1, 2 }) {
-                Kernel::OverrideSSEAvailable(path > 0);
-                Kernel::OverrideAVX2Available(path > 1);
+            Kernel::CPtr<CBitmap> made[4];
+            OnEachPath([&](int path) {
                 made[path] = new CBitmap;
                 made[path]->CreateEx(w, h, format, false, true);
                 for (LONG y = 0; y < h; ++y)
@@ -122,18 +136,21 @@ void ExpectTheDefinitionOnAWholeFrame(LONG w, LONG h)
                 Raster::CConvolver convolver;
                 ASSERT_TRUE(convolver.SetGaussian(blur));
                 ASSERT_TRUE(convolver.Convolve(made[path], made[path], all, CPoint(0, 0)));
-            }
-            Kernel::OverrideSSEAvailable(std::nullopt);
-            Kernel::OverrideAVX2Available(std::nullopt);
+            });
+            const bool sliding =
+                r >= (n == 1 ? Raster::CConvolver::s_nSlidingRadius8 : Raster::CConvolver::s_nSlidingRadius);
             double worst = 0;
             for (LONG y = 0; y < h; ++y)
                 for (LONG x = 0; x < w; ++x)
-                    for (int c = 0; c < n; ++c) {
-                        const int got = made[0]->GetBits(CPoint(x, y))[c];
-                        ASSERT_EQ(made[1]->GetBits(CPoint(x, y))[c], got) << x << ", " << y;
-                        ASSERT_EQ(made[2]->GetBits(CPoint(x, y))[c], got) << x << ", " << y;
-                        worst = std::max(worst, std::fabs(got - want[(size_t(y) * w + size_t(x)) * 4 + size_t(c)]));
-                    }
+                    for (int c = 0; c < n; ++c)
+                        for (int path = 0; path < 4; ++path) {
+                            const int got = made[path]->GetBits(CPoint(x, y))[c];
+                            if (!sliding) {
+                                ASSERT_EQ(got, made[0]->GetBits(CPoint(x, y))[c]) << x << ", " << y;
+                            }
+                            worst = std::max(worst,
+                                             std::fabs(got - want[(size_t(y) * w + size_t(x)) * 4 + size_t(c)]));
+                        }
             EXPECT_LE(worst, 1.0);
         }
     }
@@ -173,6 +190,68 @@ TEST(GaussianBlur, MatchesTheDefinitionOnAWholeFrame)
     ExpectTheDefinitionOnAWholeFrame(211, 143);
     ExpectTheDefinitionOnAWholeFrame(9, 5);
     ExpectTheDefinitionOnAWholeFrame(301, 37);
+}
+
+// Large kernels slide; on noise, straight and diagonal edges, a bright square
+// as wide as the kernel and a single bright pixel, with the rectangle the whole
+// bitmap and one inside it, every byte stays within 1 of the kernel applied tap
+// by tap, down every path.
+TEST(GaussianBlur, SlidingSumsStayWithinOneOfTheDirectForm)
+{
+    constexpr LONG w = 263, h = 181;
+    const auto frameOf = [&](int kind, double blur) {
+        auto frame = RandomFrame(w, h, unsigned(kind + 1));
+        const LONG side = LONG(6 * blur);
+        for (LONG y = 0; y < h; ++y)
+            for (LONG x = 0; x < w; ++x) {
+                BYTE* p = frame->GetBitmap()->GetBits(CPoint(x, y));
+                bool on = false;
+                switch (kind) {
+                case 0:
+                    continue;
+                case 1:
+                    on = x >= w / 3;
+                    break;
+                case 2:
+                    on = x + 2 * y >= w;
+                    break;
+                case 3:
+                    on = std::abs(x - w / 2) <= side / 2 && std::abs(y - h / 2) <= side / 2;
+                    break;
+                default:
+                    on = x == w / 2 && y == h / 2;
+                }
+                std::fill_n(p, 4, BYTE(on ? 255 : 0));
+            }
+        return frame;
+    };
+    const int kinds = 5;
+    for (double blur : { 6.7, 9.5, 20.0, 33.3 }) {
+        for (int kind = 0; kind < kinds; ++kind)
+            for (const CRect& rect : { CRect(0, 0, w, h), CRect(31, 17, 240, 150) }) {
+                SCOPED_TRACE(testing::Message() << "blur " << blur << ", image " << kind << ", rect " << rect.left);
+                const auto frame = frameOf(kind, blur);
+                Raster::CConvolver convolver, tapped;
+                ASSERT_TRUE(convolver.SetGaussian(blur));
+                ASSERT_TRUE(tapped.SetGaussian(blur));
+                ASSERT_GE(convolver.GetRadius(), Raster::CConvolver::s_nSlidingRadius);
+                const Kernel::CPtr<CBitmap> direct = CopyOf(*frame->GetBitmap());
+                tapped.SetSlidingRadius(Raster::CConvolver::s_nMaxRadius + 1);
+                ASSERT_TRUE(tapped.Convolve(direct, direct, rect, rect.TopLeft()));
+                OnEachPath([&](int path) {
+                    SCOPED_TRACE(path);
+                    const Kernel::CPtr<CBitmap> slid = CopyOf(*frame->GetBitmap());
+                    ASSERT_TRUE(convolver.Convolve(slid, slid, rect, rect.TopLeft()));
+                    int worst = 0;
+                    for (LONG y = 0; y < h; ++y)
+                        for (LONG x = 0; x < w; ++x)
+                            for (int c = 0; c < 4; ++c)
+                                worst = std::max(worst, std::abs(slid->GetBits(CPoint(x, y))[c] -
+                                                                 direct->GetBits(CPoint(x, y))[c]));
+                    EXPECT_LE(worst, 1);
+                });
+            }
+    }
 }
 
 // A rectangle inside the bitmap is blurred from the pixels around it that the

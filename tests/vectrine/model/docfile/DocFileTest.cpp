@@ -15,6 +15,11 @@
 #include "model/bitmaps/FillSharedBitmap.h"
 #include "model/bitmaps/SharedBitmap.h"
 #include "model/selection/Selection.h"
+#include "model/base/Curve.h"
+#include "model/colour/RefColour.h"
+#include "model/fills/WinDEFillSolid.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/tables/oldstyles/OldLineStyles.h"
 
 #include <Common/FFStorage.h>
 #include <Common/ResString.h>
@@ -51,6 +56,37 @@ public:
     }
 };
 IMPLEMENT_SERIAL(CUnwritableDo, CPolyCurveDo, 1)
+
+// A curve written as the versions before the current model wrote it: curve
+// schema 12 over a filled part of schema 17 (an older line style, an
+// evaluator fill, no transparency) and an older curve list of 1/1440 inch.
+class COlderCurveDo : public CPolyCurveDo
+{
+public:
+    CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CPolyCurveDo); }
+    void Serialize(CArchive& ar) override
+    {
+        ar << DWORD(12) << DWORD(17);
+        CBaseDo::Serialize(ar);
+        CLsSolid line;
+        line.SetWidth(40);
+        line.SetColour(CRefColour(RGB(255, 0, 0), nullptr));
+        ar.WriteObject(&line);
+        WinDEFillSolid fill(CRefColour(RGB(0, 0, 255), nullptr));
+        ar.WriteObject(&fill);
+        ar.WriteObject(nullptr);
+        ar << DWORD(0);
+        CCurveList curves;
+        auto* triangle = new CCurve;
+        triangle->MoveTo(0, 0);
+        triangle->LineTo(1440, 0);
+        triangle->LineTo(0, 720);
+        triangle->Close();
+        curves.Add(triangle);
+        curves.Serialize(ar);
+        ar << DWORD(1);
+    }
+};
 
 // The frames of two previews hold the same pictures and delays.
 void ExpectSameFrames(const CAnimationInfo& a, const CAnimationInfo& b)
@@ -180,8 +216,9 @@ TEST_F(DocFileTest, VersionsLoadAsTheRulesSay)
         { 23, nullptr, 23, 0 },  { 24, nullptr, 24, 0 },     { 25, nullptr, 25, 0 },
         // Early headers counted from 0: 10 is the twentieth version.
         { 10, nullptr, 20, 0 },
-        // Older than the current model: recognised, not read yet.
-        { 11, nullptr, 0, 400 }, { 0xFFFF, nullptr, 0, 400 }, { 16, nullptr, 0, 400 },
+        // Older than the current model: the older document style and colour table.
+        { 11, nullptr, 11, 0 }, { 0xFFFF, nullptr, 10, 0 }, { 16, nullptr, 16, 0 },
+        // The third generation holds the older style where this one has the model.
         { 25, L"Quarn Vectrine 3.0", 0, 400 },
         // Newer than this program.
         { 26, nullptr, 0, 400 },
@@ -211,6 +248,58 @@ TEST_F(DocFileTest, VersionsLoadAsTheRulesSay)
             EXPECT_EQ(ObjectCount(doc), 0);
         }
         EXPECT_EQ(ReadFile(NativeOf("version.vnd")), before);
+    }
+}
+
+// Files before the current model hold the older document style, and before
+// the colour scheme the older colour table; each opens, saves as a current
+// document, and that reopens equal.
+TEST_F(DocFileTest, OlderVersionsSaveAsCurrentDocumentsThatReopenEqual)
+{
+    std::unique_ptr<CVectrineDoc> source = MakeDrawing(2);
+    source->GetColourTable().RemoveAll();
+    source->GetColourTable().Add(QuarnGDI::CRGBColour(RGB(10, 20, 30)));
+    const struct {
+        DWORD version;
+        const wchar_t* scheme;
+    } cases[] = { { 11, L"Untitled" }, { 12, L"Older" }, { 16, L"Plain" }, { 20, L"Plain" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        // Version 20 holds a curve in the older record too.
+        CLayer* first = source->GetSpread(0)->GetLayer(0);
+        if (c.version == 20)
+            first->Add(new COlderCurveDo);
+        Fixture fixture;
+        fixture.version = c.version;
+        WriteFixture(PathOf("older.vnd"), *source, fixture);
+        CVectrineDoc opened;
+        ASSERT_TRUE(Open(opened, PathOf("older.vnd")));
+        EXPECT_EQ(opened.GetFileVersion(), c.version);
+        EXPECT_EQ(opened.GetColourScheme().GetName(), CString(c.scheme));
+        EXPECT_EQ(opened.GetDocModel().GetDocSheetSize(), source->GetDocModel().GetDocSheetSize());
+        EXPECT_EQ(opened.GetDocModel().GetMargins(), source->GetDocModel().GetMargins());
+        EXPECT_TRUE(opened.GetDocModel().IsOptionalFacingPages());
+        if (c.version < 13)
+            EXPECT_EQ(opened.GetColourScheme().GetAt(0)->GetRGB(), RGB(10, 20, 30)) << "the older table's first colour";
+        if (c.version == 20) {
+            // The older curve record became a current curve in document units.
+            CLayer* layer = opened.GetSpread(0)->GetLayer(0);
+            auto* curve = dynamic_cast<CPolyCurveDo*>(layer->GetAt(layer->GetCount() - 1));
+            ASSERT_NE(curve, nullptr);
+            EXPECT_EQ(curve->GetBoundsRect(0), CRect(0, 0, 72000, 36000));
+            EXPECT_DOUBLE_EQ(curve->GetLineStyle()->GetWidth(), 2000);
+            const auto* fill = dynamic_cast<const QuarnGDI::CFillSolid*>(&curve->GetFill(false, true));
+            ASSERT_NE(fill, nullptr);
+            EXPECT_EQ(fill->GetColour()->GetRGB(), RGB(0, 0, 255));
+        }
+        ASSERT_TRUE(opened.OnSaveDocument(PathOf("current.vnd")));
+        CVectrineDoc reopened;
+        ASSERT_TRUE(Open(reopened, PathOf("current.vnd")));
+        EXPECT_EQ(reopened.GetFileVersion(), 25u);
+        ExpectSameDrawing(opened, reopened);
+        EXPECT_EQ(ObjectCount(reopened), ObjectCount(*source));
+        if (c.version == 20)
+            first->RemoveAt(first->GetCount() - 1);
     }
 }
 

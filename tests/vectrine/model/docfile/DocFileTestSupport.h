@@ -7,6 +7,7 @@
 #include "../objects/ObjectsTestSupport.h"
 
 #include "model/colour/ColourScheme.h"
+#include "model/colour/ColourTable.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/document/DrawingScale.h"
 #include "model/document/Layer.h"
@@ -18,11 +19,13 @@
 #include "model/objects/ConnectorMan.h"
 #include "model/objects/ImageMapDo.h"
 #include "model/tables/database/Database.h"
+#include "model/tables/oldstyles/DocStyle.h"
 #include "model/tables/database/Field.h"
 #include "model/tables/database/Record.h"
 #include "model/document/VnDocPrintInfo.h"
 
 #include <Kernel/PtrMapsSession.h>
+#include <QuarnGDI/colour/Colour.h>
 #include <TestSupport/ArchiveBytes.h>
 #include <TestSupport/TempFolder.h>
 
@@ -246,7 +249,7 @@ inline void WriteFixture(const CString& path, CVectrineDoc& source, const Fixtur
     const DWORD pages = f.pageCount.value_or(DWORD(source.GetPageCount()));
     const DWORD spreads = f.spreadCount.value_or(DWORD(source.GetSpreadCount()));
     // The version as the rules read it: the layout of what follows.
-    const DWORD read = f.version <= 10 ? f.version + 10 : f.version;
+    const DWORD read = f.version == 0xFFFF ? 10 : f.version <= 10 ? f.version + 10 : f.version;
     const Bytes docInfo = ArchiveBytes([&](CArchive& ar) {
         ar.WriteObject(nullptr);
         ar << f.magic << f.version;
@@ -254,6 +257,16 @@ inline void WriteFixture(const CString& path, CVectrineDoc& source, const Fixtur
             ar << WORD(0xFFFF) << *f.modelClassSchema << WORD(11);
             ar.Write("CVnDocModel", 11);
             source.GetDocModel().CVnDocModel::Serialize(ar);
+        } else if (read < 17) {
+            // Before the current model: the older document style, in 1/1440 inch.
+            const CVnDocModel& model = source.GetDocModel();
+            CDocStyle style;
+            style.SetSheetSize(CSize(model.GetDocSheetSize().cx / 50, model.GetDocSheetSize().cy / 50));
+            const CRect margins = model.GetMargins();
+            style.SetMargins(CRect(margins.left / 50, margins.top / 50, margins.right / 50, margins.bottom / 50));
+            style.SetPageLayout((model.IsOptionalFacingPages() ? CDocStyle::LayoutFacingPages : 0) |
+                                (model.GetType() == QuarnUiGdi::DocModel::TypeAnimation ? CDocStyle::LayoutDocumentKind : 0));
+            ar.WriteObject(&style);
         } else {
             ar.WriteObject(&source.GetDocModel());
         }
@@ -282,6 +295,16 @@ inline void WriteFixture(const CString& path, CVectrineDoc& source, const Fixtur
             CColourScheme scheme(L"Plain");
             scheme.SetDefaults();
             WriteStream(tables, L"Colours", Block(ArchiveBytes([&](CArchive& ar) { scheme.Serialize(ar); })));
+        } else if (read < 13) {
+            // The older colour table; the last version before the scheme names it.
+            CColourTable table;
+            for (int i = 0; i < source.GetColourTable().GetCount() && i < 10; ++i)
+                table.Add(CRefColour(source.GetColourTable().GetAt(i)->GetRGB(), nullptr));
+            WriteStream(tables, L"Colours", Block(ArchiveBytes([&](CArchive& ar) {
+                            table.Serialize(ar);
+                            if (read == 12)
+                                ar << CString(L"Older");
+                        })));
         } else if (read == 24) {
             WriteStream(tables, L"Colours", Bytes());
         } else {

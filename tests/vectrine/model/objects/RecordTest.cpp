@@ -23,6 +23,7 @@
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/lines/LineStyleCalligraphic.h>
 #include <QuarnGDI/lines/LineStyleDashed.h>
+#include <Raster/LayerEffects.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>
@@ -293,7 +294,7 @@ TEST(ObjectRecords, DamagedAndUnreadableRecordsAreRefused)
     {
         Bytes b = GroupHead(17);
         b.Dword(12).Dword(1).Dword(1);  // effects follow, of a newer schema
-        b.Dword(12).Append(BaseValues(0, 0, 0, 0, u""));
+        b.Dword(Raster::CLayerEffects::s_nSchema + 1).Append(BaseValues(0, 0, 0, 0, u""));
         cases.push_back({ "newer layer effects", b, CArchiveException::badSchema });
     }
     cases.push_back({ "newer 3-D parameters",

@@ -15,6 +15,7 @@
 #include "model/pictures/DIBitmap.h"
 #include "model/tables/legacy/LegacyPicture.h"
 #include "model/tables/legacy/LegacyTextReader.h"
+#include "model/tables/oldstyles/CharAttributes.h"
 
 #include <Q2DCurve.h>
 #include <Q2DPolyCurve.h>
@@ -221,7 +222,14 @@ TEST_F(LegacyPictureTest, TheFullPictureHoldsEveryKind)
     // Text keeps its characters; the group, envelope and bitmap their parts.
     auto* pTagged = static_cast<CArtTextDo*>(picture.objects[11].Get());
     EXPECT_EQ(pTagged->GetTextAtt()->GetStory()->GetText(), L"Tagged}");
-    EXPECT_EQ(pTagged->GetTextAtt()->GetStory()->GetGlyphAtts(0).GetInt(Story::GlyphIntSize), 18000);
+    // An 18-point cell: the story's size is its em, the cell less the font's
+    // internal leading.
+    const Story::CGlyphAtts& tagged = pTagged->GetTextAtt()->GetStory()->GetGlyphAtts(0);
+    CCharAttributes cell;
+    cell.SetFont(tagged.GetFace(), 0, 0);
+    cell.SetStyle((tagged.GetInt(Story::GlyphIntWeight) >= 700 ? 1 : 0) | (tagged.GetInt(Story::GlyphIntItalic) ? 2 : 0), 3);
+    cell.SetSize(360);
+    EXPECT_EQ(tagged.GetInt(Story::GlyphIntSize), (360 - cell.GetInternalLeading()) * 50);
     auto* pPositional = static_cast<CArtTextDo*>(picture.objects[2].Get());
     EXPECT_EQ(pPositional->GetTextAtt()->GetStory()->GetText(), L"Old words");
     EXPECT_EQ(static_cast<CGroupDo*>(picture.objects[5].Get())->GetCount(), 2);

@@ -7,12 +7,16 @@
 #include "model/tables/legacy/ConvertOldFills.h"
 #include "model/tables/legacy/ConvertOldLines.h"
 #include "model/tables/legacy/ConvertOldShadows.h"
+#include "model/tables/legacy/ReadOldTransform.h"
+#include "model/base/LtGeneral.h"
+#include <Q2DLtGeneral.h>
 #include "model/document/Spread.h"
 #include "model/effects/DoFX.h"
 #include "model/settings/Preferences.h"
 #include "model/tables/legacy/ConvertOldObjects.h"
 #include "model/draw/DrawContext.h"
 #include "model/tables/oldstyles/GradedBands.h"
+#include "model/tables/oldstyles/LinePreview.h"
 #include "model/tables/oldstyles/Ink.h"
 #include "model/tables/oldstyles/OldLineEnds.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
@@ -828,4 +832,250 @@ TEST_F(OldStylesTest, GradedFillsDrawInBands)
     ::SelectObject(cdc.GetSafeHdc(), old);
     ::DeleteObject(bitmap);
     cdc.DeleteDC();
+}
+
+namespace {
+
+// A white 32-bit surface in device units.
+struct CSurface
+{
+    CSurface(int width, int height) : w(width), h(height)
+    {
+        BITMAPINFO bmi {};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = w;
+        bmi.bmiHeader.biHeight = -h;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        cdc.Attach(::CreateCompatibleDC(nullptr));
+        bitmap = ::CreateDIBSection(cdc.GetSafeHdc(), &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+        old = ::SelectObject(cdc.GetSafeHdc(), bitmap);
+        std::fill(Bits(), Bits() + size_t(w) * h, 0xFFFFFFu);
+        dc.m_pDC = &cdc;
+    }
+    ~CSurface()
+    {
+        ::SelectObject(cdc.GetSafeHdc(), old);
+        ::DeleteObject(bitmap);
+        cdc.DeleteDC();
+    }
+    uint32_t* Bits() { return static_cast<uint32_t*>(pBits); }
+    uint32_t At(int x, int y) { return Bits()[size_t(y) * w + x] & 0xFFFFFF; }
+    static uint32_t Bgr(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
+    int w, h;
+    CDC cdc;
+    HBITMAP bitmap { nullptr };
+    HGDIOBJ old { nullptr };
+    void* pBits { nullptr };
+    CDrawContext dc;
+};
+
+CArrayPolyPoint Box(const CRect& r)
+{
+    CArrayPolyPoint shape;
+    CArrayPoint p;
+    for (const CPoint& c : { CPoint(r.left, r.top), CPoint(r.right, r.top), CPoint(r.right, r.bottom), CPoint(r.left, r.bottom) })
+        p.Add(c);
+    shape.AddPolygon(p);
+    return shape;
+}
+
+} // namespace
+
+// Printing cuts radial rings from the shape exactly, as it cuts linear
+// bands; no band count, however large, keeps it busy; swatches show each kind.
+TEST_F(OldStylesTest, PrintedRingsAreExactBandsAreCappedAndSwatchesShowEachKind)
+{
+    EXPECT_EQ(GradedBandCount(2147483647, 1), 4096);
+    EXPECT_EQ(GradedBandCount(2147483647, 0), 80);
+    EXPECT_EQ(GradedBandCount(-5, 1), 1);
+
+    CFsRadial radial;
+    radial.Reset(RGB(200, 0, 60));
+    radial.SetBandCount(10);
+    const CArrayPolyPoint hexagon = [] {
+        CArrayPolyPoint shape;
+        CArrayPoint p;
+        for (const CPoint& c : { CPoint(40, 10), CPoint(160, 10), CPoint(200, 100), CPoint(160, 190), CPoint(40, 190), CPoint(0, 100) })
+            p.Add(c);
+        shape.AddPolygon(p);
+        return shape;
+    }();
+    CSurface screen(210, 200), print(210, 200);
+    FillGradedPolyPolygon(screen.dc, radial, hexagon, nullptr);
+    print.dc.m_dwFlags = 1;
+    FillGradedPolyPolygon(print.dc, radial, hexagon, nullptr);
+    int differ = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 210; ++x)
+            differ += screen.At(x, y) != print.At(x, y);
+    EXPECT_LT(differ, 210 * 200 / 50) << "the exact rings cover what the clipped ones do, edges aside";
+    EXPECT_EQ(print.At(100, 100), CSurface::Bgr(radial.ColourAt(9, 10)));
+    EXPECT_EQ(print.At(2, 20), 0xFFFFFFu) << "outside the hexagon";
+
+    // A shape wholly inside one ring takes that ring's colour only.
+    CPoint centre;
+    int radius = 0;
+    const CRect gradient(0, 0, 200, 200);
+    radial.GetGeometry(gradient, centre, radius);
+    const int outer = RingInnerRadius(1, radius, 10), inner = RingInnerRadius(2, radius, 10);
+    const int mid = (outer + inner) / 2;
+    const CRect small(centre.x + mid - 3, centre.y - 3, centre.x + mid + 3, centre.y + 3);
+    const CArrayPolyPoint cut = ClipPolygonsToCircle(Box(small), centre, outer);
+    ASSERT_EQ(cut.GetPolygonCount(), 1);
+    EXPECT_EQ(cut.m_points.GetSize(), 4) << "a polygon inside the circle is kept as it is";
+    EXPECT_EQ(ClipPolygonsToCircle(Box(small), centre, inner).GetPolygonCount(), 0);
+    CSurface one(210, 200);
+    one.dc.m_dwFlags = 1;
+    FillGradedPolyPolygon(one.dc, radial, Box(small), &gradient);
+    EXPECT_EQ(one.At(small.CenterPoint().x, small.CenterPoint().y), CSurface::Bgr(radial.ColourAt(2, 10)));
+
+    // Rings far beyond GDI's coordinates are cut exactly on screen too, and
+    // a count near 2^31 paints no more than the cap.
+    CFsRadial huge;
+    huge.Reset(RGB(0, 0, 0));
+    huge.SetInkColour(1, RGB(0, 0, 255));
+    huge.SetBandCount(2147483647);
+    // Centred on the origin, reaching to a corner 2.8 billion units away.
+    huge.SetCentreOffset(CPoint(-100, -100));
+    const CRect distant(0, 0, 2000000000, 2000000000);
+    CSurface wide(100, 100);
+    FillGradedPolyPolygon(wide.dc, huge, Box(CRect(10, 10, 90, 90)), &distant);
+    EXPECT_EQ(wide.At(50, 50), CSurface::Bgr(huge.ColourAt(79, 80))) << "the innermost ring";
+    CFsLinear many;
+    many.SetBandCount(2147483647);
+    wide.dc.m_dwFlags = 1;
+    FillGradedPolyPolygon(wide.dc, many, Box(CRect(0, 0, 100, 100)), nullptr);
+    FillGradedPolyPolygon(wide.dc, huge, Box(CRect(0, 0, 100, 100)), nullptr);
+
+    // Swatches.
+    CSurface swatch(200, 50);
+    CFsLinear strips;
+    strips.Reset(RGB(0, 60, 200));
+    strips.SetInkColour(1, RGB(250, 210, 0));
+    DrawOldFillPreview(swatch.cdc, CFsNone(), CRect(0, 0, 50, 50));
+    DrawOldFillPreview(swatch.cdc, CFsSolid(RGB(10, 200, 30)), CRect(50, 0, 100, 50));
+    DrawOldFillPreview(swatch.cdc, strips, CRect(100, 0, 150, 50));
+    DrawOldFillPreview(swatch.cdc, radial, CRect(150, 0, 200, 50));
+    EXPECT_EQ(swatch.At(25, 25), 0u) << "the crossing of the clear swatch's diagonals";
+    EXPECT_EQ(swatch.At(40, 20), 0xFFFFFFu);
+    EXPECT_EQ(swatch.At(75, 25), CSurface::Bgr(RGB(10, 200, 30)));
+    EXPECT_EQ(swatch.At(125, 2), CSurface::Bgr(strips.ColourAt(0, 5)));
+    EXPECT_EQ(swatch.At(125, 48), CSurface::Bgr(strips.ColourAt(4, 5)));
+    EXPECT_EQ(swatch.At(175, 25), CSurface::Bgr(radial.ColourAt(4, 5)));
+    EXPECT_EQ(swatch.At(151, 1), CSurface::Bgr(radial.ColourAt(0, 5)));
+    QuarnGDI::CLtBitmap picture;
+    ASSERT_TRUE(picture.Create(200, 50, 32));
+    for (int i = 0; i < 200 * 50; ++i)
+        reinterpret_cast<uint32_t*>(picture.GetBits())[i] = swatch.Bits()[i] | 0xFF000000u;
+    std::filesystem::create_directories(VN_PICTURES_DIR);
+    EXPECT_TRUE(picture.Save(CString((std::filesystem::path(VN_PICTURES_DIR) / "older-fill-swatches.png").c_str())));
+    QuarnGDI::CLtBitmap rings;
+    ASSERT_TRUE(rings.Create(210, 200, 32));
+    for (int i = 0; i < 210 * 200; ++i)
+        reinterpret_cast<uint32_t*>(rings.GetBits())[i] = print.Bits()[i] | 0xFF000000u;
+    EXPECT_TRUE(rings.Save(CString((std::filesystem::path(VN_PICTURES_DIR) / "older-radial-printed.png").c_str())));
+}
+
+// Transforms of older records in 1/1440 inch: kind 1 scales the translation
+// to document units, kind 2 appends a scale of 50, kind 0 keeps them.
+TEST_F(OldStylesTest, OlderTransformsReachDocumentUnitsByKind)
+{
+    CLtGeneral old(1, 0, 10, 0, 2, 20);
+    const Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { old.Serialize(ar); });
+    const struct {
+        int kind;
+        double m11, m22, m13, m23;
+    } cases[] = { { 0, 1, 2, 10, 20 }, { 1, 1, 2, 500, 1000 }, { 2, 50, 100, 500, 1000 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Q2DLtGeneral read;
+        TestSupport::LoadArchive(bytes, [&](CArchive& ar) { ReadOldTransform(ar, &read, c.kind); });
+        EXPECT_DOUBLE_EQ(read.GetM11(), c.m11);
+        EXPECT_DOUBLE_EQ(read.GetM22(), c.m22);
+        EXPECT_DOUBLE_EQ(read.GetM13(), c.m13);
+        EXPECT_DOUBLE_EQ(read.GetM23(), c.m23);
+    }
+}
+
+// The steps of a blend between older line styles.
+TEST_F(OldStylesTest, LineStylesBlendStepByStep)
+{
+    CLsSolid red;
+    red.SetWidth(100);
+    red.SetColour(CRefColour(RGB(255, 0, 0), nullptr));
+    red.SetStartEnd(new CLeTable(4));
+    CLsSolid blue;
+    blue.SetWidth(300);
+    blue.SetColour(CRefColour(RGB(0, 0, 255), nullptr));
+    std::unique_ptr<CLsBase> faded(red.Blend(CLsNone(), 4, 4));
+    ASSERT_NE(dynamic_cast<CLsSolid*>(faded.get()), nullptr);
+    EXPECT_EQ(faded->GetWidth(), 0);
+    EXPECT_EQ(faded->GetColour().GetRGB(), RGB(255, 255, 255));
+    std::unique_ptr<CLsBase> half(red.Blend(blue, 1, 2));
+    EXPECT_EQ(half->GetWidth(), 200);
+    EXPECT_TRUE(half->GetStartEnd().IsEqual(CLeTable(4))) << "this style's ends";
+    std::unique_ptr<CLsBase> reversed(CLsNone().Blend(red, 0, 4));
+    ASSERT_NE(dynamic_cast<CLsSolid*>(reversed.get()), nullptr) << "none into solid is solid fading the other way";
+    EXPECT_EQ(reversed->GetWidth(), 0);
+    std::unique_ptr<CLsBase> nothing(CLsNone().Blend(CLsNone(), 1, 2));
+    EXPECT_TRUE(nothing->IsNone());
+
+    CLsDotted dotted(0);
+    dotted.SetWidth(40);
+    std::unique_ptr<CLsBase> gone(dotted.Blend(CLsNone(), 3, 3));
+    auto* dashes = dynamic_cast<CLsDotted*>(gone.get());
+    ASSERT_NE(dashes, nullptr);
+    EXPECT_EQ(dashes->GetWidth(), 0);
+    for (int k = 0; k < dashes->GetPattern().GetSize(); k += 2)
+        EXPECT_EQ(dashes->GetPattern()[k], 0) << k;
+
+    CLsCallig from, to;
+    from.SetNibAngle(1000);
+    to.SetNibAngle(35000);
+    for (int i = 0; i <= 4; ++i) {
+        std::unique_ptr<CLsBase> step(from.Blend(red, i, 4));
+        EXPECT_NE(dynamic_cast<CLsSolid*>(step.get()), nullptr) << "a calligraphic line into a solid one is solid at step " << i;
+    }
+    std::unique_ptr<CLsBase> turned(from.Blend(to, 1, 2));
+    ASSERT_NE(dynamic_cast<CLsCallig*>(turned.get()), nullptr);
+    EXPECT_EQ(static_cast<CLsCallig*>(turned.get())->GetNibAngle(), 18000) << "the increasing way round";
+    std::unique_ptr<CLsBase> back(to.Blend(from, 1, 2));
+    EXPECT_EQ(static_cast<CLsCallig*>(back.get())->GetNibAngle(), 0);
+    std::unique_ptr<CLsBase> mixed(dotted.Blend(from, 1, 2));
+    EXPECT_NE(dynamic_cast<CLsDotted*>(mixed.get()), nullptr) << "a calligraphic line into a dotted one takes the dots";
+}
+
+// Swatches of the older lines: a bar, dashes, a wedge; a pattern that would
+// never move along the swatch shows the bar plain.
+TEST_F(OldStylesTest, LineSwatchesShowBarsDashesAndWedges)
+{
+    CSurface swatch(100, 80);
+    CGdiObject* pBrush = swatch.cdc.SelectStockObject(BLACK_BRUSH);
+    CGdiObject* pPen = swatch.cdc.SelectStockObject(NULL_PEN);
+    CLsSolid solid;
+    solid.SetColour(CRefColour(RGB(255, 0, 0), nullptr));
+    DrawOldLinePreview(swatch.cdc, solid, CRect(0, 0, 100, 20), 4);
+    EXPECT_EQ(swatch.At(50, 10), CSurface::Bgr(RGB(255, 0, 0)));
+    EXPECT_EQ(swatch.At(50, 2), 0xFFFFFFu) << "3 pixels thick, centred";
+    CLsDotted dotted;
+    CArrayLong pattern;
+    pattern.Add(300);  // 1440ths of an inch: 20 pixels at 96 dpi
+    pattern.Add(150);
+    dotted.SetPattern(pattern);
+    DrawOldLinePreview(swatch.cdc, dotted, CRect(0, 20, 100, 40), 0);
+    EXPECT_EQ(swatch.At(5, 30), 0u);
+    EXPECT_EQ(swatch.At(25, 30), 0xFFFFFFu) << "a gap";
+    EXPECT_EQ(swatch.At(35, 30), 0u) << "the next dash";
+    pattern.SetAt(0, 0);
+    dotted.SetPattern(pattern);
+    DrawOldLinePreview(swatch.cdc, dotted, CRect(0, 40, 100, 60), 0);
+    EXPECT_EQ(swatch.At(25, 50), 0u) << "a pattern that cannot move draws the bar plain";
+    DrawOldLinePreview(swatch.cdc, CLsCallig(), CRect(0, 60, 100, 80), 0);
+    EXPECT_EQ(swatch.At(98, 62), 0u);
+    EXPECT_EQ(swatch.At(98, 77), 0u);
+    EXPECT_EQ(swatch.At(3, 62), 0xFFFFFFu) << "the wedge narrows to the left";
+    swatch.cdc.SelectObject(pBrush);
+    swatch.cdc.SelectObject(pPen);
 }

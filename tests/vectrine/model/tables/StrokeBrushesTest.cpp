@@ -22,7 +22,12 @@
 #include <Common/Registry.h>
 #include <Kernel/ArchiveMaps.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/lines/LineStyleStroke.h>
+#include <QuarnGDI/lines/Stroke_Brush.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <Q2DCurve.h>
+#include <Q2DLtGeneral.h>
 #include <QuarnGDI/lines/PressureProfile.h>
 #include <TestSupport/Files.h>
 #include <TestSupport/TempFolder.h>
@@ -335,6 +340,18 @@ TEST_F(DocumentBrushTableTest, ADocumentSavesAndReloadsOnlyTheBrushesItsObjectsU
 {
     const CString path = Win(m_folder.Native("brushes.vnd"));
     Kernel::CPtr<QuarnGDI::CStroke_Brush> used = MakeBrush(L"Used", 90), unused = MakeBrush(L"Unused");
+    // The used brush carries a vector description too, which travels with it.
+    {
+        Q2DCurve leaf;
+        leaf.AddRect(CRect(0, 200, 1000, 800));
+        QuarnGDI::CFillLinear graded;
+        graded.SetDefaultControls(CRect(0, 0, 1, 1));
+        const QuarnGDI::CTransparencyFlat half(128);
+        QuarnGDI::CStrokeVectorDesc desc;
+        desc.Add(QuarnGDI::CStrokeVectorItem(
+            { QuarnGDI::CStrokeVectorItem::MakeCurve(leaf, Q2DLtGeneral(0.001, 0, 0, 0, 0.001, 0)) }, graded, &half));
+        used->SetVectorDesc(&desc);
+    }
     {
         CVectrineDoc doc;
         Prepare(doc);
@@ -363,6 +380,7 @@ TEST_F(DocumentBrushTableTest, ADocumentSavesAndReloadsOnlyTheBrushesItsObjectsU
         ASSERT_EQ(stored.GetCount(), 1);
         ASSERT_NE(stored.GetBrush(used->GetID()), nullptr);
         EXPECT_TRUE(*stored.GetBrush(used->GetID()) == *used);
+        EXPECT_TRUE(stored.GetBrush(used->GetID())->HasVectorDesc());
     }
     CVectrineDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(path));

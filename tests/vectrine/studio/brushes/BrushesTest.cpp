@@ -4,6 +4,7 @@
 // library's files checked on disk, hostile names and failed writes included.
 #include "../../commands/RunningProgram.h"
 
+#include "Vectrine/AttributesRes.h"
 #include "Vectrine/BrushesRes.h"
 #include "Vectrine/LineToolsRes.h"
 #include "Vectrine/ViewRes.h"
@@ -20,6 +21,11 @@
 
 #include <Common/FileName.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
 #include <QuarnGDI/lines/LineStyleStroke.h>
 #include <QuarnGDI/lines/Stroke_Brush.h>
 #include <QuarnUiGdi/StrokeBrushGridCell.h>
@@ -678,6 +684,108 @@ TEST_F(Brushes, TheBrushPreviewOpensBrushEditOnTheDocumentsBrush)
     EXPECT_EQ(BrushOf(pObject)->GetLabel(), L"Plain edited");
 }
 
+TEST_F(Brushes, CreateVectorBrushFilesTheSelectionAsABrushThatStrokesLines)
+{
+    EXPECT_FALSE(Enabled(ID_TOOLS_CREATE_VECTOR_BRUSH)) << "nothing selected";
+    // Two shapes side by side; the box of both is (1000, 1000)-(31000, 16000).
+    CPolyCurveDo* pFirst = Place(CRect(1000, 1000, 11000, 11000), RGB(200, 40, 40));
+    CPolyCurveDo* pSecond = Place(CRect(21000, 6000, 31000, 16000), RGB(40, 40, 200));
+    Select({ pFirst, pSecond });
+    ASSERT_TRUE(Enabled(ID_TOOLS_CREATE_VECTOR_BRUSH));
+    ASSERT_TRUE(pane->SelectCategory(root + L"\\Art"));
+    CString info, shownName;
+    bool nameOn = false, headOn = true, repeatOn = true, categoryOn = false;
+    CAnsweredDialog::SetAnswer(IDD_BRUSH_EDIT, [&](CDialog& d) {
+        auto& dialog = static_cast<CStrokeBrushEditDlg&>(d);
+        d.GetDlgItemText(IDC_BRUSH_INFO, info);
+        d.GetDlgItemText(IDC_BRUSH_NAME, shownName);
+        nameOn = d.GetDlgItem(IDC_BRUSH_NAME)->IsWindowEnabled() != FALSE;
+        headOn = d.GetDlgItem(IDC_BRUSH_HEAD)->IsWindowEnabled() != FALSE;
+        repeatOn = d.GetDlgItem(IDC_BRUSH_REPEAT)->IsWindowEnabled() != FALSE;
+        categoryOn = dialog.GetCategoryCombo().IsWindowEnabled() != FALSE;
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BRUSH_ZOOM_IN, BN_CLICKED));
+        EXPECT_DOUBLE_EQ(dialog.GetPreview().GetZoom(), 1.5);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BRUSH_ZOOM_OUT, BN_CLICKED));
+        SavePicture(d, "brush_edit_vector.png");
+        d.SetDlgItemText(IDC_BRUSH_NAME, L"Two Squares");
+        return IDOK;
+    });
+    Command(ID_TOOLS_CREATE_VECTOR_BRUSH);
+    EXPECT_EQ(info, L"Vector Outlines");
+    EXPECT_EQ(shownName, L"Vector");
+    EXPECT_TRUE(nameOn);
+    EXPECT_FALSE(headOn);
+    EXPECT_FALSE(repeatOn);
+    EXPECT_TRUE(categoryOn);
+
+    // Filed in the category the pane showed, listed there, and read back whole.
+    const fs::path file = Native(root + L"\\Art\\Two Squares.vnr");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_NE(IndexOf(L"Two Squares"), -1);
+    pane->MoveWindow(0, 0, 250, 200);
+    SavePicture(*pane, "brushes_pane_vector.png");
+    QuarnGDI::CStroke_Brush read;
+    read.SetFileName(root + L"\\Art\\Two Squares.vnr");
+    ASSERT_TRUE(read.SerializeFile(TRUE));
+    ASSERT_TRUE(read.HasVectorDesc());
+    EXPECT_FALSE(read.HasTexture());
+    const QuarnGDI::CStrokeVectorDesc& desc = *read.GetVectorDesc();
+    ASSERT_EQ(desc.GetCount(), 2);
+    // Drawn from the last selected to the first, each mapped into the unit
+    // square with y upward: the second shape (right, lower) comes first.
+    const struct {
+        COLORREF colour;
+        double left, bottom, right, top;
+    } expected[] = { { RGB(40, 40, 200), 2.0 / 3, 0, 1, 2.0 / 3 }, { RGB(200, 40, 40), 0, 1.0 / 3, 1.0 / 3, 1 } };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QuarnGDI::CStrokeVectorItem& item = desc.GetItem(i);
+        const auto* pFill = dynamic_cast<const QuarnGDI::CFillSolid*>(&item.GetFill());
+        ASSERT_NE(pFill, nullptr);
+        EXPECT_EQ(pFill->GetColour()->GetRGB(nullptr), expected[i].colour);
+        double l = 9, b = 9, r = -9, t = -9;
+        for (const auto& curve : item.GetCurves())
+            for (const Q2DDblPoint& p : curve.points) {
+                l = std::min(l, p.x);
+                r = std::max(r, p.x);
+                b = std::min(b, p.y);
+                t = std::max(t, p.y);
+            }
+        EXPECT_NEAR(l, expected[i].left, 1e-9);
+        EXPECT_NEAR(r, expected[i].right, 1e-9);
+        EXPECT_NEAR(b, expected[i].bottom, 1e-9);
+        EXPECT_NEAR(t, expected[i].top, 1e-9);
+    }
+
+    // Chosen for a line 4000 units wide, the line draws the two squares along it.
+    Q2DCurve line;
+    line.StartCurve(CPoint(2000, 5000));
+    line.AddLine(CPoint(62000, 5000));
+    CPolyCurveDo* pLine = PlaceCurve(line);
+    pLine->SetLineStyle(QuarnGDI::CLineStyleSolid(4000), 0xFFFFFFFF);
+    Select({ pLine });
+    ClickRow(IndexOf(L"Two Squares"));
+    ASSERT_NE(BrushOf(pLine), nullptr);
+    ASSERT_TRUE(BrushOf(pLine)->HasVectorDesc());
+    EXPECT_EQ(*BrushOf(pLine)->GetVectorDesc(), desc);
+    QuarnGDI::CBitmapRC rc;
+    ASSERT_TRUE(rc.Create(640, 100));
+    QuarnGDI::CRenderContextStack stack(&rc);
+    // A hundredth of the document: the line runs from x 20 to 620 at y 50,
+    // 40 pixels wide; red above it in its first third, blue below in its last.
+    stack.PushTransform(Q2DLtGeneral(0.01, 0, 0, 0, 0.01, 0));
+    pLine->RenderEffects(&stack);
+    stack.PopTransform();
+    const struct {
+        int x, y;
+        DWORD colour;
+    } probes[] = { { 120, 40, 0xC82828 }, { 120, 60, 0xFFFFFF }, { 520, 60, 0x2828C8 }, { 520, 40, 0xFFFFFF },
+                   { 320, 50, 0xFFFFFF } };
+    for (const auto& p : probes)
+        EXPECT_EQ(rc.GetPixel(p.x, p.y) & 0xFFFFFF, p.colour) << p.x << "," << p.y << " " << std::hex << rc.GetPixel(p.x, p.y);
+    rc.GetBitmap()->Save(CString(VN_TEST_OUTPUT "/vector_brush_from_selection_on_a_line.png"));
+}
+
 TEST_F(Brushes, PictureOfThePane)
 {
     CPolyCurveDo* pObject = BrushedRectangle(L"Chalk");
@@ -687,6 +795,10 @@ TEST_F(Brushes, PictureOfThePane)
     ASSERT_NE(pStudio, nullptr);
     pane->MoveWindow(0, 0, 250, 200);
     SavePicture(*pane, "brushes_pane.png");
+    // The tree's pictures: Document, a category folder and Global.
+    CImageList* pImages = pane->GetCategoryCombo().GetTreeCtrl().GetImageList(TVSIL_NORMAL);
+    ASSERT_NE(pImages, nullptr);
+    EXPECT_EQ(pImages->GetImageCount(), 3);
 }
 
 TEST_F(Brushes, TheBrushComboDrawsItsBrushesAndNothingElse)

@@ -360,3 +360,35 @@ TEST_F(ConnectorNodeToolTest, ADimensionLinesTextNodeIsDraggedWithoutSnapping)
     doc->GetCmdStack().Undo();
     EXPECT_EQ(Form(), before);
 }
+
+namespace {
+
+// The editing tools' selection outline, reached from outside the tools.
+struct OutlineProbe : CConnectorNodeMt {
+    using CBaseMt::Add3dOutlines;
+};
+
+} // namespace
+
+TEST_F(ConnectorNodeToolTest, ObjectsTurnedIn3dShowTheirOwnOutlineAndTheRestTheBox)
+{
+    auto turned = ViewTest::Place(*doc, 0, CRect(72000, 72000, 144000, 144000));
+    auto plain = ViewTest::Place(*doc, 0, CRect(216000, 72000, 288000, 144000));
+    turned->Set3dEffectsEnabled(true);
+    turned->InvalidateCaches();
+    ASSERT_TRUE(turned->Has3dEffects());
+
+    Selection().SetObjects({ CBaseDoPtr(plain.Get()) }, 0);
+    Q2DPolyPolyCurve outline;
+    EXPECT_FALSE(OutlineProbe::Add3dOutlines(Selection(), outline, true));
+    EXPECT_EQ(outline.GetSize(), 0);
+
+    Selection().SetObjects({ CBaseDoPtr(turned.Get()), CBaseDoPtr(plain.Get()) }, 0);
+    ASSERT_TRUE(OutlineProbe::Add3dOutlines(Selection(), outline, false));
+    EXPECT_EQ(outline.GetSize(), 1);  // the turned object only
+    Q2DPolyPolyCurve withBox;
+    ASSERT_TRUE(OutlineProbe::Add3dOutlines(Selection(), withBox, true));
+    ASSERT_EQ(withBox.GetSize(), 2);
+    // The box is the whole selection's.
+    EXPECT_EQ(withBox.GetAt(1)->GetBBox(), Selection().GetBox(false));
+}

@@ -233,6 +233,51 @@ TEST_F(ShadowToolTest, ContextControlsShowSharedValuesAndApplyOneStep)
     EXPECT_EQ(slider.GetValue(), 80.0);
 }
 
+TEST_F(ShadowToolTest, TheBlendModeComboListsItsNamesAndSetsEveryShadowInOneStep)
+{
+    auto first = ViewTest::Place(*doc, 0, CRect(72000, 72000, 144000, 144000));
+    auto second = ViewTest::Place(*doc, 0, CRect(216000, 72000, 288000, 144000));
+    CShadowMt* pTool = ShadowSelected({ first.Get(), second.Get() });
+    ASSERT_NE(pTool, nullptr);
+    const CPoint from = Window(CPoint(108000, 108000));
+    DragWindow(from, from + CSize(10, 10));
+    const std::string before = Form();
+
+    CComboBox box;
+    ASSERT_TRUE(box.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 100, 200), frame, ID_CONTEXT_SHADOW_BLEND));
+    CCmdUI state;
+    state.m_nID = ID_CONTEXT_SHADOW_BLEND;
+    state.m_pOther = &box;
+    state.DoUpdate(pTool, FALSE);
+    ASSERT_EQ(box.GetCount(), 17);
+    CString name;
+    box.GetLBText(4, name);
+    EXPECT_EQ(name, CString(L"Overlay"));
+    box.GetLBText(16, name);
+    EXPECT_EQ(name, CString(L"Luminance"));
+
+    // Combo index to the effect's mode and back; a mode it does not list shows Normal.
+    const int modes[] = { 0, 13, 1, 4, 14, 11, 12, 2, 3, 5, 6, 9, 10, 7, 8, 15, 16 };
+    for (int i = 0; i < 17; ++i) {
+        EXPECT_EQ(CShadowMt::BlendModeOfIndex(i), modes[i]) << i;
+        EXPECT_EQ(CShadowMt::BlendModeIndex(modes[i]), i) << i;
+    }
+    EXPECT_EQ(CShadowMt::BlendModeIndex(33), 0);
+
+    pTool->ApplyBlendMode(2);
+    EXPECT_EQ(Shadow(first.Get())->GetBlendMode(), BlendMode::Multiply);
+    EXPECT_EQ(Shadow(second.Get())->GetBlendMode(), BlendMode::Multiply);
+    EXPECT_EQ(Shadow(first.Get())->GetOpacity(), 127);
+    // With one object selected the combo shows its mode.
+    Selection().SetObjects({ CBaseDoPtr(second.Get()) }, 0);
+    state.DoUpdate(pTool, FALSE);
+    EXPECT_EQ(box.GetCurSel(), 2);
+    doc->GetCmdStack().Undo();
+    EXPECT_EQ(Form(), before);
+    doc->GetCmdStack().Redo();
+    EXPECT_EQ(Shadow(first.Get())->GetBlendMode(), BlendMode::Multiply);
+}
+
 TEST_F(ShadowToolTest, AnEmptySelectionHandsOverToThePointer)
 {
     auto object = ViewTest::Place(*doc, 0, CRect(144000, 144000, 288000, 288000));

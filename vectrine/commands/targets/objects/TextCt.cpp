@@ -34,6 +34,8 @@
 #include <Story/Cmd.h>
 #include <Story/GlyphAtts.h>
 #include <Story/ParaAtts.h>
+#include <Story/Root.h>
+#include <Story/Selection.h>
 #include <Story/Story.h>
 
 #include <cmath>
@@ -400,17 +402,17 @@ void CTextCt::OnEditText()
     CTextAtt* pFrame = pObject != nullptr ? pObject->FindTextAtt() : nullptr;
     if (!pSelection->HasStoryPermission(3) || pFrame == nullptr || pFrame->GetStory() == nullptr)
         return;
-    const double zoom = m_pView != nullptr ? m_pView->GetZoom() : 100.0;
-    CStoryEditor editor(pFrame->GetStory(), zoom, m_pView);
-    if (editor.DoModal() != IDOK)
+    const double zoom = m_pView != nullptr ? m_pView->GetZoom() : 1.0;
+    const Story::CSelection& edited = pFrame->GetSelection();
+    CStoryEditor editor(pFrame->GetStory(), zoom, m_pView, edited.GetFirst(), edited.GetLast());
+    if (editor.DoModal() != IDOK || !editor.IsChanged())
         return;
     if (editor.IsEmpty()) {
         TextAttChanges::RemoveOptionalTextAtts(*pSelection, true);
         return;
     }
-    // The words are replaced as one step and keep the attributes the story
-    // starts with.
-    TextAttChanges::ApplyStoryChange(*pSelection, new Story::CCmdInsertGlyphs(editor.GetText()),
+    // The text with its attributes is replaced as one step.
+    TextAttChanges::ApplyStoryChange(*pSelection, new Story::CCmdReplaceStory(*editor.GetStory()),
                                      QCResString(IDS_CMD_EDIT_TEXT), true);
 }
 
@@ -543,7 +545,22 @@ void CTextCt::OnCharacter()
     if (m_pDoc == nullptr || pSelection == nullptr || !Permits(2))
         return;
     const CTextAtts& atts = m_pDoc->GetObjectDefaults().GetTextAtts(CObjectDefaults::KindSelection);
-    CTextCharacterDlg dialog(atts.GetGlyphRange(), AfxGetMainWnd(), m_pDoc);
+    // The preview shows the word at the caret of text being edited, if any.
+    Kernel::CPtr<Story::CStory> sample;
+    if (const Story::CSelection* pEdited = m_pDoc->GetStoryRoot().GetCurrentSelection(); pEdited != nullptr && pEdited->GetStory() != nullptr) {
+        const Story::CStory& story = *pEdited->GetStory();
+        int first = pEdited->GetFirst(), last = first;
+        while (first > 0 && story.IsWordPart(first - 1))
+            --first;
+        while (last < story.GetClientGlyphCount() && story.IsWordPart(last))
+            ++last;
+        if (last > first) {
+            sample = new Story::CStory;
+            for (int g = first; g < last; ++g)
+                sample->Insert(g - first, CString(story.GetChar(g)), story.GetGlyphAtts(g));
+        }
+    }
+    CTextCharacterDlg dialog(atts.GetGlyphRange(), AfxGetMainWnd(), m_pDoc, sample.Get());
     if (dialog.DoModal() != IDOK)
         return;
     Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);

@@ -7,6 +7,8 @@
 #include "tools/effects/DimensionStyleBoxes.h"
 #include "studio/brushes/BrushPane.h"
 #include "studio/brushes/StrokeBrushEditDlg.h"
+#include "studio/brushes/VectorBrushMaker.h"
+#include "model/tables/brushes/StrokeBrushManager_App.h"
 #include "studio/lines/DisplayListPropSheet.h"
 #include "model/tables/gallery/DisplayList.h"
 #include "tools/line/PaintbrushMt.h"
@@ -89,6 +91,8 @@ BEGIN_MESSAGE_MAP(CLinesCT, CBaseCt)
     ON_NOTIFY(29, StudioNotifyId, &CLinesCT::OnApplyDimensionStyle)
     ON_NOTIFY(45, StudioNotifyId, &CLinesCT::OnApplyBrush)
     ON_COMMAND(ID_CONTEXT_BRUSH, &CLinesCT::OnEditCurrentBrush)
+    ON_COMMAND(ID_TOOLS_CREATE_VECTOR_BRUSH, &CLinesCT::OnCreateVectorBrush)
+    ON_UPDATE_COMMAND_UI(ID_TOOLS_CREATE_VECTOR_BRUSH, &CLinesCT::OnUpdateCreateVectorBrush)
     ON_COMMAND(ID_FORMAT_CHAIN_LINE, &CLinesCT::OnEditChainLine)
     ON_UPDATE_COMMAND_UI(ID_FORMAT_CHAIN_LINE, &CLinesCT::OnUpdateEditChainLine)
     ON_COMMAND_RANGE(ID_BRUSH_EDIT, ID_BRUSH_ADD, &CLinesCT::OnBrushCommand)
@@ -700,6 +704,51 @@ void CLinesCT::OnEditCurrentBrush()
     if (BrushPane* pPane = GetBrushPane())
         pPane->RefreshGrid();
     RefreshBrushPreview(&m_pDoc->GetSelection());
+}
+
+void CLinesCT::OnUpdateCreateVectorBrush(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc != nullptr && m_pDoc->GetSelection().GetCount() > 0);
+}
+
+void CLinesCT::OnCreateVectorBrush()
+{
+    if (m_pDoc == nullptr)
+        return;
+    CSelection& selection = m_pDoc->GetSelection();
+    if (selection.GetCount() == 0)
+        return;
+    selection.RecalcBounds();
+    const CRect box = selection.GetOutlineBounds();
+    if (box.IsRectEmpty())
+        return;
+    std::vector<CBaseDo*> lastFirst;
+    for (int i = selection.GetCount() - 1; i >= 0; --i)
+        lastFirst.push_back(selection.GetItem(i));
+    const QuarnGDI::CStrokeVectorDesc desc = MakeVectorBrushDesc(lastFirst, box);
+    if (desc.IsEmpty())
+        return;
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> brush(new QuarnGDI::CStroke_Brush);
+    brush->SetVectorDesc(&desc);
+    brush->SetLabel(QCResString(IDS_BRUSH_VECTOR));
+    NewBrush(*brush);
+}
+
+void CLinesCT::NewBrush(const QuarnGDI::CStroke_Brush& brush)
+{
+    CStrokeBrushEditDlg dialog(false);
+    dialog.SetBrush(&brush);
+    // The category the Brushes pane shows, when it is one of the library's.
+    BrushPane* pPane = GetBrushPane();
+    const BrushCategoryEntry* pEntry = pPane != nullptr ? pPane->GetSelectedCategory(false) : nullptr;
+    dialog.SetCategory(pEntry != nullptr && !pEntry->path.IsEmpty() ? pEntry->path
+                                                                     : StrokeBrushManager_App::GetBrushFolder());
+    if (dialog.DoModal() != IDOK)
+        return;
+    Kernel::CPtr<QuarnGDI::CStroke_Brush> made(&dialog.GetBrush());
+    PrepareEditedBrush(*made, dialog.GetName());
+    if (StoreNewBrush(*made, dialog.GetCategoryPath()) && pPane != nullptr)
+        pPane->RefreshGrid();
 }
 
 // --- the chain line editor -----------------------------------------------------------------------

@@ -96,6 +96,12 @@ protected:
     afx_msg void OnApplyBrush(NMHDR* pHeader, LRESULT* pResult);
     // The brush preview's click: Brush Edit on the document's brush it shows.
     afx_msg void OnEditCurrentBrush();
+    // Tools > Create Vector Brush: the selection drawn from the last object
+    // to the first makes a vector brush, which Brush Edit names and files in
+    // a category of the library; nothing is made when no filled shape shows.
+    afx_msg void OnCreateVectorBrush();
+    afx_msg void OnUpdateCreateVectorBrush(CCmdUI* pCmdUI);
+    void NewBrush(const QuarnGDI::CStroke_Brush& brush);
     // Format > Chain Line: the display list editor on a copy of the single
     // object's chain; OK applies the edited chain as one step.
     afx_msg void OnEditChainLine();

@@ -5,7 +5,9 @@
 #include "model/objects/text/TextAtt.h"
 #include "model/objects/text/TextFillAtt.h"
 #include "model/objects/text/TextRuns.h"
+#include "model/tables/legacy/ConvertOldRichText.h"
 #include "model/tables/legacy/ReadOldTransform.h"
+#include "model/tables/oldstyles/RichText.h"
 
 #include "Vectrine/TextRes.h"
 
@@ -20,6 +22,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 IMPLEMENT_SERIAL(CArtTextDo, CFilledDo, 10)
 
@@ -245,17 +248,20 @@ void CArtTextDo::Serialize(CArchive& ar)
     CFilledDo::Serialize(ar);
     if (schema >= kArtTextSchema)
         return;
-    // Older files: the text object of the older generation, its rectangle and
-    // transform. Only a record without the older object (its text came
-    // through the document's story) can be read here; any other object is
-    // of a class this program does not know and fails the load.
-    CObject* pOld = ar.ReadObject(nullptr);
-    if (pOld) {
+    // Older files: the older generation's rich text (or none, when the text
+    // came through the document's story), its rectangle and transform. Any
+    // other object is of a class this program does not know and fails the load.
+    std::unique_ptr<CKRichText> pRich;
+    if (CObject* pOld = ar.ReadObject(nullptr)) {
         // Only an object read for this record is ours to free; one the data
         // names again belongs to its first holder.
-        if (ar.IsUnsharedRead(pOld))
+        if (!ar.IsUnsharedRead(pOld))
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        pRich.reset(dynamic_cast<CKRichText*>(pOld));
+        if (!pRich) {
             delete pOld;
-        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+            AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+        }
     }
     RECT rect { 0, 0, 0, 0 };
     // A frame wider or taller than the coordinates can measure is damage.
@@ -274,7 +280,10 @@ void CArtTextDo::Serialize(CArchive& ar)
     CTextAtt* pFrame = GetTextAtt();
     if (!pFrame)
         return;
-    if (schema <= 13)
+    // The rich text flows in the rectangle read last, in 1/1440 inch.
+    if (pRich)
+        ConvertOldRichText(*pFrame, *pRich, schema <= 13 ? CRect(rect) : CRect(0, 0, 1, 1));
+    else if (schema <= 13)
         pFrame->SetColumnRect(CRect(rect), Q2DLtGeneral());
     pFrame->Transform(transform);
     SetFill(GetFill(false, false), true, false);

@@ -33,7 +33,12 @@ bool CTextFrameSettings::operator==(const CTextFrameSettings& o) const
 
 void CTextFrameSettings::Serialize(CArchive& ar)
 {
-    const int schema = QCFF::SerializeSchema(ar, 10, 13);
+    // Justified text came with schema 14: settings without it keep the form
+    // before, and in that form a justified alignment was laid out left.
+    int schema = artisticAlign == 3 || artisticAlign == 4 ? 14 : 13;
+    QCFF::SerializeSchema(ar, schema);
+    if (ar.IsLoading() && (schema < 10 || schema > 14))
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     QCFF::SerializeAsBool(ar, scaleWithFrame);
     QCFF::SerializeAsByte(ar, artisticAlign);
     QCFF::SerializeAsWord(ar, vAlign);
@@ -41,6 +46,8 @@ void CTextFrameSettings::Serialize(CArchive& ar)
         // One byte and one word: read back without sign extension.
         artisticAlign &= 0xFF;
         vAlign = static_cast<short>(vAlign & 0xFFFF);
+        if (schema < 14 && (artisticAlign == 3 || artisticAlign == 4))
+            artisticAlign = 0;
     }
     if (schema >= 12) {
         QCFF::SerializeAsWord(ar, wrapping);

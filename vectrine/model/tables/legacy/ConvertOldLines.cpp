@@ -1,12 +1,15 @@
 #include "model/tables/legacy/ConvertOldLines.h"
 
+#include "model/tables/gallery/DisplayList.h"
 #include "model/tables/legacy/ConvertOldColours.h"
+#include "model/tables/oldstyles/OldDisplayListLine.h"
 #include "model/tables/oldstyles/OldLineStyles.h"
 #include "model/tables/oldstyles/OldPenLines.h"
 
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyleCalligraphic.h>
+#include <QuarnGDI/lines/LineStyleChain.h>
 #include <QuarnGDI/lines/LineStyleDashed.h>
 #include <QuarnGDI/lines/LineStyleNone.h>
 #include <QuarnGDI/lines/LineStyleSolid.h>
@@ -25,6 +28,8 @@ QuarnGDI::CLineStyle* ConvertOldLineStyle(const CLsBase& style)
     if (style.IsNone())
         return new QuarnGDI::CLineStyleNone;
     QuarnGDI::CLineStyle* line;
+    // A chain line keeps the width its chain gives it.
+    double chainWidth = -1;
     if (const auto* dotted = dynamic_cast<const CLsDotted*>(&style)) {
         // The pattern's values (kept as 16-bit values) are percent of the
         // line's width; the dashed style takes lengths in document units.
@@ -41,14 +46,20 @@ QuarnGDI::CLineStyle* ConvertOldLineStyle(const CLsBase& style)
         auto* nib = new QuarnGDI::CLineStyleCalligraphic;
         nib->SetNibAngle(18000 - callig->GetNibAngle());
         line = nib;
+    } else if (const auto* listed = dynamic_cast<const CLsDisplayList*>(&style)) {
+        auto* chain = new QuarnGDI::CLineStyleChain;
+        chain->SetChain(listed->GetDisplayList());
+        chainWidth = chain->GetWidth();
+        line = chain;
     } else {
-        // The chain kind is read as a plain line.
         line = new QuarnGDI::CLineStyleSolid;
     }
     line->SetWidth(style.GetWidth() * kTwips);
     line->SetStartLineEnd(MapOldLineEnd(&style.GetStartEnd()));
     line->SetFinishLineEnd(MapOldLineEnd(&style.GetFinishEnd()));
     line->SetIsInternalEnds(style.IsInternalEnds());
+    if (chainWidth >= 0)
+        line->SetWidth(chainWidth);
     return line;
 }
 

@@ -89,6 +89,9 @@ struct CTextValues
     bool absoluteLeading { true };
     double leading { 0 };
     double extraSpacing { 0 };
+
+    // As the older character attributes keep them.
+    DWORD Style() const { return (bold ? 1 : 0) | (italic ? 2 : 0) | (strikeout ? 4 : 0) | (underline ? 8 : 0); }
 };
 
 class CLegacyParser
@@ -528,8 +531,8 @@ CBaseDoPtr CLegacyParser::ReadPositionalText()
     values.absoluteLeading = false;
     values.leading = q * 0.01;
     values.extraSpacing = p * 0.01;
-    ApplyLegacyText(*text, characters, values.face, values.charSet, values.size, values.bold, values.italic,
-                    values.align, values.absoluteLeading, values.leading, values.extraSpacing);
+    ApplyLegacyText(*text, characters, values.face, values.charSet, values.size, values.Style(), values.align,
+                    values.absoluteLeading, values.leading, values.extraSpacing);
     Q2DLtGeneral place { Q2DLtTranslate(at.x, at.y) };
     place += transform;
     text->Transform(place);
@@ -903,8 +906,8 @@ CBaseDoPtr CLegacyParser::ReadTaggedText()
     values.leading = leadingMode != 0 ? double(leading) : leading * 0.01;
     values.extraSpacing = spacing;
     (void)kerning;
-    const double ascent = ApplyLegacyText(*text, characters, values.face, 0, values.size, values.bold, values.italic,
-                                          values.align, values.absoluteLeading, values.leading, values.extraSpacing);
+    const double ascent = ApplyLegacyText(*text, characters, values.face, 0, values.size, values.Style(), values.align,
+                                          values.absoluteLeading, values.leading, values.extraSpacing);
     transform += Q2DLtTranslate(0, -ascent);
     text->Transform(transform);
     FitLegacyFillControls(*text, fill);

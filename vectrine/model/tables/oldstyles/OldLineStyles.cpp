@@ -1,5 +1,6 @@
 #include "model/tables/oldstyles/OldLineStyles.h"
 
+#include "model/colour/ColourArithmetic.h"
 #include "model/tables/oldstyles/StyleVersion.h"
 
 IMPLEMENT_SERIAL(CLsBase, CObjectWa, VERSIONABLE_SCHEMA | 10)
@@ -124,4 +125,43 @@ void CLsBase::ApplyAttributes(const CLsBase& other, int mask)
         SetFinishEnd(static_cast<CLeBase*>(other.m_pFinish->Clone()));
     if (mask & MaskInternal)
         m_internalEnds = other.m_internalEnds;
+}
+
+CLsBase* CLsBase::Blend(const CLsBase&, int, int) const
+{
+    return nullptr;
+}
+
+CLsBase* CLsBase::BlendAttributes(CLsBase* pResult, const CLsBase& other, int i, int n) const
+{
+    pResult->m_colour = CRefColour(MixColours(m_colour.GetRGB(), other.m_colour.GetRGB(), i, n), nullptr);
+    pResult->m_width = m_width + ::MulDiv(other.m_width - m_width, i, n);
+    pResult->SetStartEnd(static_cast<CLeBase*>(m_pStart->Clone()));
+    pResult->SetFinishEnd(static_cast<CLeBase*>(m_pFinish->Clone()));
+    return pResult;
+}
+
+CLsBase* CLsBase::FadeAttributes(CLsBase* pResult, int i, int n) const
+{
+    pResult->m_width = ::MulDiv(m_width, n - i, n);
+    pResult->m_colour = CRefColour(MixColours(m_colour.GetRGB(), RGB(255, 255, 255), i, n), nullptr);
+    return pResult;
+}
+
+CLsBase* CLsSolid::Blend(const CLsBase& other, int i, int n) const
+{
+    if (other.IsNone()) {
+        auto* result = new CLsSolid;
+        return FadeAttributes(result, i, n);
+    }
+    if (other.IsSolid())
+        return BlendAttributes(new CLsSolid, other, i, n);
+    return other.Blend(*this, n - i, n);
+}
+
+CLsBase* CLsNone::Blend(const CLsBase& other, int i, int n) const
+{
+    if (other.IsNone())
+        return new CLsNone;
+    return other.Blend(*this, n - i, n);
 }

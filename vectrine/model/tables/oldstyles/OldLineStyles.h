@@ -28,6 +28,9 @@ public:
     virtual bool IsNone() const { return false; }
     virtual bool IsEqual(const CLsBase& other, int mask) const;
     void ApplyAttributes(const CLsBase& other, int mask);
+    // A new style for step i of n of a blend from this style to other (the
+    // caller's); null when the kinds do not blend.
+    virtual CLsBase* Blend(const CLsBase& other, int i, int n) const;
 
     int GetWidth() const { return m_width; }
     void SetWidth(int width) { m_width = width; }
@@ -44,6 +47,12 @@ public:
     void SetFinishEnd(CLeBase* pEnd);
 
 protected:
+    // The result takes the colour and width part way to other's, and clones
+    // of this style's ends; answers it.
+    CLsBase* BlendAttributes(CLsBase* pResult, const CLsBase& other, int i, int n) const;
+    // The result takes the width and colour part way to no line; answers it.
+    CLsBase* FadeAttributes(CLsBase* pResult, int i, int n) const;
+
     int m_width { 0 };
 
 private:
@@ -61,6 +70,7 @@ class CLsSolid : public CLsBase
 public:
     CLsSolid() { m_width = 20; }
     bool IsSolid() const override { return true; }
+    CLsBase* Blend(const CLsBase& other, int i, int n) const override;
 };
 
 class CLsNone : public CLsBase
@@ -69,4 +79,5 @@ class CLsNone : public CLsBase
 public:
     CLsNone() = default;
     bool IsNone() const override { return true; }
+    CLsBase* Blend(const CLsBase& other, int i, int n) const override;
 };

@@ -196,3 +196,37 @@ CPoint CLsCallig::NibVector() const
     const int angle = NormaliseAngle(m_angle);
     return CPoint(MulCos(angle, m_width) / 2, MulSin(angle, m_width) / 2);
 }
+
+CLsBase* CLsDotted::Blend(const CLsBase& other, int i, int n) const
+{
+    if (other.IsNone()) {
+        // The dashes shrink with the line; the gaps stay.
+        auto* result = static_cast<CLsDotted*>(Clone());
+        for (int k = 0; k < result->m_pattern.GetSize(); k += 2)
+            result->m_pattern[k] -= ::MulDiv(result->m_pattern[k], i, n);
+        return FadeAttributes(result, i, n);
+    }
+    if (other.IsSolid())
+        return BlendAttributes(new CLsSolid, other, i, n);
+    if (dynamic_cast<const CLsDotted*>(&other) != nullptr)
+        return BlendAttributes(static_cast<CLsBase*>(other.Clone()), other, i, n);
+    return other.Blend(*this, n - i, n);
+}
+
+CLsBase* CLsCallig::Blend(const CLsBase& other, int i, int n) const
+{
+    if (other.IsNone())
+        return FadeAttributes(static_cast<CLsBase*>(Clone()), i, n);
+    if (other.IsSolid())
+        return BlendAttributes(new CLsSolid, other, i, n);
+    if (dynamic_cast<const CLsDotted*>(&other) != nullptr)
+        return BlendAttributes(static_cast<CLsBase*>(other.Clone()), other, i, n);
+    if (const auto* nib = dynamic_cast<const CLsCallig*>(&other)) {
+        // Turned toward the other's angle the increasing way round.
+        auto* result = new CLsCallig;
+        const int turn = ((nib->m_angle - m_angle) % 36000 + 36000) % 36000;
+        result->SetNibAngle((m_angle + ::MulDiv(turn, i, n)) % 36000);
+        return BlendAttributes(result, other, i, n);
+    }
+    return other.Blend(*this, n - i, n);
+}

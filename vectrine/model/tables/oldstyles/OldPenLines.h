@@ -21,6 +21,7 @@ public:
     CObjectWa* CopyFrom(const CObjectWa* other) override;
     void Serialize(CArchive& ar) override;
     bool IsEqual(const CLsBase& other, int mask) const override;
+    CLsBase* Blend(const CLsBase& other, int i, int n) const override;
 
     // Raises the older library's assertion for an index outside 0..4.
     void SetPreset(int preset);
@@ -49,6 +50,7 @@ public:
     CObjectWa* CopyFrom(const CObjectWa* other) override;
     void Serialize(CArchive& ar) override;
     bool IsEqual(const CLsBase& other, int mask) const override;
+    CLsBase* Blend(const CLsBase& other, int i, int n) const override;
 
     // Hundredths of a degree.
     int GetNibAngle() const { return m_angle; }

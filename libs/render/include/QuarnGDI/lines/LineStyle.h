@@ -34,6 +34,12 @@ public:
     // An element of a chain: placement maps the element's own space into
     // document units.
     virtual void AddChainElement(const CChain &, int, const Q2DLtGeneral &) {}
+    // A piece with a fill of its own (an item of a vector brush): rings of
+    // x y pairs, counts[i] points each, filled by the even-odd rule over
+    // what came before. Here its rings join the stroke's outline, as outlines
+    // and hit tests want them.
+    virtual void AddFilledPiece(const double *xy, const int *counts, int rings, const CFill &fill,
+                                const CFill *pTransparency);
 };
 
 class CLineStyle : public CObject {

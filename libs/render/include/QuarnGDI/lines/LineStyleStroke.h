@@ -1,7 +1,9 @@
 // CLineStyleStroke: a brush stroke. The line runs along the path as a band
 // whose width follows the stroke's pen pressure (the style's width at full
-// pressure), with round ends and joins, filled with the pen's fill. Made from
-// another style it keeps that style's width and settings.
+// pressure). Its brush lays its vector items, or its texture (where the
+// processor has SSE), along the band by the brush's sections; without either
+// the band has round ends and joins and is filled with the pen's fill. Made
+// from another style it keeps that style's width and settings.
 #pragma once
 #include "LineStyle.h"
 #include "Stroke.h"

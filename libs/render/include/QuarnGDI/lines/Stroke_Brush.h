@@ -2,7 +2,9 @@
 // shared object of the brush tables (identity and label), a texture (a picture and
 // the part of it used) laid along the stroke in sections (repeat areas: a
 // head, a body that repeats by its method, a tail; none: stretched whole),
-// and a "max opacity blend" flag. Brushes are shared by reference count.
+// and a "max opacity blend" flag; or, for a vector brush, a vector
+// description laid along the stroke by the same sections. Brushes are shared
+// by reference count.
 // Each brush may live in a file of its own (SerializeFile).
 #pragma once
 #include <Common/CryptoObject.h>
@@ -10,9 +12,11 @@
 #include <afxobject.h>
 #include <afxstr.h>
 #include <atltypes.h>
+#include <memory>
 #include <vector>
 #include <QuarnGDI/QuarnGDIForward.h>
 #include "StrokeRepeatArea.h"
+#include "StrokeVectorDesc.h"
 
 namespace QuarnGDI {
 
@@ -34,6 +38,12 @@ public:
     bool HasTexture() const;
     CRect GetTextureClip() const;
 
+    // A vector brush's description (null: none); it is kept whole, as the
+    // brush's copies share it.
+    const CStrokeVectorDesc *GetVectorDesc() const { return m_vector.get(); }
+    bool HasVectorDesc() const { return m_vector && !m_vector->IsEmpty(); }
+    void SetVectorDesc(const CStrokeVectorDesc *pDesc);
+
     const std::vector<CStrokeRepeatArea> &GetRepeatAreas() const { return m_areas; }
     // At most 64 are kept, starts clamped to 0..1.
     void SetRepeatAreas(const std::vector<CStrokeRepeatArea> &areas);
@@ -53,19 +63,22 @@ public:
     // file name (no folders); false otherwise or when copying fails.
     static bool StoreProxy(LPCTSTR sourceFolder, LPCTSTR destFolder, LPCTSTR fileName);
 
-    // Same label, texture, areas and flag (identity and file names aside).
+    // Same label, texture, vector description, areas and flag (identity and
+    // file names aside).
     bool operator==(const CStroke_Brush &other) const;
     bool operator!=(const CStroke_Brush &other) const { return !(*this == other); }
     UINT GetHash() const;
 
     // Own schema, identity, label, texture (an archive object or null), its
-    // clip, the flag and the areas.
+    // clip, the flag and the areas; a brush with a vector description writes
+    // schema 2 and the description after the areas.
     void Serialize(CArchive &ar) override;
 
 private:
     Kernel::CPtr<CLtBitmap> m_texture;
     CRect m_clip;
     std::vector<CStrokeRepeatArea> m_areas;
+    std::shared_ptr<const CStrokeVectorDesc> m_vector;
     bool m_maxOpacityBlend { false };
     CString m_fileName;
     CString m_secondFileName;

@@ -43,8 +43,12 @@ struct SettingsCase {
 TEST(TextFrameSettings, ReadBySchema)
 {
     const SettingsCase cases[] = {
+        { "14 justifies", Bytes().Dword(14).Dword(1).Byte(4).Word(1).Word(2).Double(100).Double(100).Double(100).Double(100).Dword(9),
+          true, 2, 4, 1, 100, 9 },
         { "13", Bytes().Dword(13).Dword(1).Byte(2).Word(1).Word(2).Double(100).Double(100).Double(100).Double(100).Dword(9),
           true, 2, 2, 1, 100, 9 },
+        { "13 laid a justified alignment out left", Bytes().Dword(13).Dword(1).Byte(3).Word(1).Word(2).Double(100).Double(100).Double(100).Double(100).Dword(9),
+          true, 2, 0, 1, 100, 9 },
         { "12 keeps default margins", Bytes().Dword(12).Dword(0).Byte(1).Word(2).Word(0), false, 0, 1, 2, 7200, 1 },
         { "11 wraps when its flag is clear", Bytes().Dword(11).Dword(1).Byte(0).Word(0).Dword(0).Double(5).Double(5).Double(5).Double(5).Dword(3),
           true, 1, 0, 0, 5, 3 },
@@ -61,7 +65,7 @@ TEST(TextFrameSettings, ReadBySchema)
         EXPECT_EQ(s.measure, c.measure) << c.name;
     }
     CTextFrameSettings s;
-    EXPECT_EQ(ArchiveCause([&] { LoadArchive(Bytes().Dword(14).Dword(1).Byte(0).Word(0).Word(0), [&](CArchive& ar) { s.Serialize(ar); }); }),
+    EXPECT_EQ(ArchiveCause([&] { LoadArchive(Bytes().Dword(15).Dword(1).Byte(0).Word(0).Word(0), [&](CArchive& ar) { s.Serialize(ar); }); }),
               CArchiveException::badSchema);
     // What is written reads back whole.
     CTextFrameSettings written(false);
@@ -70,6 +74,9 @@ TEST(TextFrameSettings, ReadBySchema)
     CTextFrameSettings read;
     LoadArchive(TestSupport::StoreArchive([&](CArchive& ar) { written.Serialize(ar); }), [&](CArchive& ar) { read.Serialize(ar); });
     EXPECT_TRUE(read == written);
+    written.artisticAlign = 4;
+    LoadArchive(TestSupport::StoreArchive([&](CArchive& ar) { written.Serialize(ar); }), [&](CArchive& ar) { read.Serialize(ar); });
+    EXPECT_EQ(read.artisticAlign, 4);
 }
 
 TEST(TextFrameSettings, MergeMarksDifferingAlignments)

@@ -4,6 +4,8 @@
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/text/CurveTextDo.h"
 #include "model/objects/text/CurveTextFieldExpander.h"
+#include "model/tables/oldstyles/RichText.h"
+#include <Story/ParaAtts.h>
 #include <Q2DPolyPolyCurve.h>
 
 #include <Common/FF.h>
@@ -98,6 +100,28 @@ TEST(ArtTextRecord, OlderSchemasReadTheirRectangles)
     }
     Kernel::CPtr<COldArtTextWriter> newer(new COldArtTextWriter(16));
     EXPECT_EQ(ArchiveCause([&] { LoadObject(StoreObject(newer)); }), CArchiveException::badSchema);
+}
+
+// The older generation's rich text of the record becomes the story, flowing
+// in the record's rectangle of 1/1440 inch; any other object fails the load.
+TEST(ArtTextRecord, OlderRichTextBecomesTheStory)
+{
+    CKRichText rich;
+    CCharAttributes atts;
+    atts.SetLeading(300, true);
+    rich.InsertString(0, 0, L"Old\nrich", atts);
+    Kernel::CPtr<COldArtTextWriter> writer(new COldArtTextWriter(12, &rich));
+    CBaseDoPtr back = LoadObject(StoreObject(writer));
+    auto* text = dynamic_cast<CArtTextDo*>(back.Get());
+    ASSERT_NE(text, nullptr);
+    Story::CStory* story = text->GetTextAtt()->GetStory();
+    EXPECT_EQ(story->GetText(), CString(L"Old\r\nrich"));
+    EXPECT_EQ(story->GetParaAtts(0).GetInt(Story::ParaIntLeading), 15000);
+    EXPECT_EQ(text->GetTextAtt()->GetColumn()->GetFlowBox().TopLeft(), CPoint(250000, 300000));
+    EXPECT_DOUBLE_EQ(text->GetTransform().GetM13(), 500);
+    CCharAttributes stranger;
+    Kernel::CPtr<COldArtTextWriter> other(new COldArtTextWriter(12, &stranger));
+    EXPECT_EQ(ArchiveCause([&] { LoadObject(StoreObject(other)); }), CArchiveException::badClass);
 }
 
 Kernel::CPtr<CPolyCurveDo> OpenCurve(std::initializer_list<CPoint> points)

@@ -76,13 +76,13 @@ public:
 class COldArtTextWriter : public CArtTextDo
 {
 public:
-    explicit COldArtTextWriter(int schema) : m_schema(schema) {}
+    explicit COldArtTextWriter(int schema, CObject* pOldText = nullptr) : m_schema(schema), m_pOldText(pOldText) {}
     CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CArtTextDo); }
     void Serialize(CArchive& ar) override
     {
         ar << m_schema;
         CFilledDo::Serialize(ar);
-        ar.WriteObject(nullptr);
+        ar.WriteObject(m_pOldText);
         RECT first { 1000, 2000, 3000, 4000 }, second { 5000, 6000, 9000, 8000 };
         if (m_schema <= 13)
             QCFF::Serialize(ar, first);
@@ -94,6 +94,7 @@ public:
 
 private:
     int m_schema;
+    CObject* m_pOldText;
 };
 
 } // namespace TextTest

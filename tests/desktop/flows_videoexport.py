@@ -1,0 +1,186 @@
+"""Video export: the export sheet of a host program (vn_export_host, beside the program) over a minute-long
+still. The Advanced tab shows the Windows Media, QuickTime, AVI and MPEG pages in turn; the DVD PAL template is
+copied and the copy renamed through the name dialog; on the Basic tab a file name is typed and Export runs the
+progress dialog over the whole minute, cancelled part-way: nothing is left. Then a range of eight seconds and Draft
+quality are set on the Advanced tab and the second run completes into an MPEG-2 file that ffprobe reads at 720 x 576
+and eight seconds of pictures. The
+renamed template is kept in the template file, which xmllint reads. Each step is pictured."""
+
+import os
+import re
+import subprocess
+import time
+
+from desktop import FlowFailed, check, wait_for
+
+
+def _host(d):
+    return os.path.join(os.path.dirname(d.program_path), "vn_export_host")
+
+
+def _log(d):
+    try:
+        with open(d.path("program.log"), errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+def _tabs(d):
+    tabs = {}
+    for line in _log(d).splitlines():
+        match = re.fullmatch(r"tab(\d) (-?\d+) (-?\d+) (\d+) (\d+)", line.strip())
+        if match:
+            tabs[int(match.group(1))] = tuple(int(v) for v in match.groups()[1:])
+    return tabs
+
+
+def _exported(d):
+    return [line.split(" ", 3)[1:] for line in _log(d).splitlines() if line.startswith("exported ")]
+
+
+def _tab(d, index):
+    x, y, width, height = _tabs(d)[index]
+    d.click(x + width // 2, y + height // 2)
+    time.sleep(0.5)
+
+
+def _sheet(d):
+    """Waits for the sheet to show (again) and for the host to tell where its tabs lie."""
+    wait_for("the sheet's tabs", lambda: len(_tabs(d)) >= 2 or d._died("the export sheet"), timeout=30)
+    sheet = d.wait_window("^Export$", timeout=30)
+    d.settle(sheet)
+    d.activate(sheet)
+    return sheet
+
+
+def _file_type(d, letter, picture):
+    d.keys("alt+t")
+    d.type_text(letter)
+    time.sleep(0.8)
+    d.xdotool("mousemove", "1", "1")
+    d.picture(picture)
+
+
+def _name_dialog(d, sheet, key, name, picture=None):
+    before = d.visible()
+    d.keys(key)
+    box = d.wait_new_window(before, timeout=30, min_width=150, min_height=50)
+    d.settle(box)
+    d.keys("ctrl+a")
+    d.type_text(name)
+    if picture:
+        d.picture(picture)
+    d.keys("Return")
+    d.wait_gone_window(box)
+    d.activate(sheet)
+    time.sleep(0.3)
+
+
+def _run(d, sheet, name, asked=None):
+    """Types the file name on the Basic tab and exports; a question first (a changed template to save) is
+    pictured as asked and answered Yes."""
+    d.keys("alt+n", "ctrl+a")
+    d.type_text(os.path.join(d.path("home", "Movies"), name))
+    before = d.visible()
+    d.keys("Return")
+    shown = wait_for("the progress dialog or a question",
+                     lambda: d.windows("^Exporting") or [w for w in d.visible() if w not in before and w != sheet]
+                     or d._died("the export"), timeout=30)
+    if not d.windows("^Exporting"):
+        box = shown[0]
+        d.settle(box)
+        if asked:
+            d.picture(asked)
+        d.keys("Return")
+    return d.wait_window("^Exporting", timeout=30)
+
+
+def flow_video_export_sheet_copies_a_template_cancels_one_run_and_finishes_another(d):
+    if not os.path.exists(_host(d)):
+        raise FlowFailed("the export host is not built: " + _host(d))
+    folder = d.path("home", "Movies")
+    os.makedirs(folder)
+    with open(d.path("program.log"), "wb") as log:
+        d.program = subprocess.Popen([_host(d), folder], env=d.env, cwd=d.path("home"), stdout=log,
+                                     stderr=subprocess.STDOUT)
+    sheet = _sheet(d)
+    d.xdotool("mousemove", "1", "1")
+    d.picture("videoexport-01-basic")
+
+    # The Advanced tab's pages of each kind, then MPEG's DVD template.
+    _tab(d, 1)
+    _file_type(d, "W", "videoexport-02-advanced-wmv")
+    _file_type(d, "Q", "videoexport-03-advanced-quicktime")
+    _file_type(d, "V", "videoexport-04-advanced-avi")
+    _file_type(d, "M", "videoexport-05-advanced-mpeg")
+    d.keys("Tab")
+    d.type_text("DVD")
+    time.sleep(0.5)
+    _name_dialog(d, sheet, "alt+c", "My DVD", "videoexport-06-name-dialog")
+    _name_dialog(d, sheet, "alt+r", "My DVD PAL")
+    _tab(d, 0)
+    d.xdotool("mousemove", "1", "1")
+    d.picture("videoexport-07-basic-my-template")
+
+    # The first run, cancelled part-way.
+    progress = _run(d, sheet, "first", "videoexport-08-save-template")
+    d.settle(progress)
+    time.sleep(1.0)
+    d.picture("videoexport-09-progress")
+    d.keys("alt+c")
+    wait_for("the cancelled run", lambda: _exported(d) or (d.keys("Return") and False) or d._died("the run"),
+             timeout=30)
+    runs = _exported(d)
+    check(runs[0][0] == "1", "the first run was not cancelled: %s" % runs)
+    check(not [n for n in os.listdir(folder) if n.startswith("first") or n.startswith(".")],
+          "a cancelled run left files: %s" % os.listdir(folder))
+
+    # The second: eight seconds, in draft.
+    sheet = _sheet(d)
+    _tab(d, 1)
+    d.keys("alt+s", "ctrl+a")
+    d.type_text("0:00:01.000")
+    d.keys("Tab", "ctrl+a")
+    d.type_text("0:00:09.000")
+    d.keys("Tab")
+    d.keys("alt+q")
+    d.type_text("D")
+    time.sleep(0.5)
+    d.xdotool("mousemove", "1", "1")
+    d.picture("videoexport-10-advanced-range")
+    _tab(d, 0)
+    progress = _run(d, sheet, "second", "videoexport-11-save-template")
+    wait_for("the finished run", lambda: "Complete" in d.title(progress) or len(_exported(d)) > 1
+             or not d.windows("^Exporting") or d._died("the run"), timeout=180)
+    time.sleep(0.5)
+    d.picture("videoexport-12-finished")
+    wait_for("the finished run's report", lambda: len(_exported(d)) > 1 or (d.keys("Return") and False)
+             or d._died("the run"), timeout=180)
+    runs = _exported(d)
+    check(runs[1][0] == "2", "the second run did not complete: %s" % runs)
+    check(runs[1][1] == "1.00-9.00", "the range exported was %s" % runs[1][1])
+    check("My DVD PAL" in runs[1][2], "exported with %s" % runs[1][2])
+    target = os.path.join(folder, "second.mpg")
+    check(os.path.exists(target), "no second.mpg in %s" % os.listdir(folder))
+    probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                            "stream=codec_name,width,height,nb_read_frames,avg_frame_rate", "-of", "default=nw=1",
+                            target], capture_output=True, text=True, timeout=60).stdout
+    check("codec_name=mpeg2video" in probe and "width=720" in probe and re.search(r"height=(576|480)", probe), probe)
+    # Eight seconds of pictures, within a frame.
+    rate = re.search(r"avg_frame_rate=(\d+)/(\d+)", probe)
+    frames = int(re.search(r"nb_read_frames=(\d+)", probe).group(1))
+    seconds = frames * int(rate.group(2)) / int(rate.group(1))
+    check(abs(seconds - 8.0) <= 1.5 * int(rate.group(2)) / int(rate.group(1)), "%d frames: %s" % (frames, probe))
+
+    sheet = _sheet(d)
+    d.keys("Escape")
+    wait_for("the host's end", lambda: "closed" in _log(d) or d._died("the host"), timeout=30)
+    saved = os.path.join(folder, "templates", "MPG.xml")
+    with open(saved, errors="replace") as f:
+        check("My DVD PAL" in f.read(), "the renamed template is not in MPG.xml")
+    lint = subprocess.run(["xmllint", "--noout", saved], capture_output=True, text=True, timeout=30)
+    check(lint.returncode == 0, lint.stderr)
+
+
+FLOWS = [flow_video_export_sheet_copies_a_template_cancels_one_run_and_finishes_another]
