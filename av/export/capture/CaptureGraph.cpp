@@ -117,6 +117,57 @@ HRESULT CDXCaptureGraphBuilder::AddLevelsMeter()
     return S_OK;
 }
 
+HRESULT CDXCaptureGraphBuilder::AddAudioPreviewBranch(CDXCreateFilter* tee)
+{
+    if (!tee)
+        return E_POINTER;
+    CComPtr<IPin> preview;
+    HRESULT hr = tee->GetOutputPin(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Audio, &preview);
+    if (FAILED(hr) || !preview)
+        return FAILED(hr) ? hr : E_FAIL;
+    Kernel::CPtr<CDXCreateMinerRendererFilter> sink(new (std::nothrow) CDXCreateMinerRendererFilter);
+    if (!sink)
+        return E_OUTOFMEMORY;
+    if (FAILED(hr = sink->Create()) || FAILED(hr = m_graph->Connect(preview, sink.Get())))
+        return hr;
+    CDXFilter filter;
+    sink->GetFilter(filter);
+    CComPtr<IMinerRenderer> renderer;
+    if (filter.p && SUCCEEDED(filter->QueryInterface(IID_IMinerRenderer, reinterpret_cast<void**>(&renderer))))
+        renderer->NotifyMinerReady(true);
+    m_graph->AddLevelsSamplerFilter(preview);
+    return m_graph->GetLevelsSampler() ? S_OK : E_FAIL;
+}
+
+HRESULT CDXCaptureGraphBuilder::AddVideoPreviewBranch(CDXCreateFilter* tee)
+{
+    CCapturePreviewFrames* frames = m_manager ? m_manager->GetPreviewFrames() : nullptr;
+    if (!tee || !frames)
+        return E_POINTER;
+    CComPtr<IPin> preview;
+    HRESULT hr = tee->GetOutputPin(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, &preview);
+    if (FAILED(hr) || !preview)
+        return FAILED(hr) ? hr : E_FAIL;
+    Kernel::CPtr<CDXCreateMinerRendererFilter> sink(new (std::nothrow) CDXCreateMinerRendererFilter);
+    if (!sink)
+        return E_OUTOFMEMORY;
+    if (FAILED(hr = sink->Create()))
+        return hr;
+    CDXFilter filter;
+    sink->GetFilter(filter);
+    CComPtr<IMinerRenderer> renderer;
+    if (!filter.p || FAILED(filter->QueryInterface(IID_IMinerRenderer, reinterpret_cast<void**>(&renderer))))
+        return E_NOINTERFACE;
+    renderer->SetCallback(frames);
+    renderer->ConfigureForCapture();
+    if (FAILED(hr = m_graph->Connect(preview, sink.Get())))
+        return hr;
+    renderer->NotifyMinerReady(true);
+    if (CVideoSurface* surface = MakeCaptureSurface(frames))
+        m_manager->SetVideoSurface(surface);
+    return S_OK;
+}
+
 HRESULT CDXCaptureGraphBuilder::SetVideoFrameRate(IAMStreamConfig* config, double rate)
 {
     if (!config)
@@ -336,18 +387,20 @@ HRESULT CDXAviCaptureGraphBuilder::BuildGraph()
             ConnectTee(m_videoCreator, MEDIATYPE_Video, false, tee);
             if (IsVideoCapture())
                 hr = AddRecordingBranch(tee, MEDIATYPE_Video, m_video, videoRenderer);
+            if (SUCCEEDED(hr) && IsVideoPreview())
+                AddVideoPreviewBranch(tee);
         }
         if (SUCCEEDED(hr) && m_audioCreator) {
             Kernel::CPtr<CDXCreateFilter> tee;
             hr = ConnectTee(m_audioCreator, MEDIATYPE_Audio, true, tee);
             if (SUCCEEDED(hr) && IsAudioCapture())
                 hr = AddRecordingBranch(tee, MEDIATYPE_Audio, m_audio, audioRenderer);
+            // The meters are a help, not a condition of recording.
+            if (SUCCEEDED(hr) && IsAudioPreview())
+                AddAudioPreviewBranch(tee);
         }
     }
-    // The preview renderers are not built yet: without them the meter finds
-    // no sound renderer to stand before.
-    if (SUCCEEDED(hr))
-        AddLevelsMeter();
+    // The sound's preview goes to the meter only.
     Attach(m_video, videoRenderer);
     Attach(m_audio, audioRenderer);
     return hr;
@@ -434,8 +487,9 @@ HRESULT CDXWavCaptureGraphBuilder::BuildGraph()
         hr = AddRecordingBranch(tee, MEDIATYPE_Audio, m_audio, renderer);
         if (FAILED(hr))
             return hr;
+        if (IsAudioPreview())
+            AddAudioPreviewBranch(tee);
     }
-    AddLevelsMeter();
     Attach(m_audio, renderer);
     return hr;
 }

@@ -58,6 +58,12 @@ public:
     HRESULT CreateVideoCaptureFilter();
     HRESULT CreateAudioCaptureFilter();
     HRESULT AddLevelsMeter();
+    // The tee's preview sound through the levels meter into a renderer that
+    // only takes it: the meters show the input whether or not it records.
+    HRESULT AddAudioPreviewBranch(CDXCreateFilter* tee);
+    // The tee's preview picture into a renderer that keeps the last frame
+    // for the manager's video surface.
+    HRESULT AddVideoPreviewBranch(CDXCreateFilter* tee);
 
 protected:
     bool Flag(const GUID& id) const;

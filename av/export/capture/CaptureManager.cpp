@@ -14,7 +14,7 @@ constexpr WPARAM kDeviceArrival = DBT_DEVICEARRIVAL;
 constexpr WPARAM kDeviceRemoveComplete = DBT_DEVICEREMOVECOMPLETE;
 } // namespace
 
-CCaptureManager::CCaptureManager()
+CCaptureManager::CCaptureManager() : m_previewFrames(new CCapturePreviewFrames)
 {
     m_window.Create();
     m_window.AddHandler(kWriterDoneMessage, static_cast<CNotifyWnd::CMsgHandler*>(this));
@@ -271,6 +271,13 @@ void CCaptureManager::NotifyPreviewAbort(long hr)
     Post(kPreviewAbortMessage, WPARAM(LONG(hr)), was == Idle || was == Stopping ? 1 : 0);
     if (was == Ready || was == Recording)
         Stop(false);
+}
+
+void CCaptureManager::NotifyDeviceLost(int available)
+{
+    // A recording goes on (with what the other devices give) until the user
+    // stops it; otherwise the user interface builds the graph again.
+    Post(kDeviceLostMessage, WPARAM(available), m_state == Idle || m_state == Ready ? 1 : 0);
 }
 
 LRESULT CCaptureManager::OnMsg(UINT message, WPARAM wParam, LPARAM /*lParam*/)

@@ -5,12 +5,16 @@
 //   0x8322 capture finished (wParam: the result, lParam: 1 when recording
 //          goes on into a further file)
 //   0x8323 internal: the file writer ended (wParam: its result)
+//   0x8324 a capture device was removed (wParam 0; lParam: 1 when nothing
+//          records, so that the user interface builds the graph again; a
+//          recording goes on until it is stopped)
 //   0x8325 the capture graph aborted (lParam: 1 when idle or stopping)
 //   0x8326 the set of capture devices may have changed
 // Everything runs on the window's thread; the writer's thread only posts.
 #pragma once
 
 #include "engine/module/NotifyWnd.h"
+#include "export/capture/CapturePreviewFrames.h"
 #include "export/capture/ExtDeviceObserver.h"
 #include "export/capture/LevelsSampler.h"
 #include "export/dx/CaptureDeviceList.h"
@@ -21,12 +25,14 @@
 
 namespace QuarnAV {
 
+class CCapturePreviewFrames;
 class CCapturer;
 class CExportOptions;
 class CVideoSurface;
 
 constexpr UINT kCaptureDoneMessage = 0x8322;
 constexpr UINT kWriterDoneMessage = 0x8323;
+constexpr UINT kDeviceLostMessage = 0x8324;
 constexpr UINT kPreviewAbortMessage = 0x8325;
 constexpr UINT kDevicesChangedMessage = 0x8326;
 
@@ -77,6 +83,8 @@ public:
 
     CVideoSurface* GetVideoSurface() const { return m_videoSurface; }
     void SetVideoSurface(CVideoSurface* surface);
+    // Where the capture graph's picture preview goes.
+    CCapturePreviewFrames* GetPreviewFrames() const { return m_previewFrames; }
 
     void EnumerateCaptureDevices();
     void GetVideoCaptureDevices(CStringList& names) const;
@@ -89,7 +97,7 @@ public:
     // From the capturers.
     void NotifyDoneExport(long hr);
     void NotifyPreviewAbort(long hr);
-    void NotifyDeviceLost(int) {}
+    void NotifyDeviceLost(int available);
 
     LRESULT OnMsg(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -104,6 +112,7 @@ private:
     CExtDeviceController* m_controller { nullptr };
     QuarnExtDeviceTransport m_transport { QuarnExtDevice_Unavailable };
     Kernel::CPtr<CVideoSurface> m_videoSurface;
+    Kernel::CPtr<CCapturePreviewFrames> m_previewFrames;
     DX::CVideoCaptureDeviceList m_videoDevices;
     DX::CAudioCaptureDeviceList m_audioDevices;
     bool m_enumPending { false };

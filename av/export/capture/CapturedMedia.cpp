@@ -3,9 +3,30 @@
 #include <Common/FileName.h>
 #include <afx.h>
 
+#include <cwchar>
 #include <new>
 
 namespace QuarnAV {
+
+namespace {
+
+CString WithBackslashes(CString path)
+{
+    path.Replace(L'/', L'\\');
+    return path;
+}
+
+// The path names a file directly in the folder: nothing climbs out of it
+// or reaches into a folder below.
+bool IsInFolder(const CString& pathName, const CString& folder)
+{
+    const CString title = QCFileName::GetTitle(pathName);
+    if (title.IsEmpty() || title == L"." || title == L"..")
+        return false;
+    return WithBackslashes(QCFileName::GetPath(pathName)) == WithBackslashes(folder);
+}
+
+} // namespace
 
 CCapturedMedia::CCapturedMedia(const CCapturedMedia& other)
     : m_delete(other.m_delete), m_pathName(other.m_pathName), m_prefix(other.m_prefix)
@@ -74,9 +95,20 @@ HRESULT CCapturedMediaList::SetPath(LPCWSTR path)
     return S_OK;
 }
 
-HRESULT CCapturedMediaList::SetPrefix(LPCWSTR prefix)
+bool CCapturedMediaList::IsValidPrefix(LPCWSTR prefix)
 {
     if (!prefix || !*prefix)
+        return false;
+    const CString invalid = QCFileName::GetInvalidCharacters(false);
+    for (const wchar_t* p = prefix; *p; ++p)
+        if (*p < 0x20 || *p == 0x7F || invalid.Find(*p) >= 0)
+            return false;
+    return std::wcsstr(prefix, L"..") == nullptr;
+}
+
+HRESULT CCapturedMediaList::SetPrefix(LPCWSTR prefix)
+{
+    if (!IsValidPrefix(prefix))
         return E_INVALIDARG;
     try {
         m_prefix = prefix;
@@ -109,6 +141,8 @@ HRESULT CCapturedMediaList::GetCapturedMedia(LPCWSTR extension, CCapturedMedia**
         HRESULT hr = MakeFileName(extension, name);
         if (FAILED(hr))
             return hr;
+        if (!IsInFolder(name, folder))
+            return E_ACCESSDENIED;
         auto* record = new CCapturedMedia;
         record->m_ownsFile = true;
         hr = record->SetPathName(m_prefix, name);

@@ -51,10 +51,15 @@ public:
     virtual CString GetPath() const { return m_path; }
     virtual HRESULT SetPath(LPCWSTR path);
     virtual CString GetPrefix() const { return m_prefix; }
-    // E_INVALIDARG for no prefix.
+    // E_INVALIDARG for a prefix that is no plain part of a file name.
     virtual HRESULT SetPrefix(LPCWSTR prefix);
+    // Not empty, no separator or other character file names refuse, no
+    // control character and no "..": whatever way a prefix arrives, it
+    // cannot take a capture file out of its folder.
+    static bool IsValidPrefix(LPCWSTR prefix);
     // A discarded file of this kind in the list's folder and prefix is taken
-    // again; otherwise a new record named by MakeFileName is added.
+    // again; otherwise a new record named by MakeFileName is added, which
+    // must lie in the list's folder (E_ACCESSDENIED when it does not).
     virtual HRESULT GetCapturedMedia(LPCWSTR extension, CCapturedMedia** media);
     // The first record of that path name (without regard to case), or null.
     virtual POSITION Find(LPCWSTR pathName) const;

@@ -12,7 +12,7 @@ namespace QuarnAV::UI {
 
 namespace {
 
-int RoundHalfUp(double value)
+int RoundToInt(double value)
 {
     return static_cast<int>(std::floor(value + 0.5));
 }
@@ -102,7 +102,7 @@ void CLevelMeterPainter::OnSize(int cx, int cy)
     CBarLEDPainter::OnSize(cx, cy);
     const int steps = std::max(m_scale.GetStepCount(), 1);
     const int length = std::max(cx, cy);
-    int perStep = RoundHalfUp((double(length) / GetBarSize() - m_scale.GetSingletonCount()) / steps);
+    int perStep = RoundToInt((double(length) / GetBarSize() - m_scale.GetSingletonCount()) / steps);
     perStep -= perStep % 3;
     if (perStep <= 1)
         perStep = 1;
@@ -112,7 +112,7 @@ void CLevelMeterPainter::OnSize(int cx, int cy)
 int CLevelMeterPainter::GetBarsPerStep() const
 {
     const int steps = std::max(m_scale.GetStepCount(), 1);
-    return RoundHalfUp(double(GetBarCount() - m_scale.GetSingletonCount()) / steps);
+    return RoundToInt(double(GetBarCount() - m_scale.GetSingletonCount()) / steps);
 }
 
 int CLevelMeterPainter::ValueToBar(int level)
@@ -204,14 +204,14 @@ void CLevelMeter::Refresh()
 bool CLevelMeter::SampleValue(int& level)
 {
     if (m_refreshCount == 0) {
-        level = RoundHalfUp(m_floor * 10000);
+        level = RoundToInt(m_floor * 10000);
         return true;
     }
     CTPos window(static_cast<LONGLONG>(GetRefreshRate()) * 8820000LL);
     double dB = m_sampler != nullptr ? m_sampler->GetLevel(m_id, m_channel, &window) : m_floor;
     if (!(dB > m_floor))
         dB = m_floor;
-    level = RoundHalfUp(dB * 10000);
+    level = RoundToInt(dB * 10000);
     if (m_refreshCount > 0)
         --m_refreshCount;
     return true;
@@ -393,8 +393,8 @@ CRect CLevelsCtrl::GetAreaRect(int index) const
     const double width = m_areas[index] == Calibration ? GetCalibrationSize().cx : e;
     const double height = m_areas[index] == Calibration ? GetCalibrationSize().cy : f;
     if (IsVertical())
-        return CRect(RoundHalfUp(x), client.top, RoundHalfUp(x) + RoundHalfUp(width), client.bottom);
-    return CRect(client.left, RoundHalfUp(y), client.right, RoundHalfUp(y) + RoundHalfUp(height));
+        return CRect(RoundToInt(x), client.top, RoundToInt(x) + RoundToInt(width), client.bottom);
+    return CRect(client.left, RoundToInt(y), client.right, RoundToInt(y) + RoundToInt(height));
 }
 
 void CLevelsCtrl::LayOut(bool create)

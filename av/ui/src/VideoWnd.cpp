@@ -1,5 +1,7 @@
 #include "AVUI/VideoWnd.h"
 
+#include "engine/requests/VideoSurface.h"
+
 #include "AVUI/ButtonBar.h"
 
 #include <Kernel/HSL.h>
@@ -473,6 +475,80 @@ void CVideoWndWithInfo::Draw(CDC& dc, const CRect& client)
         m_info->Draw(&dc, client);
     else
         DrawVideo(dc, client);
+}
+
+} // namespace QuarnAV::UI
+
+namespace QuarnAV::UI {
+
+CEngineVideoSurface::CEngineVideoSurface(QuarnAV::CVideoSurface* surface) : m_surface(surface)
+{
+    m_surface->AddRef();
+}
+
+CEngineVideoSurface::~CEngineVideoSurface()
+{
+    m_surface->Release();
+}
+
+long CEngineVideoSurface::GetOwner(HWND* owner) const
+{
+    return m_surface->GetOwner(owner);
+}
+
+long CEngineVideoSurface::SetOwner(HWND owner)
+{
+    return m_surface->SetOwner(owner);
+}
+
+long CEngineVideoSurface::GetNotifyWnd(HWND* notify) const
+{
+    return m_surface->GetNotifyWnd(notify);
+}
+
+long CEngineVideoSurface::SetNotifyWnd(HWND notify)
+{
+    return m_surface->SetNotifyWnd(notify);
+}
+
+long CEngineVideoSurface::GetSurfaceRect(RECT* rect) const
+{
+    return m_surface->GetSurfaceRect(rect);
+}
+
+long CEngineVideoSurface::SetSurfaceRect(long left, long top, long right, long bottom)
+{
+    return m_surface->SetSurfaceRect(left, top, right, bottom);
+}
+
+long CEngineVideoSurface::SetSurfaceRect(const RECT* rect)
+{
+    return m_surface->SetSurfaceRect(rect);
+}
+
+long CEngineVideoSurface::SetSurfaceSize(long width, long height)
+{
+    return m_surface->SetSurfaceSize(width, height);
+}
+
+long CEngineVideoSurface::IsVisible(bool* visible) const
+{
+    return m_surface->IsVisible(visible);
+}
+
+long CEngineVideoSurface::SetVisible(bool visible)
+{
+    return m_surface->SetVisible(visible);
+}
+
+LRESULT CEngineVideoSurface::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return m_surface->WindowProc(window, message, wParam, lParam);
+}
+
+long CEngineVideoSurface::GetVideoSize(SIZE* size) const
+{
+    return m_surface->GetVideoSize(size);
 }
 
 } // namespace QuarnAV::UI

@@ -74,6 +74,11 @@ bool QCFileName::IsSafeRelativeName(LPCTSTR name)
     }
 }
 
+CString QCFileName::GetInvalidCharacters(bool path)
+{
+    return path ? CString(L"<>:\"|?*") : CString(L"<>:\"|?*\\/");
+}
+
 CString QCFileName::Join(LPCTSTR folder, LPCTSTR name, LPCTSTR ext)
 {
     if (!folder || !*folder || !IsSafeRelativeName(name))

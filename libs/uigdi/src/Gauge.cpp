@@ -324,4 +324,46 @@ CGaugePainter* CCPUGauge::CreatePainter(UINT)
     return new CBarLEDPainter(this);
 }
 
+IMPLEMENT_DYNAMIC(CDiskSpaceGauge, CGauge)
+
+CDiskSpaceGauge::CDiskSpaceGauge()
+{
+    SetLimits(50, 500);
+    SetRefreshRate(1000);
+}
+
+CDiskSpaceGauge::~CDiskSpaceGauge()
+{
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+}
+
+void CDiskSpaceGauge::SetLimits(int criticalMB, int lowMB)
+{
+    criticalMB = std::max(criticalMB, 1);
+    lowMB = std::max(lowMB, criticalMB + 1);
+    m_lowMB = lowMB;
+    ClearRanges();
+    AddRange(0, criticalMB - 1, 2);
+    AddRange(criticalMB, lowMB - 1, 1);
+    AddRange(lowMB, 4 * lowMB, 0);
+}
+
+bool CDiskSpaceGauge::SampleValue(int& value)
+{
+    if (m_folder.IsEmpty())
+        return false;
+    ULARGE_INTEGER available {}, total {}, free {};
+    if (!::GetDiskFreeSpaceExW(m_folder, &available, &total, &free))
+        return false;
+    const ULONGLONG megabytes = available.QuadPart >> 20;
+    value = static_cast<int>(std::min<ULONGLONG>(megabytes, 4ULL * ULONGLONG(m_lowMB)));
+    return true;
+}
+
+CGaugePainter* CDiskSpaceGauge::CreatePainter(UINT)
+{
+    return new CBarLEDPainter(this);
+}
+
 } // namespace QuarnUiGdi

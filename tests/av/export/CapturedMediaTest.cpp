@@ -83,4 +83,53 @@ TEST(CapturedMedia, DiscardedFilesAreReusedAndDeletedOnlyByTheirOwnRecords)
     EXPECT_EQ(record.SetPathName(L"p", L""), E_INVALIDARG);
 }
 
+// A host that names its files from whatever it is given, as a careless one
+// might: the list itself keeps every capture file in its folder.
+class CarelessList : public CCapturedMediaList
+{
+public:
+    CString name;
+
+protected:
+    HRESULT MakeFileName(LPCWSTR extension, CString& pathName) override
+    {
+        pathName = GetPath() + L"\\" + name + L"." + extension;
+        return S_OK;
+    }
+};
+
+TEST(CapturedMedia, PrefixesAndFileNamesNeverLeaveTheCaptureFolder)
+{
+    struct Case { const wchar_t* prefix; bool valid; };
+    for (const Case& c : { Case { L"Capture", true }, Case { L"take 1.", true }, Case { L"../x", false },
+                           Case { L"..", false }, Case { L"a..b", false }, Case { L"a/b", false },
+                           Case { L"a\\b", false }, Case { L"C:x", false }, Case { L"a\tb", false },
+                           Case { L"a\nb", false }, Case { L"a\x7F", false }, Case { L"a*", false } }) {
+        NumberedList list;
+        ASSERT_EQ(list.SetPrefix(L"Capture"), S_OK);
+        EXPECT_EQ(CCapturedMediaList::IsValidPrefix(c.prefix), c.valid) << CString(c.prefix).GetString();
+        EXPECT_EQ(list.SetPrefix(c.prefix), c.valid ? S_OK : E_INVALIDARG);
+        EXPECT_EQ(list.GetPrefix(), CString(c.valid ? c.prefix : L"Capture"));
+    }
+
+    CarelessList list;
+    list.SetPath(L"C:\\Captures");
+    list.SetPrefix(L"Capture");
+    struct Name { const wchar_t* name; HRESULT result; };
+    for (const Name& n : { Name { L"Capture1", S_OK }, Name { L"..\\Capture2", E_ACCESSDENIED },
+                           Name { L"sub/Capture3", E_ACCESSDENIED }, Name { L"..", S_OK } }) {
+        list.name = n.name;
+        CCapturedMedia* media = nullptr;
+        EXPECT_EQ(list.GetCapturedMedia(L"avi", &media), n.result) << CString(n.name).GetString();
+        if (SUCCEEDED(n.result))
+            media->SetDelete(false);
+        else
+            EXPECT_EQ(media, nullptr);
+    }
+    list.name = L"x";
+    CCapturedMedia* outside = nullptr;
+    EXPECT_EQ(list.GetCapturedMedia(L"..\\..\\avi", &outside), E_ACCESSDENIED);
+    EXPECT_EQ(list.GetCount(), 2);
+}
+
 } // namespace CapturedMediaTests

@@ -27,7 +27,7 @@ struct Host : CWnd
 };
 
 // A surface of a fixed video size that records what the window tells it.
-struct Surface : CVideoSurface
+struct Surface : QuarnAV::UI::CVideoSurface
 {
     SIZE video { 320, 240 };
     long videoStatus { 0 };

@@ -12,6 +12,10 @@
 #include <afxgdiobj.h>
 #include <afxwin.h>
 
+namespace QuarnAV {
+class CVideoSurface;
+}
+
 namespace QuarnAV::UI {
 
 class CVideoSurface : public Kernel::CRefCount
@@ -36,6 +40,33 @@ public:
 LOGFONTW DefaultVideoTextFont();
 // Fills rect with back and draws text centred in it in colour over back.
 void DrawCentredText(CDC& dc, const CRect& rect, const CString& text, CFont& font, COLORREF colour, COLORREF back);
+
+// An engine's surface (a capture preview, a DV preview) shown in a video
+// window: every call passes on to it.
+class CEngineVideoSurface : public CVideoSurface
+{
+public:
+    explicit CEngineVideoSurface(QuarnAV::CVideoSurface* surface);
+    ~CEngineVideoSurface() override;
+    CEngineVideoSurface(const CEngineVideoSurface&) = delete;
+    CEngineVideoSurface& operator=(const CEngineVideoSurface&) = delete;
+
+    long GetOwner(HWND* owner) const override;
+    long SetOwner(HWND owner) override;
+    long GetNotifyWnd(HWND* notify) const override;
+    long SetNotifyWnd(HWND notify) override;
+    long GetSurfaceRect(RECT* rect) const override;
+    long SetSurfaceRect(long left, long top, long right, long bottom) override;
+    long SetSurfaceRect(const RECT* rect) override;
+    long SetSurfaceSize(long width, long height) override;
+    long IsVisible(bool* visible) const override;
+    long SetVisible(bool visible) override;
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    long GetVideoSize(SIZE* size) const override;
+
+private:
+    QuarnAV::CVideoSurface* m_surface;
+};
 
 class CDummyVideoSurface;
 

@@ -77,6 +77,9 @@ public:
     static CString Join(LPCTSTR folder, LPCTSTR name, LPCTSTR ext = nullptr);
     // A relative name without drive, "..", or empty components.
     static bool IsSafeRelativeName(LPCTSTR name);
+    // The printable characters no file name may hold; the separators are
+    // among them unless a path is meant.
+    static CString GetInvalidCharacters(bool path);
     // One name that stays in the folder it is joined to: not empty, not "."
     // or "..", without separators, drive, control characters, or dots or
     // spaces at its end (the folder made would not be the one named).

@@ -188,4 +188,31 @@ private:
     bool m_started { false };
 };
 
+// The free space on the disk of a folder, in megabytes, as ten LEDs: red
+// (area 2, critical) below the critical limit, yellow below the low limit,
+// green from there; full at four times the low limit.
+class CDiskSpaceGauge : public CGauge, public CGaugeSampler
+{
+    DECLARE_DYNAMIC(CDiskSpaceGauge)
+public:
+    CDiskSpaceGauge();
+    ~CDiskSpaceGauge() override;
+
+    void SetFolder(const CString& folder) { m_folder = folder; }
+    const CString& GetFolder() const { return m_folder; }
+    // Megabytes; critical below low.
+    void SetLimits(int criticalMB, int lowMB);
+
+    bool SampleValue(int& value) override;
+
+protected:
+    CGaugeSampler* CreateSampler() override { return this; }
+    void DestroySampler(CGaugeSampler*) override {}
+    CGaugePainter* CreatePainter(UINT style) override;
+
+private:
+    CString m_folder;
+    int m_lowMB { 0 };
+};
+
 } // namespace QuarnUiGdi

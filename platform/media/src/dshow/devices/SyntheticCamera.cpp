@@ -171,6 +171,7 @@ private:
     std::atomic<LONG> m_dropEvery { 0 };
     std::atomic<LONG> m_dropped { 0 };
     std::atomic<LONG> m_delivered { 0 };
+    std::atomic<bool> m_lost { false };
     LONGLONG m_frame { 0 };
     std::chrono::steady_clock::time_point m_started;
 };
@@ -368,11 +369,14 @@ HRESULT CameraPin::FillBuffer(IMediaSample *pSample)
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
                 due - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
         }
-        // Unplugged, the frames of the time are never seen.
+        // Unplugged, the frames of the time are never seen, and the graph
+        // hears once that its device is gone.
         if (!VnIsSyntheticDevicePlugged(L"Synthetic Camera")) {
+            if (!m_lost.exchange(true)) m_pFilter->NotifyEvent(EC_DEVICE_LOST, 0, 0);
             ++m_frame;
             continue;
         }
+        m_lost = false;
         const LONG every = m_dropEvery;
         if (every > 0 && m_frame % every == every - 1) {
             ++m_dropped;

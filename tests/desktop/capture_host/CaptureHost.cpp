@@ -1,0 +1,158 @@
+// A host of the capture sheet for the desktop flows, as a program that
+// captures would have it: a main window that hears of kept files, a list of
+// captured files in a folder, and the sheet with its video tab over the
+// synthetic devices.
+//
+//   vn_capture_host FOLDER KEPT
+//
+// Files kept are listed in KEPT, one path a line, as the main window hears
+// of them. The log (standard output) names where the tab's buttons and the
+// prefix edit lie on the screen once the preview runs, for the flows'
+// clicks. SIGUSR1 unplugs the synthetic camera; SIGUSR2 makes the disk
+// gauge count the disk as nearly full.
+#include "AVPreview/NotifyWindows.h"
+#include "AVUI/CaptureDialog.h"
+#include "AVUI/CaptureOptionPages.h"
+#include "export/capture/CaptureManager.h"
+#include "export/capture/CapturedMedia.h"
+
+#include <Common/FileName.h>
+#include <objbase.h>
+#include <vnpath.h>
+#include <vnsysdevices.h>
+#include <windows.h>
+
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+using namespace QuarnAV;
+using namespace QuarnAV::UI;
+
+namespace {
+
+std::atomic<bool> g_unplug { false };
+std::atomic<bool> g_lowDisk { false };
+
+constexpr UINT_PTR kPollTimer = 1;
+
+class HostMediaList : public CCapturedMediaList
+{
+protected:
+    HRESULT MakeFileName(LPCWSTR extension, CString& pathName) override
+    {
+        CString name;
+        name.Format(L"%ls%03d", GetPrefix().GetString(), ++m_next);
+        pathName = QCFileName::Join(GetPath(), name, extension);
+        return pathName.IsEmpty() ? E_FAIL : S_OK;
+    }
+
+private:
+    int m_next { 0 };
+};
+
+void Report(const char* what, CWnd* window)
+{
+    if (!window || !window->GetSafeHwnd())
+        return;
+    CRect rect;
+    window->GetWindowRect(rect);
+    std::printf("%s %ld %ld %ld %ld\n", what, rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+class HostWindow : public CWnd
+{
+public:
+    HostWindow(CCaptureVideoTabDialog& tab, HostMediaList& list, std::string kept)
+        : m_tab(tab), m_list(list), m_kept(std::move(kept))
+    {
+        CreateEx(0, AfxRegisterWndClass(0), L"Capture Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 80,
+                 nullptr, nullptr);
+        SetTimer(kPollTimer, 100, nullptr);
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_AVUI_CAPTURED_MEDIA)
+            WriteKept();
+        else if (message == WM_TIMER && wParam == kPollTimer)
+            Poll();
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    void WriteKept()
+    {
+        std::ofstream out(m_kept, std::ios::trunc);
+        for (POSITION at = m_list.GetHeadPosition(); at;) {
+            CCapturedMedia* media = m_list.GetNext(at);
+            if (!media->IsDelete())
+                out << VnToNativePath(media->GetPathName().GetString()) << "\n";
+        }
+    }
+    void Poll()
+    {
+        if (!m_reported && m_tab.GetSafeHwnd() && m_tab.GetCaptureManager()->IsPreviewing()) {
+            m_reported = true;
+            CCaptureControls& controls = m_tab.GetCaptureControls();
+            Report("standby", controls.GetDlgItem(32789));
+            Report("capture", controls.GetDlgItem(32790));
+            Report("stop", controls.GetDlgItem(32791));
+            if (CCaptureOptionPages* pages = m_tab.GetCurrentOptionPages())
+                if (CGraphOptionPage* quick = pages->GetPageFromPageID(0))
+                    Report("prefix", quick->GetDlgItem(4113));
+            Report("types", m_tab.GetDlgItem(4052));
+            Report("pages", m_tab.GetDlgItem(4062));
+            std::printf("previewing\n");
+            std::fflush(stdout);
+        }
+        if (g_unplug.exchange(false))
+            VnPlugSyntheticDevice(L"Synthetic Camera", FALSE);
+        if (g_lowDisk.exchange(false) && m_tab.GetSafeHwnd()) {
+            m_tab.GetDiskSpaceGauge().SetLimits(INT_MAX / 8, INT_MAX / 4);
+            m_tab.GetDiskSpaceGauge().Sample();
+        }
+    }
+
+    CCaptureVideoTabDialog& m_tab;
+    HostMediaList& m_list;
+    std::string m_kept;
+    bool m_reported { false };
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: vn_capture_host FOLDER KEPT\n");
+        return 2;
+    }
+    setenv("VN_MEDIA_CAPTURE_DEVICES", "synthetic", 0);
+    std::signal(SIGUSR1, [](int) { g_unplug = true; });
+    std::signal(SIGUSR2, [](int) { g_lowDisk = true; });
+    CWinApp app(L"Capture Host");
+    ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    InstallNotifyWindows();
+
+    HostMediaList list;
+    list.SetPath(CString(VnFromNativePath(argv[1]).c_str()));
+    list.SetPrefix(L"Capture");
+    CCaptureTabDialogPersist persist;
+    CCaptureVideoTabDialog tab(&persist, &list);
+    HostWindow main(tab, list, argv[2]);
+    app.m_pMainWnd = &main;
+    CCaptureDlg sheet(L"Capture", 0, &main, 0);
+    sheet.AddPage(&tab);
+    sheet.DoModal();
+    std::printf("closed\n");
+    std::fflush(stdout);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+    return 0;
+}
