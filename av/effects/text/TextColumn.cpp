@@ -1,5 +1,6 @@
 #include "effects/text/TextColumn.h"
 
+#include "effects/text/TextBBox.h"
 #include "engine/archive/PersistRef.h"
 #include "engine/module/ProcessLocks.h"
 
@@ -101,7 +102,7 @@ void CTextColumn::Compose()
     Story::CLayout* layout = column->GetLayout();
     if (layout && !layout->IsCurrent()) {
         layout->ComposeClient(true);
-        m_bbox = column->GetBBox();
+        m_bbox = CTextBBox().GetBBox(*column);
     }
 }
 

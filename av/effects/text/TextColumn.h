@@ -39,7 +39,7 @@ public:
     Story::CColumn* GetColumn() const;
 
     // Lays the story out when it changed, under the text engine's lock, and
-    // keeps the column's box.
+    // keeps the box of its lines that carry text.
     void Compose();
     const CRect& GetBBox() const { return m_bbox; }
 
