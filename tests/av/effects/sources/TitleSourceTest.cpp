@@ -172,11 +172,21 @@ TEST(TitleSource, CopiesOwnTheirColumnsAssignmentsShareThem)
     EXPECT_EQ(assigned.GetColumn(), set.GetColumn());
     EXPECT_TRUE(assigned == set);
 
-    CTextColumn column(*set.GetColumn());
-    EXPECT_TRUE(column.IsWritable());
-    column.SetReadOnly();
-    EXPECT_TRUE(column.IsReadOnly());
-    EXPECT_FALSE(column.IsWritable());
+    CTextColumn* writable = set.GetColumn();
+    EXPECT_EQ(CTextColumn::GetWritable(writable), writable);
+    Kernel::CPtr<const CTextColumn> shown(CTextColumn::GetReadOnly(writable));
+    ASSERT_NE(shown.Get(), writable);
+    EXPECT_TRUE(shown->IsReadOnly());
+    EXPECT_EQ(shown->GetStory()->GetText(), CString(L"Mine"));
+    EXPECT_NE(shown->GetStory(), writable->GetStory());
+    EXPECT_EQ(CTextColumn::GetReadOnly(shown.Get()), shown.Get());
+    // Changing a shown column takes a copy of its own, writable again.
+    Kernel::CPtr<CTextColumn> edited(CTextColumn::GetWritable(const_cast<CTextColumn*>(shown.Get())));
+    ASSERT_NE(edited.Get(), shown.Get());
+    EXPECT_TRUE(edited->IsWritable());
+    EXPECT_EQ(edited->GetManager(), manager.Get());
+    EXPECT_EQ(CTextColumn::GetWritable(nullptr), nullptr);
+    EXPECT_EQ(CTextColumn::GetReadOnly(nullptr), nullptr);
 
     std::unique_ptr<CParams> early(set.TweenParams(0.999, &copy));
     EXPECT_EQ(static_cast<CTextParams*>(early.get())->GetColumn()->GetStory()->GetText(), CString(L"Mine"));
