@@ -290,8 +290,8 @@ TEST(TitleSource, ThreadsRenderCloneAndReleaseColumnsOfOneManager)
 TEST(TitleSource, PicturesOfARollingTitle)
 {
     // For people to look at: three paragraphs (left, centred, right aligned);
-    // a run filled with a gradient, a half-transparent run, and a run in red
-    // outlined in blue; rolling up at p = 0, 0.5 and 1 over 320 x 180.
+    // a run filled with a gradient, a half-transparent run, an underlined
+    // word and a run in red outlined in blue; rolling up at p = 0, 0.5 and 1 over 320 x 180.
     Kernel::CPtr<CTextManager> manager(new CTextManager);
     Kernel::CPtr<CTextColumn> column = ColumnOf(manager, L"Gradient title\r\nhalf seen\r\noutlined end");
     Story::CStory& story = *column->GetStory();
@@ -301,6 +301,9 @@ TEST(TitleSource, PicturesOfARollingTitle)
     Colour(story, 0, 8, shaded, CPen());
     Colour(story, 15, 19, CBrush(QuarnGDI::CFillSolid(RGB(255, 255, 0)), QuarnGDI::CTransparencyFlat(128)), CPen());
     Colour(story, 25, 33, CBrush(RGB(220, 30, 30)), CPen(1200.0, RGB(40, 60, 255)));
+    Story::CGlyphAttsDelta underline;
+    underline.SetInt(Story::GlyphIntUnderline, 1);
+    story.ApplyGlyphDelta(20, 24, underline);
     for (int para = 0; para < 3; ++para) {
         Story::CParaAttsDelta align;
         align.SetInt(Story::ParaIntAlign, para);

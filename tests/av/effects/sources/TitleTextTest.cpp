@@ -1,7 +1,8 @@
 // Walking title text: the box of the lines that carry text (of a column and
 // of a selection), selected runs in black on white, underlines along their
 // own run, tabs as blank advances and plain colours that ask for the
-// renderer's default. Text at 72 units an inch, so a point is a pixel.
+// renderer's default, lines the renderer cannot show left unvisited. Text at
+// 72 units an inch, so a point is a pixel.
 #include "effects/draw/GDIContext.h"
 #include "effects/text/TextBBox.h"
 #include "effects/text/TextColumn.h"
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace QuarnAV;
 
@@ -206,4 +208,50 @@ TEST(TitleText, TabsAdvanceAndPlainColoursMayAskForTheDefault)
     EXPECT_GT(CountPixels(*bitmap, CRect(10, lineRect.top, tabStart - 2, lineRect.bottom), green), 20);
     EXPECT_EQ(CountPixels(*bitmap, CRect(tabStart, lineRect.top, bStart - 1, lineRect.bottom), lit), 0);
     EXPECT_GT(CountPixels(*bitmap, CRect(bStart, lineRect.top, lineRect.right, lineRect.bottom), green), 20);
+}
+
+namespace {
+
+// Counts the pieces of text it draws, by the top of their line.
+class CCountingRenderer : public CTextRenderer
+{
+public:
+    using CTextRenderer::CTextRenderer;
+    std::vector<LONG> m_lineTops;
+
+protected:
+    void AddText(const CPoint& pen, const CString& text, const CDWordArray& advances) override
+    {
+        m_lineTops.push_back(GetLineBox().top);
+        CTextRenderer::AddText(pen, text, advances);
+    }
+};
+
+} // namespace
+
+TEST(TitleText, LinesTheContextCannotShowAreNotVisited)
+{
+    Kernel::CPtr<CTextManager> manager(new CTextManager(72));
+    Kernel::CPtr<CTextColumn> column = ComposedText(manager, L"one\r\ntwo\r\nthree");
+    const Story::CColumn& laid = *column->GetColumn();
+    ASSERT_EQ(laid.GetLineCount(), 3);
+    // Only the middle line's band lies on the device.
+    const Story::CLine& middle = laid.GetLine(1);
+    CBitmapAllocator allocator;
+    CBitmapPtr band;
+    ASSERT_TRUE(allocator.CreateBitmap(band, 200, LONG(std::lround(middle.bottom - middle.top)),
+                                       Kernel::PixelFormat_32Alpha, true, OriginType_TopDown));
+    CGDIContext context;
+    context.SetDevice(band.Get());
+    context.PushWorldTransform(Q2DLtTranslate(0, -std::lround(middle.top)));
+    CCountingRenderer renderer(context, true, RGB(255, 255, 255));
+    renderer.RenderColumn(laid);
+    EXPECT_EQ(renderer.m_lineTops, std::vector<LONG>({ LONG(std::lround(middle.top)) }));
+    context.PopWorldTransform();
+
+    // Measuring sees every line.
+    CSingleLock lock(&g_csStory, TRUE);
+    CRect all;
+    all.UnionRect(LaidBox(laid.GetLine(0)), LaidBox(laid.GetLine(2)));
+    EXPECT_EQ(CTextBBox().GetBBox(laid), all);
 }
