@@ -1,5 +1,6 @@
 #include "effects/text/TextColumn.h"
 
+#include "effects/text/TextBBox.h"
 #include "engine/archive/PersistRef.h"
 #include "engine/module/ProcessLocks.h"
 
@@ -52,7 +53,7 @@ CTextColumn::CTextColumn(CTextManager* manager) : m_manager(manager)
 }
 
 CTextColumn::CTextColumn(const CTextColumn& other)
-    : CPersist(), Kernel::CRefCount(), m_manager(other.m_manager), m_bbox(other.m_bbox), m_readOnly(other.m_readOnly)
+    : CPersist(), Kernel::CRefCount(), m_manager(other.m_manager), m_bbox(other.m_bbox)
 {
     CSingleLock lock(&g_csStory, TRUE);
     if (other.m_story) {
@@ -74,6 +75,22 @@ CTextColumn& CTextColumn::operator=(const CTextColumn& other)
 }
 
 CTextColumn::~CTextColumn() { DropStory(); }
+
+CTextColumn* CTextColumn::GetWritable(CTextColumn* column)
+{
+    if (!column || column->IsWritable())
+        return column;
+    return new CTextColumn(*column);
+}
+
+const CTextColumn* CTextColumn::GetReadOnly(const CTextColumn* column)
+{
+    if (!column || column->IsReadOnly())
+        return column;
+    auto* copy = new CTextColumn(*column);
+    copy->SetReadOnly();
+    return copy;
+}
 
 void CTextColumn::Adopt(Story::CStory* story)
 {
@@ -101,7 +118,7 @@ void CTextColumn::Compose()
     Story::CLayout* layout = column->GetLayout();
     if (layout && !layout->IsCurrent()) {
         layout->ComposeClient(true);
-        m_bbox = column->GetBBox();
+        m_bbox = CTextBBox().GetBBox(*column);
     }
 }
 

@@ -24,7 +24,7 @@ public:
     CTextColumn();
     // An empty story in the manager's root.
     explicit CTextColumn(CTextManager* manager);
-    // A story of its own like the other's, in the same manager.
+    // A story of its own like the other's, in the same manager; writable.
     CTextColumn(const CTextColumn& other);
     // Shares the other's manager and story.
     CTextColumn& operator=(const CTextColumn& other);
@@ -33,13 +33,19 @@ public:
     bool IsReadOnly() const { return m_readOnly; }
     bool IsWritable() const { return !m_readOnly; }
     void SetReadOnly() { m_readOnly = true; }
+    // Columns are shared read-only and copied to be changed. A writable
+    // column is its own writable form and a read-only one its own read-only
+    // form; otherwise the answer is a new copy (the caller holds it). Null
+    // gives null.
+    static CTextColumn* GetWritable(CTextColumn* column);
+    static const CTextColumn* GetReadOnly(const CTextColumn* column);
     CTextManager* GetManager() const { return m_manager.Get(); }
     Story::CStory* GetStory() const { return m_story.Get(); }
     // The story's column; null without a story.
     Story::CColumn* GetColumn() const;
 
     // Lays the story out when it changed, under the text engine's lock, and
-    // keeps the column's box.
+    // keeps the box of its lines that carry text.
     void Compose();
     const CRect& GetBBox() const { return m_bbox; }
 

@@ -1,26 +1,14 @@
 #include "effects/text/TextRenderer.h"
 
 #include "effects/draw/GDIContext.h"
-#include "effects/draw/Pen.h"
 #include "effects/text/TextFillAtt.h"
 #include "engine/module/ProcessLocks.h"
 
-#include <Story/Column.h>
-#include <Story/Layout.h>
-#include <Story/Story.h>
+#include <Story/GlyphAtts.h>
 
 #include <afxmt.h>
 
-#include <cmath>
-#include <optional>
-
 namespace QuarnAV {
-
-namespace {
-
-LONG Round(double v) { return LONG(std::lround(v)); }
-
-} // namespace
 
 CTextRenderer::CTextRenderer(CGDIContext& context, bool forOutput, COLORREF defaultColour)
     : m_context(context), m_forOutput(forOutput), m_defaultColour(defaultColour)
@@ -30,68 +18,54 @@ CTextRenderer::CTextRenderer(CGDIContext& context, bool forOutput, COLORREF defa
 void CTextRenderer::RenderColumn(const Story::CColumn& column)
 {
     CSingleLock lock(&g_csStory, TRUE);
-    const Story::CLayout* layout = column.GetLayout();
-    const Story::CStory* story = layout ? layout->GetStory() : nullptr;
-    if (!story)
-        return;
-    const CPen noPen;
-    for (int l = 0; l < column.GetLineCount(); ++l) {
-        const Story::CLine& line = column.GetLine(l);
-        const int count = std::min<int>(line.count, int(std::min(line.x.size(), line.advance.size())));
-        int k = 0;
-        while (k < count) {
-            const Story::CGlyphAtts* atts = line.GetLaidAtts(k);
-            if (!atts)
-                atts = &story->GetGlyphAtts(line.first + k);
-            // A run: the glyphs after k that share its attributes.
-            CString text;
-            CDWordArray advances;
-            int first = -1;
-            for (; k < count; ++k) {
-                const Story::CGlyphAtts* next = line.GetLaidAtts(k);
-                if (!next)
-                    next = &story->GetGlyphAtts(line.first + k);
-                if (next != atts)
-                    break;
-                const wchar_t ch = story->GetChar(line.first + k);
-                if (ch == L'\r' || ch == 0)
-                    continue;
-                if (first < 0)
-                    first = k;
-                text += ch;
-                // The pen moves to the next glyph's place; the last one by its own advance.
-                const double to = k + 1 < count ? line.x[size_t(k) + 1] : line.x[size_t(k)] + line.advance[size_t(k)];
-                advances.Add(DWORD(Round(to) - Round(line.x[size_t(k)])));
-            }
-            if (text.IsEmpty())
-                continue;
-            LOGFONTW font;
-            atts->GetLogFont(font);
-            std::optional<CBrush> plain;
-            const CBrush* brush = nullptr;
-            const CPen* pen = &noPen;
-            if (const auto* fill = dynamic_cast<const CTextFillAtt*>(atts->GetColorAtt())) {
-                brush = &fill->GetBrush();
-                pen = &fill->GetPen();
-            } else if (const Story::CColorAtt* colour = atts->GetColorAtt()) {
-                plain.emplace(colour->GetColour());
-                brush = &*plain;
-            } else {
-                plain.emplace(m_defaultColour);
-                brush = &*plain;
-            }
-            // Pen places run from the line's start, which its alignment moved.
-            const CPoint origin(Round(line.startX + line.x[size_t(first)]), Round(line.baseline));
-            const CRect lineRect(Round(line.startX), Round(line.top), Round(line.startX + line.width), Round(line.bottom));
-            m_context.PushFont(font);
-            m_context.PushBrush(brush);
-            m_context.PushPen(pen);
-            m_context.TextOutW(origin, text, advances, &lineRect);
-            m_context.PopPen();
-            m_context.PopBrush();
-            m_context.PopFont();
-        }
+    VisitColumn(column);
+}
+
+bool CTextRenderer::AcceptLine(const CRect& box) { return m_context.RectVisible(box); }
+
+void CTextRenderer::BeginRun(const Story::CGlyphAtts& atts, bool selected)
+{
+    m_selected = selected;
+    LOGFONTW font;
+    atts.GetLogFont(font);
+    m_context.PushFont(font);
+    if (selected) {
+        m_brush.emplace(RGB(0, 0, 0));
+        m_pen.emplace();
+    } else if (const auto* fill = dynamic_cast<const CTextFillAtt*>(atts.GetColorAtt())) {
+        m_brush.emplace(fill->GetBrush());
+        m_pen.emplace(fill->GetPen());
+    } else {
+        const Story::CColorAtt* colour = atts.GetColorAtt();
+        const COLORREF rgb = colour ? colour->GetColour() : 0xFFFFFFFF;
+        m_brush.emplace(rgb == 0xFFFFFFFF ? m_defaultColour : rgb);
+        m_pen.emplace();
     }
+    m_context.PushBrush(&*m_brush);
+    m_context.PushPen(&*m_pen);
+}
+
+void CTextRenderer::EndRun()
+{
+    m_context.PopPen();
+    m_context.PopBrush();
+    m_context.PopFont();
+    m_pen.reset();
+    m_brush.reset();
+    m_selected = false;
+}
+
+void CTextRenderer::AddText(const CPoint& pen, const CString& text, const CDWordArray& advances)
+{
+    const CRect& line = GetLineBox();
+    const CRect runRect(pen.x, line.top, pen.x + GetGatheredWidth(), line.bottom);
+    if (m_selected) {
+        const CBrush white(RGB(255, 255, 255));
+        m_context.PushBrush(&white);
+        m_context.Rectangle(runRect);
+        m_context.PopBrush();
+    }
+    m_context.TextOutW(pen, text, advances, &runRect);
 }
 
 } // namespace QuarnAV

@@ -2,8 +2,9 @@
 // generated clip, made by the video manufacture thread into the warehouse: a
 // colour with a hole shows the colour over black and black in the hole; a
 // QuickShape stands still; a rolling title climbs the frame as the clip plays.
-// (A clip laid at the same level without a compositor takes the place of what
-// lies below it, so each source stands alone here.)
+// A clip laid at the same level without a compositor takes the place of what
+// lies below it, so each source stands alone; over a clip, the sources are
+// composites of their own, laid over it by their alpha.
 #include "ClipReaders.h"
 
 #include "effects/sources/ColourParams.h"
@@ -15,6 +16,7 @@
 #include "records/Rec/RecList.h"
 #include "Cmd/warehouses/VideoWarehouse.h"
 #include "engine/RenderEngine.h"
+#include "engine/time/TimeXForm.h"
 
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
@@ -201,5 +203,72 @@ TEST(SourceRoad, RollingTitleClimbsThroughTheManufactureThread)
         EXPECT_LT(top, previous) << k;
         previous = top;
         WritePicture(*found->frame, "title_rolling_frame" + std::to_string(k) + ".png");
+    }
+}
+
+TEST(SourceRoad, ColourWithAHoleAndARollingTitleOverAClip)
+{
+    ClipLibrary clips;
+    constexpr int kTag = 40;
+    const std::wstring clip = clips.Add("under_sources", kTag, kFrames);
+    Rec::AV::Video::CRecTree root;
+    root.PushClipRange(CTRange(Frames(0), Frames(kFrames), true, false));
+    root.PushTimelineTransform(CTimeXForm(double(FrameTicks()), CDouble128()));
+    root.Compose(clip.c_str(), 0, CTPos(0), CTPos(kFrames), false, nullptr);
+    root.PopTimelineTransform();
+
+    Kernel::CPtr<Sources::CColourParams> colour(new Sources::CColourParams);
+    colour->SetARGB(DWORD(kOpacity) << 24 | 0x0000FF);
+    colour->SetCutOutRect(Q2DDblRect(0.25, 0.75, 0.25, 0.75));
+    const CParamsEnvelope<CSourceParams, CSourceOp> colourEnvelope(colour);
+    CVideoRenderUser* over = root.BeginComposite(nullptr);
+    over->ComposeProcedural(&colourEnvelope, nullptr);
+    over->EndComposite();
+
+    Kernel::CPtr<CTextManager> manager(new CTextManager);
+    Kernel::CPtr<CTextColumn> column(new CTextColumn(manager));
+    Story::CStory* story = column->GetStory();
+    story->Insert(0, CString(L"Over the clip"), story->GetDefaultGlyphAtts());
+    Kernel::CPtr<Sources::CTextParams> title(new Sources::CTextParams);
+    title->SetColumn(column);
+    Sources::CTextParams::CData data;
+    data.SetScroll(Sources::CTextParams::Scroll_Up);
+    title->SetData(data);
+    const CParamsEnvelope<CSourceParams, CSourceOp> titleEnvelope(title);
+    over = root.BeginComposite(nullptr);
+    over->ComposeProcedural(&titleEnvelope, nullptr);
+    over->EndComposite();
+    root.PopClipRange();
+
+    const std::vector<Made> made = Manufacture(Kernel::CPtr<Rec::CRecList>(root.GetRecList()));
+    ASSERT_FALSE(made.empty());
+    LONG previous = 576;
+    for (LONG k : { 5L, 25L, 45L }) {
+        const Made* found = FrameAt(made, k);
+        ASSERT_TRUE(found) << k;
+        // In the hole, left of the centred text, the clip as it is.
+        for (LONG x : { 182L, 220L }) {
+            const Pixel got = PixelAt(*found->frame, x, 150), want = ClipPixel(kTag, k, x);
+            EXPECT_NEAR(got.b, want.b, 1) << k << " at " << x;
+            EXPECT_NEAR(got.g, want.g, 1) << k << " at " << x;
+            EXPECT_NEAR(got.r, want.r, 1) << k << " at " << x;
+        }
+        // Outside it, blue at 192/255 over the clip.
+        const Pixel corner = PixelAt(*found->frame, 700, 10), under = ClipPixel(kTag, k, 700);
+        EXPECT_NEAR(corner.b, (kOpacity * 255 + (255 - kOpacity) * under.b) / 255, 2) << k;
+        EXPECT_NEAR(corner.g, (255 - kOpacity) * under.g / 255, 2) << k;
+        EXPECT_NEAR(corner.r, (255 - kOpacity) * under.r / 255, 2) << k;
+        // The white text over both: its top row climbs.
+        LONG top = -1;
+        for (LONG y = 0; y < 576 && top < 0; ++y)
+            for (LONG x = 240; x < 480; ++x)
+                if (PixelAt(*found->frame, x, y).g > 200) {
+                    top = y;
+                    break;
+                }
+        ASSERT_GE(top, 0) << k;
+        EXPECT_LT(top, previous) << k;
+        previous = top;
+        WritePicture(*found->frame, "sources_over_clip_frame" + std::to_string(k) + ".png");
     }
 }

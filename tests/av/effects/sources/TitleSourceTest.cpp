@@ -172,11 +172,21 @@ TEST(TitleSource, CopiesOwnTheirColumnsAssignmentsShareThem)
     EXPECT_EQ(assigned.GetColumn(), set.GetColumn());
     EXPECT_TRUE(assigned == set);
 
-    CTextColumn column(*set.GetColumn());
-    EXPECT_TRUE(column.IsWritable());
-    column.SetReadOnly();
-    EXPECT_TRUE(column.IsReadOnly());
-    EXPECT_FALSE(column.IsWritable());
+    CTextColumn* writable = set.GetColumn();
+    EXPECT_EQ(CTextColumn::GetWritable(writable), writable);
+    Kernel::CPtr<const CTextColumn> shown(CTextColumn::GetReadOnly(writable));
+    ASSERT_NE(shown.Get(), writable);
+    EXPECT_TRUE(shown->IsReadOnly());
+    EXPECT_EQ(shown->GetStory()->GetText(), CString(L"Mine"));
+    EXPECT_NE(shown->GetStory(), writable->GetStory());
+    EXPECT_EQ(CTextColumn::GetReadOnly(shown.Get()), shown.Get());
+    // Changing a shown column takes a copy of its own, writable again.
+    Kernel::CPtr<CTextColumn> edited(CTextColumn::GetWritable(const_cast<CTextColumn*>(shown.Get())));
+    ASSERT_NE(edited.Get(), shown.Get());
+    EXPECT_TRUE(edited->IsWritable());
+    EXPECT_EQ(edited->GetManager(), manager.Get());
+    EXPECT_EQ(CTextColumn::GetWritable(nullptr), nullptr);
+    EXPECT_EQ(CTextColumn::GetReadOnly(nullptr), nullptr);
 
     std::unique_ptr<CParams> early(set.TweenParams(0.999, &copy));
     EXPECT_EQ(static_cast<CTextParams*>(early.get())->GetColumn()->GetStory()->GetText(), CString(L"Mine"));
@@ -280,8 +290,8 @@ TEST(TitleSource, ThreadsRenderCloneAndReleaseColumnsOfOneManager)
 TEST(TitleSource, PicturesOfARollingTitle)
 {
     // For people to look at: three paragraphs (left, centred, right aligned);
-    // a run filled with a gradient, a half-transparent run, and a run in red
-    // outlined in blue; rolling up at p = 0, 0.5 and 1 over 320 x 180.
+    // a run filled with a gradient, a half-transparent run, an underlined
+    // word and a run in red outlined in blue; rolling up at p = 0, 0.5 and 1 over 320 x 180.
     Kernel::CPtr<CTextManager> manager(new CTextManager);
     Kernel::CPtr<CTextColumn> column = ColumnOf(manager, L"Gradient title\r\nhalf seen\r\noutlined end");
     Story::CStory& story = *column->GetStory();
@@ -291,6 +301,9 @@ TEST(TitleSource, PicturesOfARollingTitle)
     Colour(story, 0, 8, shaded, CPen());
     Colour(story, 15, 19, CBrush(QuarnGDI::CFillSolid(RGB(255, 255, 0)), QuarnGDI::CTransparencyFlat(128)), CPen());
     Colour(story, 25, 33, CBrush(RGB(220, 30, 30)), CPen(1200.0, RGB(40, 60, 255)));
+    Story::CGlyphAttsDelta underline;
+    underline.SetInt(Story::GlyphIntUnderline, 1);
+    story.ApplyGlyphDelta(20, 24, underline);
     for (int para = 0; para < 3; ++para) {
         Story::CParaAttsDelta align;
         align.SetInt(Story::ParaIntAlign, para);
