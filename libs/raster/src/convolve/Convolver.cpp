@@ -422,6 +422,13 @@ SlidingKernel FitCosines(double blur, int r)
     return k;
 }
 
+// The 8- and 16-lane sliding paths return vectors wider than the plain
+// build's from helpers that are inlined into the functions built for those
+// units; clang refuses such returns outside those functions, so its builds (the
+// sanitizer build) slide four lanes at a time at most.
+#if defined(VN_CONVOLVER_AVX2) && !defined(__clang__)
+#define VN_SLIDING_WIDE 1
+#endif
 #define VN_SLIDE_INLINE inline __attribute__((always_inline))
 #define VN_SLIDE_INLINE_LAMBDA __attribute__((always_inline))
 
@@ -471,7 +478,7 @@ struct Lanes<Floats4>
     }
 };
 #endif
-#if defined(VN_CONVOLVER_AVX2)
+#if defined(VN_SLIDING_WIDE)
 template <>
 struct Lanes<Floats8>
 {
@@ -756,7 +763,7 @@ void ConvolveSlidingSSE2(Kernel::CBaseBitmap* destination, const Kernel::CBaseBi
 }
 #endif
 
-#if defined(VN_CONVOLVER_AVX2)
+#if defined(VN_SLIDING_WIDE)
 __attribute__((target("avx2,fma"))) void ConvolveSlidingWide(Kernel::CBaseBitmap* destination,
                                                              const Kernel::CBaseBitmap* source, const CRect& rect,
                                                              const CRect& target, const CRect& readable, int n,
@@ -777,7 +784,7 @@ __attribute__((target("avx512f,avx512bw,avx2,fma"))) void ConvolveSliding512(
 void ConvolveSliding(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
                      const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
 {
-#if defined(VN_CONVOLVER_AVX2)
+#if defined(VN_SLIDING_WIDE)
     if (Kernel::IsAVX512VBMIAvailable())
         return ConvolveSliding512(destination, source, rect, target, readable, n, k);
     if (Kernel::IsAVX2Available())
