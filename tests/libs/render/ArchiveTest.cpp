@@ -151,6 +151,13 @@ std::vector<Case> Cases()
               s->SetSegmentSpacing({ 120, 120, 240, 120 });
               return s;
           } },
+        { "CLineStyleDashed that keeps its size",
+          [] {
+              auto *s = new CLineStyleDashed(200);
+              s->SetSegmentSpacing({ 120, 240 });
+              s->SetScaleWithObject(false);
+              return s;
+          } },
         { "CLineStyleCalligraphic",
           [] {
               auto *s = new CLineStyleCalligraphic(350);
@@ -323,6 +330,53 @@ TEST(QuarnGDIArchive, TruncatedFillsFailWithoutCrashing)
         }
         Free(original);
     }
+}
+
+TEST(QuarnGDIArchive, OnlyALineThatKeepsItsSizeStoresTheSetting)
+{
+    // A line that scales with its object stores as lines always have: own
+    // schema, base schema 1, then the settings.
+    CLineStyleSolid solid(500);
+    solid.SetBehindFill(true);
+    const auto bytes = StoreArchive([&](CArchive &ar) { solid.Serialize(ar); });
+    const std::vector<BYTE> expected {
+        1, 0, 0, 0,                                   // the solid's schema
+        1, 0, 0, 0,                                   // the line's schema
+        0, 0, 0, 0, 0, 0x40, 0x7F, 0x40,              // width 500
+        0, 0, 0, 0, 0, 0, 0, 0, 0,                    // no ends, not internal
+        0, 0, 0, 0, 0, 0, 0, 0,                       // round join and cap
+        0, 0, 0, 0, 0, 0, 0x10, 0x40,                 // miter limit 4
+        1,                                            // behind the fill
+        0, 0, 0, 0,                                   // style id
+    };
+    EXPECT_EQ(bytes, expected);
+    CLineStyleSolid read;
+    LoadArchive(bytes, [&](CArchive &ar) { read.Serialize(ar); });
+    EXPECT_TRUE(read.IsScaleWithObject());
+    EXPECT_TRUE(read == solid);
+    EXPECT_EQ(StoreArchive([&](CArchive &ar) { read.Serialize(ar); }), bytes) << "written back unchanged";
+
+    // One that keeps its size: base schema 2 and the flag after the settings.
+    CLineStyleSolid fixed(solid);
+    fixed.SetScaleWithObject(false);
+    EXPECT_FALSE(fixed == solid);
+    EXPECT_FALSE(fixed.IsEqualMasked(solid, CLineStyle::MaskScale));
+    EXPECT_TRUE(fixed.IsEqualMasked(solid, ~static_cast<DWORD>(CLineStyle::MaskScale)));
+    EXPECT_NE(fixed.GetHash(), solid.GetHash());
+    auto fixedExpected = expected;
+    fixedExpected[4] = 2;
+    fixedExpected.push_back(0);
+    const auto fixedBytes = StoreArchive([&](CArchive &ar) { fixed.Serialize(ar); });
+    EXPECT_EQ(fixedBytes, fixedExpected);
+    LoadArchive(fixedBytes, [&](CArchive &ar) { read.Serialize(ar); });
+    EXPECT_FALSE(read.IsScaleWithObject());
+    EXPECT_EQ(StoreArchive([&](CArchive &ar) { read.Serialize(ar); }), fixedBytes);
+
+    // The mask carries the setting alone.
+    std::unique_ptr<CLineStyle> masked(CLineStyle::SetMasked(&solid, CLineStyleSolid(9000), CLineStyle::MaskScale));
+    EXPECT_TRUE(*masked == solid) << "a scaling given style leaves a scaling line as it was";
+    masked.reset(CLineStyle::SetMasked(&solid, fixed, CLineStyle::MaskScale));
+    EXPECT_TRUE(*masked == fixed);
 }
 
 TEST(QuarnGDIValues, CloneEqualityAndHashAgree)

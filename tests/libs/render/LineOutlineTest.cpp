@@ -1,10 +1,16 @@
 // Line styles' outlines as the Qt-free core makes them (Clipper's offsets):
 // what a line, its caps and a closed path cover, and a line of very many
-// overlapping dashes, each stroked on its own.
+// overlapping dashes, each stroked on its own; how a line's sizes follow a
+// transform of its object.
+#include <QuarnGDI/lines/Chain.h>
 #include <QuarnGDI/lines/LineStyle.h>
+#include <QuarnGDI/lines/LineStyleCalligraphic.h>
+#include <QuarnGDI/lines/LineStyleChain.h>
 #include <QuarnGDI/lines/LineStyleDashed.h>
 
 #include <Q2DLtGeneral.h>
+#include <Q2DLtRotate.h>
+#include <Q2DLtScale.h>
 
 #include <gtest/gtest.h>
 
@@ -81,4 +87,47 @@ TEST(LineOutline, ManyOverlappingDashesStrokeEachOnItsOwn)
     EXPECT_EQ(sink.rings, 20000);
     EXPECT_NEAR(sink.left, 0, 0.05);
     EXPECT_NEAR(sink.right, 79998, 0.05);
+}
+
+TEST(LineOutline, ScalingAnObjectScalesItsLineOnlyWhenTheLineScalesWithIt)
+{
+    using namespace QuarnGDI;
+    // Twice the size and a quarter turn.
+    const Q2DLtGeneral t = Q2DLtGeneral(Q2DLtScale(2)) + Q2DLtRotate(9000);
+    for (const bool scale : { true, false }) {
+        SCOPED_TRACE(scale ? "scales with the object" : "keeps its size");
+        const double k = scale ? 2 : 1;
+
+        CLineStyle solid(500);
+        solid.SetScaleWithObject(scale);
+        solid.Transform(t);
+        EXPECT_DOUBLE_EQ(solid.GetWidth(), 500 * k);
+        EXPECT_EQ(solid.IsScaleWithObject(), scale);
+
+        CLineStyleDashed dashed(200);
+        dashed.SetSegmentSpacing({ 120, 240 });
+        dashed.SetScaleWithObject(scale);
+        dashed.Transform(t);
+        EXPECT_DOUBLE_EQ(dashed.GetWidth(), 200 * k);
+        ASSERT_EQ(dashed.GetSegmentSpacing().size(), 2u);
+        EXPECT_DOUBLE_EQ(dashed.GetSegmentSpacing()[0], 120 * k);
+        EXPECT_DOUBLE_EQ(dashed.GetSegmentSpacing()[1], 240 * k);
+
+        // The nib turns with the object either way.
+        CLineStyleCalligraphic nib(350);
+        nib.SetNibAngle(0);
+        nib.SetScaleWithObject(scale);
+        nib.Transform(t);
+        EXPECT_NEAR(nib.GetWidth(), 350 * k, 1e-9);
+        EXPECT_EQ(nib.GetNibAngle(), 9000);
+
+        CChain chain(36000);
+        CLineStyleChain chained(chain);
+        chained.SetWidth(15000);
+        chained.SetScaleWithObject(scale);
+        const double spacing = chained.GetChain()->GetSpacing();
+        chained.Transform(t);
+        EXPECT_DOUBLE_EQ(chained.GetWidth(), 15000 * k);
+        EXPECT_DOUBLE_EQ(chained.GetChain()->GetSpacing(), spacing * k);
+    }
 }

@@ -25,6 +25,7 @@
 #include "model/commands/CmdQuickShapeParameterChange.h"
 #include "model/commands/CmdSetLineStyle.h"
 #include "model/commands/CmdShadow.h"
+#include "model/commands/CmdTransform.h"
 #include "model/commands/CmdTransparency.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/document/Layer.h"
@@ -60,6 +61,7 @@
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
 #include <Q2DLtGeneral.h>
+#include <Q2DLtScale.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <Kernel/ProcessorFeatures.h>
@@ -437,6 +439,12 @@ TEST_F(AttributeCommands, EachLineCommandUndoesAndRedoesToTheSameArchiveForm)
           L"Line Style" },
         { "behind the fill", [] { Notify(26); },
           [](CBaseDo* p) { EXPECT_TRUE(p->GetLineStyle()->IsBehindFill()); }, L"Line behind fill" },
+        { "the line keeps its size when the object is scaled", [] { Notify(27); },
+          [](CBaseDo* p) {
+              EXPECT_FALSE(p->GetLineStyle()->IsScaleWithObject());
+              EXPECT_EQ(p->GetLineStyle()->GetWidth(), 750);
+          },
+          L"Scale lines with object" },
         { "a chain line at the defaults' chain width", [&] { Notify(16, reinterpret_cast<LPARAM>(&chainRecord)); },
           [&](CBaseDo* p) {
               EXPECT_NE(dynamic_cast<const QuarnGDI::CLineStyleChain*>(p->GetLineStyle()), nullptr);
@@ -467,6 +475,51 @@ TEST_F(AttributeCommands, EachLineCommandUndoesAndRedoesToTheSameArchiveForm)
         EXPECT_NE(after, before);
         Command(ID_EDIT_UNDO);
         EXPECT_TRUE(SameForm(ArchiveForm(), before));
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), after));
+    }
+}
+
+TEST_F(AttributeCommands, ScaleWithObjectTogglesAndDecidesWhetherAScaledLineGrows)
+{
+    CPolyCurveDo* pObject = Place(CRect(10000, 10000, 40000, 30000));
+    Select({ pObject });
+    const std::string unscaled = ArchiveForm();
+    // Each press of the pane's box flips the setting as a step of its own;
+    // undo and redo give the forms back byte for byte.
+    std::vector<std::string> forms { unscaled };
+    for (const bool expected : { false, true, false }) {
+        SCOPED_TRACE(expected ? "on again" : "off");
+        Notify(27);
+        EXPECT_EQ(pObject->GetLineStyle()->IsScaleWithObject(), expected);
+        EXPECT_EQ(UndoText(), CString(_T("Scale lines with object")));
+        forms.push_back(ArchiveForm());
+    }
+    EXPECT_EQ(UndoSize(), 3) << "toggles do not merge";
+    EXPECT_TRUE(SameForm(forms[2], forms[0])) << "a line that scales again stores as it did";
+    for (int i = 2; i >= 0; --i) {
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), forms[size_t(i)])) << "undo to " << i;
+    }
+    for (size_t i = 1; i < forms.size(); ++i) {
+        Command(ID_EDIT_REDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), forms[i])) << "redo to " << i;
+    }
+
+    // Scaled to twice its size, the object's line doubles only while it scales.
+    for (const bool scale : { false, true }) {
+        SCOPED_TRACE(scale ? "scaling line" : "fixed line");
+        if (pObject->GetLineStyle()->IsScaleWithObject() != scale)
+            Notify(27);
+        const std::string before = ArchiveForm();
+        const double width = Width(pObject);
+        Perform(new CCmdTransform(Q2DLtGeneral(Q2DLtScale(2)), IDS_CMD_TRANSFORM));
+        EXPECT_EQ(Width(pObject), scale ? 2 * width : width);
+        EXPECT_EQ(pObject->GetLineStyle()->IsScaleWithObject(), scale);
+        const std::string after = ArchiveForm();
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before));
+        EXPECT_EQ(Width(pObject), width);
         Command(ID_EDIT_REDO);
         EXPECT_TRUE(SameForm(ArchiveForm(), after));
     }

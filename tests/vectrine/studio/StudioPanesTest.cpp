@@ -380,17 +380,33 @@ TEST_F(StudioPanes, EachLineControlAppliesItsPartAsOneUndoableStep)
     }
 }
 
-TEST_F(StudioPanes, BehindToggles)
+TEST_F(StudioPanes, BehindAndScaleToggle)
 {
-    CPolyCurveDo* pRect = Place(CRect(0, 0, 72000, 72000), QuarnGDI::CLineStyleSolid(1500));
-    Select({ pRect });
-    Click(Line().GetBehindBox(), CPoint(3, 3));
-    PumpMessages(theApp);
-    EXPECT_TRUE(pRect->GetLineStyle()->IsBehindFill());
-    EXPECT_EQ(Line().GetBehindBox().GetCheck(), BST_CHECKED);
-    EXPECT_EQ(Steps(), 1);
-    Undo();
-    EXPECT_FALSE(pRect->GetLineStyle()->IsBehindFill());
+    struct Case {
+        const char* what;
+        CButton& (LinePane::*box)();
+        bool (QuarnGDI::CLineStyle::*get)() const;
+    };
+    const Case cases[] = {
+        { "behind", &LinePane::GetBehindBox, &QuarnGDI::CLineStyle::IsBehindFill },
+        { "scale", &LinePane::GetScaleBox, &QuarnGDI::CLineStyle::IsScaleWithObject },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->ClearCmdStack();
+        CPolyCurveDo* pRect = Place(CRect(0, 0, 72000, 72000), QuarnGDI::CLineStyleSolid(1500));
+        Select({ pRect });
+        PumpMessages(theApp);
+        const bool was = (pRect->GetLineStyle()->*c.get)();
+        EXPECT_EQ((Line().*c.box)().GetCheck(), was ? BST_CHECKED : BST_UNCHECKED);
+        Click((Line().*c.box)(), CPoint(3, 3));
+        PumpMessages(theApp);
+        EXPECT_EQ((pRect->GetLineStyle()->*c.get)(), !was);
+        EXPECT_EQ((Line().*c.box)().GetCheck(), was ? BST_UNCHECKED : BST_CHECKED);
+        EXPECT_EQ(Steps(), 1);
+        Undo();
+        EXPECT_EQ((pRect->GetLineStyle()->*c.get)(), was);
+    }
 }
 
 TEST_F(StudioPanes, WithNothingSelectedTheDefaultsChangeAndNoStepIsRecorded)

@@ -92,6 +92,8 @@ CString CCmdSetLineStyle::GetDescription(int maxLength) const
         id = IDS_CMD_LINE_WEIGHT;
     else if (m_mask == QuarnGDI::CLineStyle::MaskBehind)
         id = IDS_CMD_LINE_BEHIND_FILL;
+    else if (m_mask == QuarnGDI::CLineStyle::MaskScale)
+        id = IDS_CMD_LINE_SCALE_WITH_OBJECT;
     return Shorten(QCResString(id), maxLength);
 }
 

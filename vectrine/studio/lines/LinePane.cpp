@@ -315,7 +315,7 @@ void LinePane::ShowStyle(const QuarnGDI::CLineStyle& style)
     m_start.SetCurStyle(style);
     m_end.SetCurStyle(style);
     ShowStyleCombo(style);
-    m_scale.SetCheck(BST_UNCHECKED);
+    m_scale.SetCheck(style.IsScaleWithObject() ? BST_CHECKED : BST_UNCHECKED);
     m_behind.SetCheck(style.IsBehindFill() ? BST_CHECKED : BST_UNCHECKED);
     const int join = style.GetJoin();
     m_joins[0].SetPressed(join == QuarnGDI::CLineStyle::JoinBevel);

@@ -165,7 +165,8 @@ CLineStyle::CLineStyle(double width)
 CLineStyle::CLineStyle(const CLineStyle &other)
     : CObject(), m_width(other.m_width), m_startEnd(other.m_startEnd), m_finishEnd(other.m_finishEnd),
       m_internalEnds(other.m_internalEnds), m_join(other.m_join), m_cap(other.m_cap),
-      m_miterLimit(other.m_miterLimit), m_behind(other.m_behind), m_styleId(other.m_styleId)
+      m_miterLimit(other.m_miterLimit), m_behind(other.m_behind), m_scaleWithObject(other.m_scaleWithObject),
+      m_styleId(other.m_styleId)
 {
 }
 
@@ -198,6 +199,7 @@ bool CLineStyle::IsEqualMasked(const CLineStyle &o, DWORD mask) const
     if ((mask & MaskBehind) && m_behind != o.m_behind) return false;
     if ((mask & MaskStyleId) && m_styleId != o.m_styleId) return false;
     if ((mask & MaskInternalEnds) && m_internalEnds != o.m_internalEnds) return false;
+    if ((mask & MaskScale) && m_scaleWithObject != o.m_scaleWithObject) return false;
     return true;
 }
 
@@ -222,13 +224,14 @@ CLineStyle *CLineStyle::SetMasked(const CLineStyle *present, const CLineStyle &g
     result->m_behind = pick(MaskBehind).m_behind;
     result->m_styleId = pick(MaskStyleId).m_styleId;
     result->m_internalEnds = pick(MaskInternalEnds).m_internalEnds;
+    result->m_scaleWithObject = pick(MaskScale).m_scaleWithObject;
     return result;
 }
 
 UINT CLineStyle::GetHash() const
 {
-    return CHash()
-        .Add(GetRuntimeClass()->m_lpszClassName)
+    CHash h;
+    h.Add(GetRuntimeClass()->m_lpszClassName)
         .Add(m_width)
         .Add(m_startEnd)
         .Add(m_finishEnd)
@@ -237,8 +240,11 @@ UINT CLineStyle::GetHash() const
         .Add(m_cap)
         .Add(m_miterLimit)
         .Add(int(m_behind))
-        .Add(m_styleId)
-        .Get();
+        .Add(m_styleId);
+    // Only a line that keeps its size on scaling adds to the hash, so the
+    // hashes of other styles stay as they were.
+    if (!m_scaleWithObject) h.Add(1);
+    return h.Get();
 }
 
 const CLineStyle &CLineStyle::GetNull()
@@ -249,7 +255,7 @@ const CLineStyle &CLineStyle::GetNull()
 
 void CLineStyle::Transform(const Q2DLtBase &t)
 {
-    m_width *= MeanScale(t);
+    if (m_scaleWithObject) m_width *= MeanScale(t);
 }
 
 double CLineStyle::GetExtent() const
@@ -505,11 +511,16 @@ bool CLineStyle::HitTest(const Q2DPolyCurve &curves, const POINT &pt, int tolera
 
 void CLineStyle::Serialize(CArchive &ar)
 {
-    SerializeSchema(ar, 1);
+    // Schema 1 is a line that scales with its object; schema 2 adds the
+    // flag, written only for one that does not, so styles that keep the
+    // default store as they always did.
     if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(m_scaleWithObject ? 1 : 2);
         ar << m_width << m_startEnd << m_finishEnd << static_cast<BYTE>(m_internalEnds) << m_join << m_cap
            << m_miterLimit << static_cast<BYTE>(m_behind) << m_styleId;
+        if (!m_scaleWithObject) ar << static_cast<BYTE>(0);
     } else {
+        const UINT schema = SerializeSchema(ar, 2);
         double width = 0, miter = 4;
         BYTE internal = 0, behind = 0;
         ar >> width >> m_startEnd >> m_finishEnd >> internal >> m_join >> m_cap >> miter >> behind >> m_styleId;
@@ -517,6 +528,9 @@ void CLineStyle::Serialize(CArchive &ar)
         SetMiterLimit(miter);
         m_internalEnds = internal != 0;
         m_behind = behind != 0;
+        BYTE scale = 1;
+        if (schema >= 2) ar >> scale;
+        m_scaleWithObject = scale != 0;
     }
 }
 
@@ -574,6 +588,7 @@ UINT CLineStyleDashed::GetHash() const
 void CLineStyleDashed::Transform(const Q2DLtBase &t)
 {
     CLineStyle::Transform(t);
+    if (!IsScaleWithObject()) return;
     const double s = MeanScale(t);
     for (double &v : m_segments) v *= s;
 }
@@ -633,7 +648,8 @@ void CLineStyleCalligraphic::Transform(const Q2DLtBase &t)
     const double nx = g.GetM11() * vx + g.GetM12() * vy, ny = g.GetM21() * vx + g.GetM22() * vy;
     const double len = std::hypot(nx, ny);
     if (!(len > 0) || !std::isfinite(len)) return;
-    SetWidth(w < 0 ? -len : len);
+    // The nib turns with the object either way; only a scaling line grows.
+    if (IsScaleWithObject()) SetWidth(w < 0 ? -len : len);
     SetNibAngle(static_cast<int>(std::lround(std::atan2(-ny, nx) * 18000 / Q2D_PI)));
 }
 
@@ -710,7 +726,7 @@ UINT CLineStyleChain::GetHash() const
 void CLineStyleChain::Transform(const Q2DLtBase &t)
 {
     CLineStyle::Transform(t);
-    m_chain->Transform(t);
+    if (IsScaleWithObject()) m_chain->Transform(t);
 }
 
 double CLineStyleChain::GetExtent() const

@@ -87,6 +87,7 @@ BEGIN_MESSAGE_MAP(CLinesCT, CBaseCt)
     ON_NOTIFY(15, StudioNotifyId, &CLinesCT::OnMaskedLineStyle)
     ON_NOTIFY(16, StudioNotifyId, &CLinesCT::OnApplyChain)
     ON_NOTIFY(26, StudioNotifyId, &CLinesCT::OnToggleBehindFill)
+    ON_NOTIFY(27, StudioNotifyId, &CLinesCT::OnToggleScaleWithObject)
     ON_NOTIFY(28, StudioNotifyId, &CLinesCT::OnLineWeight)
     ON_NOTIFY(29, StudioNotifyId, &CLinesCT::OnApplyDimensionStyle)
     ON_NOTIFY(45, StudioNotifyId, &CLinesCT::OnApplyBrush)
@@ -209,7 +210,8 @@ DWORD CLinesCT::LinePartsOfStudioMask(DWORD studioMask)
         { 0x1, Style::MaskKind },           { 0x2, Style::MaskWidth },
         { 0x4, Style::MaskKind | Style::MaskStyleId }, { 0x8, Style::MaskJoin },
         { 0x10, Style::MaskStartEnd },      { 0x20, Style::MaskFinishEnd },
-        { 0x40, Style::MaskBehind },        { 0x100, Style::MaskInternalEnds },
+        { 0x40, Style::MaskBehind },        { 0x80, Style::MaskScale },
+        { 0x100, Style::MaskInternalEnds },
         { 0x200, Style::MaskCap },          { 0x800, Style::MaskMiter },
         { 0x10000, Style::MaskKind },
     };
@@ -253,6 +255,16 @@ void CLinesCT::OnToggleBehindFill(NMHDR*, LRESULT*)
     QuarnGDI::CLineStyleSolid style(pCurrent->GetWidth());
     style.SetBehindFill(!pCurrent->IsBehindFill());
     ApplyLineStyle(style, QuarnGDI::CLineStyle::MaskBehind);
+}
+
+void CLinesCT::OnToggleScaleWithObject(NMHDR*, LRESULT*)
+{
+    const QuarnGDI::CLineStyle* pCurrent = CurrentLineStyle();
+    if (pCurrent == nullptr)
+        return;
+    QuarnGDI::CLineStyleSolid style(pCurrent->GetWidth());
+    style.SetScaleWithObject(!pCurrent->IsScaleWithObject());
+    ApplyLineStyle(style, QuarnGDI::CLineStyle::MaskScale);
 }
 
 void CLinesCT::OnLineWeight(NMHDR* pHeader, LRESULT*)

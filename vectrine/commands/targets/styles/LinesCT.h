@@ -91,6 +91,7 @@ protected:
     afx_msg void OnMaskedLineStyle(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnApplyChain(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnToggleBehindFill(NMHDR* pHeader, LRESULT* pResult);
+    afx_msg void OnToggleScaleWithObject(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnLineWeight(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnApplyDimensionStyle(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnApplyBrush(NMHDR* pHeader, LRESULT* pResult);

@@ -33,8 +33,7 @@ bool CTextLineStyleAtt::IsEqual(const Story::CAtt& other) const
 
 bool CTextLineStyleAtt::IsScalable(double, double) const
 {
-    // The rendering library's line styles always scale with what they outline.
-    return !m_pStyle->IsNone() && m_pStyle->GetEffectiveWidth() != 0;
+    return !m_pStyle->IsNone() && m_pStyle->GetEffectiveWidth() != 0 && m_pStyle->IsScaleWithObject();
 }
 
 Story::CAtt* CTextLineStyleAtt::MakeScaled(double sx, double sy) const

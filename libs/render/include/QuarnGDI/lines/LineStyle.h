@@ -5,7 +5,8 @@
 // Settings: width; the line ends at the start and the finish (line-end kind
 // numbers, 0 none; see below) and whether they sit inside the path (the tip
 // on the end point, the line shortened behind it) or beyond it; join, cap and
-// miter limit; whether the line is drawn behind the fill; a style id that
+// miter limit; whether the line is drawn behind the fill; whether the line
+// grows and shrinks with its object (set in new styles); a style id that
 // line-style lists match on.
 //
 // Line ends: kind k (1..36) is shape (k - 1) % 9 + 1 at size (k - 1) / 9:
@@ -61,6 +62,7 @@ public:
         MaskJoin = 0x100,
         MaskCap = 0x200,
         MaskMiter = 0x400,
+        MaskScale = 0x800,
         MaskAll = 0xFFFFFFFF,
     };
 
@@ -108,10 +110,13 @@ public:
     void SetMiterLimit(double limit);
     bool IsBehindFill() const { return m_behind; }
     void SetBehindFill(bool behind) { m_behind = behind; }
+    bool IsScaleWithObject() const { return m_scaleWithObject; }
+    void SetScaleWithObject(bool scale) { m_scaleWithObject = scale; }
     int GetStyleId() const { return m_styleId; }
     void SetStyleId(int id) { m_styleId = id; }
 
-    // Scales the width (and lengths of the kind) by the transform's mean scale.
+    // Scales the width (and lengths of the kind) by the transform's mean
+    // scale; a style that does not scale with its object keeps them.
     virtual void Transform(const Q2DLtBase &t);
     virtual void Accept(CColourVisitor &) {}
 
@@ -175,6 +180,7 @@ private:
     int m_cap { CapRound };
     double m_miterLimit { 4 };
     bool m_behind { false };
+    bool m_scaleWithObject { true };
     int m_styleId { 0 };
     bool m_adopted { false };
 };
