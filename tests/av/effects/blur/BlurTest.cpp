@@ -123,8 +123,11 @@ void ExpectTheDefinitionOnAWholeFrame(LONG w, LONG h)
                         (pass ? want : across)[(size_t(y) * w + size_t(x)) * 4 + size_t(c)] = sum / total;
                     }
         // Each depth holds the first bytes of the same pixels.
-        for (const auto [format, n] : { std::pair(Kernel::PixelFormat_32, 4), std::pair(Kernel::PixelFormat_24, 3),
-                                        std::pair(Kernel::PixelFormat_8, 1) }) {
+        for (const auto& depth : { std::pair(Kernel::PixelFormat_32, 4), std::pair(Kernel::PixelFormat_24, 3),
+                                   std::pair(Kernel::PixelFormat_8, 1) }) {
+            // Named copies: a lambda may not capture a structured binding before C++20.
+            const auto format = depth.first;
+            const int n = depth.second;
             SCOPED_TRACE(n);
             Kernel::CPtr<CBitmap> made[4];
             OnEachPath([&](int path) {
