@@ -3,6 +3,7 @@
 // live preview and the warning when the page does not fit the paper.
 #include "../../commands/RunningProgram.h"
 
+#include "Vectrine/PrintRes.h"
 #include "dialogs/files/PrintPropertySheet.h"
 #include "dialogs/files/VnColourCounter.h"
 #include "model/document/VnDocModel.h"
@@ -11,9 +12,21 @@
 #include <QuarnGDI/colour/Colour.h>
 #include <QuarnUiGdi/Imposition.h>
 
+#include "model/objects/pictures/NewBitmapDo.h"
+
+#include <QuarnGDI/bitmaps/BitmapResource.h>
+#include <QuarnGDI/bitmaps/LtBitmap.h>
+
+#include <TestSupport/Programs.h>
+#include <TestSupport/TempFolder.h>
+
 #include <afxres.h>
+#include <vncommdlg.h>
+#include <vnpath.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 CVectrineApp theApp;
 
@@ -228,4 +241,65 @@ TEST_F(PrintSheet, ThePageFitWarningShowsOnceASheet)
     CPrintPropertySheet::SetShownAnswer([](CPrintPropertySheet&) { return IDCANCEL; });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     EXPECT_EQ(Boxes(warning), 2);
+}
+
+namespace {
+
+std::wstring g_printFile;
+
+void AnswerPrintFile(HWND dialog, const OPENFILENAMEW*, BOOL)
+{
+    const LPCWSTR names[] = { g_printFile.c_str() };
+    VnFileDialogSelect(dialog, names, 1);
+    VnFileDialogOK(dialog);
+}
+
+} // namespace
+
+// Print through the whole sheet: the PostScript file device and a file on
+// the general page, trapping and references to picture files on the
+// separations page, OK. The settings reach the document's, and the file job
+// sends the picture from a file as a reference.
+TEST_F(PrintSheet, TrappingAndOpiSetOnTheSheetReachTheDocumentAndAPostscriptJob)
+{
+    if (!TestSupport::HasProgram("pdftops"))
+        GTEST_SKIP() << "pdftops is installed by scripts/install-deps";
+    TestSupport::TempFolder folder;
+    const CRect page = doc->GetDocModel().GetPageRect(0);
+    std::vector<DWORD> pixels(40 * 30, 0xFFD03030);
+    Kernel::CPtr<QuarnGDI::CLtBitmap> bitmap = new QuarnGDI::CLtBitmap;
+    bitmap->SetARGB(40, 30, pixels.data(), false);
+    Kernel::CPtr<QuarnGDI::BitmapResource> resource = new QuarnGDI::BitmapResource(bitmap.Get());
+    resource->SetFileName(L"C:\\Art\\Red.tif");
+    Kernel::CPtr<CNewBitmapDo> picture = new CNewBitmapDo(resource.Get());
+    picture->SetBounds(CRect(page.left + 72000, page.top + 72000, page.left + 216000, page.top + 180000));
+    doc->GetSpread(0)->AddObject(picture.Get());
+
+    g_printFile = VnFromNativePath(folder.Native("sheet.ps"));
+    VN_FILEDIALOG_ANSWER previous = VnSetFileDialogAnswer(&AnswerPrintFile);
+    CPrintPropertySheet::SetShownAnswer([&](CPrintPropertySheet& sheet) {
+        CPropertyPage& general = Show(sheet, 0);
+        general.SendDlgItemMessage(IDC_PRINT_PRINTER, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                   reinterpret_cast<LPARAM>(L"PostScript file"));
+        general.SendDlgItemMessage(IDC_PRINT_DESTINATION, CB_SETCURSEL, CPrintPropertySheet::ToFile);
+        CPropertyPage& separations = Show(sheet, 2);
+        Click(separations, Sheet::IdSeparations);
+        Click(separations, Sheet::IdTrapping);
+        Type(separations, Sheet::IdGraphicTrap, L"0.5pt");
+        Click(separations, Sheet::IdSeparations);
+        Click(separations, Sheet::IdOpi);
+        return IDOK;
+    });
+    Command(ID_FILE_PRINT);
+    VnSetFileDialogAnswer(previous);
+
+    const CVnDocPrintInfo& info = doc->GetPrintInfo();
+    EXPECT_TRUE(info.GetTrapping());
+    EXPECT_EQ(info.GetGraphicTrapMax(), 500);
+    EXPECT_TRUE(info.GetOpiImages());
+    EXPECT_FALSE(info.GetSeparations());
+    std::ifstream in(folder.Native("sheet.ps"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(text.rfind("%!PS", 0), 0u);
+    EXPECT_NE(text.find("%ALDImageFileName: C:\\Art\\Red.tif"), std::string::npos);
 }
