@@ -121,7 +121,7 @@ class CCodePage : public CPropertyPage
 public:
     CCodePage(CPrintBasePropertySheet& sheet, LPCTSTR caption) : CPropertyPage(0U), m_sheet(sheet), m_template(caption, 230, 170)
     {
-        m_psp.dwFlags |= PSP_DLGINDIRECT;
+        m_psp.dwFlags |= PSP_DLGINDIRECT | PSP_HASHELP;
         m_psp.pResource = m_template.Get();
     }
 
@@ -178,6 +178,10 @@ protected:
     // taken and the sheet told.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
+        if (LOWORD(wParam) == ID_HELP) {
+            m_sheet.OnHelp();
+            return TRUE;
+        }
         const int code = HIWORD(wParam);
         if (!m_filling && (code == BN_CLICKED || code == EN_CHANGE) && LOWORD(wParam) != IDOK &&
             LOWORD(wParam) != IDCANCEL) {

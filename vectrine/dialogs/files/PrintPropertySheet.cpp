@@ -27,6 +27,9 @@ IMPLEMENT_DYNAMIC(CPrintPropertySheet, CPrintBasePropertySheet)
 
 namespace {
 
+// The sheet's help topic.
+constexpr UINT kHelpContext = 98;
+
 // The printer chosen last, kept for the process.
 std::unique_ptr<CPrintPropertySheet>& CurrentPrinter()
 {
@@ -115,6 +118,12 @@ void CPrintPropertySheet::OnInitSheet()
     });
     SetPreviewWnd(&m_preview);
     UpdatePrinterPaper();
+}
+
+void CPrintPropertySheet::OnHelp()
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WinHelp(kHelpContext);
 }
 
 void CPrintPropertySheet::OnPrintSettingsChanged()
@@ -250,9 +259,21 @@ constexpr LPCWSTR kPostscriptEntry = L"PostScript file";
 class CPrintGeneralPage : public CPropertyPage
 {
 public:
-    explicit CPrintGeneralPage(CPrintPropertySheet& sheet) : CPropertyPage(IDD_PRINT_GENERAL), m_sheet(sheet) {}
+    explicit CPrintGeneralPage(CPrintPropertySheet& sheet) : CPropertyPage(IDD_PRINT_GENERAL), m_sheet(sheet)
+    {
+        m_psp.dwFlags |= PSP_HASHELP;
+    }
 
 protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == ID_HELP) {
+            m_sheet.OnHelp();
+            return TRUE;
+        }
+        return CPropertyPage::OnCommand(wParam, lParam);
+    }
+
     BOOL OnInitDialog() override
     {
         CPropertyPage::OnInitDialog();
@@ -382,7 +403,7 @@ INT_PTR CPrintPropertySheet::DoModal()
     AddPage(&page);
     if (m_pDoc != nullptr)
         AddPrintPages();
-    m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_HASHELP;
     m_warned = false;
     const INT_PTR result = CPropertySheet::DoModal();
     RemovePrintPages();

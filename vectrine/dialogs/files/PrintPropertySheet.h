@@ -127,6 +127,7 @@ public:
     std::unique_ptr<QuarnUiGdi::CColourCounter> CreateColourCounter() override;
     void OnPrintSettingsChanged() override;
     void OnInitSheet() override;
+    void OnHelp() override;
     BOOL OnInitDialog() override;
 
 protected:

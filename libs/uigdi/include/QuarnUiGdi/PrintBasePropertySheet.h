@@ -99,6 +99,8 @@ public:
     virtual void OnPrintSettingsChanged() {}
     // Before the base places the preview: the program makes it.
     virtual void OnInitSheet() {}
+    // The Help button of a page.
+    virtual void OnHelp() {}
 
     // The separations page's list, counted on first showing: the counted
     // colours' names (or values), once counted.

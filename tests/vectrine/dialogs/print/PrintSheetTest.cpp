@@ -162,6 +162,8 @@ TEST_F(PrintSheet, PrintOpensTheSheetWithItsPagesAndPreview)
     Command(ID_FILE_PRINT);
     EXPECT_TRUE(ran);
     EXPECT_TRUE(SameForm(ArchiveForm(doc), before));
+    // A new drawing's page fits the file device's paper: no warning.
+    EXPECT_TRUE(s_boxes.empty());
 }
 
 // The layout page: a scale typed moves the preview's page at once, fitting
