@@ -279,11 +279,11 @@ protected:
         for (const auto& e : edits) {
             Label(e.text, CRect(28, y + 2, 160, y + 22));
             Edit(CRect(165, y, 245, y + 22), e.id);
-            y += 26;
+            y += 24;
         }
         Check(L"Pictures as references to their files (OPI)", CRect(10, y + 2, 330, y + 22), IdOpi);
-        Label(L"Colours used:", CRect(10, y + 30, 160, y + 48));
-        Add(L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, CRect(10, y + 50, 330, y + 110),
+        Label(L"Colours used:", CRect(10, y + 28, 160, y + 44));
+        Add(L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, CRect(10, y + 46, 330, y + 84),
             IdColours);
         return TRUE;
     }
