@@ -25,6 +25,8 @@
 
 // The no-printer message of the print commands.
 #define IDS_PRINT_NO_PRINTER 61702
+// The print sheet's warning when the page does not fit the paper.
+#define IDS_PRINT_PAGE_DOES_NOT_FIT 1229
 
 // The print sheet's page.
 #define IDD_PRINT_GENERAL 30723

@@ -104,8 +104,8 @@ HGLOBAL PackDib(const QuarnGDI::CLtBitmap& bitmap, bool keepAlpha, int resolutio
 
 void CSelectionInfo::Serialize(CArchive& ar)
 {
-    int schema = kSelectionInfoSchema;
-    QCFF::SerializeSchema(ar, schema);
+    // A record of a newer program is refused, not misread.
+    QCFF::SerializeSchema(ar, 0, kSelectionInfoSchema);
     LONG values[4] = { m_bounds.left, m_bounds.top, m_bounds.right, m_bounds.bottom };
     if (ar.IsStoring()) {
         ar.Write(values, sizeof(values));

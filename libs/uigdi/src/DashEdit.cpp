@@ -3,6 +3,7 @@
 #include <QuarnGDI/lines/LineStyleDashed.h>
 
 
+#include <algorithm>
 #include <cmath>
 
 namespace QuarnUiGdi {

@@ -58,7 +58,7 @@ bool CPrintCt::RunPrintSheet()
 {
     if (m_pDoc == nullptr)
         return false;
-    CPrintPropertySheet sheet;
+    CPrintPropertySheet sheet(*m_pDoc, AfxGetMainWnd());
     PrepareSheet(sheet);
     const INT_PTR result = sheet.DoModal();
     if (result == IDOK) {

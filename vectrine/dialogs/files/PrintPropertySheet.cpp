@@ -1,7 +1,18 @@
 #include "dialogs/files/PrintPropertySheet.h"
 
 #include "Vectrine/PrintRes.h"
+#include "dialogs/files/VnColourCounter.h"
+#include "model/base/ResourceString.h"
+#include "model/document/DrawingScale.h"
+#include "model/document/VectrineDoc.h"
+#include "model/document/VnDocModel.h"
 #include "model/document/VnDocPrintInfo.h"
+#include "view/PrintRenderer.h"
+
+#include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnUiGdi/ColourCounter.h>
+#include <QuarnUiGdi/Imposition.h>
+#include <QuarnUiGdi/PrinterPaper.h>
 
 #include <afxwin.h>
 
@@ -11,9 +22,13 @@
 #include <memory>
 #include <string>
 
-IMPLEMENT_DYNAMIC(CPrintPropertySheet, CPropertySheet)
+using QuarnUiGdi::CPrintBasePropertySheet;
+IMPLEMENT_DYNAMIC(CPrintPropertySheet, CPrintBasePropertySheet)
 
 namespace {
+
+// The sheet's help topic.
+constexpr UINT kHelpContext = 98;
 
 // The printer chosen last, kept for the process.
 std::unique_ptr<CPrintPropertySheet>& CurrentPrinter()
@@ -34,7 +49,12 @@ CString DefaultPrinterName()
 
 } // namespace
 
-CPrintPropertySheet::CPrintPropertySheet() : CPropertySheet(L"Print") {}
+CPrintPropertySheet::CPrintPropertySheet() : CPrintBasePropertySheet(QuarnUiGdi::CDocPrintInfo()) {}
+
+CPrintPropertySheet::CPrintPropertySheet(CVectrineDoc& doc, CWnd* pParent)
+    : CPrintBasePropertySheet(doc.GetPrintInfo(), pParent), m_pDoc(&doc)
+{
+}
 
 CPrintPropertySheet::~CPrintPropertySheet() = default;
 
@@ -42,6 +62,84 @@ void CPrintPropertySheet::SetPaper(int widthTenthsMm, int heightTenthsMm)
 {
     m_paperWidth = widthTenthsMm > 0 ? widthTenthsMm : 0;
     m_paperHeight = heightTenthsMm > 0 ? heightTenthsMm : 0;
+    if (IsInitialised()) {
+        UpdatePrinterPaper();
+        PrintSettingsChanged();
+    }
+}
+
+void CPrintPropertySheet::UpdatePrinterPaper()
+{
+    HDC hdc = CreatePrinterDC();
+    SetCurrentPrinter(hdc != nullptr ? QuarnUiGdi::CPrinterPaper::FromDC(hdc) : QuarnUiGdi::CPrinterPaper());
+    if (hdc != nullptr)
+        ::DeleteDC(hdc);
+}
+
+QCUnit::UnitId CPrintPropertySheet::GetUnit() const
+{
+    if (m_pDoc == nullptr)
+        return CPrintBasePropertySheet::GetUnit();
+    return QCUnit::UnitId(m_pDoc->GetDrawingScale().GetPageUnit());
+}
+
+std::unique_ptr<QuarnUiGdi::CColourCounter> CPrintPropertySheet::CreateColourCounter()
+{
+    if (m_pDoc == nullptr)
+        return nullptr;
+    auto counter = std::make_unique<CVnColourCounter>(*m_pDoc);
+    if (const QuarnUiGdi::CImposition* pImposition = m_preview.GetImposition()) {
+        counter->Count(*pImposition, false);
+    } else {
+        QuarnUiGdi::CImposition imposition(m_pDoc->GetDocModel(), GetDocPrintInfo(), &GetCurrentPrinter());
+        imposition.Impose(1);
+        counter->Count(imposition, false);
+    }
+    return counter;
+}
+
+void CPrintPropertySheet::OnInitSheet()
+{
+    if (m_pDoc == nullptr)
+        return;
+    m_preview.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, IdPreview);
+    m_preview.Init(m_pDoc->GetDocModel(), this);
+    CVectrineDoc* pDoc = m_pDoc;
+    m_preview.SetPageDrawer([pDoc](QuarnGDI::CRenderContextStack& stack, const QuarnUiGdi::CImposition& imposition,
+                                   int sheet) {
+        std::vector<CPrintRenderer::Placement> placements;
+        for (const QuarnUiGdi::CPagePlacement& page : imposition.GetPagePlacements(sheet)) {
+            if (page.spreadId < 0 || page.spreadId >= pDoc->GetSpreadCount() || page.pageRect.IsRectEmpty())
+                continue;
+            placements.push_back({ page.pageRect, page.spreadId, Q2DLtGeneral(page.sheetRect, page.pageRect) });
+        }
+        CPrintRenderer renderer(placements, *pDoc);
+        renderer.Render(&stack);
+    });
+    SetPreviewWnd(&m_preview);
+    UpdatePrinterPaper();
+}
+
+void CPrintPropertySheet::OnHelp()
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WinHelp(kHelpContext);
+}
+
+void CPrintPropertySheet::OnPrintSettingsChanged()
+{
+    // The handler's own calls (a message box, the preview) may come back here.
+    static bool busy = false;
+    if (busy || !IsInitialised() || m_preview.GetSafeHwnd() == nullptr)
+        return;
+    busy = true;
+    m_preview.SetDocPrintInfo(GetDocPrintInfo(), GetCurrentPrinter());
+    m_preview.UpdatePreview();
+    if (!m_warned && !m_preview.PageFits()) {
+        m_warned = true;
+        AfxMessageBox(CResourceString(IDS_PRINT_PAGE_DOES_NOT_FIT).Get(), MB_OK | MB_ICONEXCLAMATION);
+    }
+    busy = false;
 }
 
 HDC CPrintPropertySheet::CreatePrinterDC() const
@@ -76,8 +174,20 @@ int CPrintPropertySheet::GetPrinterCopies(int sheetCount) const
 
 void CPrintPropertySheet::StoreInPrintInfo(CVnDocPrintInfo& info) const
 {
-    info.SetSeparations(m_separations);
+    const QuarnUiGdi::CDocPrintInfo& mine = GetDocPrintInfo();
+    info.SetSeparations(mine.GetSeparations());
     info.SetCopies(m_copies);
+    if (m_pDoc == nullptr)
+        return;
+    info.SetBestFit(mine.GetBestFit());
+    info.SetScale(mine.GetScale());
+    info.SetPrintMarks(mine.GetPrintMarks());
+    info.SetTrapping(mine.GetTrapping());
+    info.SetTextThreshold(mine.GetTextThreshold());
+    info.SetTextTrap(mine.GetTextTrap());
+    info.SetGraphicTrapMax(mine.GetGraphicTrapMax());
+    info.SetGraphicTrapPercent(mine.GetGraphicTrapPercent());
+    info.SetOpiImages(mine.GetOpiImages());
 }
 
 void CPrintPropertySheet::MakeCurrentPrinter() const
@@ -129,6 +239,15 @@ CPrintPropertySheet::Answer& PrintSheetTestAnswer()
     return answer;
 }
 
+CPrintPropertySheet::Answer& PrintSheetShownAnswer()
+{
+    static CPrintPropertySheet::Answer answer;
+    return answer;
+}
+
+// Posted to the shown sheet for a test's answer.
+constexpr UINT kRunShownAnswer = WM_APP + 0x156;
+
 // The printers the page offers: the system's default print queue when there
 // is one, then the two file devices (PDF, and PostScript written from the
 // PDF).
@@ -140,9 +259,21 @@ constexpr LPCWSTR kPostscriptEntry = L"PostScript file";
 class CPrintGeneralPage : public CPropertyPage
 {
 public:
-    explicit CPrintGeneralPage(CPrintPropertySheet& sheet) : CPropertyPage(IDD_PRINT_GENERAL), m_sheet(sheet) {}
+    explicit CPrintGeneralPage(CPrintPropertySheet& sheet) : CPropertyPage(IDD_PRINT_GENERAL), m_sheet(sheet)
+    {
+        m_psp.dwFlags |= PSP_HASHELP;
+    }
 
 protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == ID_HELP) {
+            m_sheet.OnHelp();
+            return TRUE;
+        }
+        return CPropertyPage::OnCommand(wParam, lParam);
+    }
+
     BOOL OnInitDialog() override
     {
         CPropertyPage::OnInitDialog();
@@ -262,16 +393,44 @@ private:
 
 void CPrintPropertySheet::SetTestAnswer(Answer answer) { PrintSheetTestAnswer() = std::move(answer); }
 
+void CPrintPropertySheet::SetShownAnswer(Answer answer) { PrintSheetShownAnswer() = std::move(answer); }
+
 INT_PTR CPrintPropertySheet::DoModal()
 {
     if (PrintSheetTestAnswer())
         return PrintSheetTestAnswer()(*this);
     CPrintGeneralPage page(*this);
     AddPage(&page);
-    m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    if (m_pDoc != nullptr)
+        AddPrintPages();
+    m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_HASHELP;
+    m_warned = false;
     const INT_PTR result = CPropertySheet::DoModal();
+    RemovePrintPages();
     RemovePage(&page);
+    SetPreviewWnd(nullptr);
+    if (m_preview.GetSafeHwnd() != nullptr)
+        m_preview.DestroyWindow();
     return result;
+}
+
+BOOL CPrintPropertySheet::OnInitDialog()
+{
+    const BOOL result = CPrintBasePropertySheet::OnInitDialog();
+    if (PrintSheetShownAnswer())
+        PostMessage(kRunShownAnswer);
+    return result;
+}
+
+LRESULT CPrintPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kRunShownAnswer) {
+        const Answer answer = PrintSheetShownAnswer();
+        if (answer)
+            PressButton(answer(*this) == IDOK ? PSBTN_OK : PSBTN_CANCEL);
+        return 0;
+    }
+    return CPrintBasePropertySheet::WindowProc(message, wParam, lParam);
 }
 
 bool CPrintPropertySheet::ParsePageList(const CString& text, int pageCount, std::vector<int>& pages)

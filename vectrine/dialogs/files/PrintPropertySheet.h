@@ -1,16 +1,22 @@
 // The print property sheet: the printer, the range of pages, where the job
-// goes and how sheets are ordered. Printing reads its answers once the user
-// confirmed it.
+// goes and how sheets are ordered on its general page; the layout and
+// separations pages of the library's sheet over a copy of the document's
+// print settings, with a live preview of the first sheet and a warning, once
+// a sheet, when the page does not fit the paper. Printing reads its answers
+// once the user confirmed it.
 #pragma once
+
+#include <QuarnUiGdi/PrintBasePropertySheet.h>
 
 #include <afxdlgs.h>
 
 #include <functional>
 #include <vector>
 
+class CVectrineDoc;
 class CVnDocPrintInfo;
 
-class CPrintPropertySheet : public CPropertySheet
+class CPrintPropertySheet : public QuarnUiGdi::CPrintBasePropertySheet
 {
     DECLARE_DYNAMIC(CPrintPropertySheet)
 public:
@@ -25,7 +31,10 @@ public:
     // without printing.
     static constexpr INT_PTR kSaveSettings = 12321;
 
+    // A sheet of the printer alone, or one over a document's print settings
+    // with the layout and separations pages and the preview.
     CPrintPropertySheet();
+    explicit CPrintPropertySheet(CVectrineDoc& doc, CWnd* pParent = nullptr);
     ~CPrintPropertySheet() override;
 
     // Shows the sheet's one page (printer, range, destination, copies,
@@ -35,6 +44,9 @@ public:
     // as the caller filled it, may change it, and returns how it ends.
     using Answer = std::function<INT_PTR(CPrintPropertySheet&)>;
     static void SetTestAnswer(Answer answer);
+    // Tests drive the shown sheet: the function runs once its window and
+    // pages are made and returns the button that ends it (IDOK or IDCANCEL).
+    static void SetShownAnswer(Answer answer);
 
     // What the caller tells the sheet before it runs: whether a selection
     // exists (so its range can be chosen), the current page (1-based) and
@@ -97,16 +109,34 @@ public:
     void SetSheets(int sheets) { m_sheets = sheets; }
     bool IsReverse() const { return m_reverse; }
     void SetReverse(bool on) { m_reverse = on; }
-    bool IsSeparations() const { return m_separations; }
-    void SetSeparations(bool on) { m_separations = on; }
+    bool IsSeparations() const { return GetDocPrintInfo().GetSeparations(); }
+    void SetSeparations(bool on) { GetDocPrintInfo().SetSeparations(on); }
     bool IsSuppress() const { return m_suppress; }
     void SetSuppress(bool on) { m_suppress = on; }
 
-    // Stores the printer's resolution and the separations choice in the
-    // document's print settings for this job.
+    // Stores the copies and the separations choice in the document's print
+    // settings for this job; a sheet over a document stores its layout and
+    // separations pages' settings as well.
     void StoreInPrintInfo(CVnDocPrintInfo& info) const;
 
+    // The paper the preview shows: the current printer's.
+    void UpdatePrinterPaper();
+    bool WasFitWarningShown() const { return m_warned; }
+
+    QCUnit::UnitId GetUnit() const override;
+    std::unique_ptr<QuarnUiGdi::CColourCounter> CreateColourCounter() override;
+    void OnPrintSettingsChanged() override;
+    void OnInitSheet() override;
+    void OnHelp() override;
+    BOOL OnInitDialog() override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
+    CVectrineDoc* m_pDoc { nullptr };
+    QuarnUiGdi::CPrintPreviewWnd m_preview;
+    bool m_warned { false };
     CString m_printer { L"PDF" };
     int m_paperWidth { 0 };
     int m_paperHeight { 0 };
@@ -118,7 +148,6 @@ private:
     int m_copies { 1 };
     int m_sheets { SheetsAll };
     bool m_reverse { false };
-    bool m_separations { false };
     bool m_suppress { false };
     bool m_selectionExists { false };
     int m_currentPage { 1 };

@@ -15,6 +15,7 @@
 #include <QuarnGDI/contexts/DeviceContextRC.h>
 #include <QuarnGDI/contexts/DevicePath.h>
 #include <QuarnGDI/contexts/DeviceSession.h>
+#include <QuarnGDI/contexts/DrawModeColourCount.h>
 #include <QuarnGDI/contexts/DrawState.h>
 #include <QuarnGDI/fills/Fill.h>
 #include <QuarnGDI/fills/FillBitmap.h>

@@ -92,6 +92,7 @@ class CLtBitmap;
 
 class CRenderContext;
 class CBitmapRC;
+class CDrawModeColourCount;
 class CAlphaBitmapRC;
 class CVectorRC;
 class CRenderContextStack;

@@ -1,5 +1,6 @@
 #include <QuarnGDI/contexts/AlphaBitmapRC.h>
 #include <QuarnGDI/contexts/BitmapRC.h>
+#include <QuarnGDI/contexts/DrawModeColourCount.h>
 #include <QuarnGDI/contexts/DrawState.h>
 #include <QuarnGDI/fills/Fill.h>
 #include <QuarnGDI/fills/FillPainter.h>
@@ -100,6 +101,7 @@ void CBitmapRC::FillDevicePath(const CDevicePath &path, bool evenOdd, const CFil
                                const CDrawState &state)
 {
     if (!UsableTarget(m_bitmap) || path.IsEmpty()) return;
+    if (m_pColourCount) m_pColourCount->AddFill(fill);
     Detail::CScanConverter &sc = Detail::ThreadConverter();
     sc.Reset();
     const double *p = path.xy.data();
@@ -122,6 +124,7 @@ void CBitmapRC::FillDevicePath(const CDevicePath &path, bool evenOdd, const CFil
 void CBitmapRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice, const CDrawState &state)
 {
     if (!UsableTarget(m_bitmap)) return;
+    if (m_pColourCount) m_pColourCount->AddPicture();
     Detail::CScanConverter &sc = Detail::ThreadConverter();
     sc.Reset();
     double ring[8];

@@ -36,7 +36,7 @@ bool CBitmapRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
                          std::abs(t.GetM11() - t.GetM22()) <= 1e-6 * t.GetM22();
     const bool usable = m_bitmap && m_bitmap->IsValid() && m_bitmap->GetBitsPerPixel() == 32 &&
                         m_bitmap->GetColourOrder() == Kernel::ColourOrder_BGR;
-    const bool asText = (GetFlags() & RCFlag_TextAsText) && usable && !InDeviceSession() && state.pFont && run.text &&
+    const bool asText = (GetFlags() & RCFlag_TextAsText) && usable && !m_pColourCount && !InDeviceSession() && state.pFont && run.text &&
                         run.count > 0 && fill && !fill->IsNone() && !state.pClipMask && (!line || line->IsNone()) &&
                         upright && state.pFont->lfEscapement % 3600 == 0 && !state.pFont->lfWidth &&
                         (!state.brush.GetTransparency() || state.brush.GetTransparency()->IsNone());

@@ -5,6 +5,7 @@ namespace QuarnUiGdi {
 class CDocModel;
 class CDocPrintInfo;
 class CImposition;
+class CColourCounter;
 class CPageMarksHelper;
 class CSeparationDrawMode;
 class PublishPDFSettings;

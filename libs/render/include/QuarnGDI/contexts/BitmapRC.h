@@ -40,6 +40,12 @@ public:
     // everything else from outlines.
     bool DrawTextRun(const CTextRun &run, const CDrawState &state) override;
 
+    // A colour-counting draw mode (not owned) hears of every fill and
+    // picture painted until it is popped.
+    void PushDrawMode(CDrawModeColourCount *pMode) { m_pColourCount = pMode; }
+    void PopDrawMode() { m_pColourCount = nullptr; }
+    CDrawModeColourCount *GetColourCount() const { return m_pColourCount; }
+
 protected:
     void FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill, const CFill *pTransparency,
                         const CDrawState &state) override;
@@ -47,6 +53,7 @@ protected:
                            const CDrawState &state) override;
 
     Kernel::CPtr<CLtBitmap> m_bitmap;
+    CDrawModeColourCount *m_pColourCount { nullptr };
 };
 
 }  // namespace QuarnGDI

@@ -15,7 +15,9 @@
 #include "model/settings/Preferences.h"
 #include "view/VnOleDropSource.h"
 
+#include <Common/FF.h>
 #include <Kernel/ArchiveMaps.h>
+#include <TestSupport/ArchiveBytes.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
 
 #include <gtest/gtest.h>
@@ -202,4 +204,28 @@ TEST_F(SelectionDataTest, ClosingEmptiesTheClipboardOrLeavesTheDataRendered)
     }
     CPreferences::Files().SetClearClipboardOnExit(remembered);
     ::OleSetClipboard(nullptr);
+}
+
+// The selection's rectangle travels as its schema and the four values; a
+// record of a newer schema is refused.
+TEST_F(SelectionDataTest, SelectionInfoKeepsItsRectangleAndRefusesANewerSchema)
+{
+    CSelectionInfo stored(CRect(-5, 7, 72000, 2147483647));
+    const auto bytes = TestSupport::StoreArchive([&](CArchive& ar) { stored.Serialize(ar); });
+    CSelectionInfo read;
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { read.Serialize(ar); });
+    EXPECT_EQ(read.GetBounds(), stored.GetBounds());
+
+    const auto newer = TestSupport::StoreArchive([&](CArchive& ar) {
+        int schema = 11;
+        QCFF::SerializeSchema(ar, schema);
+        const LONG values[4] = { 1, 2, 3, 4 };
+        ar.Write(values, sizeof(values));
+    });
+    CSelectionInfo refused;
+    EXPECT_EQ(TestSupport::ArchiveCause([&] {
+                  TestSupport::LoadArchive(newer, [&](CArchive& ar) { refused.Serialize(ar); });
+              }),
+              CArchiveException::badSchema);
+    EXPECT_EQ(refused.GetBounds(), CRect(0, 0, 0, 0));
 }
