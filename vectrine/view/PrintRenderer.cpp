@@ -7,6 +7,7 @@
 #include <QuarnGDI/contexts/BitmapRC.h>
 #include <QuarnGDI/contexts/RenderContextStack.h>
 #include <QuarnGDI/contexts/TransformSession.h>
+#include <QuarnUiGdi/Imposition.h>
 
 #include <cmath>
 
@@ -18,6 +19,16 @@ constexpr DWORD kObjectsOnly = 0x80;
 constexpr double kMaxRasterPixels = 64.0 * 1024 * 1024;
 
 } // namespace
+
+std::vector<CPrintRenderer::Placement> CPrintRenderer::PlacementsOf(const QuarnUiGdi::CImposition& imposition,
+                                                                    int sheet, const CVectrineDoc& doc)
+{
+    std::vector<Placement> placements;
+    for (const QuarnUiGdi::CPagePlacement& page : imposition.GetPagePlacements(sheet))
+        if (page.spreadId >= 0 && page.spreadId < doc.GetSpreadCount() && !page.pageRect.IsRectEmpty())
+            placements.push_back({ page.pageRect, page.spreadId, Q2DLtGeneral(page.sheetRect, page.pageRect) });
+    return placements;
+}
 
 CPrintRenderer::CPrintRenderer(const std::vector<Placement>& placements, CVectrineDoc& doc, CSelection* pSelection)
     : m_placements(placements), m_doc(doc), m_pSelection(pSelection)

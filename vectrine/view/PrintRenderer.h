@@ -13,6 +13,9 @@
 
 class CSelection;
 class CVectrineDoc;
+namespace QuarnUiGdi {
+class CImposition;
+}
 
 class CPrintRenderer : public QuarnGDI::CRenderer
 {
@@ -24,6 +27,10 @@ public:
         Q2DLtGeneral transform;  // spread to the target's world
     };
 
+    // Where each page of an imposed sheet goes: its spread's page rectangle onto
+    // its place on the sheet (pages of no spread, or empty, are left out).
+    static std::vector<Placement> PlacementsOf(const QuarnUiGdi::CImposition& imposition, int sheet,
+                                               const CVectrineDoc& doc);
     // The placements are not owned; a given selection is put into stacking order.
     CPrintRenderer(const std::vector<Placement>& placements, CVectrineDoc& doc, CSelection* pSelection = nullptr);
 

@@ -107,12 +107,7 @@ void CPrintPropertySheet::OnInitSheet()
     CVectrineDoc* pDoc = m_pDoc;
     m_preview.SetPageDrawer([pDoc](QuarnGDI::CRenderContextStack& stack, const QuarnUiGdi::CImposition& imposition,
                                    int sheet) {
-        std::vector<CPrintRenderer::Placement> placements;
-        for (const QuarnUiGdi::CPagePlacement& page : imposition.GetPagePlacements(sheet)) {
-            if (page.spreadId < 0 || page.spreadId >= pDoc->GetSpreadCount() || page.pageRect.IsRectEmpty())
-                continue;
-            placements.push_back({ page.pageRect, page.spreadId, Q2DLtGeneral(page.sheetRect, page.pageRect) });
-        }
+        const std::vector<CPrintRenderer::Placement> placements = CPrintRenderer::PlacementsOf(imposition, sheet, *pDoc);
         CPrintRenderer renderer(placements, *pDoc);
         renderer.Render(&stack);
     });

@@ -22,12 +22,7 @@ int CVnColourCounter::Count(const QuarnUiGdi::CImposition& imposition, bool find
     QuarnGDI::CDrawModeColourCount mode(findDarkest);
     context.PushDrawMode(&mode);
     for (int s = 0; s < imposition.GetSheetCount(); ++s) {
-        std::vector<CPrintRenderer::Placement> placements;
-        for (const QuarnUiGdi::CPagePlacement& page : imposition.GetPagePlacements(s)) {
-            if (page.spreadId < 0 || page.spreadId >= m_doc.GetSpreadCount() || page.pageRect.IsRectEmpty())
-                continue;
-            placements.push_back({ page.pageRect, page.spreadId, Q2DLtGeneral(page.sheetRect, page.pageRect) });
-        }
+        const std::vector<CPrintRenderer::Placement> placements = CPrintRenderer::PlacementsOf(imposition, s, m_doc);
         QuarnGDI::CRenderContextStack stack(&context);
         CPrintRenderer renderer(placements, m_doc);
         renderer.Render(&stack);

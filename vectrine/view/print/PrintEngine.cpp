@@ -259,12 +259,7 @@ void CPrintEngine::RenderSheet(QuarnGDI::CPrinterRC& context, QuarnUiGdi::CImpos
         return;
     const QuarnUiGdi::CPageMarksHelper marks(pDoc->GetPrintInfo());
     // Each page maps from its spread onto its place on the sheet.
-    std::vector<CPrintRenderer::Placement> placements;
-    for (const QuarnUiGdi::CPagePlacement& page : imposition.GetPagePlacements(sheet)) {
-        if (page.spreadId < 0 || page.spreadId >= pDoc->GetSpreadCount() || page.pageRect.IsRectEmpty())
-            continue;
-        placements.push_back({ page.pageRect, page.spreadId, Q2DLtGeneral(page.sheetRect, page.pageRect) });
-    }
+    const std::vector<CPrintRenderer::Placement> placements = CPrintRenderer::PlacementsOf(imposition, sheet, *pDoc);
     auto draw = [&](QuarnGDI::CRenderContextStack& stack) {
         marks.Draw(stack, imposition, sheet, QuarnUiGdi::CPageMarksHelper::ModeCropMarks);
         marks.Draw(stack, imposition, sheet, QuarnUiGdi::CPageMarksHelper::ModeRegistration);

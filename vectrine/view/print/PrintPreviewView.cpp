@@ -192,10 +192,7 @@ void CVectrinePrintPreviewView::Render(QuarnGDI::CRenderContextStack* pStack)
                                                              QuarnUiGdi::CPageMarksHelper::ModeCropMarks);
     QuarnUiGdi::CPageMarksHelper(pDoc->GetPrintInfo()).Draw(*pStack, *m_pImposition, shown,
                                                              QuarnUiGdi::CPageMarksHelper::ModeRegistration);
-    std::vector<CPrintRenderer::Placement> placements;
-    for (const QuarnUiGdi::CPagePlacement& page : m_pImposition->GetPagePlacements(shown))
-        if (page.spreadId >= 0 && page.spreadId < pDoc->GetSpreadCount() && !page.pageRect.IsRectEmpty())
-            placements.push_back({ page.pageRect, page.spreadId, Q2DLtGeneral(page.sheetRect, page.pageRect) });
+    const std::vector<CPrintRenderer::Placement> placements = CPrintRenderer::PlacementsOf(*m_pImposition, shown, *pDoc);
     // A black-only printer shows its sheet in greys, at the screen's resolution.
     auto draw = [&](QuarnGDI::CRenderContextStack& stack) { CPrintRenderer(placements, *pDoc).Render(&stack); };
     const int dpi = static_cast<int>(std::lround(GetZoom() * GetScreenPixelsPerInch()));
