@@ -5,6 +5,7 @@
 // finds. Internal to the media layer and that library.
 #pragma once
 #include <windows.h>
+#include <objbase.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -100,6 +101,12 @@ struct VideoCaptureDeviceEntry {
     std::wstring devicePath;
     std::function<std::unique_ptr<VideoCaptureDevice>()> open;
 };
+
+// The media layer's capture filter over a device: a live source of the video
+// input category with the device's formats, standards, inputs (as a
+// crossbar), picture controls and dropped-frame counts.
+DEFINE_GUID(CLSID_VideoCaptureDevice, 0x97C2DF4C, 0xEEF6, 0x4F20, 0x84, 0x9C, 0x30, 0xA3, 0xA5, 0xCA, 0x3F, 0xF1);
+HRESULT CreateVideoCaptureFilter(std::unique_ptr<VideoCaptureDevice> device, LPCWSTR name, REFIID riid, void **ppv);
 
 } // namespace vn::dshow
 

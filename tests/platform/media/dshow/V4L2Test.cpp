@@ -3,9 +3,11 @@
 // it sets, frames streamed from mapped buffers, and the kernel's answers the
 // backend must not trust (a short buffer, impossible sizes and counts, a
 // device that will not stream).
+#include "DShowTestSupport.h"
 #include <gtest/gtest.h>
 #include <captureif.h>
 #include <vnv4l2.h>
+#include <dshow.h>
 #include <linux/videodev2.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,7 +26,7 @@ using vn::devices::V4L2Calls;
 using vn::dshow::CaptureFormat;
 using vn::dshow::CaptureFrame;
 
-namespace {
+namespace v4l2test {
 
 constexpr int kFd = 42;
 constexpr DWORD kYUY2 = 0x32595559;
@@ -47,6 +49,8 @@ struct FakeDevice {
     __u32 buffersGiven = 4;
     __u32 bufferLength = 320 * 240 * 2;
     bool failStreamOn = false;
+    int frameGapMs = 0;    // a real device's pace between frames
+    v4l2_pix_format current { 320, 240, V4L2_PIX_FMT_YUYV, V4L2_FIELD_NONE, 640, 640 * 240, 0, 0, 0, 0, 0, 0 };
     bool padRows = false;  // fills the padding after each row's pixels of 320 x 240 YUY2 rows of 704 bytes
     std::deque<ScriptedFrame> frames;
 
@@ -55,6 +59,8 @@ struct FakeDevice {
     __u32 releasedBuffers = 0;
     std::vector<int> queued;  // buffer indices the backend gave the device
     __s32 brightness = 128;
+    int input = 0;
+    v4l2_std_id standard = V4L2_STD_PAL_B;
 
     std::mutex lock;
     std::vector<std::vector<BYTE>> memory;
@@ -85,6 +91,7 @@ struct FakeDevice {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 return 0;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(frameGapMs));
             return 1;
         };
         return calls;
@@ -136,6 +143,18 @@ struct FakeDevice {
             *standard = standards[standard->index];
             return 0;
         }
+        case VIDIOC_G_INPUT: *static_cast<int *>(arg) = input; return 0;
+        case VIDIOC_S_INPUT: {
+            const int asked = *static_cast<int *>(arg);
+            if (asked < 0 || size_t(asked) >= inputs.size()) return Fail(EINVAL);
+            input = asked;
+            return 0;
+        }
+        case VIDIOC_G_STD:
+            if (standards.empty()) return Fail(ENODATA);
+            *static_cast<v4l2_std_id *>(arg) = standard;
+            return 0;
+        case VIDIOC_S_STD: standard = *static_cast<v4l2_std_id *>(arg); return 0;
         case VIDIOC_QUERYCTRL: {
             auto *query = static_cast<v4l2_queryctrl *>(arg);
             if (query->id == V4L2_CID_BRIGHTNESS) {
@@ -177,8 +196,10 @@ struct FakeDevice {
                 fmt->fmt.pix.bytesperline = fmt->fmt.pix.width * 2;
                 fmt->fmt.pix.sizeimage = fmt->fmt.pix.bytesperline * fmt->fmt.pix.height;
             }
+            current = fmt->fmt.pix;
             return 0;
         }
+        case VIDIOC_G_FMT: static_cast<v4l2_format *>(arg)->fmt.pix = current; return 0;
         case VIDIOC_REQBUFS: {
             auto *request = static_cast<v4l2_requestbuffers *>(arg);
             if (request->count == 0) {
@@ -303,7 +324,6 @@ void Drain(FakeDevice &device)
     }
 }
 
-} // namespace
 
 TEST(V4L2Capture, ListsWhatTheDeviceOffersAndSkipsWhatCannotBe)
 {
@@ -506,3 +526,238 @@ TEST(V4L2Capture, ListsOnlyStreamingCaptureNodes)
     EXPECT_EQ(fake.closes, 5);
     fs::remove_all(folder);
 }
+
+// --- the media layer's capture filter over the backend -----------------------
+
+
+class FrameSinkPin : public CBaseInputPin {
+public:
+    FrameSinkPin(CBaseFilter *filter, CCritSec *lock, HRESULT *hr) : CBaseInputPin(L"sink", filter, lock, hr, L"in") {}
+    HRESULT CheckMediaType(const CMediaType *pmt) override { return *pmt->Type() == MEDIATYPE_Video ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Receive(IMediaSample *sample) override
+    {
+        HRESULT hr = CBaseInputPin::Receive(sample);
+        if (hr != S_OK) return hr;
+        BYTE *data = nullptr;
+        sample->GetPointer(&data);
+        uint32_t written = 0;
+        std::memcpy(&written, data, sizeof(written));
+        LONGLONG mediaStart = 0, mediaStop = 0;
+        sample->GetMediaTime(&mediaStart, &mediaStop);
+        REFERENCE_TIME start = 0, stop = 0;
+        sample->GetTime(&start, &stop);
+        std::lock_guard<std::mutex> guard(lock);
+        frames.push_back({ mediaStart, written });
+        starts.push_back(start);
+        lengths.push_back(sample->GetActualDataLength());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EndOfStream() override { return S_OK; }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return frames.size();
+    }
+
+    std::mutex lock;
+    std::vector<std::pair<LONGLONG, uint32_t>> frames;  // media time, the number in the data
+    std::vector<REFERENCE_TIME> starts;
+    std::vector<LONG> lengths;
+};
+
+class FrameSink : public CBaseFilter {
+public:
+    explicit FrameSink(HRESULT *hr) : CBaseFilter(L"sink", nullptr, &m_lock, GUID_NULL, hr), pin(this, &m_lock, hr) {}
+    int GetPinCount() override { return 1; }
+    CBasePin *GetPin(int n) override { return n == 0 ? &pin : nullptr; }
+    CCritSec m_lock;
+    FrameSinkPin pin;
+};
+
+IPin *FirstPin(IBaseFilter *filter)
+{
+    IEnumPins *pins = nullptr;
+    IPin *pin = nullptr;
+    if (SUCCEEDED(filter->EnumPins(&pins))) {
+        pins->Next(1, &pin, nullptr);
+        pins->Release();
+    }
+    return pin;
+}
+
+// A 320 x 240 YUY2 device with a tuner and two video inputs, PAL and NTSC.
+void ScriptCard(FakeDevice &fake)
+{
+    fake.frameSizes = { Discrete(160, 120), Discrete(320, 240) };
+    fake.inputs = { Input("Television", V4L2_INPUT_TYPE_TUNER), Input("Composite1", V4L2_INPUT_TYPE_CAMERA),
+                    Input("S-Video", V4L2_INPUT_TYPE_CAMERA) };
+    fake.standards = { Standard(V4L2_STD_PAL_B, 1, 25), Standard(V4L2_STD_NTSC_M, 1001, 30000) };
+}
+
+struct Graph {
+    IGraphBuilder *graph = nullptr;
+    IBaseFilter *capture = nullptr;
+    FrameSink *sink = nullptr;
+    IPin *out = nullptr;
+
+    Graph(FakeDevice &fake)
+    {
+        dshowtest::EnsureCom();
+        auto device = vn::devices::OpenV4L2Device("/dev/video0", fake.Calls());
+        EXPECT_EQ(vn::dshow::CreateVideoCaptureFilter(std::move(device), L"Test Card", IID_IBaseFilter,
+                                                     reinterpret_cast<void **>(&capture)),
+                  S_OK);
+        HRESULT hr = S_OK;
+        sink = new FrameSink(&hr);
+        sink->AddRef();
+        EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                   reinterpret_cast<void **>(&graph)),
+                  S_OK);
+        if (capture) out = FirstPin(capture);
+    }
+    HRESULT Connect()
+    {
+        graph->AddFilter(capture, L"capture");
+        graph->AddFilter(sink, L"sink");
+        return graph->ConnectDirect(out, &sink->pin, nullptr);
+    }
+    ~Graph()
+    {
+        if (out) out->Release();
+        if (graph) graph->Release();
+        if (capture) capture->Release();
+        sink->Release();
+    }
+};
+
+
+TEST(V4L2CaptureFilter, DeliversTheDevicesNumberedFramesAndCountsTheLost)
+{
+    FakeDevice fake;
+    ScriptCard(fake);
+    fake.frameGapMs = 5;
+    Graph g(fake);
+    ASSERT_TRUE(g.out);
+
+    auto *config = dshowtest::Query<IAMStreamConfig>(g.out, IID_IAMStreamConfig);
+    ASSERT_TRUE(config);
+    int count = 0, size = 0;
+    ASSERT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
+    EXPECT_EQ(count, 4);  // YUY2 and RGB at two sizes each
+    AM_MEDIA_TYPE *mt = nullptr;
+    VIDEO_STREAM_CONFIG_CAPS caps {};
+    ASSERT_EQ(config->GetStreamCaps(1, &mt, reinterpret_cast<BYTE *>(&caps)), S_OK);
+    EXPECT_EQ(caps.VideoStandard, ULONG(AnalogVideo_PAL_B | AnalogVideo_NTSC_M));
+    EXPECT_EQ(caps.MaxOutputSize.cx, 320);
+    EXPECT_EQ(caps.MinFrameInterval, 400000);
+    ASSERT_EQ(config->SetFormat(mt), S_OK);
+    DeleteMediaType(mt);
+    ASSERT_EQ(config->GetFormat(&mt), S_OK);
+    const auto *vih = reinterpret_cast<const VIDEOINFOHEADER *>(mt->pbFormat);
+    EXPECT_EQ(vih->bmiHeader.biCompression, kYUY2);
+    EXPECT_EQ(vih->bmiHeader.biWidth, 320);
+    EXPECT_EQ(vih->bmiHeader.biHeight, 240);
+    DeleteMediaType(mt);
+
+    // Frames 0 to 9 of the device's count: 4 never comes, 7 comes short.
+    const __u32 whole = 320 * 240 * 2;
+    for (__u32 n = 0; n < 10; ++n)
+        if (n != 4) fake.frames.push_back({ n, n == 7 ? whole / 2 : whole });
+    ASSERT_EQ(g.Connect(), S_OK);
+    auto *control = dshowtest::Query<IMediaControl>(g.graph, IID_IMediaControl);
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    for (int i = 0; i < 1000 && g.sink->pin.Count() < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    control->Stop();
+    control->Release();
+
+    const std::vector<std::pair<LONGLONG, uint32_t>> expected { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 },
+                                                                { 5, 5 }, { 6, 6 }, { 8, 8 }, { 9, 9 } };
+    EXPECT_EQ(g.sink->pin.frames, expected);
+    EXPECT_EQ(g.sink->pin.starts[1], 400000);
+    for (LONG length : g.sink->pin.lengths) EXPECT_EQ(length, LONG(whole));
+    auto *dropped = dshowtest::Query<IAMDroppedFrames>(g.out, IID_IAMDroppedFrames);
+    ASSERT_TRUE(dropped);
+    LONG lost = 0, passed = 0;
+    dropped->GetNumDropped(&lost);
+    dropped->GetNumNotDropped(&passed);
+    EXPECT_EQ(lost, 2);
+    EXPECT_EQ(passed, 8);
+    dropped->Release();
+    config->Release();
+    EXPECT_EQ(fake.streamOffs, 1);
+    EXPECT_EQ(fake.unmaps, fake.maps);
+}
+
+TEST(V4L2CaptureFilter, ADeviceThatWillNotStreamFailsTheRun)
+{
+    FakeDevice fake;
+    ScriptCard(fake);
+    fake.failStreamOn = true;
+    Graph g(fake);
+    ASSERT_TRUE(g.out);
+    ASSERT_EQ(g.Connect(), S_OK);
+    auto *control = dshowtest::Query<IMediaControl>(g.graph, IID_IMediaControl);
+    ASSERT_TRUE(control);
+    EXPECT_TRUE(FAILED(control->Run()));
+    control->Stop();
+    control->Release();
+    EXPECT_EQ(g.sink->pin.Count(), 0u);
+    EXPECT_EQ(fake.unmaps, fake.maps);
+    EXPECT_EQ(fake.releasedBuffers, 1u);
+}
+
+TEST(V4L2CaptureFilter, InputsAreACrossbarAndStandardsTheDecoders)
+{
+    FakeDevice fake;
+    ScriptCard(fake);
+    Graph g(fake);
+    ASSERT_TRUE(g.capture);
+    auto *crossbar = dshowtest::Query<IAMCrossbar>(g.capture, IID_IAMCrossbar);
+    ASSERT_TRUE(crossbar);
+    LONG outputs = 0, inputs = 0;
+    crossbar->get_PinCounts(&outputs, &inputs);
+    EXPECT_EQ(outputs, 1);
+    EXPECT_EQ(inputs, 3);
+    const LONG types[] = { PhysConn_Video_Tuner, PhysConn_Video_Composite, PhysConn_Video_SVideo };
+    for (LONG i = 0; i < 3; ++i) {
+        LONG related = 0, type = 0;
+        ASSERT_EQ(crossbar->get_CrossbarPinInfo(TRUE, i, &related, &type), S_OK);
+        EXPECT_EQ(type, types[i]);
+    }
+    LONG related = 0, type = 0;
+    EXPECT_EQ(crossbar->get_CrossbarPinInfo(TRUE, 3, &related, &type), E_INVALIDARG);
+    ASSERT_EQ(crossbar->get_CrossbarPinInfo(FALSE, 0, &related, &type), S_OK);
+    EXPECT_EQ(type, PhysConn_Video_VideoDecoder);
+    EXPECT_EQ(crossbar->Route(0, 2), S_OK);
+    EXPECT_EQ(fake.input, 2);
+    LONG routed = -1;
+    crossbar->get_IsRoutedTo(0, &routed);
+    EXPECT_EQ(routed, 2);
+    EXPECT_EQ(crossbar->Route(0, 3), E_INVALIDARG);
+    crossbar->Release();
+
+    auto *decoder = dshowtest::Query<IAMAnalogVideoDecoder>(g.capture, IID_IAMAnalogVideoDecoder);
+    ASSERT_TRUE(decoder);
+    LONG formats = 0, lines = 0;
+    decoder->get_AvailableTVFormats(&formats);
+    EXPECT_EQ(formats, AnalogVideo_PAL_B | AnalogVideo_NTSC_M);
+    EXPECT_EQ(decoder->put_TVFormat(AnalogVideo_SECAM_L), E_INVALIDARG);
+    ASSERT_EQ(decoder->put_TVFormat(AnalogVideo_NTSC_M), S_OK);
+    EXPECT_EQ(fake.standard, V4L2_STD_NTSC_M);
+    decoder->get_NumberOfLines(&lines);
+    EXPECT_EQ(lines, 525);
+    decoder->Release();
+
+    auto *amp = dshowtest::Query<IAMVideoProcAmp>(g.capture, IID_IAMVideoProcAmp);
+    ASSERT_TRUE(amp);
+    LONG low = 0, high = 0, step = 0, fallback = 0, flags = 0;
+    ASSERT_EQ(amp->GetRange(VideoProcAmp_Brightness, &low, &high, &step, &fallback, &flags), S_OK);
+    EXPECT_EQ(high, 255);
+    EXPECT_EQ(amp->Set(VideoProcAmp_Brightness, 90, VideoProcAmp_Flags_Manual), S_OK);
+    EXPECT_EQ(fake.brightness, 90);
+    EXPECT_EQ(amp->Set(VideoProcAmp_Contrast, 90, VideoProcAmp_Flags_Manual), E_INVALIDARG);
+    amp->Release();
+}
+
+} // namespace v4l2test
