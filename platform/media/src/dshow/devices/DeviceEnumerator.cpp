@@ -1,13 +1,15 @@
 // The system device enumerator: monikers of the devices of one category.
-// Video input devices are the DV devices: those on the IEEE 1394 bus, which
-// the device library finds (loaded when the devices are first listed; none
-// without it), and the synthetic ones when the settings enable them.
+// Video input devices are the DV devices on the IEEE 1394 bus and the
+// kernel's video capture devices, which the device library finds (loaded
+// when the devices are first listed; none without it), and the synthetic
+// ones when the settings enable them.
 #include "dshow/ClassRegistration.h"
 #include "dshow/devices/DVDevice.h"
 #include "dshow/filters/Encoders.h"
 #include "dshow/Filters.h"
 #include "dshow/ListEnumerator.h"
 #include "settings/MediaSettings.h"
+#include <dshow/VideoCapture.h>
 #include <oleauto.h>
 #include <vnsysdevices.h>
 #include <cstring>
@@ -117,12 +119,29 @@ HRESULT BindDVDevice(std::unique_ptr<DVSink> sink, LPCWSTR name, REFIID riid, vo
     return hr;
 }
 
-std::vector<DVBusDevice> BusDevices()
+HMODULE DevicesModule()
 {
     static HMODULE module = LoadLibraryW(L"platform_devices.dll");
+    return module;
+}
+
+std::vector<DVBusDevice> BusDevices()
+{
     using ListFunction = decltype(&VnListDVBusDevices);
-    static auto list = module ? reinterpret_cast<ListFunction>(GetProcAddress(module, "VnListDVBusDevices")) : nullptr;
+    static auto list =
+        DevicesModule() ? reinterpret_cast<ListFunction>(GetProcAddress(DevicesModule(), "VnListDVBusDevices")) : nullptr;
     std::vector<DVBusDevice> found;
+    if (list) list(&found);
+    return found;
+}
+
+std::vector<VideoCaptureDeviceEntry> CaptureDevices()
+{
+    using ListFunction = decltype(&VnListVideoCaptureDevices);
+    static auto list = DevicesModule()
+                           ? reinterpret_cast<ListFunction>(GetProcAddress(DevicesModule(), "VnListVideoCaptureDevices"))
+                           : nullptr;
+    std::vector<VideoCaptureDeviceEntry> found;
     if (list) list(&found);
     return found;
 }
@@ -137,6 +156,13 @@ std::vector<DeviceEntry> VideoInputDevices()
                                auto sink = newSink ? newSink() : nullptr;
                                if (!sink) return E_FAIL;
                                return BindDVDevice(std::move(sink), name.c_str(), riid, ppv);
+                           } });
+    }
+    for (VideoCaptureDeviceEntry &capture : CaptureDevices()) {
+        const std::wstring name = capture.friendlyName;
+        auto open = capture.open;
+        devices.push_back({ name, capture.devicePath, CLSID_VideoCaptureDevice, [name, open](REFIID riid, void **ppv) {
+                               return CreateVideoCaptureFilter(open ? open() : nullptr, name.c_str(), riid, ppv);
                            } });
     }
     if (vn::media::SyntheticDVDeviceEnabled()) {
