@@ -1,6 +1,7 @@
 #include "app/ToolBarTables.h"
 
 #include "dialogs/PageSizeComboBox.h"
+#include "dialogs/controls/FontFaceToolbarCombo.h"
 #include "dialogs/controls/FontSizeToolbarCombo.h"
 #include "dialogs/controls/ZoomToolbarCombo.h"
 #include "studio/BrushPreviewWnd.h"
@@ -25,6 +26,19 @@ public:
     BOOL CreateWnd(CWnd* pToolBar, const QUIButtonDefinition& definition, const RECT& rect) override
     {
         return this->CreateButton(pToolBar, definition.commandId, rect, definition.WindowStyle());
+    }
+};
+
+// The toolbar's face box shows each face in itself.
+class CTableFontFaceCombo : public CFontFaceToolbarCombo
+{
+public:
+    BOOL CreateWnd(CWnd* pToolBar, const QUIButtonDefinition& definition, const RECT& rect) override
+    {
+        if (!CreateButton(pToolBar, definition.commandId, rect, definition.WindowStyle()))
+            return FALSE;
+        SetShowPreview(true);
+        return TRUE;
     }
 };
 
@@ -59,10 +73,8 @@ const QUIButtonClass kZoomComboClass { "ZoomToolbarCombo", QUIButtonClass::Contr
 const QUIButtonClass kFontSizeComboClass { "CFontSizeToolbarCombo", QUIButtonClass::Control,
                                            &Make<CTableCombo<CFontSizeToolbarCombo>> };
 const QUIButtonClass kBrushPreviewClass { "CBrushPreviewWnd", QUIButtonClass::Control, &Make<CTableBrushPreview> };
-// Until the font face box with its previews is built, a library combo box
-// stands in for it.
 const QUIButtonClass kFontFaceComboClass { "CFontFaceToolbarCombo", QUIButtonClass::Control,
-                                           &Make<QUIToolBarComboBox> };
+                                           &Make<CTableFontFaceCombo> };
 const QUIButtonClass kPageSizeComboClass { "CPageSizeComboBox", QUIButtonClass::Control, &Make<CPageSizeComboBox> };
 const QUIButtonClass kColourFlyoutClass { "CColourToolbarFlyout", QUIButtonClass::Control,
                                           &Make<CTableColourFlyout> };
