@@ -10,7 +10,6 @@ namespace {
 
 // A preview's letters: the row less a margin above and below.
 constexpr int kPreviewPixels = CFontFaceToolbarCombo::kItemHeight - 4;
-constexpr int kTextIndent = 2;
 
 } // namespace
 
@@ -58,34 +57,17 @@ void CFontFaceToolbarCombo::MeasureItem(LPMEASUREITEMSTRUCT pItem)
 
 void CFontFaceToolbarCombo::DrawItem(LPDRAWITEMSTRUCT pItem)
 {
-    // The field of an editable box is its edit control's.
-    if (pItem->itemID == static_cast<UINT>(-1) || (pItem->itemState & ODS_COMBOBOXEDIT) != 0)
+    if (!m_showPreview || pItem->itemID == static_cast<UINT>(-1) || (pItem->itemState & ODS_COMBOBOXEDIT) != 0) {
+        DrawItemText(pItem, nullptr);
         return;
-    CDC* pDC = CDC::FromHandle(pItem->hDC);
-    const CRect rect(pItem->rcItem);
-    const bool selected = (pItem->itemState & ODS_SELECTED) != 0;
-    const bool enabled = IsWindowEnabled() != FALSE;
-    pDC->FillSolidRect(rect, ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    pDC->SetTextColor(!enabled ? RGB(128, 128, 128) : ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    pDC->SetBkMode(TRANSPARENT);
-
+    }
     CString face;
     GetLBText(static_cast<int>(pItem->itemID), face);
+    LOGFONTW logFont {};
+    logFont.lfHeight = -kPreviewPixels;
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(logFont.lfFaceName, face.GetString(), LF_FACESIZE - 1);
     CFont preview;
-    CFont* pFont = GetFont();
-    if (m_showPreview) {
-        LOGFONTW logFont {};
-        logFont.lfHeight = -kPreviewPixels;
-        logFont.lfWeight = FW_NORMAL;
-        logFont.lfCharSet = DEFAULT_CHARSET;
-        wcsncpy(logFont.lfFaceName, face.GetString(), LF_FACESIZE - 1);
-        if (preview.CreateFontIndirect(&logFont))
-            pFont = &preview;
-    }
-    CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
-    CRect text(rect);
-    text.left += kTextIndent;
-    pDC->DrawText(face, -1, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    if (pOld)
-        pDC->SelectObject(pOld);
+    DrawItemText(pItem, preview.CreateFontIndirect(&logFont) ? &preview : nullptr);
 }

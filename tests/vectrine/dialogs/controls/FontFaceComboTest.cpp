@@ -1,7 +1,9 @@
 // The font face box: the system's font families in the font manager's
 // order, selection by a face's name or its beginning, Enter told to the
-// toolbar, and each face drawn in itself while previews are on.
+// toolbar, and each face drawn in itself while previews are on; the rows of
+// the owner-drawn toolbar boxes.
 #include "dialogs/controls/FontFaceToolbarCombo.h"
+#include "dialogs/controls/FontSizeToolbarCombo.h"
 #include "dialogs/controls/ToolbarComboCommands.h"
 
 #include "dialogs/controls/ScreenFonts.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -91,7 +94,8 @@ protected:
     }
 
     // The pixels of one row drawn as the list draws it.
-    std::vector<COLORREF> DrawRow(int index, UINT state)
+    std::vector<COLORREF> DrawRow(int index, UINT state) { return DrawRow(m_face, index, state); }
+    std::vector<COLORREF> DrawRow(CComboBox& box, int index, UINT state)
     {
         CClientDC screen(&m_frame);
         CDC dc;
@@ -105,7 +109,7 @@ protected:
         item.itemState = state;
         item.hDC = dc.GetSafeHdc();
         item.rcItem = CRect(0, 0, 175, CFontFaceToolbarCombo::kItemHeight);
-        m_face.DrawItem(&item);
+        box.DrawItem(&item);
         std::vector<COLORREF> pixels;
         for (int y = 0; y < CFontFaceToolbarCombo::kItemHeight; ++y)
             for (int x = 0; x < 175; ++x)
@@ -211,6 +215,28 @@ TEST_F(FontFaceCombo, PreviewsDrawEachFaceInItself)
     sheet.UpdateWindow();
     EXPECT_TRUE(::VnSaveWindowImage(sheet.m_hWnd, CString(VN_TEST_OUTPUT "/font-face-list.png")));
     sheet.DestroyWindow();
+}
+
+// The size box's rows: the size in the box's font, the selected one on the
+// highlight, grey text while the box is disabled.
+TEST_F(FontFaceCombo, SizeRowsAreDrawnByTheBox)
+{
+    CFontSizeToolbarCombo size;
+    ASSERT_TRUE(size.CreateButton(&m_toolBar, kFaceCommand + 1, CRect(200, 0, 260, 200),
+                                  CBS_DROPDOWN | CBS_HASSTRINGS | CBS_OWNERDRAWFIXED));
+    const int twelve = size.FindStringExact(-1, L"12");
+    ASSERT_GE(twelve, 0);
+    const auto has = [](const std::vector<COLORREF>& pixels, COLORREF colour) {
+        return std::find(pixels.begin(), pixels.end(), colour) != pixels.end();
+    };
+    const std::vector<COLORREF> plain = DrawRow(size, twelve, 0);
+    EXPECT_EQ(plain.front(), ::GetSysColor(COLOR_WINDOW));
+    EXPECT_TRUE(has(plain, ::GetSysColor(COLOR_WINDOWTEXT))) << "the size is written";
+    const std::vector<COLORREF> selected = DrawRow(size, twelve, ODS_SELECTED);
+    EXPECT_EQ(selected.front(), ::GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_TRUE(has(selected, ::GetSysColor(COLOR_HIGHLIGHTTEXT)));
+    size.EnableWindow(FALSE);
+    EXPECT_TRUE(has(DrawRow(size, twelve, 0), RGB(128, 128, 128)));
 }
 
 }  // namespace
