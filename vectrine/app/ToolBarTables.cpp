@@ -52,16 +52,6 @@ public:
     }
 };
 
-class CTableColourFlyout : public CColourToolbarFlyout, public QUIToolBarButtonWnd
-{
-public:
-    BOOL CreateWnd(CWnd* pToolBar, const QUIButtonDefinition& definition, const RECT& rect) override
-    {
-        SetButton(pToolBar, definition.commandId);
-        return Create(definition.WindowStyle() | WS_VISIBLE, rect, pToolBar, definition.commandId);
-    }
-};
-
 template <class T>
 QUIToolBarButtonWnd* Make()
 {
@@ -77,7 +67,7 @@ const QUIButtonClass kFontFaceComboClass { "CFontFaceToolbarCombo", QUIButtonCla
                                            &Make<CTableFontFaceCombo> };
 const QUIButtonClass kPageSizeComboClass { "CPageSizeComboBox", QUIButtonClass::Control, &Make<CPageSizeComboBox> };
 const QUIButtonClass kColourFlyoutClass { "CColourToolbarFlyout", QUIButtonClass::Control,
-                                          &Make<CTableColourFlyout> };
+                                          &Make<CColourToolbarFlyout> };
 
 const UINT kStandardButtons[] = { 57600, 57601, 57603, 0, 57607, 57609, 0, 57635, 57634, 57637, 0, 33148, 33382,
                                   33383, 0, 57643, 57644, 0, 32835, 32836, 32840, 0, 32793, 32794, 0, 32802, 32819,
