@@ -5,6 +5,9 @@
 
 #include "app/IdleWorker.h"
 
+#include <functional>
+#include <utility>
+
 class CIdleHelper : public CIdleWorker
 {
 public:
@@ -20,4 +23,22 @@ public:
 
 private:
     CIdleWorker* m_worker;
+};
+
+// Runs one call once, for those below the application that queue plain
+// calls (the idle-drawn swatch cells); deleted by the queue.
+class CIdleCall : public CIdleWorker
+{
+public:
+    explicit CIdleCall(std::function<void()> call) : m_call(std::move(call)) {}
+
+    void DoIdleWork() override
+    {
+        if (m_call)
+            m_call();
+    }
+    bool DeleteWhenDone() override { return true; }
+
+private:
+    std::function<void()> m_call;
 };

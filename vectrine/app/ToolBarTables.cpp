@@ -1,6 +1,7 @@
 #include "app/ToolBarTables.h"
 
 #include "dialogs/PageSizeComboBox.h"
+#include "dialogs/controls/FontFaceToolbarCombo.h"
 #include "dialogs/controls/FontSizeToolbarCombo.h"
 #include "dialogs/controls/ZoomToolbarCombo.h"
 #include "studio/BrushPreviewWnd.h"
@@ -28,6 +29,19 @@ public:
     }
 };
 
+// The toolbar's face box shows each face in itself.
+class CTableFontFaceCombo : public CFontFaceToolbarCombo
+{
+public:
+    BOOL CreateWnd(CWnd* pToolBar, const QUIButtonDefinition& definition, const RECT& rect) override
+    {
+        if (!CreateButton(pToolBar, definition.commandId, rect, definition.WindowStyle()))
+            return FALSE;
+        SetShowPreview(true);
+        return TRUE;
+    }
+};
+
 class CTableBrushPreview : public CBrushPreviewWnd, public QUIToolBarButtonWnd
 {
 public:
@@ -35,16 +49,6 @@ public:
     {
         SetButton(pToolBar, definition.commandId);
         return CBrushPreviewWnd::CreateWnd(pToolBar, definition.WindowStyle(), CRect(rect), definition.commandId);
-    }
-};
-
-class CTableColourFlyout : public CColourToolbarFlyout, public QUIToolBarButtonWnd
-{
-public:
-    BOOL CreateWnd(CWnd* pToolBar, const QUIButtonDefinition& definition, const RECT& rect) override
-    {
-        SetButton(pToolBar, definition.commandId);
-        return Create(definition.WindowStyle() | WS_VISIBLE, rect, pToolBar, definition.commandId);
     }
 };
 
@@ -59,13 +63,11 @@ const QUIButtonClass kZoomComboClass { "ZoomToolbarCombo", QUIButtonClass::Contr
 const QUIButtonClass kFontSizeComboClass { "CFontSizeToolbarCombo", QUIButtonClass::Control,
                                            &Make<CTableCombo<CFontSizeToolbarCombo>> };
 const QUIButtonClass kBrushPreviewClass { "CBrushPreviewWnd", QUIButtonClass::Control, &Make<CTableBrushPreview> };
-// Until the font face box with its previews is built, a library combo box
-// stands in for it.
 const QUIButtonClass kFontFaceComboClass { "CFontFaceToolbarCombo", QUIButtonClass::Control,
-                                           &Make<QUIToolBarComboBox> };
+                                           &Make<CTableFontFaceCombo> };
 const QUIButtonClass kPageSizeComboClass { "CPageSizeComboBox", QUIButtonClass::Control, &Make<CPageSizeComboBox> };
 const QUIButtonClass kColourFlyoutClass { "CColourToolbarFlyout", QUIButtonClass::Control,
-                                          &Make<CTableColourFlyout> };
+                                          &Make<CColourToolbarFlyout> };
 
 const UINT kStandardButtons[] = { 57600, 57601, 57603, 0, 57607, 57609, 0, 57635, 57634, 57637, 0, 33148, 33382,
                                   33383, 0, 57643, 57644, 0, 32835, 32836, 32840, 0, 32793, 32794, 0, 32802, 32819,

@@ -10,7 +10,7 @@
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VnDocModel.h"
-#include "app/IdleWorker.h"
+#include "app/IdleHelper.h"
 #include "tools/PenTablet.h"
 #include "model/settings/Preferences.h"
 #include "model/settings/RegistryKey.h"
@@ -24,6 +24,7 @@
 #include "dialogs/AboutDlg.h"
 #include "dialogs/BitmapPane.h"
 #include "dialogs/controls/HintPane.h"
+#include "dialogs/controls/IdleDrawingSwatchCell.h"
 #include "dialogs/files/OpenDlg.h"
 #include "dialogs/files/SaveDlg.h"
 #include "dialogs/SplashWnd.h"
@@ -126,11 +127,14 @@ CVectrineApp::CVectrineApp() : CWinApp(nullptr)
     QUIControlBarMgr::SetRegSubKey(L"QUIControlBarMgrInfo.1");
     QCFPExcept::SetFPExceptions(0, true);
     CPreferenceListeners::Add(this);
+    CIdleDrawingSwatchCell::SetIdleQueue(
+        [this](std::function<void()> call) { AddIdleTask(new CIdleCall(std::move(call))); });
 }
 
 CVectrineApp::~CVectrineApp()
 {
     CPreferenceListeners::Remove(this);
+    CIdleDrawingSwatchCell::SetIdleQueue({});
     m_webSites.clear();
     ClearIdleTasks(m_idleTasks);
     delete m_pCmdInfo;

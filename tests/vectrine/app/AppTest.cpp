@@ -7,6 +7,7 @@
 #include "model/document/DocHint.h"
 #include "model/settings/Preferences.h"
 #include "app/IdleHelper.h"
+#include "dialogs/controls/IdleDrawingSwatchCell.h"
 #include "app/IdleTasks.h"
 #include "model/settings/PreferenceChange.h"
 #include "app/ShellFileTypes.h"
@@ -384,6 +385,40 @@ TEST_F(VectrineApp, IdleTasksRunForAtMostTheBudgetOfOnePass)
     EXPECT_FALSE(RunIdleTasks(queue, clock));
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(deletions, 3);
+}
+
+// A swatch cell that counts the pictures it makes.
+class CCountingSwatchCell : public CIdleDrawingSwatchCell
+{
+public:
+    CCountingSwatchCell(QUISwatchWnd* pSwatch, int& made) : CIdleDrawingSwatchCell(pSwatch), m_made(made) {}
+
+protected:
+    bool DrawPicture(CDC&, const CRect&) override { return ++m_made > 0; }
+
+private:
+    int& m_made;
+};
+
+TEST_F(VectrineApp, SwatchCellsDrawInTheApplicationsIdleTime)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    QUISwatchWnd swatch;
+    ASSERT_TRUE(swatch.Create(&parent, CRect(0, 0, 100, 100), {}, 1));
+    int made = 0;
+    auto* pCell = new CCountingSwatchCell(&swatch, made);
+    swatch.AddCell(pCell);
+    const size_t before = theApp.GetIdleTasks().size();
+    CClientDC dc(&swatch);
+    pCell->Paint(dc, CRect(0, 0, 16, 16));
+    EXPECT_EQ(theApp.GetIdleTasks().size(), before + 1);
+    EXPECT_EQ(made, 0);
+    while (theApp.OnIdle(1)) {
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(pCell->HasPicture());
+    parent.DestroyWindow();
 }
 
 TEST_F(VectrineApp, OnIdleRunsQueuedTasksAfterTheFrameworksIdleWork)

@@ -19,9 +19,15 @@ public:
     virtual BOOL CreateButton(CWnd* pToolBar, UINT commandId, const RECT& rect, DWORD style);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // A list item of an owner-drawn box: its text in the box's font.
+    void DrawItem(LPDRAWITEMSTRUCT pItem) override;
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void SendCommand() override;
     virtual void OnCreated() {}
+    // The item's text on one line, vertically centred, in the font given (the
+    // box's when null): on the highlight when selected, grey when the box is
+    // disabled. The field of an editable box is left to its edit control.
+    void DrawItemText(LPDRAWITEMSTRUCT pItem, CFont* pFont);
 };

@@ -3,6 +3,7 @@
 #include "Vectrine/TextDialogsRes.h"
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "dialogs/StoryEditor.h"
+#include "dialogs/controls/ScreenFonts.h"
 #include "dialogs/text/TextFlowControls.h"
 #include "model/objects/text/TextFillAtt.h"
 #include "model/units/Measure.h"
@@ -59,54 +60,6 @@ bool ReadSize(const CString& text, int& units)
 LRESULT SendToFaces(CWnd& dialog, UINT message, WPARAM wParam, LPCWSTR text)
 {
     return dialog.SendDlgItemMessage(IDC_CHAR_FONT, message, wParam, reinterpret_cast<LPARAM>(text));
-}
-
-// Each style of a face, as the faces are enumerated face by face.
-int CALLBACK AddStyle(const LOGFONTW* pFont, const TEXTMETRICW*, DWORD, LPARAM lParam)
-{
-    auto& record = *reinterpret_cast<QCFontRecord*>(lParam);
-    const bool bold = pFont->lfWeight >= 600, italic = pFont->lfItalic != 0;
-    if (italic)
-        record.styles |= QCFontRecord::StyleItalic;
-    if (bold)
-        record.styles |= QCFontRecord::StyleBold;
-    if (!bold && !italic)
-        record.styles |= QCFontRecord::StyleRegular;
-    return 1;
-}
-
-int CALLBACK AddFace(const LOGFONTW* pFont, const TEXTMETRICW*, DWORD type, LPARAM lParam)
-{
-    // The faces the text engine draws: TrueType, no vertical variants.
-    if ((type & TRUETYPE_FONTTYPE) == 0 || pFont->lfFaceName[0] == L'@')
-        return 1;
-    QCFontRecord record;
-    record.faceName = pFont->lfFaceName;
-    record.charSet = pFont->lfCharSet;
-    record.pitchAndFamily = pFont->lfPitchAndFamily;
-    reinterpret_cast<std::vector<QCFontRecord>*>(lParam)->push_back(record);
-    return 1;
-}
-
-// The font manager's set, filled from the screen's faces the first time it is asked for.
-const QCFontManager& FontSet()
-{
-    QCFontManager& fonts = QCFontManager::Instance();
-    if (fonts.HasFonts())
-        return fonts;
-    CClientDC screen(static_cast<CWnd*>(nullptr));
-    LOGFONTW all {};
-    all.lfCharSet = DEFAULT_CHARSET;
-    std::vector<QCFontRecord> faces;
-    ::EnumFontFamiliesExW(screen.GetSafeHdc(), &all, AddFace, reinterpret_cast<LPARAM>(&faces), 0);
-    for (QCFontRecord& face : faces) {
-        LOGFONTW one {};
-        one.lfCharSet = DEFAULT_CHARSET;
-        wcsncpy(one.lfFaceName, face.faceName.GetString(), LF_FACESIZE - 1);
-        ::EnumFontFamiliesExW(screen.GetSafeHdc(), &one, AddStyle, reinterpret_cast<LPARAM>(&face), 0);
-    }
-    fonts.SetFonts(std::move(faces));
-    return fonts;
 }
 
 // The style chosen in the list (the entries' data), or none.
@@ -188,7 +141,7 @@ CTextCharacterDlg::~CTextCharacterDlg() = default;
 void CTextCharacterDlg::FillFaces()
 {
     // The set's faces but those it hides and those of the OEM character set.
-    const QCFontManager& fonts = FontSet();
+    const QCFontManager& fonts = ScreenFontSet();
     for (int i = 0; i < fonts.GetNumFonts(); ++i) {
         const QCFontRecord* pFont = fonts.GetFont(i);
         if ((pFont->flags & QCFontRecord::FlagHidden) == 0 && pFont->charSet != OEM_CHARSET &&

@@ -4,22 +4,11 @@
 
 #include <QuarnGDI/colour/Colour.h>
 
-IMPLEMENT_DYNAMIC(CColourToolbarFlyout, CWnd)
-
-BEGIN_MESSAGE_MAP(CColourToolbarFlyout, CWnd)
-    ON_WM_PAINT()
-    ON_WM_LBUTTONDOWN()
-END_MESSAGE_MAP()
+IMPLEMENT_DYNAMIC(CColourToolbarFlyout, QUITwoPartDynamicFlyoutButton)
 
 CColourToolbarFlyout::CColourToolbarFlyout() = default;
 
 CColourToolbarFlyout::~CColourToolbarFlyout() = default;
-
-BOOL CColourToolbarFlyout::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id)
-{
-    return CWnd::CreateEx(0, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW)), L"", style | WS_CHILD, rect,
-                          pParent, id);
-}
 
 bool CColourToolbarFlyout::SetColour(const QuarnGDI::CColour* pColour)
 {
@@ -44,7 +33,7 @@ void CColourToolbarFlyout::Pick(const QuarnGDI::CColour& colour)
 
 void CColourToolbarFlyout::Drop()
 {
-    if (!IsWindowEnabled())
+    if (!IsWindowEnabled() || m_pDoc == nullptr)
         return;
     FillSwatchFlyout flyout(m_pDoc, CRect(0, 0, 136, 138), false);
     flyout.SetOwner(this, nullptr);
@@ -57,22 +46,13 @@ void CColourToolbarFlyout::Drop()
         Pick(*pChosen);
 }
 
-void CColourToolbarFlyout::OnLButtonDown(UINT, CPoint) { Drop(); }
-
-void CColourToolbarFlyout::OnPaint()
+void CColourToolbarFlyout::DrawFace(CDC& dc, const CRect& face)
 {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(client, ::GetSysColor(COLOR_BTNFACE));
-    // The colour in a framed square, a drop-down arrow beside it.
-    CRect swatch(client.left + 3, client.top + 3, client.right - 12, client.bottom - 3);
-    if (IsWindowEnabled() && m_pColour)
-        dc.FillSolidRect(swatch, m_pColour->GetRGB());
-    dc.FrameRect(swatch, CBrush::FromHandle(static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH))));
-    const int x = client.right - 9, y = client.top + client.Height() / 2 - 1;
-    for (int i = 0; i < 3; ++i) {
-        dc.MoveTo(x + i, y + i);
-        dc.LineTo(x + 5 - i, y + i);
-    }
+    // The colour in a square framed in the button shadow, centred in the face;
+    // the button face's colour when there is none or the button is disabled.
+    CRect swatch(CPoint(face.left + (face.Width() - kSwatchSize) / 2, face.top + (face.Height() - kSwatchSize) / 2),
+                 CSize(kSwatchSize, kSwatchSize));
+    dc.FillSolidRect(swatch, IsWindowEnabled() && m_pColour ? m_pColour->GetRGB() : ::GetSysColor(COLOR_BTNFACE));
+    CBrush frame(::GetSysColor(COLOR_BTNSHADOW));
+    dc.FrameRect(swatch, &frame);
 }

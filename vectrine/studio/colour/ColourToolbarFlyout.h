@@ -1,11 +1,14 @@
 // CColourToolbarFlyout: the colour button of the context toolbar (Fill
-// Start, Fill End, Fill Colour). It shows a colour; a click drops the
-// document palette's swatch flyout under it, and a colour picked there (or
-// through its "More Colours...") becomes the button's and is told to the
-// parent as a command of the button's id and code IColourFlyout::kPicked.
+// Start, Fill End, Fill Colour). Its face shows a colour; a press on the face
+// or the arrow drops the document palette's swatch flyout under it, and a
+// colour picked there (or through its "More Colours...") becomes the
+// button's and is told to the parent as a command of the button's id and
+// code IColourFlyout::kPicked. Without a document nothing drops.
 #pragma once
 
 #include "tools/fill/ColourChoice.h"
+
+#include <QUI/TwoPartDynamicFlyoutButton.h>
 
 #include <afxwin.h>
 
@@ -15,14 +18,12 @@ namespace QuarnGDI {
 class CColour;
 }
 
-class CColourToolbarFlyout : public CWnd, public IColourFlyout
+class CColourToolbarFlyout : public QUITwoPartDynamicFlyoutButton, public IColourFlyout
 {
     DECLARE_DYNAMIC(CColourToolbarFlyout)
 public:
     CColourToolbarFlyout();
     ~CColourToolbarFlyout() override;
-
-    BOOL Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id);
 
     void SetColourContext(CVectrineDoc* pDoc) override { m_pDoc = pDoc; }
     bool SetColour(const QuarnGDI::CColour* pColour) override;
@@ -34,10 +35,13 @@ public:
     // A colour picked: the button's from now on, and the parent told.
     void Pick(const QuarnGDI::CColour& colour);
 
+    // The colour's square: the size of the library's button pictures.
+    static constexpr int kSwatchSize = 16;
+
 protected:
-    afx_msg void OnPaint();
-    afx_msg void OnLButtonDown(UINT flags, CPoint point);
-    DECLARE_MESSAGE_MAP()
+    void DrawFace(CDC& dc, const CRect& face) override;
+    void OnDropDown() override { Drop(); }
+    void OnFacePressed() override { Drop(); }
 
 private:
     CVectrineDoc* m_pDoc { nullptr };

@@ -32,14 +32,19 @@ void CPlainLineSwatchCell::Paint(CDC& dc, const CRect& rect)
     QuarnUiGdi::PaintLineStyle(dc.GetSafeHdc(), rect, *m_style);
 }
 
-CChainLineSwatchCell::CChainLineSwatchCell(const CDisplayList& list) : m_list(new CDisplayList(list)) {}
+CChainLineSwatchCell::CChainLineSwatchCell(QUISwatchWnd* pSwatch, const CDisplayList& list)
+    : CIdleDrawingSwatchCell(pSwatch), m_list(new CDisplayList(list))
+{
+}
 
 CChainLineSwatchCell::~CChainLineSwatchCell() = default;
 
-void CChainLineSwatchCell::Paint(CDC& dc, const CRect& rect)
+bool CChainLineSwatchCell::DrawPicture(CDC& dc, const CRect& rect)
 {
+    dc.FillSolidRect(rect, ::GetSysColor(COLOR_WINDOW));
     const QuarnGDI::CLineStyleChain style(*m_list);
     QuarnUiGdi::PaintLineStyle(dc.GetSafeHdc(), rect, style);
+    return true;
 }
 
 // --- both swatches --------------------------------------------------------------------------------
@@ -253,7 +258,7 @@ CDisplayList* CChainLineSwatch::GetCellDisplayList(int index) const
 
 void CChainLineSwatch::AddChainCell(const CDisplayList& list)
 {
-    AddCell(new CChainLineSwatchCell(list));
+    AddCell(new CChainLineSwatchCell(this, list));
 }
 
 void CChainLineSwatch::AddDisplayList(const QuarnGDI::CChain& chain)

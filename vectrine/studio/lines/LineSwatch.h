@@ -6,6 +6,7 @@
 // a category request goes to the parent pane as a studio notification.
 #pragma once
 
+#include "dialogs/controls/IdleDrawingSwatchCell.h"
 #include "studio/frame/StudioSwatch.h"
 
 #include <QUI/SwatchWnd.h>
@@ -30,14 +31,17 @@ private:
     std::unique_ptr<QuarnGDI::CLineStyle> m_style;
 };
 
-class CChainLineSwatchCell : public QUISwatchCell
+// A chain line is slow to draw: its cell draws in idle time.
+class CChainLineSwatchCell : public CIdleDrawingSwatchCell
 {
 public:
-    explicit CChainLineSwatchCell(const CDisplayList& list);
+    CChainLineSwatchCell(QUISwatchWnd* pSwatch, const CDisplayList& list);
     ~CChainLineSwatchCell() override;
     CDisplayList& GetDisplayList() const { return *m_list; }
-    void Paint(CDC& dc, const CRect& rect) override;
     void ToolTip(CString& text, int& number) override { number = 0; }
+
+protected:
+    bool DrawPicture(CDC& dc, const CRect& rect) override;
 
 private:
     std::unique_ptr<CDisplayList> m_list;

@@ -12,7 +12,7 @@
 #include "model/tables/gallery/InstantEffect.h"
 #include "model/tables/gallery/InstantEffectsTable.h"
 #include "studio/colour/SwatchPaneParts.h"
-#include "studio/panes/InstantEffectsGridCell.h"
+#include "dialogs/controls/InstantEffectsGridCell.h"
 #include "studio/panes/PortfolioCategoryDlg.h"
 #include "studio/panes/PortfolioDesignDlg.h"
 #include "view/VectrineView.h"

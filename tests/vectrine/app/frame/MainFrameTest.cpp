@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/ToolBarTables.h"
+#include "dialogs/controls/FontFaceToolbarCombo.h"
 #include "dialogs/controls/FontSizeToolbarCombo.h"
 #include "dialogs/controls/ZoomToolbarCombo.h"
 #include "studio/BrushPreviewWnd.h"
@@ -432,6 +433,11 @@ TEST_F(MainFrameTest, TheContextToolbarIsRebuiltOnlyForAnotherList)
     EXPECT_EQ(bar->GetControlButton(ID_CONTEXT_FONT_COMBO), font);
     EXPECT_EQ(bar->GetItemID(2), 32891u);
     EXPECT_TRUE(font->GetStyle() & WS_VISIBLE);
+    // The face box lists the faces, each previewed in itself.
+    auto* pFaces = dynamic_cast<CFontFaceToolbarCombo*>(font);
+    ASSERT_NE(pFaces, nullptr);
+    EXPECT_TRUE(pFaces->GetShowPreview());
+    EXPECT_GT(pFaces->GetCount(), 0);
     CRect gap, box;
     bar->GetItemRect(0, &gap);
     font->GetWindowRect(&box);
@@ -625,7 +631,7 @@ TEST_F(MainFrameTest, ButtonDefinitionsMakeTheirControls)
         { 184, is(static_cast<CLineStyleComboBox*>(nullptr)), 60, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE },
         { 1748, is(static_cast<CLineStyleComboBox*>(nullptr)), 60, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE },
         { 1747, is(static_cast<CLineStyleComboBox*>(nullptr)), 60, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE },
-        { 1576, is(static_cast<CComboBox*>(nullptr)), 175, CBS_DROPDOWN },
+        { 1576, is(static_cast<CFontFaceToolbarCombo*>(nullptr)), 175, CBS_DROPDOWN },
         { 1577, is(static_cast<CFontSizeToolbarCombo*>(nullptr)), 60, CBS_DROPDOWN },
         { 1993, is(static_cast<QUIToolBarComboBox*>(nullptr)), 150, CBS_DROPDOWNLIST | CBS_SORT },
         { 1487, is(static_cast<QUIToolbarButtonSpinEditSlider*>(nullptr)),

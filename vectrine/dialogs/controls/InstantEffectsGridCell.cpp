@@ -1,4 +1,4 @@
-#include "studio/panes/InstantEffectsGridCell.h"
+#include "dialogs/controls/InstantEffectsGridCell.h"
 
 #include "model/fills/patterns/TiledBitmap.h"
 #include "model/tables/gallery/InstantEffect.h"
