@@ -28,7 +28,7 @@ IMPLEMENT_DYNAMIC(CPrintPropertySheet, CPrintBasePropertySheet)
 namespace {
 
 // The sheet's help topic.
-constexpr UINT kHelpContext = 98;
+constexpr UINT kPrintHelpContext = 98;
 
 // The printer chosen last, kept for the process.
 std::unique_ptr<CPrintPropertySheet>& CurrentPrinter()
@@ -118,7 +118,7 @@ void CPrintPropertySheet::OnInitSheet()
 void CPrintPropertySheet::OnHelp()
 {
     if (CWinApp* pApp = AfxGetApp())
-        pApp->WinHelp(kHelpContext);
+        pApp->WinHelp(kPrintHelpContext);
 }
 
 void CPrintPropertySheet::OnPrintSettingsChanged()
