@@ -288,18 +288,22 @@ void CStoryEditor::RefreshToolBar()
     m_pEdit->GetGlyphAttsRange(range);
     const Story::CGlyphAtts* pValues = range.GetValues();
     if (m_toolBar.GetSafeHwnd() != nullptr && pValues != nullptr) {
-        CToolBarCtrl& bar = m_toolBar.GetToolBarCtrl();
+        // The bar's buttons through its own messages (the bar object is no
+        // toolbar control object).
+        const auto send = [&](UINT message, UINT id, bool value) {
+            m_toolBar.SendMessage(message, id, MAKELPARAM(value ? TRUE : FALSE, 0));
+        };
         const auto show = [&](UINT id, bool mixed, bool on) {
-            bar.Indeterminate(static_cast<int>(id), mixed ? TRUE : FALSE);
-            bar.CheckButton(static_cast<int>(id), !mixed && on ? TRUE : FALSE);
+            send(TB_INDETERMINATE, id, mixed);
+            send(TB_CHECKBUTTON, id, !mixed && on);
         };
         show(ID_STORYED_BOLD, range.IsIntMixed(Story::GlyphIntWeight), pValues->GetInt(Story::GlyphIntWeight) >= kBold);
         show(ID_STORYED_ITALIC, range.IsIntMixed(Story::GlyphIntItalic), pValues->GetInt(Story::GlyphIntItalic) != 0);
         show(ID_STORYED_SHOW_FORMATTING, false, m_info.showFormatting);
         const bool selected = !m_pEdit->GetSelection().IsEmpty();
-        bar.EnableButton(ID_EDIT_CUT, selected ? TRUE : FALSE);
-        bar.EnableButton(ID_EDIT_COPY, selected ? TRUE : FALSE);
-        bar.EnableButton(ID_EDIT_PASTE, m_pEdit->CanPaste() ? TRUE : FALSE);
+        send(TB_ENABLEBUTTON, ID_EDIT_CUT, selected);
+        send(TB_ENABLEBUTTON, ID_EDIT_COPY, selected);
+        send(TB_ENABLEBUTTON, ID_EDIT_PASTE, m_pEdit->CanPaste());
     }
     if (m_pSize && pValues != nullptr)
         m_pSize->SetPointSize(pValues->GetInt(Story::GlyphIntSize), !range.IsIntMixed(Story::GlyphIntSize));
