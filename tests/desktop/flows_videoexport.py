@@ -1,9 +1,9 @@
-"""Video export: the export sheet of a host program (vn_export_host, beside the program) over a minute-long
-still. The Advanced tab shows the Windows Media, QuickTime, AVI and MPEG pages in turn; the DVD PAL template is
+"""Video export: the export sheet of a host program (vn_export_host, beside the program) over a ten-minute
+still. The Advanced tab shows the Windows Media, QuickTime, AVI and MPEG pages in turn; a DVD template is
 copied and the copy renamed through the name dialog; on the Basic tab a file name is typed and Export runs the
-progress dialog over the whole minute, cancelled part-way: nothing is left. Then a range of eight seconds and Draft
-quality are set on the Advanced tab and the second run completes into an MPEG-2 file that ffprobe reads at 720 x 576
-and eight seconds of pictures. The
+progress dialog over the whole timeline, cancelled part-way: nothing is left. Then a range of eight seconds and Draft
+quality are set on the Advanced tab and the second run completes into an MPEG-2 file that ffprobe reads 720 pictures
+wide and eight seconds long. The
 renamed template is kept in the template file, which xmllint reads. Each step is pictured."""
 
 import os
@@ -126,7 +126,7 @@ def flow_video_export_sheet_copies_a_template_cancels_one_run_and_finishes_anoth
     # The first run, cancelled part-way.
     progress = _run(d, sheet, "first", "videoexport-08-save-template")
     d.settle(progress)
-    time.sleep(1.0)
+    time.sleep(0.5)
     d.picture("videoexport-09-progress")
     d.keys("alt+c")
     wait_for("the cancelled run", lambda: _exported(d) or (d.keys("Return") and False) or d._died("the run"),

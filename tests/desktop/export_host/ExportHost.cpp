@@ -2,7 +2,9 @@
 // a timeline would have it: the sheet's Basic and Advanced tabs over the five
 // shipped template files (copied into the folder given, so template edits stay
 // there), then the export run under its progress dialog, as often as the user
-// confirms the sheet. The timeline is one grey still a minute long.
+// confirms the sheet. The timeline is one grey still ten minutes long (a
+// flat picture encodes quickly: a run over all of it lasts long enough to
+// cancel).
 //
 //   vn_export_host FOLDER
 //
@@ -121,7 +123,7 @@ private:
     bool m_reported { false };
 };
 
-// A grey still, shown for the whole minute, with silence beside it.
+// A grey still, shown for the whole timeline, with silence beside it.
 Kernel::CPtr<CRenderEngine> MakeEngine(const fs::path& folder, CTRange& range)
 {
     IMGBITMAPHANDLE bitmap {};
@@ -140,7 +142,7 @@ Kernel::CPtr<CRenderEngine> MakeEngine(const fs::path& folder, CTRange& range)
     engine->SetFormats(&audio, &video);
     CVideoRenderUser* pictures = engine->OpenVideoRender();
     CAudioRenderUser* sound = engine->OpenAudioRender();
-    const CTPos end(60.0);
+    const CTPos end(600.0);
     pictures->PushClipRange(CTRange(CTPos(), end));
     pictures->Compose(still, 0, CTPos(), end, true, nullptr);
     pictures->PopClipRange();
