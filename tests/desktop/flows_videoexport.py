@@ -1,4 +1,4 @@
-"""Video export: the export sheet of a host program (vn_export_host, beside the program) over a ten-minute
+"""Video export: the export sheet of a host program (vn_export_host, beside the program) over an hour-long
 still. The Advanced tab shows the Windows Media, QuickTime, AVI and MPEG pages in turn; a DVD template is
 copied and the copy renamed through the name dialog; on the Basic tab a file name is typed and Export runs the
 progress dialog over the whole timeline, cancelled part-way: nothing is left. Then a range of eight seconds and Draft

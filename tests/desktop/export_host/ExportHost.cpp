@@ -2,7 +2,7 @@
 // a timeline would have it: the sheet's Basic and Advanced tabs over the five
 // shipped template files (copied into the folder given, so template edits stay
 // there), then the export run under its progress dialog, as often as the user
-// confirms the sheet. The timeline is one grey still ten minutes long (a
+// confirms the sheet. The timeline is one grey still an hour long (a
 // flat picture encodes quickly: a run over all of it lasts long enough to
 // cancel).
 //
@@ -142,7 +142,7 @@ Kernel::CPtr<CRenderEngine> MakeEngine(const fs::path& folder, CTRange& range)
     engine->SetFormats(&audio, &video);
     CVideoRenderUser* pictures = engine->OpenVideoRender();
     CAudioRenderUser* sound = engine->OpenAudioRender();
-    const CTPos end(600.0);
+    const CTPos end(3600.0);
     pictures->PushClipRange(CTRange(CTPos(), end));
     pictures->Compose(still, 0, CTPos(), end, true, nullptr);
     pictures->PopClipRange();
