@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <afxgdi.h>
 #include <vngdi.h>
@@ -558,6 +560,14 @@ TEST_F(OldStylesTest, ShadowsByVersionTheirTransformsAndBlends)
     simple.GetShadowTransform().ApplyTo(moved);
     EXPECT_EQ(moved, CPoint(10, 20));
     EXPECT_EQ(simple.GetRectBounds(), CRect(10 - 40, 20 - 40, 210 + 40, 120 + 40)) << "blur 4 grows it by 40";
+    // At the ends of the coordinate range the blur grows it as far as the range goes.
+    constexpr LONG kLeast = std::numeric_limits<LONG>::min(), kMost = std::numeric_limits<LONG>::max();
+    CSsSimple edge;
+    edge.SetBlur(4);
+    edge.SetReference(CRect(kLeast, kLeast, kLeast + 10, kLeast + 10));
+    EXPECT_EQ(edge.GetRectBounds().left, kLeast);
+    edge.SetReference(CRect(kMost - 10, kMost - 10, kMost, kMost));
+    EXPECT_EQ(edge.GetRectBounds().right, kMost);
     CSsSimple low;
     low.SetReference(CRect(0, 0, 200, 100));
     low.SetScale(100, 50);

@@ -18,6 +18,7 @@
 #include <Q2DLtTranslate.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 IMPLEMENT_SERIAL(CSsBase, CObjectWa, VERSIONABLE_SCHEMA | 10)
@@ -125,8 +126,15 @@ CRect CSsBase::GetRectBounds() const
 {
     CRect bounds = m_reference;
     GetShadowTransform().ApplyToMaxRect(bounds);
-    const int grow = static_cast<int>(std::min<long long>(std::llabs(static_cast<long long>(m_blur) * 20 / 2), 0x3FFFFFFF));
-    bounds.InflateRect(grow, grow);
+    const long long grow = std::min<long long>(std::llabs(static_cast<long long>(m_blur) * 20 / 2), 0x3FFFFFFF);
+    // Grown as far as the coordinate range goes (a damaged record can place
+    // its shadow at the range's ends).
+    const auto widened = [](LONG side, long long by) {
+        return static_cast<LONG>(std::clamp<long long>(side + by, std::numeric_limits<LONG>::min(),
+                                                       std::numeric_limits<LONG>::max()));
+    };
+    bounds.SetRect(widened(bounds.left, -grow), widened(bounds.top, -grow), widened(bounds.right, grow),
+                   widened(bounds.bottom, grow));
     return bounds;
 }
 
