@@ -6,6 +6,7 @@
 // transport plays from the start of streaming; stopped, frozen or recording
 // the tape holds where it is.
 #include "dshow/ClassRegistration.h"
+#include "CaptureCategory.h"
 #include "dshow/Filters.h"
 #include "dshow/devices/DVDevice.h"
 #include "settings/MediaSettings.h"
@@ -61,7 +62,7 @@ private:
     LONG m_frameBytes { DV_FRAME_BYTES_625_50 };
 };
 
-class CamcorderPin : public CSourceStream, public IKsPropertySet {
+class CamcorderPin : public CSourceStream, public CaptureCategory {
 public:
     CamcorderPin(HRESULT *phr, CSource *filter, DVTape *tape, std::atomic<LONG> *mode)
         : CSourceStream(L"Synthetic camcorder pin", phr, filter, L"DV A/V Out"), m_tape(tape), m_mode(mode)
@@ -73,25 +74,10 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return CSourceStream::Release(); }
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
     {
-        if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(this), ppv);
+        if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(static_cast<CaptureCategory *>(this)), ppv);
         return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
     }
 
-    // IKsPropertySet: the capture category.
-    HRESULT STDMETHODCALLTYPE Set(REFGUID, DWORD, LPVOID, DWORD, LPVOID, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID data, DWORD size, DWORD *returned) override
-    {
-        if (set != AMPROPSETID_Pin || id != AMPROPERTY_PIN_CATEGORY) return E_NOTIMPL;
-        if (!data || size < sizeof(GUID)) return E_POINTER;
-        std::memcpy(data, &PIN_CATEGORY_CAPTURE, sizeof(GUID));
-        if (returned) *returned = sizeof(GUID);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID, DWORD, DWORD *support) override
-    {
-        if (support) *support = 1;
-        return S_OK;
-    }
 
     HRESULT GetMediaType(int iPosition, CMediaType *pMediaType) override
     {

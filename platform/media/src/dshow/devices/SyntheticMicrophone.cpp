@@ -5,6 +5,7 @@
 // graph suggested through IAMBufferNegotiation (else ten of 40 ms), paced by
 // the wall clock.
 #include "dshow/ClassRegistration.h"
+#include "CaptureCategory.h"
 #include "dshow/Filters.h"
 #include <streams.h>
 #include <vnsysdevices.h>
@@ -149,7 +150,7 @@ CMediaType Pcm(WORD channels, WORD bits, DWORD rate)
     return mt;
 }
 
-class MicrophonePin : public CSourceStream, public IKsPropertySet, public IAMStreamConfig, public IAMBufferNegotiation {
+class MicrophonePin : public CSourceStream, public CaptureCategory, public IAMStreamConfig, public IAMBufferNegotiation {
 public:
     MicrophonePin(HRESULT *phr, SyntheticMicrophone *microphone);
 
@@ -158,24 +159,10 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return CSourceStream::Release(); }
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
     {
-        if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(this), ppv);
+        if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(static_cast<CaptureCategory *>(this)), ppv);
         if (riid == IID_IAMStreamConfig) return GetInterface(static_cast<IAMStreamConfig *>(this), ppv);
         if (riid == IID_IAMBufferNegotiation) return GetInterface(static_cast<IAMBufferNegotiation *>(this), ppv);
         return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
-    }
-    HRESULT STDMETHODCALLTYPE Set(REFGUID, DWORD, LPVOID, DWORD, LPVOID, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID data, DWORD size, DWORD *returned) override
-    {
-        if (set != AMPROPSETID_Pin || id != AMPROPERTY_PIN_CATEGORY) return E_NOTIMPL;
-        if (!data || size < sizeof(GUID)) return E_POINTER;
-        std::memcpy(data, &PIN_CATEGORY_CAPTURE, sizeof(GUID));
-        if (returned) *returned = sizeof(GUID);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID, DWORD, DWORD *support) override
-    {
-        if (support) *support = 1;
-        return S_OK;
     }
 
     HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE *pmt) override

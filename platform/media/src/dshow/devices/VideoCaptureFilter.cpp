@@ -5,6 +5,7 @@
 // for the device's picture controls, its analogue decoder and, when it has
 // inputs, a crossbar of them feeding its one decoder output.
 #include "dshow/ClassRegistration.h"
+#include "CaptureCategory.h"
 #include <dshow/VideoCapture.h>
 #include <streams.h>
 #include <dshow.h>
@@ -70,7 +71,7 @@ struct QueuedFrame {
 
 class CaptureFilter;
 
-class CapturePin : public CSourceStream, public IKsPropertySet, public IAMStreamConfig, public IAMDroppedFrames {
+class CapturePin : public CSourceStream, public CaptureCategory, public IAMStreamConfig, public IAMDroppedFrames {
 public:
     CapturePin(HRESULT *phr, CaptureFilter *filter, VideoCaptureDevice *device);
 
@@ -79,27 +80,12 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return CSourceStream::Release(); }
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
     {
-        if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(this), ppv);
+        if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(static_cast<CaptureCategory *>(this)), ppv);
         if (riid == IID_IAMStreamConfig) return GetInterface(static_cast<IAMStreamConfig *>(this), ppv);
         if (riid == IID_IAMDroppedFrames) return GetInterface(static_cast<IAMDroppedFrames *>(this), ppv);
         return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
     }
 
-    // IKsPropertySet: the capture category.
-    HRESULT STDMETHODCALLTYPE Set(REFGUID, DWORD, LPVOID, DWORD, LPVOID, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID data, DWORD size, DWORD *returned) override
-    {
-        if (set != AMPROPSETID_Pin || id != AMPROPERTY_PIN_CATEGORY) return E_NOTIMPL;
-        if (!data || size < sizeof(GUID)) return E_POINTER;
-        std::memcpy(data, &PIN_CATEGORY_CAPTURE, sizeof(GUID));
-        if (returned) *returned = sizeof(GUID);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE QuerySupported(REFGUID, DWORD, DWORD *support) override
-    {
-        if (support) *support = 1;
-        return S_OK;
-    }
 
     // IAMStreamConfig
     HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE *pmt) override;
