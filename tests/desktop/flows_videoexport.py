@@ -39,15 +39,23 @@ def _exported(d):
     return [line.split(" ", 3)[1:] for line in _log(d).splitlines() if line.startswith("exported ")]
 
 
+def _exporting(d):
+    return [line.split(" ", 1)[1] for line in _log(d).splitlines() if line.startswith("exporting ")]
+
+
+def _shown(d):
+    return sum(1 for line in _log(d).splitlines() if line.startswith("tab0 "))
+
+
 def _tab(d, index):
     x, y, width, height = _tabs(d)[index]
     d.click(x + width // 2, y + height // 2)
     time.sleep(0.5)
 
 
-def _sheet(d):
-    """Waits for the sheet to show (again) and for the host to tell where its tabs lie."""
-    wait_for("the sheet's tabs", lambda: len(_tabs(d)) >= 2 or d._died("the export sheet"), timeout=30)
+def _sheet(d, times):
+    """Waits for the sheet to show the given number of times (the host tells where its tabs lie each time)."""
+    wait_for("the sheet's tabs", lambda: _shown(d) >= times or d._died("the export sheet"), timeout=30)
     sheet = d.wait_window("^Export$", timeout=30)
     d.settle(sheet)
     d.activate(sheet)
@@ -104,7 +112,7 @@ def flow_video_export_sheet_copies_a_template_cancels_one_run_and_finishes_anoth
     with open(d.path("program.log"), "wb") as log:
         d.program = subprocess.Popen([_host(d), folder], env=d.env, cwd=d.path("home"), stdout=log,
                                      stderr=subprocess.STDOUT)
-    sheet = _sheet(d)
+    sheet = _sheet(d, 1)
     d.xdotool("mousemove", "1", "1")
     d.picture("videoexport-01-basic")
 
@@ -129,15 +137,21 @@ def flow_video_export_sheet_copies_a_template_cancels_one_run_and_finishes_anoth
     time.sleep(0.5)
     d.picture("videoexport-09-progress")
     d.keys("alt+c")
-    wait_for("the cancelled run", lambda: _exported(d) or (d.keys("Return") and False) or d._died("the run"),
-             timeout=30)
+    # Once cancelled the dialog's title says so and its button closes it: one Return, never one that could
+    # reach the next sheet.
+    wait_for("the cancelled state", lambda: d.title(progress).startswith("Export Cancelled") or _exported(d)
+             or d._died("the run"), timeout=60)
+    if not _exported(d):
+        d.activate(progress)
+        d.keys("Return")
+    wait_for("the cancelled run", lambda: _exported(d) or d._died("the run"), timeout=30)
     runs = _exported(d)
     check(runs[0][0] == "1", "the first run was not cancelled: %s" % runs)
     check(not [n for n in os.listdir(folder) if n.startswith("first") or n.startswith(".")],
           "a cancelled run left files: %s" % os.listdir(folder))
 
     # The second: eight seconds, in draft.
-    sheet = _sheet(d)
+    sheet = _sheet(d, 2)
     _tab(d, 1)
     d.keys("alt+s", "ctrl+a")
     d.type_text("0:00:01.000")
@@ -151,12 +165,18 @@ def flow_video_export_sheet_copies_a_template_cancels_one_run_and_finishes_anoth
     d.picture("videoexport-10-advanced-range")
     _tab(d, 0)
     progress = _run(d, sheet, "second", "videoexport-11-save-template")
-    wait_for("the finished run", lambda: "Complete" in d.title(progress) or len(_exported(d)) > 1
-             or not d.windows("^Exporting") or d._died("the run"), timeout=180)
-    time.sleep(0.5)
-    d.picture("videoexport-12-finished")
-    wait_for("the finished run's report", lambda: len(_exported(d)) > 1 or (d.keys("Return") and False)
+    wait_for("the second run's range", lambda: len(_exporting(d)) > 1 or d._died("the run"), timeout=30)
+    if _exporting(d)[1] != "1.00-9.00":
+        d.keys("alt+c")
+        raise FlowFailed("the range set was not exported: %s" % _exporting(d)[1])
+    wait_for("the finished run", lambda: d.title(progress).startswith("Export ") or len(_exported(d)) > 1
              or d._died("the run"), timeout=180)
+    if len(_exported(d)) < 2:
+        time.sleep(0.5)
+        d.picture("videoexport-12-finished")
+        d.activate(progress)
+        d.keys("Return")
+    wait_for("the finished run's report", lambda: len(_exported(d)) > 1 or d._died("the run"), timeout=30)
     runs = _exported(d)
     check(runs[1][0] == "2", "the second run did not complete: %s" % runs)
     check(runs[1][1] == "1.00-9.00", "the range exported was %s" % runs[1][1])
@@ -173,7 +193,7 @@ def flow_video_export_sheet_copies_a_template_cancels_one_run_and_finishes_anoth
     seconds = frames * int(rate.group(2)) / int(rate.group(1))
     check(abs(seconds - 8.0) <= 1.5 * int(rate.group(2)) / int(rate.group(1)), "%d frames: %s" % (frames, probe))
 
-    sheet = _sheet(d)
+    sheet = _sheet(d, 3)
     d.keys("Escape")
     wait_for("the host's end", lambda: "closed" in _log(d) or d._died("the host"), timeout=30)
     saved = os.path.join(folder, "templates", "MPG.xml")

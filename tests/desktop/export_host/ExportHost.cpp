@@ -12,6 +12,7 @@
 // the screen ("tab0 x y w h", "tab1 ..."), for the flows' clicks; after each
 // run "exported STATE RANGE FILETYPE|TEMPLATE|PATH" (STATE 1 cancelled,
 // 2 complete, 3 failed; RANGE the seconds exported); "closed" at the end.
+// Before each run "exporting RANGE", so a flow can stop a run it did not ask.
 #include "AVUI/ExportAdvanced.h"
 #include "AVUI/ExportDialog.h"
 #include "AVUI/ExportFile.h"
@@ -205,6 +206,9 @@ int main(int argc, char** argv)
         if (preset == nullptr)
             break;
         const CString path = data.GetExportPathName().GetPathName();
+        std::printf("exporting %.2f-%.2f\n", data.GetExportRange().GetLeft().GetSeconds(),
+                    data.GetExportRange().GetRight().GetSeconds());
+        std::fflush(stdout);
         std::unique_ptr<CExportFile> file(preset->CreateExportFile(path));
         file->Prepare(engine.Get(), data.GetExportRange(), data.GetQuality());
         CSimpleExportProgressDlg::RunState state = CSimpleExportProgressDlg::Running;
