@@ -1089,3 +1089,163 @@ TEST_F(OldStylesTest, LineSwatchesShowBarsDashesAndWedges)
     swatch.cdc.SelectObject(pBrush);
     swatch.cdc.SelectObject(pPen);
 }
+
+namespace {
+
+std::vector<CPoint> Points(const CArrayPoint& points)
+{
+    return std::vector<CPoint>(points.GetData(), points.GetData() + points.GetSize());
+}
+
+CArrayPolyPoint Path(std::initializer_list<CPoint> points)
+{
+    CArrayPolyPoint set;
+    CArrayPoint p;
+    for (const CPoint& c : points)
+        p.Add(c);
+    set.AddPolygon(p);
+    return set;
+}
+
+} // namespace
+
+// The outline of a polyline: butt ends, an exact join inside a turn and a
+// bevel outside it, one point per side where segments run on straight,
+// a closed line's sides ending where they begin, a nib in place of the normal.
+TEST_F(OldStylesTest, LinesStrokeIntoOneOutlinePolygon)
+{
+    const struct {
+        const char* what;
+        std::vector<CPoint> line;
+        int nibAngle;  // -1: no nib
+        std::vector<CPoint> outline;
+    } cases[] = {
+        { "a straight line", { { 0, 0 }, { 100, 0 } }, -1, { { 0, 10 }, { 100, 10 }, { 100, -10 }, { 0, -10 } } },
+        { "a right-angle turn", { { 0, 0 }, { 100, 0 }, { 100, 100 } }, -1,
+          { { 0, 10 }, { 90, 10 }, { 90, 100 }, { 110, 100 }, { 110, 0 }, { 100, -10 }, { 0, -10 } } },
+        { "on straight, with a repeated point", { { 0, 0 }, { 50, 0 }, { 50, 0 }, { 100, 0 } }, -1,
+          { { 0, 10 }, { 50, 10 }, { 100, 10 }, { 100, -10 }, { 50, -10 }, { 0, -10 } } },
+        { "a nib across a vertical line", { { 0, 0 }, { 0, 100 } }, 0,
+          { { -10, 0 }, { -10, 100 }, { 10, 100 }, { 10, 0 } } },
+        { "all one point", { { 5, 5 }, { 5, 5 } }, -1, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLsCallig callig;
+        callig.SetNibAngle(c.nibAngle < 0 ? 0 : c.nibAngle);
+        const CPoint nib = callig.NibVector();
+        const CArrayPoint outline = CLsSolid().Outline(c.line.data(), int(c.line.size()), c.nibAngle < 0 ? nullptr : &nib);
+        EXPECT_EQ(Points(outline), c.outline);
+    }
+    CLsCallig upright;
+    upright.SetNibAngle(9000);
+    EXPECT_EQ(upright.NibVector(), CPoint(0, 10));
+
+    // A closed square: the inner side mitred at every corner, the outer one
+    // bevelled, and each side's first point its last join.
+    const CPoint square[] = { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 }, { 0, 0 } };
+    const std::vector<CPoint> ring = Points(CLsSolid().Outline(square, 5));
+    ASSERT_GE(ring.size(), 9u);
+    EXPECT_EQ(std::vector<CPoint>(ring.begin(), ring.begin() + 5),
+              (std::vector<CPoint> { { 10, 10 }, { 90, 10 }, { 90, 90 }, { 10, 90 }, { 10, 10 } }));
+    EXPECT_EQ(ring.back(), CPoint(0, -10)) << "the outer side begins at its last bevel";
+    EXPECT_EQ(ring[5], CPoint(0, -10));
+
+    // Bounds: the outline, mapped; a style of width 0 or no line the points.
+    const CPoint line[] = { { 0, 0 }, { 100, 0 } };
+    CLsSolid solid;
+    EXPECT_EQ(solid.GetBounds(line, 2, nullptr), CRect(0, -10, 100, 10));
+    CLtGeneral twice(2, 0, 5, 0, 2, 0);
+    EXPECT_EQ(solid.GetBounds(line, 2, &twice), CRect(5, -20, 205, 20));
+    EXPECT_EQ(CLsNone().GetBounds(line, 2, nullptr), CRect(0, 0, 100, 0));
+    EXPECT_EQ(CLsDotted().GetBounds(line, 2, nullptr), CRect(0, -10, 100, 10)) << "the whole line, undashed";
+    solid.SetWidth(0);
+    EXPECT_EQ(solid.GetPolylinesBounds(Path({ { 3, 4 }, { 30, 40 } }), nullptr), CRect(3, 4, 30, 40));
+}
+
+// Lines painted through GDI in their colour, dashed, and with their ends
+// inside the line's length when the style says so.
+TEST_F(OldStylesTest, LinesPaintWithTheirDashesAndEnds)
+{
+    CSurface surface(300, 200);
+    const uint32_t red = CSurface::Bgr(RGB(255, 0, 0));
+    CLsSolid solid;
+    solid.SetColour(CRefColour(RGB(255, 0, 0), nullptr));
+    solid.DrawPolylines(surface.dc, Path({ { 10, 20 }, { 290, 20 } }));
+    EXPECT_EQ(surface.At(150, 20), red);
+    EXPECT_EQ(surface.At(150, 12), red);
+    EXPECT_EQ(surface.At(150, 40), 0xFFFFFFu);
+    ASSERT_EQ(solid.GetStrokedPolylines().size(), 1u);
+    solid.ClearCache();
+    EXPECT_TRUE(solid.GetStrokedPolylines().empty());
+
+    // Preset 0 at width 20: dashes and gaps of 24 units.
+    CLsDotted dotted;
+    dotted.DrawPolylines(surface.dc, Path({ { 10, 60 }, { 290, 60 } }));
+    EXPECT_EQ(surface.At(10 + 12, 60), 0u);
+    EXPECT_EQ(surface.At(10 + 36, 60), 0xFFFFFFu) << "a gap";
+    EXPECT_EQ(surface.At(10 + 60, 60), 0u) << "the next dash";
+    EXPECT_EQ(dotted.GetStrokedPolylines().size(), 6u) << "280 units hold six dashes and end in a gap";
+
+    // An arrowhead inside the line's length, drawn at a quarter of its size:
+    // the line stops short of its end point, the head reaches it; the bounds
+    // hold the head.
+    CLsSolid arrowed;
+    arrowed.SetWidth(40);
+    arrowed.SetFinishEnd(new CLeTable(4));
+    arrowed.SetInternalEnds(true);
+    const CArrayPolyPoint open = Path({ { 40, 480 }, { 1000, 480 } });
+    surface.dc.m_transform = CLtGeneral(0.25f, 0, 0, 0, 0.25f, 0);
+    arrowed.DrawRegion(surface.dc, open, true);
+    surface.dc.m_transform = CLtGeneral();
+    ASSERT_EQ(arrowed.GetStrokedPolylines().size(), 2u) << "the shortened copy and the stroked line";
+    const CArrayPoint& shortened = arrowed.GetStrokedPolylines()[0];
+    const CPoint along[2] = { CPoint(0, 0), CPoint(1000, 0) };
+    const int head = CLeTable(4).GetBounds(CPoint(0, 0), along, 40).Width();
+    ASSERT_LT(head, 600);
+    EXPECT_EQ(shortened[1].x, 1000 - head);
+    EXPECT_EQ(surface.At((1000 - head / 3) / 4, 120), 0u) << "the head";
+    EXPECT_EQ(surface.At(20, 120), 0u) << "the line";
+    const CRect bounds = arrowed.GetRegionBounds(open, nullptr);
+    EXPECT_EQ(bounds.right, 1000);
+    EXPECT_LT(bounds.top, 460) << "the head is wider than the line";
+    EXPECT_TRUE(arrowed.GetEndPolygons().empty()) << "GDI keeps no end polygons";
+
+    // A two-point line: the end's room is what the start end leaves; a line
+    // shorter than its start end keeps both points.
+    CLsSolid both;
+    both.SetWidth(10);
+    const int end = CLeTable(4).GetBounds(CPoint(0, 0), along, 10).Width();
+    both.SetStartEnd(new CLeTable(4));
+    both.SetFinishEnd(new CLeTable(4));
+    const struct {
+        int length;
+        int first, last;
+    } shortenings[] = { { 4 * end, end, 3 * end }, { 3 * end / 2, end, 3 * end / 2 }, { end / 2, 0, end / 2 } };
+    for (const auto& c : shortenings) {
+        CPoint first(0, 0), last(c.length, 0);
+        both.ShortenForEnds(first, CPoint(last), last, CPoint(first), true);
+        EXPECT_EQ(first, CPoint(c.first, 0)) << c.length;
+        EXPECT_EQ(last, CPoint(c.last, 0)) << c.length;
+    }
+
+    CLsCallig callig;
+    callig.SetWidth(24);
+    callig.SetColour(CRefColour(RGB(0, 90, 200), nullptr));
+    callig.DrawPolylines(surface.dc, Path({ { 20, 185 }, { 80, 150 }, { 140, 185 }, { 200, 150 }, { 280, 185 } }));
+    EXPECT_EQ(surface.At(80, 150), CSurface::Bgr(RGB(0, 90, 200)));
+
+    // Width 0 draws nothing.
+    CSurface blank(50, 50);
+    CLsSolid nothing;
+    nothing.SetWidth(0);
+    nothing.DrawPolylines(blank.dc, Path({ { 0, 25 }, { 50, 25 } }));
+    EXPECT_EQ(blank.At(25, 25), 0xFFFFFFu);
+
+    QuarnGDI::CLtBitmap picture;
+    ASSERT_TRUE(picture.Create(surface.w, surface.h, 32));
+    for (int i = 0; i < surface.w * surface.h; ++i)
+        reinterpret_cast<uint32_t*>(picture.GetBits())[i] = surface.Bits()[i] | 0xFF000000u;
+    std::filesystem::create_directories(VN_PICTURES_DIR);
+    EXPECT_TRUE(picture.Save(CString((std::filesystem::path(VN_PICTURES_DIR) / "older-lines-stroked.png").c_str())));
+}

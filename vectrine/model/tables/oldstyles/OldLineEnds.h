@@ -7,6 +7,10 @@
 #include "model/base/PolyPoint.h"
 #include "model/objects/ObjectWa.h"
 
+#include <vector>
+
+class CDrawContext;
+
 class CLeBase : public CObjectWa
 {
     DECLARE_SERIAL(CLeBase)
@@ -20,6 +24,11 @@ public:
     // its second, for a line of that width (appended).
     virtual void BuildShape(CArrayPolyPoint&, const CPoint&, const CPoint (&)[2], int) const {}
 
+    // Fills the shape in the colour: through GDI when the context asks for
+    // it (render flag 2) or has no style target, else through the style
+    // renderer, each polygon then appended to the store.
+    void Draw(CDrawContext& dc, const CPoint& point, const CPoint (&direction)[2], int width, COLORREF colour,
+              std::vector<CArrayPoint>* pStore) const;
     // The bounding rectangle of the shape; empty when there is none.
     CRect GetBounds(const CPoint& point, const CPoint (&direction)[2], int width) const;
     // Inside one of the shape's polygons (even-odd), or within the tolerance

@@ -34,6 +34,10 @@ public:
     // The dashes of the polyline, in order; the whole polyline as one piece
     // when the pattern cannot cut it. Nothing for fewer than two points.
     std::vector<CArrayPoint> Dashes(const CPoint* points, int count) const;
+    // The outline of the whole line, undashed.
+    CRect GetBounds(const CPoint* points, int count, const CLtBase* pTransform) const override;
+    // Each dash stroked plain and kept.
+    void StrokePolyline(CDrawContext& dc, const CPoint* points, int count) override;
 
 private:
     CArrayLong m_pattern;
@@ -58,6 +62,8 @@ public:
     // Half the nib: (width x cos a / 2, width x sin a / 2) through the
     // fixed-point sines.
     CPoint NibVector() const;
+    CRect GetBounds(const CPoint* points, int count, const CLtBase* pTransform) const override;
+    void StrokePolyline(CDrawContext& dc, const CPoint* points, int count) override;
 
 private:
     unsigned short m_angle { kDefaultAngle };
