@@ -3,14 +3,13 @@ opened from Arrange > Layers over the pointer flow's drawing (see flows_pointer.
 current layer; the name is in the saved drawing, and one Ctrl+Z brings the old name back. Ctrl+P's
 print sheet sets separations with trapping on its Separations page and prints them to a PDF file."""
 
-import os
 import re
 import subprocess
 
-from desktop import FlowFailed, check, wait_for
+from desktop import check, wait_for
 from flows_curves import drag
 from flows_pointer import _helper, settle
-from flows_program import written_drawing
+from flows_program import finish_print_to_file, written_drawing
 from flows_view import open_drawing
 
 
@@ -74,8 +73,13 @@ def flow_print_sheet_separations_with_trapping_to_a_pdf_file(d):
     cx, cy = x + width // 2, y + height // 2
     d.menu("&Tools", "&QuickShape Tool")
     settle(d)
-    drag(d, (cx - 150, cy - 100), (cx + 150, cy + 100))
-    settle(d)
+    # A busy machine may lose a drag: drawn once the drawing is marked changed.
+    for _ in range(3):
+        drag(d, (cx - 150, cy - 100), (cx + 150, cy + 100))
+        settle(d)
+        if any("*" in title for title in d.titles()):
+            break
+    check(any("*" in title for title in d.titles()), "no box was drawn: %s" % d.titles())
 
     def separations_page():
         d.keys("ctrl+p")
@@ -101,28 +105,11 @@ def flow_print_sheet_separations_with_trapping_to_a_pdf_file(d):
     d.xdotool("sleep", "0.5")
     d.picture("dialogs-21-trapping-set")
     printed = d.path("home", "separations.pdf")
-    d.keys("Return")
-    dialog = d.wait_window("^Print to File$", timeout=15)
-    for attempt in range(3):
-        d.settle(dialog)
-        d.xdotool("sleep", "1.0")
-        d.keys("ctrl+a")
-        d.type_text(printed)
-        d.keys("Return")
-        try:
-            d.wait_gone("^Print to File$", timeout=8)
-            break
-        except FlowFailed:
-            if attempt == 2:
-                raise
-
-    def pages():
-        if not os.path.exists(printed):
-            return None
-        out = subprocess.run(["pdfinfo", printed], env=d.env, capture_output=True, text=True, timeout=30)
-        found = re.search(r"Pages:\s+(\d+)", out.stdout)
-        return int(found.group(1)) if out.returncode == 0 and found else None
-    count = wait_for("the printed file", pages, timeout=40, every=1.0)
+    # Four plates take a while on a busy machine.
+    finish_print_to_file(d, printed, timeout=180)
+    out = subprocess.run(["pdfinfo", printed], env=d.env, capture_output=True, text=True, timeout=30)
+    found = re.search(r"Pages:\s+(\d+)", out.stdout)
+    count = int(found.group(1)) if found else 0
     # One plate for each process ink of the one page.
     check(count == 4, "the separations file has %d pages, not four plates" % count)
     settle(d)
