@@ -17,6 +17,7 @@
 #include <BenchPairs.h>
 #include <Q2DCurve.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <TestSupport/HandPdf.h>
 #include <TestSupport/Programs.h>
 #include <TestSupport/TempFolder.h>
 #include <vnpath.h>
@@ -36,27 +37,7 @@ constexpr int kPdfs = 20;
 
 std::string OnePagePdf(int shade)
 {
-    const std::string content = "0 0 " + std::to_string(shade % 10 / 10.0) + " rg 20 20 500 700 re f";
-    const std::vector<std::string> objects { "<< /Type /Catalog /Pages 2 0 R >>",
-                                             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
-                                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content
-                                                 + "\nendstream" };
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t o : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        pdf += line;
-    }
-    return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + std::to_string(xref) + "\n%%EOF\n";
+    return TestSupport::HandPdf(1, "0 0 " + std::to_string(shade % 10 / 10.0) + " rg 20 20 500 700 re f", 595, 842);
 }
 
 struct Folder {
