@@ -6,3 +6,5 @@ fuzz_target album_item --seeds fuzz/browser/seeds/album_item --prepare fuzz_docf
 fuzz_target wizard_file --seeds fuzz/browser/seeds/wizard_file -max_len=16384
 # font map files read whole or not at all, and written back (seeds: a map of two faces and an empty one)
 fuzz_target font_map --seeds fuzz/browser/seeds/font_map -max_len=4096
+# stored shell item lists checked, measured and read for their path (seeds: a folder's list, two items, a damaged one)
+fuzz_target item_list --seeds fuzz/browser/seeds/item_list -max_len=2048

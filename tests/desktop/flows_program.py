@@ -41,6 +41,11 @@ def print_to_file(d, path):
     d.keys("ctrl+p")
     d.wait_window("^Print$", timeout=15)
     d.xdotool("sleep", "0.5")
+    finish_print_to_file(d, path)
+
+
+def finish_print_to_file(d, path, timeout=40):
+    """The open print sheet's OK, then the file's name typed in full; waits until pdfinfo reads it."""
     d.keys("Return")
     dialog = d.wait_window("^Print to File$", timeout=15)
     for attempt in range(3):
@@ -56,7 +61,7 @@ def print_to_file(d, path):
             if attempt == 2:
                 raise
     wait_for("the printed file", lambda: subprocess.run(["pdfinfo", path], env=d.env, capture_output=True,
-                                                         timeout=30).returncode == 0, timeout=40, every=1.0)
+                                                         timeout=30).returncode == 0, timeout=timeout, every=1.0)
 
 
 def flow_program_shortcuts_dialogs_printing_and_damaged_files(d):

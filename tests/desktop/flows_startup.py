@@ -75,4 +75,51 @@ def flow_startup_wizard_at_start_and_from_ctrl_n(d):
     d.picture("startup-08-ctrl-n-without-wizard")
 
 
-FLOWS = [flow_startup_wizard_at_start_and_from_ctrl_n]
+def flow_startup_wizard_scratch_page_type_opens_an_untitled_drawing(d):
+    """File > New with the wizard on: starting from scratch, the first installed page type is
+    clicked in the browser and opened as an untitled drawing; New again, the browser is cancelled
+    back to the wizard, and closing the wizard makes nothing."""
+    d.write_user_registry("", startup_wizard=True)
+    wizard = d.start(title=WIZARD)
+    d.click_at(wizard, *SCRATCH)
+    browser = d.wait_window("^Start From Scratch$", timeout=10)
+    box = d.settle(browser)
+    d.xdotool("mousemove", "1", "1")
+    settle(d)
+    d.picture("startup-page-type-01-browser")
+    # The album, right of the category tree (the template places it at 163, 36 of 526 by 347
+    # units); its first poster sits at its top-left corner.
+    album = (box[0] + box[2] * 163 // 526, box[1] + box[3] * 36 // 347)
+    d.click(album[0] + 8 + 60, album[1] + 8 + 60)
+    d.xdotool("mousemove", "1", "1")
+    settle(d)
+    d.picture("startup-page-type-02-chosen")
+    d.keys("Return")
+    d.wait_gone("^Start From Scratch$", timeout=10)
+    d.wait_gone(WIZARD, timeout=10)
+    wait_for("an untitled drawing", lambda: "Drawing1" in " ".join(d.titles()), timeout=10)
+    d.wait_active(MAIN_TITLE)
+    check(not d.windows("^Page Setup$"), "a page type opened the page setup")
+    settle(d)
+    d.picture("startup-page-type-03-drawing")
+
+    # New again: the browser cancelled brings the wizard back; closing it makes nothing.
+    d.keys("ctrl+n")
+    wizard = d.wait_window(WIZARD, timeout=10)
+    d.settle(wizard)
+    d.click_at(wizard, *SCRATCH)
+    browser = d.wait_window("^Start From Scratch$", timeout=10)
+    d.settle(browser)
+    d.keys("Escape")
+    d.wait_gone("^Start From Scratch$", timeout=10)
+    check(d.windows(WIZARD), "the wizard went with the cancelled browser")
+    d.xdotool("mousemove", "1", "1")
+    settle(d)
+    d.picture("startup-page-type-04-wizard-again")
+    d.click_at(wizard, *CLOSE)
+    d.wait_gone(WIZARD, timeout=10)
+    check("Drawing2" not in " ".join(d.titles()), "cancelling made a drawing: %s" % d.titles())
+
+
+FLOWS = [flow_startup_wizard_at_start_and_from_ctrl_n,
+         flow_startup_wizard_scratch_page_type_opens_an_untitled_drawing]

@@ -13,11 +13,14 @@
 #include <Common/VersionString.h>
 
 #include <shlobj.h>
+#include <winreg.h>
 
 namespace {
 
 constexpr LPCTSTR kDirectories = L"Directories";
 constexpr LPCTSTR kBrowserDir = L"BrowserDir";
+// A path's item list is far smaller; a larger value is damaged.
+constexpr DWORD kMaxItemListBytes = 0x10000;
 
 QCRegistry& BrowserRegistry()
 {
@@ -58,6 +61,56 @@ std::vector<CString> SubFolders(const CString& folder, bool firstOnly)
     return names;
 }
 
+// The start folder's stored item list, as raw bytes; false when there is no
+// binary value.
+bool ReadStoredItemList(std::vector<BYTE>& bytes)
+{
+    const QCRegistry& registry = BrowserRegistry();
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(registry.GetRoot(), registry.GetSectionPath(kDirectories), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0, size = 0;
+    bool read = ::RegQueryValueExW(key, kBrowserDir, nullptr, &type, nullptr, &size) == ERROR_SUCCESS
+        && type == REG_BINARY && size <= kMaxItemListBytes;
+    if (read) {
+        bytes.resize(size);
+        read = ::RegQueryValueExW(key, kBrowserDir, nullptr, &type, bytes.data(), &size) == ERROR_SUCCESS
+            && type == REG_BINARY;
+        bytes.resize(size);
+    }
+    ::RegCloseKey(key);
+    return read;
+}
+
+// The folder that a stored item list names; empty when the bytes hold no
+// whole list or it names no path.
+CString FolderOfItemList(const std::vector<BYTE>& bytes)
+{
+    if (::VnCheckIDList(bytes.data(), bytes.size()) == 0)
+        return {};
+    wchar_t path[MAX_PATH] {};
+    if (!::SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(bytes.data()), path))
+        return {};
+    return path;
+}
+
+// The folder kept as the bytes of its item list; none removes the value.
+void StoreFolder(const CString& folder)
+{
+    const QCRegistry& registry = BrowserRegistry();
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(registry.GetRoot(), registry.GetSectionPath(kDirectories), 0, nullptr, 0, KEY_ALL_ACCESS,
+                          nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    PIDLIST_ABSOLUTE pidl = folder.IsEmpty() ? nullptr : ::ILCreateFromPathW(folder);
+    if (pidl != nullptr)
+        ::RegSetValueExW(key, kBrowserDir, 0, REG_BINARY, reinterpret_cast<const BYTE*>(pidl), ::ILGetSize(pidl));
+    else
+        ::RegDeleteValueW(key, kBrowserDir);
+    ::ILFree(pidl);
+    ::RegCloseKey(key);
+}
+
 constexpr wchar_t kPlaceholder[] = L"\x01";
 // The context menu's Sort and Filter submenus.
 constexpr int kSortMenu = 5;
@@ -80,16 +133,19 @@ CBrowserOpenDlg::CBrowserOpenDlg(CWnd* pParent) : CBrowserBaseDlg(IDD_BROWSER, t
 
 CString CBrowserOpenDlg::GetStartFolder()
 {
-    QCRegistry& registry = BrowserRegistry();
-    const CString stored = registry.GetString(kDirectories, kBrowserDir);
-    if (IsFolder(stored))
-        return stored;
-    // A folder since deleted, or none: the documents folder, remembered.
+    std::vector<BYTE> stored;
+    if (ReadStoredItemList(stored)) {
+        const CString folder = FolderOfItemList(stored);
+        if (IsFolder(folder))
+            return folder;
+    }
+    // A folder since deleted, a damaged value, or none: the documents
+    // folder, remembered.
     wchar_t documents[MAX_PATH] {};
     CString folder;
     if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents)))
         folder = documents;
-    registry.SetString(kDirectories, kBrowserDir, folder);
+    StoreFolder(folder);
     return folder;
 }
 
@@ -98,7 +154,7 @@ void CBrowserOpenDlg::RememberFolder(const CString& folder)
     if (folder.IsEmpty())
         return;
     m_startFolder = folder;
-    BrowserRegistry().SetString(kDirectories, kBrowserDir, folder);
+    StoreFolder(folder);
 }
 
 void CBrowserOpenDlg::InitCaption()

@@ -1,5 +1,9 @@
 #include "dialogs/AboutDlg.h"
 
+#include "app/MainFrame.h"
+
+#include <winuser_monitor.h>
+
 #include <afxdc.h>
 
 #include <Common/VersionString.h>
@@ -26,13 +30,35 @@ CString CAboutDlg::GetVersionLine()
     return line;
 }
 
+CRect CAboutDlg::PlaceOnMonitor(CSize size, HWND hMainWnd)
+{
+    HMONITOR monitor = nullptr;
+    if (hMainWnd != nullptr && ::IsWindow(hMainWnd)) {
+        monitor = ::MonitorFromWindow(hMainWnd, MONITOR_DEFAULTTONEAREST);
+    } else {
+        WINDOWPLACEMENT placement {};
+        if (CMainFrame::ReadPlacement(placement))
+            monitor = ::MonitorFromRect(&placement.rcNormalPosition, MONITOR_DEFAULTTONEAREST);
+    }
+    if (monitor == nullptr)
+        monitor = ::MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info {};
+    info.cbSize = sizeof info;
+    CRect work(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    if (::GetMonitorInfoW(monitor, &info))
+        work = info.rcWork;
+    const CPoint at(work.left + (work.Width() - size.cx) / 2, work.top + (work.Height() - size.cy) / 2);
+    return CRect(at, size);
+}
+
 BOOL CAboutDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (CWnd* pOK = GetDlgItem(IDOK))
         pOK->ShowWindow(SW_HIDE);
-    SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    CenterWindow(AfxGetMainWnd());
+    CWnd* pMain = AfxGetMainWnd();
+    const CRect place = PlaceOnMonitor(CSize(kWidth, kHeight), pMain != nullptr ? pMain->GetSafeHwnd() : nullptr);
+    SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 

@@ -19,6 +19,10 @@ public:
     // The version line: the product, version and maker, and when the
     // program was built.
     static CString GetVersionLine();
+    // Where a window of the size stands, centred on a monitor's work area:
+    // the main window's monitor when there is a main window, else the
+    // monitor of the saved main-window placement, else the primary monitor.
+    static CRect PlaceOnMonitor(CSize size, HWND hMainWnd);
 
 protected:
     afx_msg void OnPaint();

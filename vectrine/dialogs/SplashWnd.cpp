@@ -1,5 +1,7 @@
 #include "dialogs/SplashWnd.h"
 
+#include "dialogs/AboutDlg.h"
+
 #include <afxdc.h>
 
 #include <Common/VersionString.h>
@@ -64,12 +66,12 @@ CSplashWnd::~CSplashWnd()
 
 BOOL CSplashWnd::Create(CWnd* pParentWnd)
 {
-    const int x = (::GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-    const int y = (::GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+    // On the monitor the main window will open on.
+    const CRect place = CAboutDlg::PlaceOnMonitor(CSize(kWidth, kHeight), nullptr);
     CString title;
     title.LoadString(kIdsLoading);
     return CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), QCVersionString::Expand(title),
-                    WS_POPUP | WS_VISIBLE | WS_BORDER, x, y, kWidth, kHeight,
+                    WS_POPUP | WS_VISIBLE | WS_BORDER, place.left, place.top, kWidth, kHeight,
                     pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, nullptr);
 }
 

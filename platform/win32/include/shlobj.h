@@ -82,6 +82,12 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath);
 PIDLIST_ABSOLUTE ILCreateFromPathW(LPCWSTR pszPath);
 void ILFree(PIDLIST_ABSOLUTE pidl);
 UINT ILGetSize(PCIDLIST_ABSOLUTE pidl);
+// Bytes from outside (a stored value) taken for an item list: the size of the
+// whole list at their start, its ending empty item included, or 0 when they
+// hold none: an item shorter than its own count, an item running past the
+// bytes, or no ending item within them. Only bytes that pass are handed to
+// the functions above.
+UINT VnCheckIDList(const void *bytes, size_t size);
 #define SHBrowseForFolder SHBrowseForFolderW
 #define SHGetPathFromIDList SHGetPathFromIDListW
 #define ILCreateFromPath ILCreateFromPathW

@@ -16,6 +16,8 @@
 #include "model/document/VectrineDoc.h"
 #include "app/recent/History.h"
 #include "dialogs/AboutDlg.h"
+
+#include <winuser_monitor.h>
 #include "dialogs/SplashWnd.h"
 #include "model/tables/gallery/AppLineStyleTable.h"
 #include "app/MainFrame.h"
@@ -796,6 +798,55 @@ TEST_F(VectrineApp, AboutBoxShowsTheVersionAndClosesOnAClick)
     EXPECT_EQ(about.shownRect.Width(), CAboutDlg::kWidth);
     EXPECT_EQ(about.shownRect.Height(), CAboutDlg::kHeight);
     EXPECT_FALSE(about.okVisible);
+}
+
+// Two monitors side by side, the primary at the left: the About box is
+// centred on the one that holds the main window; without a main window on
+// the one of the saved placement, and without that on the primary.
+TEST_F(VectrineApp, TheAboutBoxIsCentredOnTheMainWindowsMonitor)
+{
+    const RECT monitors[] = { { 0, 0, 1600, 900 }, { 1600, -100, 3520, 1100 } };
+    const RECT work[] = { { 0, 0, 1600, 860 }, { 1600, -100, 3520, 1060 } };
+    VnSetTestMonitors(monitors, work, 2);
+    const CSize size(CAboutDlg::kWidth, CAboutDlg::kHeight);
+    auto centre = [](const CRect& r) { return r.CenterPoint(); };
+
+    CWnd* pMain = Frame();
+    const bool zoomed = pMain->IsZoomed() != FALSE;
+    CRect was;
+    pMain->GetWindowRect(&was);
+    pMain->ShowWindow(SW_RESTORE);
+    pMain->MoveWindow(2000, 100, 800, 600);
+    CClickedAbout about;
+    EXPECT_EQ(about.DoModal(), IDOK);
+    EXPECT_EQ(centre(about.shownRect), CPoint(2560, 480));
+    EXPECT_EQ(about.shownRect.Size(), size);
+    // Mostly on the primary monitor: centred there.
+    pMain->MoveWindow(1000, 100, 800, 600);
+    EXPECT_EQ(centre(CAboutDlg::PlaceOnMonitor(size, pMain->GetSafeHwnd())), CPoint(800, 430));
+
+    WINDOWPLACEMENT saved {};
+    const bool hadPlacement = CMainFrame::ReadPlacement(saved);
+    WINDOWPLACEMENT placement {};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = { 2200, 0, 3000, 500 };
+    CMainFrame::WritePlacement(placement);
+    EXPECT_EQ(centre(CAboutDlg::PlaceOnMonitor(size, nullptr)), CPoint(2560, 480));
+    // A placement off every monitor: the nearest.
+    placement.rcNormalPosition = { 5000, 0, 5400, 300 };
+    CMainFrame::WritePlacement(placement);
+    EXPECT_EQ(centre(CAboutDlg::PlaceOnMonitor(size, nullptr)), CPoint(2560, 480));
+    const_cast<QCRegistry&>(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User)).DeleteValue(L"\\", L"MainWindow");
+    if (!CMainFrame::ReadPlacement(placement))
+        EXPECT_EQ(centre(CAboutDlg::PlaceOnMonitor(size, nullptr)), CPoint(800, 430));
+    if (hadPlacement)
+        CMainFrame::WritePlacement(saved);
+
+    VnSetTestMonitors(nullptr, nullptr, 0);
+    pMain->MoveWindow(&was);
+    if (zoomed)
+        pMain->ShowWindow(SW_MAXIMIZE);
 }
 
 TEST_F(VectrineApp, WithoutATabletTheTabletQueriesAnswerNo)

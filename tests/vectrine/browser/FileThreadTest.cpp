@@ -7,6 +7,7 @@
 
 #include "browser/FileThread.h"
 
+#include <TestSupport/HandPdf.h>
 #include <TestSupport/TempFolder.h>
 
 #include <sys/stat.h>
@@ -20,29 +21,7 @@ namespace {
 std::string U8(const CString& text) { return VnWideToUtf8(text.GetString()); }
 
 // A one-page PDF file.
-std::string HandPdf()
-{
-    const std::string content = "1 0 0 rg 10 10 80 80 re f";
-    const std::vector<std::string> objects { "<< /Type /Catalog /Pages 2 0 R >>",
-                                             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
-                                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content
-                                                 + "\nendstream" };
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 5\n0000000000 65535 f \n";
-    for (size_t o : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        pdf += line;
-    }
-    return pdf + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-}
+std::string HandPdf() { return TestSupport::HandPdf(1, "1 0 0 rg 10 10 80 80 re f"); }
 
 // A browser as far as the thread sees it: a window that answers the
 // thread's messages and keeps the album's items.

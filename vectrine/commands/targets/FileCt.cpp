@@ -515,7 +515,10 @@ void CFileCt::OnFileExport()
     registry.SetString(L"Directories", L"GraphicExportDir", slash > 0 ? path.Left(slash) : CString());
     CWaitCursor wait;
     if (filter.IsAnimation()) {
-        WriteAnimationExport(m_pDoc, spread, options, path);
+        // The writer leaves the target as it was when it fails; the user
+        // hears of it here, once.
+        if (!WriteAnimationExport(m_pDoc, spread, options, path))
+            AfxMessageBox(L"Error writing file.", MB_OK);
         return;
     }
     if (options.m_bHtmlPage)

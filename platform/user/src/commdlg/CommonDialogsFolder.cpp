@@ -152,6 +152,26 @@ UINT ILGetSize(PCIDLIST_ABSOLUTE pidl)
     }
 }
 
+UINT VnCheckIDList(const void *bytes, size_t size)
+{
+    if (!bytes)
+        return 0;
+    const auto *at = static_cast<const BYTE *>(bytes);
+    size_t used = 0;
+    while (size - used >= sizeof(USHORT)) {
+        USHORT cb;
+        std::memcpy(&cb, at + used, sizeof cb);
+        if (cb == 0) {
+            used += sizeof(USHORT);
+            return used <= 0xFFFFFFFFu ? static_cast<UINT>(used) : 0;
+        }
+        if (cb < sizeof(USHORT) || cb > size - used)
+            return 0;
+        used += cb;
+    }
+    return 0;
+}
+
 BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath)
 {
     if (!pidl || !pszPath)

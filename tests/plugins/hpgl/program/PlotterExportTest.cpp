@@ -36,6 +36,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -338,6 +339,59 @@ TEST_F(PlotterExportTest, ACancelledSheetWritesNothing)
     ScriptTheSheet([](QuarnHPGL::CHPGLSettingsDlg& sheet) { sheet.PressButton(PSBTN_CANCEL); });
     EXPECT_FALSE(CFileCt::ExportPlotterFile(m_doc.get(), nullptr, Win(path)));
     EXPECT_TRUE(std::filesystem::is_empty(m_out));
+}
+
+std::vector<std::wstring> g_boxes;
+
+int NoteBox(HWND, LPCWSTR text, LPCWSTR, UINT)
+{
+    g_boxes.emplace_back(text != nullptr ? text : L"");
+    return IDOK;
+}
+
+std::vector<std::string> Listing(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A plot that cannot be written says so once and leaves the folder as it
+// was: a name under a regular file (the tests may run with every
+// permission, so a read-only folder would not stop them) and a name a folder
+// already holds. A cancelled sheet leaves a plot already there untouched.
+TEST_F(PlotterExportTest, APlotThatCannotBeWrittenSaysSoOnceAndLeavesTheFolderAsItWas)
+{
+    DrawSecondPage();
+    EXPECT_FALSE(CFileCt::ExportPlotterFile(nullptr, nullptr, Win(m_out / "load.plt")));
+    const VN_MESSAGEBOX_HOOK previous = VnSetMessageBoxHook(&NoteBox);
+    std::ofstream(m_out / "blocker") << "a file where a folder should be";
+    std::filesystem::create_directories(m_out / "taken.plt" / "inside");
+    std::ofstream(m_out / "kept.plt") << "IN;SP1;PU0,0;PD100,100;";
+    const std::vector<std::string> before = Listing(m_out);
+    int sheets = 0;
+    for (const std::filesystem::path& target : { m_out / "blocker" / "page.plt", m_out / "taken.plt" }) {
+        g_boxes.clear();
+        ScriptTheSheet([&sheets](QuarnHPGL::CHPGLSettingsDlg& sheet) {
+            ++sheets;
+            sheet.PressButton(PSBTN_OK);
+        });
+        EXPECT_FALSE(CFileCt::ExportPlotterFile(m_doc.get(), nullptr, Win(target))) << target;
+        EXPECT_EQ(g_boxes.size(), 1u) << target;
+        EXPECT_EQ(Listing(m_out), before) << target;
+    }
+    EXPECT_EQ(sheets, 2);
+    g_boxes.clear();
+    ScriptTheSheet([](QuarnHPGL::CHPGLSettingsDlg& sheet) { sheet.PressButton(PSBTN_CANCEL); });
+    EXPECT_FALSE(CFileCt::ExportPlotterFile(m_doc.get(), nullptr, Win(m_out / "kept.plt")));
+    EXPECT_TRUE(g_boxes.empty());
+    std::ifstream kept(m_out / "kept.plt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "IN;SP1;PU0,0;PD100,100;");
+    EXPECT_EQ(Listing(m_out), before);
+    ScriptTheSheet(nullptr);
+    VnSetMessageBoxHook(previous);
 }
 
 } // namespace

@@ -44,8 +44,10 @@
 #include <vncommdlg.h>
 #include <vnfolders.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 CVectrineApp theApp;
@@ -57,6 +59,7 @@ namespace fs = std::filesystem;
 PrivateWorld g_world;
 std::vector<std::wstring> g_boxes;
 std::wstring g_choose;  // the name chosen with OK in the file dialog; empty: cancel
+std::function<void()> g_beforeOk;  // what happens between the choice and OK
 
 int AnswerBox(HWND, LPCWSTR text, LPCWSTR, UINT)
 {
@@ -70,6 +73,8 @@ void AnswerFileDialog(HWND hwnd, const OPENFILENAMEW*, BOOL)
         return;
     const wchar_t* names[] = { g_choose.c_str() };
     VnFileDialogSelect(hwnd, names, 1);
+    if (g_beforeOk)
+        g_beforeOk();
     VnFileDialogOK(hwnd);
 }
 
@@ -869,6 +874,93 @@ TEST_F(ExportOptimizer, ExportAnimationWritesEveryFrameWithItsDelay)
     EXPECT_FALSE(WriteAnimationExport(animation, 0, still, CString(VnFromNativePath(refused.string()).c_str())));
     EXPECT_FALSE(fs::exists(refused));
     EXPECT_EQ(Registry().GetInt(L"Import/Export", L"LastAnimationExport", -1), FilterOf(L"gif", true));
+}
+
+// Exports that cannot be written, each from File > Export as a user runs
+// it: a picture, a web page with its slices and an animated picture. The
+// folder chosen in the file dialog turns into a regular file before OK (the
+// tests may run with every permission, so a read-only folder would not stop
+// them), so the name lies under a file. Each export says so once and leaves
+// the folder as it was; an animation to a name a folder holds leaves that
+// folder, and an older file beside them is untouched.
+TEST_F(ExportOptimizer, ExportsThatCannotBeWrittenSaySoOnceAndLeaveTheFolderAsItWas)
+{
+    const fs::path folder = g_world.root / "failing";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "taken.gif" / "inside");
+    std::ofstream(folder / "going") << "a file where the chosen folder was";
+    std::ofstream(folder / "kept.png") << "an older picture";
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(entry.path(), folder).string() + (entry.is_directory() ? "/" : ""));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    Place(CRect(0, 0, 72000, 72000));
+    auto exportAs = [&](CVectrineDoc* pDoc, CVectrineView* pView, UINT command, LPCTSTR extension, bool animation,
+                        bool slices, const char* name) {
+        g_boxes.clear();
+        fs::remove(folder / "going");
+        fs::create_directory(folder / "going");
+        g_choose = VnFromNativePath((folder / "going" / name).string());
+        g_beforeOk = [&] {
+            fs::remove_all(folder / "going");
+            std::ofstream(folder / "going") << "a file where the chosen folder was";
+        };
+        CExportOptionsDialog::SetTestAnswer([&](CExportOptionsDialog& dialog) {
+            HWND page = Page(dialog, 0);
+            const std::vector<int>& formats = dialog.GetFormatPage().GetFormats();
+            ChooseInCombo(page, IDC_EXPORT_FORMAT,
+                          int(std::find(formats.begin(), formats.end(), FilterOf(extension, animation)) - formats.begin()));
+            if (slices)
+                dialog.GetWorkingRecord(0).m_bImageSlices = 1;
+            Click(dialog.GetSafeHwnd(), IDC_EXPORT_EXPORT);
+            return INT_PTR(CExportOptionsDialog::ResultExport);
+        });
+        CFileCt target;
+        target.Bind(pDoc, pView);
+        target.OnCmdMsg(command, CN_COMMAND, nullptr, nullptr);
+        PumpMessages(theApp);
+        CExportOptionsDialog::SetTestAnswer(nullptr);
+        g_beforeOk = nullptr;
+    };
+
+    exportAs(doc, view, ID_FILE_EXPORT, L"png", false, false, "picture.png");
+    EXPECT_EQ(g_boxes.size(), 1u) << "picture";
+    EXPECT_EQ(listing(), before) << "picture";
+
+    Kernel::CPtr<CImageSliceDo> slice(new CImageSliceDo(CRect(0, 0, 36000, 36000)));
+    doc->GetSpread(0)->AddObject(slice.Get(), doc->GetSpread(0)->GetWebLayer());
+    exportAs(doc, view, ID_FILE_EXPORT, L"png", false, true, "page.png");
+    EXPECT_EQ(g_boxes.size(), 1u) << "web page";
+    EXPECT_EQ(listing(), before) << "web page";
+
+    theApp.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_NEW_ANIMATION);
+    PumpMessages(theApp);
+    CVectrineDoc* animation = nullptr;
+    for (POSITION pos = theApp.GetDocTemplate()->GetFirstDocPosition(); pos;)
+        if (auto* pDoc = dynamic_cast<CVectrineDoc*>(theApp.GetDocTemplate()->GetNextDoc(pos)); pDoc->IsAnimation())
+            animation = pDoc;
+    ASSERT_NE(animation, nullptr);
+    POSITION at = animation->GetFirstViewPosition();
+    auto* animationView = at ? dynamic_cast<CVectrineView*>(animation->GetNextView(at)) : nullptr;
+    ASSERT_NE(animationView, nullptr);
+    Kernel::CPtr<CPolyCurveDo> square = ObjectsTest::MakeRect(CRect(0, 0, 36000, 36000));
+    animation->GetSpread(0)->AddObject(square.Get());
+    exportAs(animation, animationView, ID_FILE_EXPORT_ANIMATION, L"gif", true, false, "frames.gif");
+    EXPECT_EQ(g_boxes.size(), 1u) << "animation";
+    EXPECT_EQ(listing(), before) << "animation";
+
+    CExportOptions options;
+    options.m_nFilterIndex = FilterOf(L"gif", true);
+    options.m_nFormat = CFilterRegistry::TypeGif;
+    EXPECT_FALSE(WriteAnimationExport(animation, 0, options, CString(VnFromNativePath((folder / "taken.gif").string()).c_str())));
+    EXPECT_EQ(listing(), before) << "animation over a folder";
+    std::ifstream kept(folder / "kept.png");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "an older picture");
+    fs::remove_all(folder);
 }
 
 TEST_F(ExportOptimizer, AnimationTimingReachesTheDocumentOnlyOnOkAsOneStep)
