@@ -93,12 +93,14 @@ TEST_F(ConnectorGraphTest, NarrowGapsGetMidlinesAndBoxesInsideOthersAreDropped)
     AddBox(CRect(0, 0, 100000, 100000));
     AddBox(CRect(gapLeft + 4000 + Standoff(), 0, gapLeft + 4000 + Standoff() + 100000, 100000));
     AddBox(CRect(20000, 20000, 40000, 40000));
+    // A connector with free ends below them, whose reach takes them in.
+    AddConnector(CConnectorRouter::KindGraph, nullptr, nullptr, 0, CPoint(30000, 150000), CPoint(200000, 150000));
     Graph().Rebuild(0, nullptr);
     EXPECT_TRUE(Has(Graph().GetXs(), gapLeft + 2000));
     EXPECT_EQ(Graph().GetBoxes().GetSize(), 2);
     // Regular lines keep 10000 from it.
     for (int x : Values(Graph().GetXs()))
-        if (x != gapLeft + 2000) {
+        if (x != gapLeft + 2000 && x != 30000 && x != 200000) {
             EXPECT_GT(std::abs(x - (gapLeft + 2000)), 10000) << x;
         }
 }
@@ -114,9 +116,13 @@ TEST_F(ConnectorGraphTest, LinesStayNearTheObjectsAndThinOutOverThePasteboard)
     EXPECT_GE(xs.front(), -23000);
     EXPECT_LT(xs.back(), 300000 + 23000);
 
-    // An object far out to the right of the page adds lines whose gaps grow
-    // by half each time, from 23000 past the page's edge.
-    AddBox(CRect(1000000, 0, 1100000, 100000));
+    // An object far out to the right of the page, out of the connector's
+    // reach, adds nothing; joined by a connector of its own it adds lines
+    // whose gaps grow by half each time, from 23000 past the page's edge.
+    auto distantBox = AddBox(CRect(1000000, 0, 1100000, 100000));
+    Graph().Rebuild(0, nullptr);
+    EXPECT_EQ(Values(Graph().GetXs()), xs);
+    AddConnector(CConnectorRouter::KindGraph, b.Get(), distantBox.Get(), 0);
     Graph().Rebuild(0, nullptr);
     const int edge = kPage.right + 23000;
     for (int x : { edge + 10000, edge + 25000, edge + 47500, edge + 81250 })
@@ -160,7 +166,7 @@ TEST_F(ConnectorGraphTest, ASpreadWithoutConnectorsLaysNoGridUntilOneArrivesEven
     auto a = AddBox(CRect(0, 0, 100000, 100000));
     auto b = AddBox(CRect(300000, 0, 400000, 100000));
     Graph().Rebuild(0, nullptr);
-    ASSERT_EQ(Graph().GetBoxes().GetSize(), 2) << "a rebuild asked for lays the boxes";
+    EXPECT_EQ(Graph().GetBoxes().GetSize(), 0) << "no connector reaches them";
     Graph().RerouteAll(0, false, true);
     EXPECT_EQ(Graph().GetBoxes().GetSize(), 0) << "no connector: nothing laid out, nothing left over";
     EXPECT_EQ(Graph().GetXs().GetSize(), 0);
@@ -176,6 +182,50 @@ TEST_F(ConnectorGraphTest, ASpreadWithoutConnectorsLaysNoGridUntilOneArrivesEven
     ASSERT_GE(route.size(), 2u);
     EXPECT_EQ(route.front(), CPoint(100000, 50000));
     EXPECT_EQ(route.back(), CPoint(300000, 50000));
+}
+
+TEST_F(ConnectorGraphTest, GroupsOfConnectorsRouteAmongWhatTheyReachAndAgainOnlyWhenThatChanges)
+{
+    // Two pairs of boxes joined by a connector each, in far corners of the
+    // page, and an object between them that neither reaches.
+    auto a = AddBox(CRect(-350000, -350000, -300000, -300000));
+    auto b = AddBox(CRect(-200000, -350000, -150000, -300000));
+    auto d = AddBox(CRect(150000, 250000, 200000, 300000));
+    auto e = AddBox(CRect(300000, 250000, 350000, 300000));
+    auto between = AddBox(CRect(0, 0, 30000, 30000));
+    auto first = AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0);
+    auto second = AddConnector(CConnectorRouter::KindGraph, d.Get(), e.Get(), 0);
+    Graph().Rebuild(0, nullptr);
+    EXPECT_EQ(Graph().GetBoxes().GetSize(), 4) << "the object out of reach lays no box";
+
+    Graph().RerouteAll(0, false, true);
+    EXPECT_EQ(Graph().LastRerouted(), 2);
+    const std::vector<CPoint> firstRoute = RoutePoints(*first);
+    ASSERT_GE(firstRoute.size(), 2u);
+    EXPECT_EQ(firstRoute.back(), CPoint(-200000, -325000));
+
+    struct Case {
+        const char* edit;
+        CPolyCurveDo* pMoved;
+        int rerouted;
+    } cases[] = {
+        { "nothing changed", nullptr, 0 },
+        { "the object out of reach moved", between.Get(), 0 },
+        { "an end of the second connector moved", e.Get(), 1 },
+    };
+    for (const Case& c : cases) {
+        if (c.pMoved != nullptr)
+            c.pMoved->Transform(Move(0, 20000));
+        Graph().RerouteAll(0, false, false);
+        EXPECT_EQ(Graph().LastRerouted(), c.rerouted) << c.edit;
+        EXPECT_EQ(RoutePoints(*first), firstRoute) << c.edit;
+    }
+    // The grid left is the second pair's, with its end where it went.
+    EXPECT_EQ(Graph().GetBoxes().GetSize(), 2);
+    EXPECT_EQ(RoutePoints(*second).back(), CPoint(300000, 295000));
+    // Laying out everything again routes everything again.
+    Graph().RerouteAll(0, false, true);
+    EXPECT_EQ(Graph().LastRerouted(), 2);
 }
 
 TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
