@@ -668,9 +668,8 @@ void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items)
     for (INT_PTR i = 0; i < stubs.GetSize(); ++i)
         if (CConnectorGraphNode* pNode = NodeAtPoint(stubs[i]))
             pNode->m_isStub = true;
+    // A node's edges through the boxes are taken away as it is made.
     CompactBoxes();
-    for (INT_PTR i = 0; i < m_boxes.GetSize(); ++i)
-        BlockBoxEdges(m_boxes[i]);
 }
 
 void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
@@ -711,7 +710,7 @@ void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
     Lay(pSpread, items);
 }
 
-void CConnectorGraph::BlockBoxEdges(const CRect& box)
+void CConnectorGraph::MakeBoxNodes(const CRect& box)
 {
     const INT_PTR lastColumn = m_xs.GetSize() - 1;
     const INT_PTR lastRow = m_ys.GetSize() - 1;
@@ -736,17 +735,62 @@ void CConnectorGraph::BlockBoxEdges(const CRect& box)
             const bool onRow = box.top <= m_ys[r] && m_ys[r] <= box.bottom;
             if (!onColumn && !onRow)
                 continue;
-            CConnectorGraphNode* pNode = NodeAt(static_cast<int>(c + r * columns));
-            if (onColumn && r < r1) {
-                pNode->m_allowedDirs &= ~(1 << CConnectorGraphNode::Down);
-                NodeAt(static_cast<int>(c + (r + 1) * columns))->m_allowedDirs &= ~(1 << CConnectorGraphNode::Up);
-            }
-            if (onRow && c < c1) {
-                pNode->m_allowedDirs &= ~(1 << CConnectorGraphNode::Right);
-                NodeAt(static_cast<int>(c + 1 + r * columns))->m_allowedDirs &= ~(1 << CConnectorGraphNode::Left);
-            }
+            NodeAt(static_cast<int>(c + r * columns));
+            if (onColumn && r < r1)
+                NodeAt(static_cast<int>(c + (r + 1) * columns));
+            if (onRow && c < c1)
+                NodeAt(static_cast<int>(c + 1 + r * columns));
         }
     }
+}
+
+bool CConnectorGraph::EdgeBlocked(bool vertical, int at, int from, int to)
+{
+    // A box stops the edge when the edge's line runs within the box's sides
+    // (edges included) and the edge leaves no part of the box behind its
+    // start nor ahead of its end.
+    auto blocks = [&](const CRect& b) {
+        return vertical ? b.left <= at && at <= b.right && from <= b.bottom && to > b.top
+                        : b.top <= at && at <= b.bottom && from <= b.right && to > b.left;
+    };
+    const CRect area = vertical ? CRect(at, from, at, to) : CRect(from, at, to, at);
+    const int x0 = CellOf(area.left), x1 = CellOf(area.right), y0 = CellOf(area.top), y1 = CellOf(area.bottom);
+    if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_boxCells.size())) {
+        for (int seq : m_boxSeqs)
+            if (m_seqAlive[seq] && blocks(m_seqBoxes[seq]))
+                return true;
+        return false;
+    }
+    for (int seq : m_wideBoxes)
+        if (m_seqAlive[seq] && blocks(m_seqBoxes[seq]))
+            return true;
+    for (int cy = y0; cy <= y1; ++cy)
+        for (int cx = x0; cx <= x1; ++cx) {
+            const auto found = m_boxCells.find(CellKey(cx, cy));
+            if (found != m_boxCells.end())
+                for (int seq : found->second)
+                    if (m_seqAlive[seq] && blocks(m_seqBoxes[seq]))
+                        return true;
+        }
+    return false;
+}
+
+int CConnectorGraph::AllowedDirs(int index)
+{
+    const int columns = static_cast<int>(m_xs.GetSize());
+    const int rows = static_cast<int>(m_ys.GetSize());
+    const int c = index % columns, r = index / columns;
+    const int x = m_xs[c], y = m_ys[r];
+    int dirs = CConnectorGraphNode::AllDirs;
+    if (r + 1 < rows && EdgeBlocked(true, x, y, m_ys[r + 1]))
+        dirs &= ~(1 << CConnectorGraphNode::Down);
+    if (r > 0 && EdgeBlocked(true, x, m_ys[r - 1], y))
+        dirs &= ~(1 << CConnectorGraphNode::Up);
+    if (c + 1 < columns && EdgeBlocked(false, y, x, m_xs[c + 1]))
+        dirs &= ~(1 << CConnectorGraphNode::Right);
+    if (c > 0 && EdgeBlocked(false, y, m_xs[c - 1], x))
+        dirs &= ~(1 << CConnectorGraphNode::Left);
+    return dirs;
 }
 
 CConnectorGraphNode* CConnectorGraph::NodeAt(int index)
@@ -760,8 +804,10 @@ CConnectorGraphNode* CConnectorGraph::NodeAt(int index)
         m_nodeGridSize = size;
     }
     std::unique_ptr<CConnectorGraphNode>& node = m_nodes[index];
-    if (!node)
+    if (!node) {
         node = std::make_unique<CConnectorGraphNode>(index);
+        node->m_allowedDirs = AllowedDirs(index);
+    }
     return node.get();
 }
 
@@ -912,6 +958,11 @@ void CConnectorGraph::AddDebugOutline(Q2DOutline& outline)
         const CPoint line[2] = { { m_xs[0], m_ys[r] }, { m_xs[columns - 1], m_ys[r] } };
         pLines->AddPolygon(line, 2);
     }
+    // The nodes at the boxes' edges, made for the picture if no search made
+    // them yet.
+    CompactBoxes();
+    for (INT_PTR i = 0; i < m_boxes.GetSize(); ++i)
+        MakeBoxNodes(m_boxes[i]);
     static const CSize ticks[4] = { { 0, -kDebugTick }, { -kDebugTick, 0 }, { kDebugTick, 0 }, { 0, kDebugTick } };
     std::vector<const CConnectorGraphNode*> made;
     made.reserve(m_nodes.size());

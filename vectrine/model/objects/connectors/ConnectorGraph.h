@@ -103,7 +103,10 @@ private:
     void Lay(CSpread* pSpread, const std::vector<Item>& items);
     CRect SelectionBox() const;
     bool TestBoxes(const CRect& rect);
-    void BlockBoxEdges(const CRect& box);
+    // A node's edges are those no box stops, worked out as it is made.
+    int AllowedDirs(int index);
+    bool EdgeBlocked(bool vertical, int at, int from, int to);
+    void MakeBoxNodes(const CRect& box);
 
     CVectrineDoc* m_pDoc;
     // The boxes met so far by their cells, so that a new box is compared
