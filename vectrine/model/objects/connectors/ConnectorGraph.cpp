@@ -143,7 +143,6 @@ void CConnectorGraph::ClearGrid()
     m_boxSeqs.clear();
     m_seqBoxes.clear();
     m_seqAlive.clear();
-    m_seqSeen.clear();
     m_boxCells.clear();
     m_wideBoxes.clear();
     m_deadBoxes = 0;
@@ -208,38 +207,38 @@ void CConnectorGraph::IndexBox(int seq, const CRect& box)
     }
     for (int cy = y0; cy <= y1; ++cy)
         for (int cx = x0; cx <= x1; ++cx)
-            m_boxCells[CellKey(cx, cy)].push_back(seq);
+            m_boxCells[CellKey(cx, cy)].push_back({ box, seq });
 }
 
-void CConnectorGraph::BoxesNear(const CRect& area, std::vector<int>& seqs)
+template <typename Found>
+void CConnectorGraph::VisitBoxesNear(const CRect& area, Found&& found) const
 {
-    seqs.clear();
-    if (++m_seenStamp == 0) {
-        std::fill(m_seqSeen.begin(), m_seqSeen.end(), 0u);
-        m_seenStamp = 1;
-    }
-    auto take = [&](int seq) {
-        if (m_seqAlive[seq] && m_seqSeen[seq] != m_seenStamp) {
-            m_seqSeen[seq] = m_seenStamp;
-            seqs.push_back(seq);
-        }
+    // Each cell keeps its boxes beside their numbers, so that the boxes of a
+    // crowded place are read one after the other; a box filed in several
+    // cells may be met more than once.
+    auto meets = [&](const CRect& b) {
+        return b.left <= area.right && area.left <= b.right && b.top <= area.bottom && area.top <= b.bottom;
     };
     const int x0 = CellOf(area.left), x1 = CellOf(area.right), y0 = CellOf(area.top), y1 = CellOf(area.bottom);
     if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_boxCells.size())) {
         // An area wider than the boxes' cells: every box.
         for (int seq : m_boxSeqs)
-            take(seq);
+            if (m_seqAlive[seq] && meets(m_seqBoxes[seq]) && !found(seq, m_seqBoxes[seq]))
+                return;
         return;
     }
+    for (int seq : m_wideBoxes)
+        if (m_seqAlive[seq] && meets(m_seqBoxes[seq]) && !found(seq, m_seqBoxes[seq]))
+            return;
     for (int cy = y0; cy <= y1; ++cy)
         for (int cx = x0; cx <= x1; ++cx) {
-            const auto found = m_boxCells.find(CellKey(cx, cy));
-            if (found != m_boxCells.end())
-                for (int seq : found->second)
-                    take(seq);
+            const auto cell = m_boxCells.find(CellKey(cx, cy));
+            if (cell == m_boxCells.end())
+                continue;
+            for (const BoxEntry& entry : cell->second)
+                if (meets(entry.box) && m_seqAlive[entry.seq] && !found(entry.seq, entry.box))
+                    return;
         }
-    for (int seq : m_wideBoxes)
-        take(seq);
 }
 
 void CConnectorGraph::CompactBoxes()
@@ -266,15 +265,23 @@ void CConnectorGraph::AddBox(const CRect& rect)
     // enough for a midline: those are all that are looked at.
     const CRect reach = DoRect::Inflated(box, m_stepX, m_stepY);
     std::vector<int>& nearby = m_nearSeqs;
-    BoxesNear(reach, nearby);
-    for (int seq : nearby)
-        if (BoxContains(m_seqBoxes[seq], box))
-            return;
+    nearby.clear();
+    bool inside = false;
+    VisitBoxesNear(reach, [&](int seq, const CRect& other) {
+        if (BoxContains(other, box)) {
+            inside = true;
+            return false;
+        }
+        nearby.push_back(seq);
+        return true;
+    });
+    if (inside)
+        return;
     // Boxes met earlier that lie inside this one add nothing either, so the
     // result does not depend on the order the objects are met in. They leave
     // the list at once when they are many, else when it is read.
     for (int seq : nearby)
-        if (BoxContains(box, m_seqBoxes[seq])) {
+        if (m_seqAlive[seq] && BoxContains(box, m_seqBoxes[seq])) {
             m_seqAlive[seq] = 0;
             ++m_deadBoxes;
         }
@@ -293,6 +300,7 @@ void CConnectorGraph::AddBox(const CRect& rect)
         gaps.push_back(seq);
     }
     std::sort(gaps.begin(), gaps.end());
+    gaps.erase(std::unique(gaps.begin(), gaps.end()), gaps.end());
     for (int seq : gaps) {
         const CRect& other = m_seqBoxes[seq];
         // A gap narrower than a grid step gets a line of its own.
@@ -308,7 +316,6 @@ void CConnectorGraph::AddBox(const CRect& rect)
     const int seq = static_cast<int>(m_seqBoxes.size());
     m_seqBoxes.push_back(box);
     m_seqAlive.push_back(1);
-    m_seqSeen.push_back(0);
     m_boxSeqs.push_back(seq);
     m_boxes.Add(box);
     IndexBox(seq, box);
@@ -754,25 +761,12 @@ bool CConnectorGraph::EdgeBlocked(bool vertical, int at, int from, int to)
                         : b.top <= at && at <= b.bottom && from <= b.right && to > b.left;
     };
     const CRect area = vertical ? CRect(at, from, at, to) : CRect(from, at, to, at);
-    const int x0 = CellOf(area.left), x1 = CellOf(area.right), y0 = CellOf(area.top), y1 = CellOf(area.bottom);
-    if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_boxCells.size())) {
-        for (int seq : m_boxSeqs)
-            if (m_seqAlive[seq] && blocks(m_seqBoxes[seq]))
-                return true;
-        return false;
-    }
-    for (int seq : m_wideBoxes)
-        if (m_seqAlive[seq] && blocks(m_seqBoxes[seq]))
-            return true;
-    for (int cy = y0; cy <= y1; ++cy)
-        for (int cx = x0; cx <= x1; ++cx) {
-            const auto found = m_boxCells.find(CellKey(cx, cy));
-            if (found != m_boxCells.end())
-                for (int seq : found->second)
-                    if (m_seqAlive[seq] && blocks(m_seqBoxes[seq]))
-                        return true;
-        }
-    return false;
+    bool blocked = false;
+    VisitBoxesNear(area, [&](int, const CRect& other) {
+        blocked = blocks(other);
+        return !blocked;
+    });
+    return blocked;
 }
 
 int CConnectorGraph::AllowedDirs(int index)

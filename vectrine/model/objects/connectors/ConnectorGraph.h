@@ -113,7 +113,11 @@ private:
     // with its neighbours only; each box has a sequence number in the order
     // m_boxes lists it.
     void IndexBox(int seq, const CRect& box);
-    void BoxesNear(const CRect& area, std::vector<int>& seqs);
+    // Calls found with the number and box of every box still listed that
+    // meets the area (edges included), perhaps more than once; stops when it
+    // answers false.
+    template <typename Found>
+    void VisitBoxesNear(const CRect& area, Found&& found) const;
     // Drops the boxes found inside later ones from the list.
     void CompactBoxes();
 
@@ -128,9 +132,11 @@ private:
     std::vector<int> m_boxSeqs;
     std::vector<CRect> m_seqBoxes;
     std::vector<char> m_seqAlive;
-    std::vector<unsigned> m_seqSeen;
-    unsigned m_seenStamp { 0 };
-    std::unordered_map<long long, std::vector<int>> m_boxCells;
+    struct BoxEntry {
+        CRect box;
+        int seq;
+    };
+    std::unordered_map<long long, std::vector<BoxEntry>> m_boxCells;
     std::vector<int> m_wideBoxes;
     std::vector<int> m_nearSeqs;
     std::vector<int> m_gapSeqs;
