@@ -74,6 +74,21 @@ bool BoxContains(const CRect& outer, const CRect& inner)
            inner.bottom <= outer.bottom;
 }
 
+// The points of a connector's route, folded into one number.
+unsigned long long RouteShape(const CConnectorDo& connector)
+{
+    unsigned long long shape = 1469598103934665603ull;
+    const Q2DOutline& route = connector.GetRoute();
+    for (INT_PTR i = 0; i < route.GetSize(); ++i) {
+        const Q2DArrayPoint& points = route.GetAt(i)->GetPoints();
+        for (INT_PTR k = 0; k < points.GetSize(); ++k)
+            for (const LONG value : { points[k].x, points[k].y })
+                shape = (shape ^ static_cast<unsigned long long>(static_cast<unsigned>(value))) * 1099511628211ull;
+        shape = (shape ^ 0xFFull) * 1099511628211ull;
+    }
+    return shape;
+}
+
 bool SameRect(const CRect& a, const CRect& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -111,6 +126,7 @@ struct CConnectorGraph::RouteInputs {
     std::vector<const CConnectorDo*> connectors;
     std::vector<CPoint> points;
     std::vector<CRect> routes;
+    std::vector<unsigned long long> shapes;
     std::vector<Item> items;
     CRect spread { 0, 0, 0, 0 };
     int settings[3] {};
@@ -119,6 +135,7 @@ struct CConnectorGraph::RouteInputs {
     {
         return connectors == other.connectors && points == other.points &&
                std::equal(routes.begin(), routes.end(), other.routes.begin(), other.routes.end(), SameRect) &&
+               shapes == other.shapes &&
                items == other.items && SameRect(spread, other.spread) &&
                std::equal(std::begin(settings), std::end(settings), std::begin(other.settings));
     }
@@ -193,7 +210,9 @@ long long CellKey(int cx, int cy)
 
 int CellOf(int value)
 {
-    return static_cast<int>(std::floor(static_cast<double>(value) / kBoxCell));
+    // Rounded down, on both sides of zero.
+    const long long v = value;
+    return static_cast<int>(v >= 0 ? v / kBoxCell : -((-v + kBoxCell - 1) / kBoxCell));
 }
 
 } // namespace
@@ -214,8 +233,7 @@ template <typename Found>
 void CConnectorGraph::VisitBoxesNear(const CRect& area, Found&& found) const
 {
     // Each cell keeps its boxes beside their numbers, so that the boxes of a
-    // crowded place are read one after the other; a box filed in several
-    // cells may be met more than once.
+    // crowded place are read one after the other.
     auto meets = [&](const CRect& b) {
         return b.left <= area.right && area.left <= b.right && b.top <= area.bottom && area.top <= b.bottom;
     };
@@ -235,8 +253,12 @@ void CConnectorGraph::VisitBoxesNear(const CRect& area, Found&& found) const
             const auto cell = m_boxCells.find(CellKey(cx, cy));
             if (cell == m_boxCells.end())
                 continue;
+            // A box filed in several cells is met in the first of them the
+            // area covers.
             for (const BoxEntry& entry : cell->second)
-                if (meets(entry.box) && m_seqAlive[entry.seq] && !found(entry.seq, entry.box))
+                if (meets(entry.box) && std::max(x0, CellOf(entry.box.left)) == cx &&
+                    std::max(y0, CellOf(entry.box.top)) == cy && m_seqAlive[entry.seq] &&
+                    !found(entry.seq, entry.box))
                     return;
         }
 }
@@ -1037,7 +1059,7 @@ void CConnectorGraph::NoteChange(unsigned hint)
     }
     if (hint & DocHint::EndEdit) {
         const CRect box = SelectionBox();
-        if (box != m_selectionBox) {
+        if (!SameRect(box, m_selectionBox)) {
             m_dirty = m_oldSelectionTouches || TestBoxes(box);
             return;
         }
@@ -1150,6 +1172,7 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
             inputs.points.push_back(pRouted->pRouter->GetStub(0));
             inputs.points.push_back(pRouted->pRouter->GetStub(1));
             inputs.routes.push_back(pConnector->HasRoute() ? pConnector->GetBoundsRect(2) : CRect(0, 0, -1, -1));
+            inputs.shapes.push_back(RouteShape(*pConnector));
         }
         // Routed from the same as last time: the routes stand.
         const auto found = before.find(inputs.connectors.front());
@@ -1163,6 +1186,7 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
             reroute.VisitObject(group[i]->pConnector);
             inputs.routes[i] = group[i]->pConnector->HasRoute() ? group[i]->pConnector->GetBoundsRect(2)
                                                                 : CRect(0, 0, -1, -1);
+            inputs.shapes[i] = RouteShape(*group[i]->pConnector);
             ++m_lastRerouted;
         }
         now.push_back(std::move(inputs));

@@ -53,7 +53,8 @@ public:
     }
     bool IsDirty() const { return m_dirty; }
     // Rebuilds and reroutes the spread's connectors (all of them when asked,
-    // else the automatic ones), in one command group when bracketed.
+    // else the automatic ones of the groups whose routes' making changed), in
+    // one command group when bracketed.
     void RerouteAll(int spreadIndex, bool bracket, bool all);
     // How many automatic connectors the last reroute routed again.
     int LastRerouted() const { return m_lastRerouted; }
@@ -114,16 +115,16 @@ private:
     // m_boxes lists it.
     void IndexBox(int seq, const CRect& box);
     // Calls found with the number and box of every box still listed that
-    // meets the area (edges included), perhaps more than once; stops when it
-    // answers false.
+    // meets the area (edges included), once each; stops when it answers
+    // false.
     template <typename Found>
     void VisitBoxesNear(const CRect& area, Found&& found) const;
     // Drops the boxes found inside later ones from the list.
     void CompactBoxes();
 
     CConnectorMan* m_pMan;
-    // By index, made on first use: only the nodes a route or an obstacle
-    // touches exist, however many lines the grid has.
+    // By index, made on first use: only the nodes a search touches exist,
+    // however many lines the grid has.
     std::unordered_map<int, std::unique_ptr<CConnectorGraphNode>> m_nodes;
     size_t m_nodeGridSize { 0 };
     CArray<int> m_xs;
