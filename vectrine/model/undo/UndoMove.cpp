@@ -38,6 +38,9 @@ CUndoMove::CUndoMove(CSelection& selection, const CSize& offset)
     const int count = selection.GetCount();
     m_objects.reserve(static_cast<size_t>(count));
     m_start.reserve(static_cast<size_t>(count));
+    // A plain curve keeps fourteen numbers: room for that many each, so the
+    // list is not copied again and again as it grows.
+    m_placements.reserve(static_cast<size_t>(count) * 14);
     for (int i = 0; i < count; ++i)
         Record(selection.GetAt(i));
 }

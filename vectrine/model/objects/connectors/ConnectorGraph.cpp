@@ -5,17 +5,23 @@
 #include "model/objects/connectors/ConnectorVisitors.h"
 
 #include "model/document/DocHint.h"
+#include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/ConnectorMan.h"
+#include "model/objects/ContainerDo.h"
 #include "model/objects/DoRect.h"
 #include "model/selection/Selection.h"
+#include "model/web/WebLayer.h"
 
 #include <Q2DOutline.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
+#include <iterator>
+#include <numeric>
 
 namespace {
 
@@ -68,12 +74,72 @@ bool BoxContains(const CRect& outer, const CRect& inner)
            inner.bottom <= outer.bottom;
 }
 
+// The points of a connector's route, folded into one number.
+unsigned long long RouteShape(const CConnectorDo& connector)
+{
+    unsigned long long shape = 1469598103934665603ull;
+    const Q2DOutline& route = connector.GetRoute();
+    for (INT_PTR i = 0; i < route.GetSize(); ++i) {
+        const Q2DArrayPoint& points = route.GetAt(i)->GetPoints();
+        for (INT_PTR k = 0; k < points.GetSize(); ++k)
+            for (const LONG value : { points[k].x, points[k].y })
+                shape = (shape ^ static_cast<unsigned long long>(static_cast<unsigned>(value))) * 1099511628211ull;
+        shape = (shape ^ 0xFFull) * 1099511628211ull;
+    }
+    return shape;
+}
+
+bool SameRect(const CRect& a, const CRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 bool BoxesOverlap(const CRect& a, const CRect& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 } // namespace
+
+// An automatic connector met by the walk over the spread: where it reaches
+// and the top-level object that holds it (or is it), by its place in the walk.
+struct CConnectorGraph::Routed {
+    CConnectorDo* pConnector;
+    CConnectorRouterGraph* pRouter;
+    CRect reach;
+    uint64_t top;
+    CBaseDo* pTop;
+};
+
+// One step of laying a grid, in the order of the walk: a connector's two stub
+// points, or an obstacle's box.
+struct CConnectorGraph::Item {
+    CRect box;
+    bool stub;
+
+    bool operator==(const Item& other) const { return stub == other.stub && SameRect(box, other.box); }
+};
+
+// What the routes of a group of connectors are made from, and the routes
+// they were given.
+struct CConnectorGraph::RouteInputs {
+    std::vector<const CConnectorDo*> connectors;
+    std::vector<CPoint> points;
+    std::vector<CRect> routes;
+    std::vector<unsigned long long> shapes;
+    std::vector<Item> items;
+    CRect spread { 0, 0, 0, 0 };
+    int settings[3] {};
+
+    bool operator==(const RouteInputs& other) const
+    {
+        return connectors == other.connectors && points == other.points &&
+               std::equal(routes.begin(), routes.end(), other.routes.begin(), other.routes.end(), SameRect) &&
+               shapes == other.shapes &&
+               items == other.items && SameRect(spread, other.spread) &&
+               std::equal(std::begin(settings), std::end(settings), std::begin(other.settings));
+    }
+};
 
 bool CConnectorGraphNode::WasPassedBy(const CPoint& point) const
 {
@@ -84,11 +150,8 @@ CConnectorGraph::CConnectorGraph(CVectrineDoc* pDoc, CConnectorMan* pMan) : m_pD
 
 CConnectorGraph::~CConnectorGraph() = default;
 
-void CConnectorGraph::Clear()
+void CConnectorGraph::ClearGrid()
 {
-    m_dirty = false;
-    m_oldSelectionTouches = false;
-    m_routedBox.SetRectEmpty();
     m_nodes.clear();
     m_nodeGridSize = 0;
     m_xs.RemoveAll();
@@ -97,9 +160,17 @@ void CConnectorGraph::Clear()
     m_boxSeqs.clear();
     m_seqBoxes.clear();
     m_seqAlive.clear();
-    m_seqSeen.clear();
     m_boxCells.clear();
     m_wideBoxes.clear();
+    m_deadBoxes = 0;
+}
+
+void CConnectorGraph::Clear()
+{
+    m_dirty = false;
+    m_oldSelectionTouches = false;
+    m_routedBox.SetRectEmpty();
+    ClearGrid();
     if (m_pMan != nullptr)
         m_pMan->ClearLists();
 }
@@ -139,7 +210,9 @@ long long CellKey(int cx, int cy)
 
 int CellOf(int value)
 {
-    return static_cast<int>(std::floor(static_cast<double>(value) / kBoxCell));
+    // Rounded down, on both sides of zero.
+    const long long v = value;
+    return static_cast<int>(v >= 0 ? v / kBoxCell : -((-v + kBoxCell - 1) / kBoxCell));
 }
 
 } // namespace
@@ -153,40 +226,56 @@ void CConnectorGraph::IndexBox(int seq, const CRect& box)
     }
     for (int cy = y0; cy <= y1; ++cy)
         for (int cx = x0; cx <= x1; ++cx)
-            m_boxCells[CellKey(cx, cy)].push_back(seq);
+            m_boxCells[CellKey(cx, cy)].push_back({ box, seq });
 }
 
-void CConnectorGraph::BoxesNear(const CRect& area, std::vector<int>& seqs)
+template <typename Found>
+void CConnectorGraph::VisitBoxesNear(const CRect& area, Found&& found) const
 {
-    seqs.clear();
-    if (++m_seenStamp == 0) {
-        std::fill(m_seqSeen.begin(), m_seqSeen.end(), 0u);
-        m_seenStamp = 1;
-    }
-    auto take = [&](int seq) {
-        if (m_seqAlive[seq] && m_seqSeen[seq] != m_seenStamp) {
-            m_seqSeen[seq] = m_seenStamp;
-            seqs.push_back(seq);
-        }
+    // Each cell keeps its boxes beside their numbers, so that the boxes of a
+    // crowded place are read one after the other.
+    auto meets = [&](const CRect& b) {
+        return b.left <= area.right && area.left <= b.right && b.top <= area.bottom && area.top <= b.bottom;
     };
     const int x0 = CellOf(area.left), x1 = CellOf(area.right), y0 = CellOf(area.top), y1 = CellOf(area.bottom);
     if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_boxCells.size())) {
         // An area wider than the boxes' cells: every box.
         for (int seq : m_boxSeqs)
-            take(seq);
+            if (m_seqAlive[seq] && meets(m_seqBoxes[seq]) && !found(seq, m_seqBoxes[seq]))
+                return;
         return;
     }
+    for (int seq : m_wideBoxes)
+        if (m_seqAlive[seq] && meets(m_seqBoxes[seq]) && !found(seq, m_seqBoxes[seq]))
+            return;
     for (int cy = y0; cy <= y1; ++cy)
         for (int cx = x0; cx <= x1; ++cx) {
-            const auto found = m_boxCells.find(CellKey(cx, cy));
-            if (found != m_boxCells.end())
-                for (int seq : found->second)
-                    take(seq);
+            const auto cell = m_boxCells.find(CellKey(cx, cy));
+            if (cell == m_boxCells.end())
+                continue;
+            // A box filed in several cells is met in the first of them the
+            // area covers.
+            for (const BoxEntry& entry : cell->second)
+                if (meets(entry.box) && std::max(x0, CellOf(entry.box.left)) == cx &&
+                    std::max(y0, CellOf(entry.box.top)) == cy && m_seqAlive[entry.seq] &&
+                    !found(entry.seq, entry.box))
+                    return;
         }
-    for (int seq : m_wideBoxes)
-        take(seq);
-    // In the order the boxes were met, as m_boxes lists them.
-    std::sort(seqs.begin(), seqs.end());
+}
+
+void CConnectorGraph::CompactBoxes()
+{
+    if (m_deadBoxes == 0)
+        return;
+    INT_PTR to = 0;
+    for (size_t from = 0; from < m_boxSeqs.size(); ++from)
+        if (m_seqAlive[m_boxSeqs[from]]) {
+            m_boxes[to] = m_boxes[static_cast<INT_PTR>(from)];
+            m_boxSeqs[static_cast<size_t>(to++)] = m_boxSeqs[from];
+        }
+    m_boxes.SetSize(to);
+    m_boxSeqs.resize(static_cast<size_t>(to));
+    m_deadBoxes = 0;
 }
 
 void CConnectorGraph::AddBox(const CRect& rect)
@@ -197,35 +286,45 @@ void CConnectorGraph::AddBox(const CRect& rect)
     // Only boxes meeting the reach can hold this one, lie in it or be near
     // enough for a midline: those are all that are looked at.
     const CRect reach = DoRect::Inflated(box, m_stepX, m_stepY);
-    std::vector<int> nearby;
-    BoxesNear(reach, nearby);
-    for (int seq : nearby)
-        if (BoxContains(m_seqBoxes[seq], box))
-            return;
-    // Boxes met earlier that lie inside this one add nothing either, so the
-    // result does not depend on the order the objects are met in.
-    bool removed = false;
-    for (int seq : nearby)
-        if (BoxContains(box, m_seqBoxes[seq])) {
-            m_seqAlive[seq] = 0;
-            removed = true;
+    std::vector<int>& nearby = m_nearSeqs;
+    nearby.clear();
+    bool inside = false;
+    VisitBoxesNear(reach, [&](int seq, const CRect& other) {
+        if (BoxContains(other, box)) {
+            inside = true;
+            return false;
         }
-    if (removed) {
-        INT_PTR to = 0;
-        for (size_t from = 0; from < m_boxSeqs.size(); ++from)
-            if (m_seqAlive[m_boxSeqs[from]]) {
-                m_boxes[to] = m_boxes[static_cast<INT_PTR>(from)];
-                m_boxSeqs[static_cast<size_t>(to++)] = m_boxSeqs[from];
-            }
-        m_boxes.SetSize(to);
-        m_boxSeqs.resize(static_cast<size_t>(to));
-    }
+        nearby.push_back(seq);
+        return true;
+    });
+    if (inside)
+        return;
+    // Boxes met earlier that lie inside this one add nothing either, so the
+    // result does not depend on the order the objects are met in. They leave
+    // the list at once when they are many, else when it is read.
+    for (int seq : nearby)
+        if (m_seqAlive[seq] && BoxContains(box, m_seqBoxes[seq])) {
+            m_seqAlive[seq] = 0;
+            ++m_deadBoxes;
+        }
+    if (m_deadBoxes * 2 > m_boxSeqs.size())
+        CompactBoxes();
+    // A gap narrower than a grid step: the boxes beside it are taken in the
+    // order they were met, as the list keeps them.
+    std::vector<int>& gaps = m_gapSeqs;
+    gaps.clear();
     for (int seq : nearby) {
         if (!m_seqAlive[seq])
             continue;
         const CRect& other = m_seqBoxes[seq];
         if (BoxesOverlap(box, other) || !BoxesOverlap(reach, other))
             continue;
+        gaps.push_back(seq);
+    }
+    std::sort(gaps.begin(), gaps.end());
+    gaps.erase(std::unique(gaps.begin(), gaps.end()), gaps.end());
+    for (int seq : gaps) {
+        const CRect& other = m_seqBoxes[seq];
         // A gap narrower than a grid step gets a line of its own.
         if (box.right <= other.left)
             AddMidCoord(box.right, other.left, m_xs);
@@ -239,35 +338,327 @@ void CConnectorGraph::AddBox(const CRect& rect)
     const int seq = static_cast<int>(m_seqBoxes.size());
     m_seqBoxes.push_back(box);
     m_seqAlive.push_back(1);
-    m_seqSeen.push_back(0);
     m_boxSeqs.push_back(seq);
     m_boxes.Add(box);
     IndexBox(seq, box);
 }
 
-void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
+namespace {
+
+// Past the span of its ends and stubs, a connector routes among the objects
+// within twice the margin the lines keep round what they cover, and half the
+// span again for the way round what lies between.
+constexpr int kReachMargin = 2 * (2 * CConnectorGraph::kStep + 3000);
+constexpr int kReachCell = 1 << 17;
+constexpr long long kMostReachCells = 64;
+
+bool RectsMeet(const CRect& a, const CRect& b)
 {
-    Clear();
-    CVBuildGraph visitor(*this, m_pMan, pConnector == nullptr);
-    if (pConnector != nullptr) {
-        pConnector->UpdateEndPoints();
-        if (auto* pRouter = dynamic_cast<CConnectorRouterGraph*>(pConnector->GetRouter()))
-            for (int end = 0; end < 2; ++end)
-                AddPoint(pRouter->GetStub(end).x, pRouter->GetStub(end).y);
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+int ReachCellOf(int value)
+{
+    return static_cast<int>(std::floor(static_cast<double>(value) / kReachCell));
+}
+
+// Rectangles filed by the cells they cover, to find those meeting a box
+// without looking at all of them.
+class CRectCells
+{
+public:
+    void Add(const CRect& rect)
+    {
+        const int index = static_cast<int>(m_rects.size());
+        m_rects.push_back(rect);
+        if (index == 0)
+            m_bounds = rect;
+        else
+            m_bounds.UnionRect(m_bounds, rect);
+        const int x0 = ReachCellOf(rect.left), x1 = ReachCellOf(rect.right);
+        const int y0 = ReachCellOf(rect.top), y1 = ReachCellOf(rect.bottom);
+        if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kMostReachCells) {
+            m_wide.push_back(index);
+            return;
+        }
+        for (int cy = y0; cy <= y1; ++cy)
+            for (int cx = x0; cx <= x1; ++cx)
+                m_cells[CellKey(cx, cy)].push_back(index);
     }
-    CSpread* pSpread = nullptr;
-    if (m_pDoc != nullptr && spreadIndex >= 0 && spreadIndex < m_pDoc->GetSpreadCount())
-        pSpread = m_pDoc->GetSpread(spreadIndex);
-    if (pSpread != nullptr)
-        visitor.VisitSpread(pSpread);
+
+    // Calls found with the index of every rectangle meeting the box (edges
+    // included), perhaps more than once each; stops when it answers false.
+    template <typename Found>
+    void Meeting(const CRect& box, Found&& found) const
+    {
+        if (m_rects.empty() || !RectsMeet(m_bounds, box))
+            return;
+        for (int index : m_wide)
+            if (RectsMeet(m_rects[static_cast<size_t>(index)], box) && !found(index))
+                return;
+        const int x0 = ReachCellOf(box.left), x1 = ReachCellOf(box.right);
+        const int y0 = ReachCellOf(box.top), y1 = ReachCellOf(box.bottom);
+        if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_cells.size())) {
+            for (size_t index = 0; index < m_rects.size(); ++index)
+                if (RectsMeet(m_rects[index], box) && !found(static_cast<int>(index)))
+                    return;
+            return;
+        }
+        for (int cy = y0; cy <= y1; ++cy)
+            for (int cx = x0; cx <= x1; ++cx) {
+                const auto cell = m_cells.find(CellKey(cx, cy));
+                if (cell == m_cells.end())
+                    continue;
+                for (int index : cell->second)
+                    if (RectsMeet(m_rects[static_cast<size_t>(index)], box) && !found(index))
+                        return;
+            }
+    }
+
+    bool Meets(const CRect& box) const
+    {
+        bool met = false;
+        Meeting(box, [&](int) {
+            met = true;
+            return false;
+        });
+        return met;
+    }
+
+    const CRect& Bounds() const { return m_bounds; }
+
+private:
+    std::vector<CRect> m_rects;
+    CRect m_bounds { 0, 0, 0, 0 };
+    std::unordered_map<long long, std::vector<int>> m_cells;
+    std::vector<int> m_wide;
+};
+
+// The layers of a spread in the order of the walk over it.
+std::vector<CLayer*> WalkLayers(CSpread* pSpread)
+{
+    std::vector<CLayer*> layers;
+    if (CWebLayer* pWeb = pSpread->GetWebLayer())
+        layers.push_back(pWeb);
+    for (int i = pSpread->GetLayerCount() - 1; i >= 0; --i)
+        layers.push_back(pSpread->GetLayer(i));
+    return layers;
+}
+
+// The place of a layer's object in the walk: layers in walk order, each
+// list from its last object to its first.
+uint64_t WalkKey(size_t layer, int count, int position)
+{
+    return static_cast<uint64_t>(layer) << 32 | static_cast<uint32_t>(count - 1 - position);
+}
+
+// Lists every connector in the manager, brings each one's ends up to date and
+// notes the automatic ones with the containers that hold them.
+class CVListConnectors : public CObjectVisitor
+{
+public:
+    CVListConnectors(CConnectorMan* pMan, int standoff) : m_pMan(pMan), m_standoff(standoff) {}
+
+    void VisitObject(CBaseDo* pObject) override
+    {
+        if (pObject == nullptr)
+            return;
+        if (auto* pConnector = dynamic_cast<CConnectorDo*>(pObject)) {
+            if (m_pMan != nullptr)
+                m_pMan->AddConnector(pConnector);
+            pConnector->UpdateEndPoints();
+            if (auto* pRouter = dynamic_cast<CConnectorRouterGraph*>(pConnector->GetRouter())) {
+                m_pRouted->push_back({ pConnector, pRouter, CConnectorGraph::ReachOf(pConnector, m_standoff), m_top,
+                                       m_pTop });
+                m_found = true;
+            }
+            return;
+        }
+        if (auto* pContainer = dynamic_cast<CContainerDo*>(pObject)) {
+            const bool found = m_found;
+            m_found = false;
+            VisitChildrenOf(pObject);
+            if (m_found && m_pMan != nullptr)
+                m_pMan->AddContainer(pContainer);
+            m_found = m_found || found;
+        }
+    }
+
+    uint64_t m_top { 0 };
+    CBaseDo* m_pTop { nullptr };
+    std::vector<CConnectorGraph::Routed>* m_pRouted { nullptr };
+
+private:
+    CConnectorMan* m_pMan;
+    int m_standoff;
+    bool m_found { false };
+};
+
+} // namespace
+
+CRect CConnectorGraph::ReachOf(const CConnectorDo* pConnector, int standoff)
+{
+    const auto* pRouter = dynamic_cast<const CConnectorRouterGraph*>(pConnector->GetRouter());
+    if (pRouter == nullptr || pConnector->GetEndCount() < 2)
+        return CRect(0, 0, 0, 0);
+    const CPoint points[4] = { pConnector->GetEndPoint(0), pConnector->GetEndPoint(pConnector->GetEndCount() - 1),
+                               pRouter->GetStub(0), pRouter->GetStub(1) };
+    CRect span(points[0], points[0]);
+    for (const CPoint& point : points) {
+        span.left = std::min(span.left, point.x);
+        span.top = std::min(span.top, point.y);
+        span.right = std::max(span.right, point.x);
+        span.bottom = std::max(span.bottom, point.y);
+    }
+    const long long grow = kReachMargin + static_cast<long long>(std::max(standoff, 0)) +
+                           std::max(static_cast<long long>(span.right) - span.left,
+                                    static_cast<long long>(span.bottom) - span.top) / 2;
+    return DoRect::Inflated(span, grow, grow);
+}
+
+void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& routed)
+{
+    CVListConnectors visitor(m_pMan, m_pMan != nullptr ? m_pMan->GetStandoff() : 0);
+    visitor.m_pRouted = &routed;
+    const std::vector<CLayer*> layers = WalkLayers(pSpread);
+    for (size_t l = 0; l < layers.size(); ++l) {
+        const int count = layers[l]->GetCount();
+        for (int i = count - 1; i >= 0; --i)
+            if (CBaseDo* pObject = layers[l]->GetAt(i)) {
+                visitor.m_top = WalkKey(l, count, i);
+                visitor.m_pTop = pObject;
+                pObject->AcceptVisitorLeaf(visitor);
+            }
+    }
+}
+
+namespace {
+
+// Collects, in the order of the walk, the stubs of a group's connectors and
+// the boxes of the connectable objects that meet the group's reaches.
+class CVGatherItems : public CObjectVisitor
+{
+public:
+    CVGatherItems(const CRectCells& reaches, const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& stubs)
+        : m_reaches(reaches), m_stubs(stubs)
+    {
+    }
+
+    void VisitObject(CBaseDo* pObject) override
+    {
+        if (pObject == nullptr)
+            return;
+        if (auto* pConnector = dynamic_cast<CConnectorDo*>(pObject)) {
+            const auto found = m_stubs.find(pConnector);
+            if (found != m_stubs.end())
+                for (int end = 0; end < 2; ++end) {
+                    const CPoint stub = found->second->GetStub(end);
+                    m_items.push_back({ CRect(stub, stub), true });
+                }
+            return;
+        }
+        if (dynamic_cast<CContainerDo*>(pObject) != nullptr) {
+            VisitChildrenOf(pObject);
+            return;
+        }
+        if (pObject->CanConnect()) {
+            const CRect& box = pObject->GetBoundsRect(2);
+            if (m_reaches.Meets(box))
+                m_items.push_back({ box, false });
+        }
+    }
+
+    std::vector<CConnectorGraph::Item>& Items() { return m_items; }
+
+private:
+    const CRectCells& m_reaches;
+    const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& m_stubs;
+    std::vector<CConnectorGraph::Item> m_items;
+};
+
+} // namespace
+
+namespace {
+
+// The items of a grid: what the visitor collects from the top-level objects
+// that may hold an obstacle in reach and from those given, in the order of
+// the walk.
+void GatherItems(CSpread* pSpread, const CRectCells& reaches,
+                 const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& stubs,
+                 std::vector<std::pair<uint64_t, CBaseDo*>> tops, std::vector<CConnectorGraph::Item>& items)
+{
+    auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(tops.begin(), tops.end(), byKey);
+    // The index gives each layer's places lowest first, the walk's order
+    // backwards: merged with the tops given, in one pass.
+    std::vector<std::pair<uint64_t, CBaseDo*>> inReach, merged;
+    const std::vector<CLayer*> layers = WalkLayers(pSpread);
+    std::vector<int> positions;
+    for (size_t l = 0; l < layers.size(); ++l) {
+        positions.clear();
+        layers[l]->FindObjectsNear(reaches.Bounds(), positions);
+        const int count = layers[l]->GetCount();
+        for (auto it = positions.rbegin(); it != positions.rend(); ++it)
+            if (CBaseDo* pObject = layers[l]->GetAt(*it))
+                inReach.emplace_back(WalkKey(l, count, *it), pObject);
+    }
+    merged.reserve(inReach.size() + tops.size());
+    std::merge(inReach.begin(), inReach.end(), tops.begin(), tops.end(), std::back_inserter(merged), byKey);
+    merged.erase(std::unique(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 merged.end());
+    CVGatherItems visitor(reaches, stubs);
+    for (const auto& top : merged)
+        top.second->AcceptVisitorLeaf(visitor);
+    items.insert(items.end(), visitor.Items().begin(), visitor.Items().end());
+}
+
+// The items of a group's grid: its connectors' stubs and the obstacles in
+// their reaches.
+void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Routed*>& group,
+                 std::vector<CConnectorGraph::Item>& items)
+{
+    CRectCells reaches;
+    std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*> stubs;
+    std::vector<std::pair<uint64_t, CBaseDo*>> tops;
+    for (const CConnectorGraph::Routed* pRouted : group) {
+        reaches.Add(pRouted->reach);
+        stubs.emplace(pRouted->pConnector, pRouted->pRouter);
+        tops.emplace_back(pRouted->top, pRouted->pTop);
+    }
+    GatherItems(pSpread, reaches, stubs, std::move(tops), items);
+}
+
+} // namespace
+
+void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items)
+{
+    Q2DArrayPoint stubs;
+    CRect obstacleBox(0, 0, 0, 0), stubBox(0, 0, 0, 0);
+    auto unite = [](CRect& box, const CRect& rect) {
+        if (box.IsRectEmpty())
+            box = rect;
+        else if (!rect.IsRectEmpty())
+            box.UnionRect(box, rect);
+    };
+    for (const Item& item : items) {
+        if (item.stub) {
+            const CPoint stub = item.box.TopLeft();
+            AddPoint(stub.x, stub.y);
+            stubs.Add(stub);
+            unite(stubBox, CRect(stub, CSize(1, 1)));
+        } else {
+            AddBox(item.box);
+            unite(obstacleBox, item.box);
+        }
+    }
     if (m_xs.IsEmpty() || m_ys.IsEmpty())
         return;
 
-    CRect u = visitor.m_obstacleBox;
+    CRect u = obstacleBox;
     if (u.IsRectEmpty())
-        u = visitor.m_stubBox;
-    else if (!visitor.m_stubBox.IsRectEmpty())
-        u.UnionRect(u, visitor.m_stubBox);
+        u = stubBox;
+    else if (!stubBox.IsRectEmpty())
+        u.UnionRect(u, stubBox);
     if (u.IsRectEmpty())
         u = CRect(m_xs[0], m_ys[0], m_xs[m_xs.GetSize() - 1], m_ys[m_ys.GetSize() - 1]);
     CRect s = pSpread != nullptr ? pSpread->GetBounds() : u;
@@ -303,14 +694,52 @@ void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
     if (u.bottom > s.bottom && highY < u.bottom)
         thinOut(highY, u.bottom, m_stepY, 1, m_ys);
 
-    for (INT_PTR i = 0; i < visitor.m_stubs.GetSize(); ++i)
-        if (CConnectorGraphNode* pNode = NodeAtPoint(visitor.m_stubs[i]))
+    for (INT_PTR i = 0; i < stubs.GetSize(); ++i)
+        if (CConnectorGraphNode* pNode = NodeAtPoint(stubs[i]))
             pNode->m_isStub = true;
-    for (INT_PTR i = 0; i < m_boxes.GetSize(); ++i)
-        BlockBoxEdges(m_boxes[i]);
+    // A node's edges through the boxes are taken away as it is made.
+    CompactBoxes();
 }
 
-void CConnectorGraph::BlockBoxEdges(const CRect& box)
+void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
+{
+    m_dirty = false;
+    m_oldSelectionTouches = false;
+    m_routedBox.SetRectEmpty();
+    ClearGrid();
+    CSpread* pSpread = nullptr;
+    if (m_pDoc != nullptr && spreadIndex >= 0 && spreadIndex < m_pDoc->GetSpreadCount())
+        pSpread = m_pDoc->GetSpread(spreadIndex);
+    std::vector<Routed> routed;
+    std::vector<Item> items;
+    if (pConnector != nullptr) {
+        // One connector: its stubs first, then what lies in its reach.
+        pConnector->UpdateEndPoints();
+        auto* pRouter = dynamic_cast<CConnectorRouterGraph*>(pConnector->GetRouter());
+        if (pRouter == nullptr)
+            return;
+        for (int end = 0; end < 2; ++end)
+            items.push_back({ CRect(pRouter->GetStub(end), pRouter->GetStub(end)), true });
+        if (pSpread != nullptr) {
+            CRectCells reach;
+            reach.Add(ReachOf(pConnector, m_pMan != nullptr ? m_pMan->GetStandoff() : 0));
+            GatherItems(pSpread, reach, {}, {}, items);
+        }
+    } else if (pSpread != nullptr) {
+        // Every automatic connector of the spread together.
+        if (m_pMan != nullptr)
+            m_pMan->ClearLists();
+        ListConnectors(pSpread, routed);
+        std::vector<const Routed*> all;
+        for (const Routed& r : routed)
+            all.push_back(&r);
+        if (!all.empty())
+            GatherGroup(pSpread, all, items);
+    }
+    Lay(pSpread, items);
+}
+
+void CConnectorGraph::MakeBoxNodes(const CRect& box)
 {
     const INT_PTR lastColumn = m_xs.GetSize() - 1;
     const INT_PTR lastRow = m_ys.GetSize() - 1;
@@ -335,17 +764,49 @@ void CConnectorGraph::BlockBoxEdges(const CRect& box)
             const bool onRow = box.top <= m_ys[r] && m_ys[r] <= box.bottom;
             if (!onColumn && !onRow)
                 continue;
-            CConnectorGraphNode* pNode = NodeAt(static_cast<int>(c + r * columns));
-            if (onColumn && r < r1) {
-                pNode->m_allowedDirs &= ~(1 << CConnectorGraphNode::Down);
-                NodeAt(static_cast<int>(c + (r + 1) * columns))->m_allowedDirs &= ~(1 << CConnectorGraphNode::Up);
-            }
-            if (onRow && c < c1) {
-                pNode->m_allowedDirs &= ~(1 << CConnectorGraphNode::Right);
-                NodeAt(static_cast<int>(c + 1 + r * columns))->m_allowedDirs &= ~(1 << CConnectorGraphNode::Left);
-            }
+            NodeAt(static_cast<int>(c + r * columns));
+            if (onColumn && r < r1)
+                NodeAt(static_cast<int>(c + (r + 1) * columns));
+            if (onRow && c < c1)
+                NodeAt(static_cast<int>(c + 1 + r * columns));
         }
     }
+}
+
+bool CConnectorGraph::EdgeBlocked(bool vertical, int at, int from, int to)
+{
+    // A box stops the edge when the edge's line runs within the box's sides
+    // (edges included) and the edge leaves no part of the box behind its
+    // start nor ahead of its end.
+    auto blocks = [&](const CRect& b) {
+        return vertical ? b.left <= at && at <= b.right && from <= b.bottom && to > b.top
+                        : b.top <= at && at <= b.bottom && from <= b.right && to > b.left;
+    };
+    const CRect area = vertical ? CRect(at, from, at, to) : CRect(from, at, to, at);
+    bool blocked = false;
+    VisitBoxesNear(area, [&](int, const CRect& other) {
+        blocked = blocks(other);
+        return !blocked;
+    });
+    return blocked;
+}
+
+int CConnectorGraph::AllowedDirs(int index)
+{
+    const int columns = static_cast<int>(m_xs.GetSize());
+    const int rows = static_cast<int>(m_ys.GetSize());
+    const int c = index % columns, r = index / columns;
+    const int x = m_xs[c], y = m_ys[r];
+    int dirs = CConnectorGraphNode::AllDirs;
+    if (r + 1 < rows && EdgeBlocked(true, x, y, m_ys[r + 1]))
+        dirs &= ~(1 << CConnectorGraphNode::Down);
+    if (r > 0 && EdgeBlocked(true, x, m_ys[r - 1], y))
+        dirs &= ~(1 << CConnectorGraphNode::Up);
+    if (c + 1 < columns && EdgeBlocked(false, y, x, m_xs[c + 1]))
+        dirs &= ~(1 << CConnectorGraphNode::Right);
+    if (c > 0 && EdgeBlocked(false, y, m_xs[c - 1], x))
+        dirs &= ~(1 << CConnectorGraphNode::Left);
+    return dirs;
 }
 
 CConnectorGraphNode* CConnectorGraph::NodeAt(int index)
@@ -359,8 +820,10 @@ CConnectorGraphNode* CConnectorGraph::NodeAt(int index)
         m_nodeGridSize = size;
     }
     std::unique_ptr<CConnectorGraphNode>& node = m_nodes[index];
-    if (!node)
+    if (!node) {
         node = std::make_unique<CConnectorGraphNode>(index);
+        node->m_allowedDirs = AllowedDirs(index);
+    }
     return node.get();
 }
 
@@ -511,6 +974,11 @@ void CConnectorGraph::AddDebugOutline(Q2DOutline& outline)
         const CPoint line[2] = { { m_xs[0], m_ys[r] }, { m_xs[columns - 1], m_ys[r] } };
         pLines->AddPolygon(line, 2);
     }
+    // The nodes at the boxes' edges, made for the picture if no search made
+    // them yet.
+    CompactBoxes();
+    for (INT_PTR i = 0; i < m_boxes.GetSize(); ++i)
+        MakeBoxNodes(m_boxes[i]);
     static const CSize ticks[4] = { { 0, -kDebugTick }, { -kDebugTick, 0 }, { kDebugTick, 0 }, { 0, kDebugTick } };
     std::vector<const CConnectorGraphNode*> made;
     made.reserve(m_nodes.size());
@@ -591,7 +1059,7 @@ void CConnectorGraph::NoteChange(unsigned hint)
     }
     if (hint & DocHint::EndEdit) {
         const CRect box = SelectionBox();
-        if (box != m_selectionBox) {
+        if (!SameRect(box, m_selectionBox)) {
             m_dirty = m_oldSelectionTouches || TestBoxes(box);
             return;
         }
@@ -625,30 +1093,112 @@ bool CConnectorGraph::SpreadHasConnectors(int spreadIndex) const
 void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
 {
     m_busy = true;
+    m_lastRerouted = 0;
     // A spread without connectors needs no graph: one walk finds that out,
     // where laying the grid out would take every box on it.
     if (!SpreadHasConnectors(spreadIndex)) {
         Clear();
+        m_routed.clear();
         m_busy = false;
         return;
     }
-    Rebuild(spreadIndex, nullptr);
+    Clear();
+    CSpread* pSpread = m_pDoc->GetSpread(spreadIndex);
+    std::vector<Routed> routed;
+    ListConnectors(pSpread, routed);
     // A spread without connectors has nothing to reroute: no undo step, and
     // the document is not marked as changed.
     if (m_pMan == nullptr || m_pMan->GetConnectors().empty()) {
+        m_routed.clear();
         m_busy = false;
         return;
     }
-    if (bracket && m_pDoc != nullptr) {
+    if (bracket) {
         m_pDoc->OpenCmdGroup();
         m_pDoc->BroadcastHint(DocHint::BeginEdit);
     }
-    CVRerouteConnectors visitor(all ? 2 : 1, m_pDoc, spreadIndex);
-    if (m_pMan != nullptr) {
-        m_pMan->VisitConnectors(visitor);
-        m_pMan->InvalidateContainers();
+
+    // Connectors whose reaches meet route together, each group in the order
+    // of its first connector in the walk.
+    std::vector<size_t> parent(routed.size());
+    std::iota(parent.begin(), parent.end(), size_t { 0 });
+    auto root = [&](size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    CRectCells filed;
+    for (size_t i = 0; i < routed.size(); ++i) {
+        filed.Meeting(routed[i].reach, [&](int other) {
+            const size_t a = root(i), b = root(static_cast<size_t>(other));
+            if (a != b)
+                parent[std::max(a, b)] = std::min(a, b);
+            return true;
+        });
+        filed.Add(routed[i].reach);
     }
-    if (bracket && m_pDoc != nullptr) {
+    std::vector<std::vector<const Routed*>> groups;
+    std::vector<size_t> groupOf(routed.size(), SIZE_MAX);
+    for (size_t i = 0; i < routed.size(); ++i) {
+        const size_t r = root(i);
+        if (groupOf[r] == SIZE_MAX) {
+            groupOf[r] = groups.size();
+            groups.emplace_back();
+        }
+        groups[groupOf[r]].push_back(&routed[i]);
+    }
+
+    std::unordered_map<const CConnectorDo*, size_t> before;
+    for (size_t i = 0; i < m_routed.size(); ++i)
+        if (!m_routed[i].connectors.empty())
+            before.emplace(m_routed[i].connectors.front(), i);
+    std::vector<RouteInputs> now;
+    now.reserve(groups.size());
+    CVRerouteConnectors reroute(2, m_pDoc, spreadIndex);
+    for (const std::vector<const Routed*>& group : groups) {
+        RouteInputs inputs;
+        GatherGroup(pSpread, group, inputs.items);
+        inputs.spread = pSpread->GetBounds();
+        if (m_pMan != nullptr) {
+            inputs.settings[0] = m_pMan->GetStandoff();
+            inputs.settings[1] = m_pMan->GetBridgeRadius();
+            inputs.settings[2] = m_pMan->GetBridgeGap();
+        }
+        for (const Routed* pRouted : group) {
+            const CConnectorDo* pConnector = pRouted->pConnector;
+            inputs.connectors.push_back(pConnector);
+            inputs.points.push_back(pConnector->GetEndPoint(0));
+            inputs.points.push_back(pConnector->GetEndPoint(pConnector->GetEndCount() - 1));
+            inputs.points.push_back(pRouted->pRouter->GetStub(0));
+            inputs.points.push_back(pRouted->pRouter->GetStub(1));
+            inputs.routes.push_back(pConnector->HasRoute() ? pConnector->GetBoundsRect(2) : CRect(0, 0, -1, -1));
+            inputs.shapes.push_back(RouteShape(*pConnector));
+        }
+        // Routed from the same as last time: the routes stand.
+        const auto found = before.find(inputs.connectors.front());
+        if (!all && found != before.end() && m_routed[found->second] == inputs) {
+            now.push_back(std::move(inputs));
+            continue;
+        }
+        ClearGrid();
+        Lay(pSpread, inputs.items);
+        for (size_t i = 0; i < group.size(); ++i) {
+            reroute.VisitObject(group[i]->pConnector);
+            inputs.routes[i] = group[i]->pConnector->HasRoute() ? group[i]->pConnector->GetBoundsRect(2)
+                                                                : CRect(0, 0, -1, -1);
+            inputs.shapes[i] = RouteShape(*group[i]->pConnector);
+            ++m_lastRerouted;
+        }
+        now.push_back(std::move(inputs));
+    }
+    m_routed = std::move(now);
+    if (all) {
+        // The connectors that do not route through the graph.
+        CVRerouteConnectors others(0, m_pDoc, spreadIndex);
+        m_pMan->VisitConnectors(others);
+    }
+    m_pMan->InvalidateContainers();
+    if (bracket) {
         m_pDoc->SetModifiedFlag();
         m_pDoc->BroadcastHint(DocHint::EndEdit);
         m_pDoc->CloseCmdGroup();

@@ -3,6 +3,14 @@
 // obstacle's box removed. Automatic connectors search it for their paths.
 // It is rebuilt lazily: update hints mark it dirty when an edit could change
 // a routed path, and the view then rebuilds it and reroutes.
+//
+// A grid is laid only where connectors route: each automatic connector
+// reaches a margin past its ends and stubs, and connectors whose reaches meet
+// route together in one grid, among the objects that meet their reaches
+// (found through the layers' spatial indexes). A reroute lays the grid of a
+// group again only when what its routes are made from changed since they
+// were last routed: its connectors, their ends and routes, the boxes of the
+// objects in reach, the spread's bounds and the manager's distances.
 #pragma once
 
 #include "model/objects/connectors/ConnectorGraphNode.h"
@@ -16,6 +24,7 @@
 
 class CConnectorDo;
 class CConnectorMan;
+class CSpread;
 class CVectrineDoc;
 class Q2DOutline;
 
@@ -30,8 +39,9 @@ public:
     CConnectorGraph(const CConnectorGraph&) = delete;
     CConnectorGraph& operator=(const CConnectorGraph&) = delete;
 
-    // Lays the grid out anew for the spread (for one connector, or for every
-    // automatic connector of it when none is given).
+    // Lays the grid out anew for one connector of the spread, among the
+    // objects in its reach, or when none is given for every automatic
+    // connector of it at once.
     void Rebuild(int spreadIndex, CConnectorDo* pConnector);
     // The dirty logic for one update hint.
     void NoteChange(unsigned hint);
@@ -43,8 +53,11 @@ public:
     }
     bool IsDirty() const { return m_dirty; }
     // Rebuilds and reroutes the spread's connectors (all of them when asked,
-    // else the automatic ones), in one command group when bracketed.
+    // else the automatic ones of the groups whose routes' making changed), in
+    // one command group when bracketed.
     void RerouteAll(int spreadIndex, bool bracket, bool all);
+    // How many automatic connectors the last reroute routed again.
+    int LastRerouted() const { return m_lastRerouted; }
 
     // Grid access. Nodes are made on first use.
     CConnectorGraphNode* NodeAt(int index);
@@ -63,30 +76,55 @@ public:
     void AddPoint(int x, int y);
     void AddBox(const CRect& rect);
     void Clear();
+    // How far past its ends and stubs a connector routes among the objects.
+    static CRect ReachOf(const CConnectorDo* pConnector, int standoff);
 
     const CArray<int>& GetXs() const { return m_xs; }
     const CArray<int>& GetYs() const { return m_ys; }
-    const CArray<CRect>& GetBoxes() const { return m_boxes; }
+    const CArray<CRect>& GetBoxes()
+    {
+        CompactBoxes();
+        return m_boxes;
+    }
     CConnectorMan* GetManager() const { return m_pMan; }
     CVectrineDoc* GetDocument() const { return m_pDoc; }
     bool IsBusy() const { return m_busy; }
 
+    // An automatic connector met by the walk over a spread, and one step of
+    // laying a grid (both defined where the graph is built).
+    struct Routed;
+    struct Item;
+
 private:
+    struct RouteInputs;
+
     bool SpreadHasConnectors(int spreadIndex) const;
+    void ClearGrid();
+    void ListConnectors(CSpread* pSpread, std::vector<Routed>& routed);
+    void Lay(CSpread* pSpread, const std::vector<Item>& items);
     CRect SelectionBox() const;
     bool TestBoxes(const CRect& rect);
-    void BlockBoxEdges(const CRect& box);
+    // A node's edges are those no box stops, worked out as it is made.
+    int AllowedDirs(int index);
+    bool EdgeBlocked(bool vertical, int at, int from, int to);
+    void MakeBoxNodes(const CRect& box);
 
     CVectrineDoc* m_pDoc;
     // The boxes met so far by their cells, so that a new box is compared
     // with its neighbours only; each box has a sequence number in the order
     // m_boxes lists it.
     void IndexBox(int seq, const CRect& box);
-    void BoxesNear(const CRect& area, std::vector<int>& seqs);
+    // Calls found with the number and box of every box still listed that
+    // meets the area (edges included), once each; stops when it answers
+    // false.
+    template <typename Found>
+    void VisitBoxesNear(const CRect& area, Found&& found) const;
+    // Drops the boxes found inside later ones from the list.
+    void CompactBoxes();
 
     CConnectorMan* m_pMan;
-    // By index, made on first use: only the nodes a route or an obstacle
-    // touches exist, however many lines the grid has.
+    // By index, made on first use: only the nodes a search touches exist,
+    // however many lines the grid has.
     std::unordered_map<int, std::unique_ptr<CConnectorGraphNode>> m_nodes;
     size_t m_nodeGridSize { 0 };
     CArray<int> m_xs;
@@ -95,10 +133,15 @@ private:
     std::vector<int> m_boxSeqs;
     std::vector<CRect> m_seqBoxes;
     std::vector<char> m_seqAlive;
-    std::vector<unsigned> m_seqSeen;
-    unsigned m_seenStamp { 0 };
-    std::unordered_map<long long, std::vector<int>> m_boxCells;
+    struct BoxEntry {
+        CRect box;
+        int seq;
+    };
+    std::unordered_map<long long, std::vector<BoxEntry>> m_boxCells;
     std::vector<int> m_wideBoxes;
+    std::vector<int> m_nearSeqs;
+    std::vector<int> m_gapSeqs;
+    size_t m_deadBoxes { 0 };
     int m_stepX { kStep };
     int m_stepY { kStep };
     bool m_dirty { true };
@@ -107,4 +150,7 @@ private:
     bool m_busy { false };
     CRect m_selectionBox { 0, 0, 0, 0 };
     CRect m_routedBox { 0, 0, 0, 0 };
+    // What each group of automatic connectors was last routed from, by group.
+    std::vector<RouteInputs> m_routed;
+    int m_lastRerouted { 0 };
 };

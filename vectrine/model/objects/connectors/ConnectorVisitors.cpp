@@ -25,43 +25,6 @@ void UniteBox(CRect& box, const CRect& rect)
 
 } // namespace
 
-void CVBuildGraph::VisitObject(CBaseDo* pObject)
-{
-    if (pObject == nullptr)
-        return;
-    if (auto* pConnector = dynamic_cast<CConnectorDo*>(pObject)) {
-        if (m_pMan != nullptr)
-            m_pMan->AddConnector(pConnector);
-        if (!m_all)
-            return;
-        pConnector->UpdateEndPoints();
-        if (auto* pRouter = dynamic_cast<CConnectorRouterGraph*>(pConnector->GetRouter())) {
-            for (int end = 0; end < 2; ++end) {
-                const CPoint stub = pRouter->GetStub(end);
-                m_graph.AddPoint(stub.x, stub.y);
-                m_stubs.Add(stub);
-                UniteBox(m_stubBox, CRect(stub, CSize(1, 1)));
-            }
-            m_found = true;
-        }
-        return;
-    }
-    if (auto* pContainer = dynamic_cast<CContainerDo*>(pObject)) {
-        const bool found = m_found;
-        m_found = false;
-        VisitChildrenOf(pObject);
-        if (m_found && m_pMan != nullptr)
-            m_pMan->AddContainer(pContainer);
-        m_found = m_found || found;
-        return;
-    }
-    if (pObject->CanConnect()) {
-        const CRect& box = pObject->GetBoundsRect(2);
-        m_graph.AddBox(box);
-        UniteBox(m_obstacleBox, box);
-    }
-}
-
 void CVFindConnector::VisitLayer(CLayer* pLayer)
 {
     if (!m_found)

@@ -1,37 +1,12 @@
-// The walks the connector graph and manager make over a spread: building the
-// grid, testing boxes against the automatic connectors, rerouting.
+// The walks the connector graph and manager make over a spread: finding
+// connectors, testing boxes against the automatic connectors, rerouting.
 #pragma once
 
 #include "model/objects/ObjectVisitor.h"
 
-#include <Q2DArrayPoint.h>
 #include <atltypes.h>
 
-class CConnectorGraph;
-class CConnectorMan;
 class CLayer;
-
-// Lays obstacles and stub points into the graph and lists the connectors.
-class CVBuildGraph : public CObjectVisitor
-{
-public:
-    CVBuildGraph(CConnectorGraph& graph, CConnectorMan* pMan, bool allConnectors)
-        : m_graph(graph), m_pMan(pMan), m_all(allConnectors)
-    {
-    }
-
-    void VisitObject(CBaseDo* pObject) override;
-
-    Q2DArrayPoint m_stubs;
-    CRect m_obstacleBox { 0, 0, 0, 0 };
-    CRect m_stubBox { 0, 0, 0, 0 };
-    bool m_found { false };
-
-private:
-    CConnectorGraph& m_graph;
-    CConnectorMan* m_pMan;
-    bool m_all;
-};
 
 // Whether the walk meets any connector, in a container or not.
 class CVFindConnector : public CObjectVisitor

@@ -93,12 +93,14 @@ TEST_F(ConnectorGraphTest, NarrowGapsGetMidlinesAndBoxesInsideOthersAreDropped)
     AddBox(CRect(0, 0, 100000, 100000));
     AddBox(CRect(gapLeft + 4000 + Standoff(), 0, gapLeft + 4000 + Standoff() + 100000, 100000));
     AddBox(CRect(20000, 20000, 40000, 40000));
+    // A connector with free ends below them, whose reach takes them in.
+    AddConnector(CConnectorRouter::KindGraph, nullptr, nullptr, 0, CPoint(30000, 150000), CPoint(200000, 150000));
     Graph().Rebuild(0, nullptr);
     EXPECT_TRUE(Has(Graph().GetXs(), gapLeft + 2000));
     EXPECT_EQ(Graph().GetBoxes().GetSize(), 2);
     // Regular lines keep 10000 from it.
     for (int x : Values(Graph().GetXs()))
-        if (x != gapLeft + 2000) {
+        if (x != gapLeft + 2000 && x != 30000 && x != 200000) {
             EXPECT_GT(std::abs(x - (gapLeft + 2000)), 10000) << x;
         }
 }
@@ -114,9 +116,13 @@ TEST_F(ConnectorGraphTest, LinesStayNearTheObjectsAndThinOutOverThePasteboard)
     EXPECT_GE(xs.front(), -23000);
     EXPECT_LT(xs.back(), 300000 + 23000);
 
-    // An object far out to the right of the page adds lines whose gaps grow
-    // by half each time, from 23000 past the page's edge.
-    AddBox(CRect(1000000, 0, 1100000, 100000));
+    // An object far out to the right of the page, out of the connector's
+    // reach, adds nothing; joined by a connector of its own it adds lines
+    // whose gaps grow by half each time, from 23000 past the page's edge.
+    auto distantBox = AddBox(CRect(1000000, 0, 1100000, 100000));
+    Graph().Rebuild(0, nullptr);
+    EXPECT_EQ(Values(Graph().GetXs()), xs);
+    AddConnector(CConnectorRouter::KindGraph, b.Get(), distantBox.Get(), 0);
     Graph().Rebuild(0, nullptr);
     const int edge = kPage.right + 23000;
     for (int x : { edge + 10000, edge + 25000, edge + 47500, edge + 81250 })
@@ -160,7 +166,7 @@ TEST_F(ConnectorGraphTest, ASpreadWithoutConnectorsLaysNoGridUntilOneArrivesEven
     auto a = AddBox(CRect(0, 0, 100000, 100000));
     auto b = AddBox(CRect(300000, 0, 400000, 100000));
     Graph().Rebuild(0, nullptr);
-    ASSERT_EQ(Graph().GetBoxes().GetSize(), 2) << "a rebuild asked for lays the boxes";
+    EXPECT_EQ(Graph().GetBoxes().GetSize(), 0) << "no connector reaches them";
     Graph().RerouteAll(0, false, true);
     EXPECT_EQ(Graph().GetBoxes().GetSize(), 0) << "no connector: nothing laid out, nothing left over";
     EXPECT_EQ(Graph().GetXs().GetSize(), 0);
@@ -176,6 +182,50 @@ TEST_F(ConnectorGraphTest, ASpreadWithoutConnectorsLaysNoGridUntilOneArrivesEven
     ASSERT_GE(route.size(), 2u);
     EXPECT_EQ(route.front(), CPoint(100000, 50000));
     EXPECT_EQ(route.back(), CPoint(300000, 50000));
+}
+
+TEST_F(ConnectorGraphTest, GroupsOfConnectorsRouteAmongWhatTheyReachAndAgainOnlyWhenThatChanges)
+{
+    // Two pairs of boxes joined by a connector each, in far corners of the
+    // page, and an object between them that neither reaches.
+    auto a = AddBox(CRect(-350000, -350000, -300000, -300000));
+    auto b = AddBox(CRect(-200000, -350000, -150000, -300000));
+    auto d = AddBox(CRect(150000, 250000, 200000, 300000));
+    auto e = AddBox(CRect(300000, 250000, 350000, 300000));
+    auto between = AddBox(CRect(0, 0, 30000, 30000));
+    auto first = AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0);
+    auto second = AddConnector(CConnectorRouter::KindGraph, d.Get(), e.Get(), 0);
+    Graph().Rebuild(0, nullptr);
+    EXPECT_EQ(Graph().GetBoxes().GetSize(), 4) << "the object out of reach lays no box";
+
+    Graph().RerouteAll(0, false, true);
+    EXPECT_EQ(Graph().LastRerouted(), 2);
+    const std::vector<CPoint> firstRoute = RoutePoints(*first);
+    ASSERT_GE(firstRoute.size(), 2u);
+    EXPECT_EQ(firstRoute.back(), CPoint(-200000, -325000));
+
+    struct Case {
+        const char* edit;
+        CPolyCurveDo* pMoved;
+        int rerouted;
+    } cases[] = {
+        { "nothing changed", nullptr, 0 },
+        { "the object out of reach moved", between.Get(), 0 },
+        { "an end of the second connector moved", e.Get(), 1 },
+    };
+    for (const Case& c : cases) {
+        if (c.pMoved != nullptr)
+            c.pMoved->Transform(Move(0, 20000));
+        Graph().RerouteAll(0, false, false);
+        EXPECT_EQ(Graph().LastRerouted(), c.rerouted) << c.edit;
+        EXPECT_EQ(RoutePoints(*first), firstRoute) << c.edit;
+    }
+    // The grid left is the second pair's, with its end where it went.
+    EXPECT_EQ(Graph().GetBoxes().GetSize(), 2);
+    EXPECT_EQ(RoutePoints(*second).back(), CPoint(300000, 295000));
+    // Laying out everything again routes everything again.
+    Graph().RerouteAll(0, false, true);
+    EXPECT_EQ(Graph().LastRerouted(), 2);
 }
 
 TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
@@ -233,6 +283,65 @@ TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
     ASSERT_EQ(Graph().GetBoxes().GetSize(), static_cast<INT_PTR>(boxes.size()));
     for (size_t i = 0; i < boxes.size(); ++i)
         EXPECT_EQ(Graph().GetBoxes()[static_cast<INT_PTR>(i)], boxes[i]) << i;
+}
+
+TEST_F(ConnectorGraphTest, NodesLoseTheEdgesThatCrossABoxAsIfEveryBoxRemovedItsOwn)
+{
+    // The plain rule beside the graph's: each box in turn takes away the
+    // edges from the last line not beyond its low side to the first past its
+    // high side, along the lines that run within it.
+    unsigned seed = 777;
+    auto next = [&](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+    };
+    Graph().Clear();
+    for (int i = 0; i < 50; ++i)
+        Graph().AddPoint(next(600000) - 300000, next(600000) - 300000);
+    for (int i = 0; i < 3; ++i)
+        Graph().AddPoint(-300000 + 10000 * i, 290000 + 5000 * i);
+    for (int i = 0; i < 120; ++i) {
+        const int size = i % 40 == 0 ? 250000 : 2000 + next(40000);
+        const int x = next(700000) - 350000, y = next(700000) - 350000;
+        Graph().AddBox(CRect(x, y, x + size + next(20000), y + size));
+    }
+    const std::vector<int> xs = Values(Graph().GetXs()), ys = Values(Graph().GetYs());
+    const int columns = static_cast<int>(xs.size()), rows = static_cast<int>(ys.size());
+    std::vector<int> expected(static_cast<size_t>(columns * rows), CConnectorGraphNode::AllDirs);
+    auto lastNotAbove = [](const std::vector<int>& list, int value) {
+        return static_cast<int>(std::upper_bound(list.begin(), list.end(), value) - list.begin()) - 1;
+    };
+    auto range = [&](const std::vector<int>& list, int low, int high, int& first, int& end) {
+        const int last = static_cast<int>(list.size()) - 1;
+        first = std::max(lastNotAbove(list, low), 0);
+        end = list[static_cast<size_t>(last)] <= low ? first : std::min(lastNotAbove(list, high) + 1, last);
+    };
+    const CArray<CRect>& boxes = Graph().GetBoxes();
+    for (INT_PTR b = 0; b < boxes.GetSize(); ++b) {
+        const CRect box = boxes[b];
+        int c0, c1, r0, r1;
+        range(xs, box.left, box.right, c0, c1);
+        range(ys, box.top, box.bottom, r0, r1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const size_t at = static_cast<size_t>(c + r * columns);
+                if (box.left <= xs[c] && xs[c] <= box.right && r < r1) {
+                    expected[at] &= ~(1 << CConnectorGraphNode::Down);
+                    expected[at + static_cast<size_t>(columns)] &= ~(1 << CConnectorGraphNode::Up);
+                }
+                if (box.top <= ys[r] && ys[r] <= box.bottom && c < c1) {
+                    expected[at] &= ~(1 << CConnectorGraphNode::Right);
+                    expected[at + 1] &= ~(1 << CConnectorGraphNode::Left);
+                }
+            }
+    }
+    int blocked = 0;
+    for (int index = 0; index < columns * rows; ++index) {
+        blocked += expected[static_cast<size_t>(index)] != CConnectorGraphNode::AllDirs;
+        ASSERT_EQ(Graph().NodeAt(index)->m_allowedDirs, expected[static_cast<size_t>(index)])
+            << "column " << index % columns << ", row " << index / columns;
+    }
+    EXPECT_GT(blocked, columns * rows / 10) << "the boxes stop a good part of the grid";
 }
 
 TEST_F(ConnectorGraphTest, AutomaticRoutesLeaveSquareToTheSideAndBendOnlyToTurn)
