@@ -4,6 +4,7 @@
 // sector counts that tile the disc up to the lead-out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

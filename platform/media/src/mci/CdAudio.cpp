@@ -609,7 +609,7 @@ bool IsCdAudioType(DWORD_PTR flags, const MCI_OPEN_PARMSW &parms)
     if (!type)
         return false;
     for (; *want; ++type, ++want)
-        if (towlower(*type) != *want)
+        if (wchar_t(towlower(wint_t(*type))) != *want)
             return false;
     return *type == 0;
 }
