@@ -56,6 +56,14 @@ def _probe(d, path):
     return out.stdout
 
 
+def _check_wave(d, wave):
+    """ffprobe reads the file as 16-bit PCM."""
+    sound = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels",
+                            "-of", "csv=p=0", wave], env=d.env, capture_output=True, text=True, timeout=60).stdout
+    check(sound.startswith("pcm_s16le,"), "ffprobe reads the sound as %r" % sound)
+    print("wave: %s" % sound.strip())
+
+
 def _box_over(d, sheet, name):
     """Waits for a message box over the sheet, pictures it and answers it."""
     box = d.wait_box(besides=d.visible(), timeout=10, min_width=150, min_height=60)
@@ -165,10 +173,7 @@ def flow_capture_sheet_records_an_avi_and_reports_devices_and_disk(d):
     wait_for("the kept sound file", lambda: len(_kept(d)) == 2 or d._died("the sound file"), timeout=20)
     wave = _kept(d)[1]
     check(wave.endswith(".wav"), "the second capture is not a Wave file: %s" % wave)
-    sound = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels",
-                            "-of", "csv=p=0", wave], env=d.env, capture_output=True, text=True, timeout=60).stdout
-    check(sound.startswith("pcm_s16le,"), "ffprobe reads the sound as %r" % sound)
-    print("wave: %s" % sound.strip())
+    _check_wave(d, wave)
 
     d.keys("Return")
     d.wait_gone("^Capture$", timeout=20)
@@ -282,10 +287,7 @@ def flow_cd_tab_lists_tracks_plays_scans_and_records(d):
     wait_for("the kept sound file", lambda: _kept(d) or d._died("the sound file"), timeout=20)
     wave = _kept(d)[0]
     check(wave.endswith(".wav"), "the capture is not a Wave file: %s" % wave)
-    sound = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels",
-                            "-of", "csv=p=0", wave], env=d.env, capture_output=True, text=True, timeout=60).stdout
-    check(sound.startswith("pcm_s16le,"), "ffprobe reads the sound as %r" % sound)
-    print("wave: %s" % sound.strip())
+    _check_wave(d, wave)
 
     # The door opened: no disc, the player disabled.
     d.program.send_signal(signal.SIGUSR1)

@@ -2,6 +2,7 @@
 
 #include "export/cd/MciCDControl.h"
 
+#include <afxexcept.h>
 #include <winerror.h>
 
 #include <new>
@@ -11,6 +12,21 @@ namespace QuarnAV {
 
 namespace {
 const long kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+
+// E_OUTOFMEMORY when the list cannot grow.
+template <typename F>
+long Grow(F grow)
+{
+    try {
+        grow();
+    } catch (CMemoryException* e) {
+        e->Delete();
+        return E_OUTOFMEMORY;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return 0;
+}
 } // namespace
 
 long CCDTotalLengthVisitor::VisitTrackLength(const CTPos& length)
@@ -77,37 +93,23 @@ long CCDTrackInfoVisitor::GetTrackInfo(CCDControl& control, unsigned long index,
 
 long CObserverList::Add(CCDControl::CCDControlEvents* observer)
 {
-    try {
+    return Grow([&] {
         const int priority = observer->GetObserverPriority();
         for (POSITION at = m_observers.GetHeadPosition(); at;) {
             const POSITION here = at;
             auto* other = static_cast<CCDControl::CCDControlEvents*>(m_observers.GetNext(at));
             if (other->GetObserverPriority() < priority) {
                 m_observers.InsertBefore(here, observer);
-                return 0;
+                return;
             }
         }
         m_observers.AddTail(observer);
-    } catch (CMemoryException* e) {
-        e->Delete();
-        return E_OUTOFMEMORY;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return 0;
+    });
 }
 
 long CObserverList::AddHead(CCDControl::CCDControlEvents* observer)
 {
-    try {
-        m_observers.AddHead(observer);
-    } catch (CMemoryException* e) {
-        e->Delete();
-        return E_OUTOFMEMORY;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return 0;
+    return Grow([&] { m_observers.AddHead(observer); });
 }
 
 long CObserverList::Remove(CCDControl::CCDControlEvents* observer)

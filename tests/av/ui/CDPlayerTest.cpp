@@ -5,6 +5,7 @@
 #include "AVUI/CaptureCDTab.h"
 
 #include <gtest/gtest.h>
+#include <vndrives.h>
 #include <windows.h>
 
 #include <string>
@@ -37,8 +38,14 @@ struct ScriptedCD : CCDControl
 
     long GetCDDrives(CStringList&) override { return 0; }
     long GetDefaultDevice(CString&) override { return S_FALSE; }
-    long OpenDevice(const wchar_t*, bool) override { return 0; }
-    long CloseDevice() override { return 0; }
+    long OpenDevice(const wchar_t* name, bool shareable) override
+    {
+        std::string narrow;
+        for (; *name; ++name)
+            narrow += char(*name);
+        return Log("open " + narrow + (shareable ? " shared" : ""));
+    }
+    long CloseDevice() override { return Log("close"); }
     long GetTrackCount(unsigned long& count) override
     {
         count = static_cast<unsigned long>(tracks.size());
@@ -250,6 +257,48 @@ TEST_F(CDPlayer, TheSliderDraggedToMidTrackMovesTheDiscAndResumesOnlyWhenItPlaye
     EXPECT_DOUBLE_EQ(slider.GetPos(), 0.0);
     slider.SetCDControl(nullptr);
     slider.DestroyWindow();
+}
+
+TEST_F(CDPlayer, TheDriveListHoldsTheCDDrivesAndOpensTheChosenOne)
+{
+    VnMapDrive(L'M', "/tmp", DRIVE_CDROM);
+    VnMapDrive(L'N', "/tmp", DRIVE_REMOVABLE);
+    VnMapDrive(L'O', "/tmp", DRIVE_CDROM);
+    CCDDeviceCombo combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 100, 200), &host, 4125));
+    combo.SetCDControl(&cd);
+    EXPECT_EQ(combo.PopulateCombo(), S_OK);
+    std::vector<std::string> items;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        CString text;
+        combo.GetLBText(i, text);
+        std::string narrow;
+        for (wchar_t c : std::wstring(text.GetString()))
+            narrow += char(c);
+        items.push_back(narrow);
+    }
+    // Other drives (the system's own optical drives) may come first.
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(items.end() - 2, items.end()), (std::vector<std::string> { "M:\\", "O:\\" }));
+    EXPECT_TRUE(combo.IsWindowEnabled());
+    EXPECT_EQ(cd.calls.front(), "close");
+    EXPECT_EQ(cd.calls[1], "open " + items.front() + " shared");
+
+    // Choosing a drive closes the open one and opens it.
+    cd.calls.clear();
+    combo.SetCurSel(combo.GetCount() - 1);
+    host.SendMessage(WM_COMMAND, MAKEWPARAM(4125, CBN_SELENDOK), LPARAM(combo.GetSafeHwnd()));
+    EXPECT_EQ(cd.calls, (std::vector<std::string> { "close", "open O:\\ shared" }));
+
+    for (wchar_t letter : { L'M', L'N', L'O' })
+        VnMapDrive(letter, std::string(), 0);
+    cd.calls.clear();
+    combo.PopulateCombo();
+    if (VnDriveDisc(L'D').empty()) {
+        EXPECT_EQ(combo.GetCount(), 0);
+        EXPECT_FALSE(combo.IsWindowEnabled()) << "no CD drive";
+        EXPECT_TRUE(cd.calls.empty());
+    }
 }
 
 TEST_F(CDPlayer, AutoPlayIsRefusedWhileDisabledAndOtherMessagesPass)
