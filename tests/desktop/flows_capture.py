@@ -56,6 +56,14 @@ def _probe(d, path):
     return out.stdout
 
 
+def _check_wave(d, wave):
+    """ffprobe reads the file as 16-bit PCM."""
+    sound = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels",
+                            "-of", "csv=p=0", wave], env=d.env, capture_output=True, text=True, timeout=60).stdout
+    check(sound.startswith("pcm_s16le,"), "ffprobe reads the sound as %r" % sound)
+    print("wave: %s" % sound.strip())
+
+
 def _box_over(d, sheet, name):
     """Waits for a message box over the sheet, pictures it and answers it."""
     box = d.wait_box(besides=d.visible(), timeout=10, min_width=150, min_height=60)
@@ -165,10 +173,7 @@ def flow_capture_sheet_records_an_avi_and_reports_devices_and_disk(d):
     wait_for("the kept sound file", lambda: len(_kept(d)) == 2 or d._died("the sound file"), timeout=20)
     wave = _kept(d)[1]
     check(wave.endswith(".wav"), "the second capture is not a Wave file: %s" % wave)
-    sound = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels",
-                            "-of", "csv=p=0", wave], env=d.env, capture_output=True, text=True, timeout=60).stdout
-    check(sound.startswith("pcm_s16le,"), "ffprobe reads the sound as %r" % sound)
-    print("wave: %s" % sound.strip())
+    _check_wave(d, wave)
 
     d.keys("Return")
     d.wait_gone("^Capture$", timeout=20)
@@ -205,5 +210,98 @@ def flow_media_preview_plays_to_the_end_and_pauses(d):
     check(d.wait_exit(30) == 0, "the host did not end cleanly:\n" + _log(d))
 
 
+def _cd_image(folder):
+    """A bin/cue image: track 1 of 3:25.4 and track 2 of 40 s, a half-scale sine each, and a data track 3."""
+    import math
+    import struct
+    os.makedirs(folder)
+    period = b"".join(struct.pack("<hh", int(16383 * math.sin(2 * math.pi * i / 100)),
+                                  int(16383 * math.sin(2 * math.pi * i / 100))) for i in range(100))
+    tracks = [(15405, "AUDIO"), (3000, "AUDIO"), (150, "MODE1/2352")]
+    sector = 0
+    with open(os.path.join(folder, "disc.bin"), "wb") as data, open(os.path.join(folder, "disc.cue"), "w") as cue:
+        cue.write('FILE "disc.bin" BINARY\n')
+        for number, (sectors, kind) in enumerate(tracks, 1):
+            cue.write("  TRACK %02d %s\n    INDEX 01 %02d:%02d:%02d\n"
+                      % (number, kind, sector // 4500, sector // 75 % 60, sector % 75))
+            size = sectors * 2352
+            if kind == "AUDIO":
+                data.write((period * (size // len(period) + 1))[:size])
+            else:
+                data.write(bytes(size))
+            sector += sectors
+    return os.path.join(folder, "disc.cue")
+
+
+def _cd_positions(d):
+    return [int(line.split()[1]) for line in _log(d).splitlines() if line.startswith("cdpos ")]
+
+
+def flow_cd_tab_lists_tracks_plays_scans_and_records(d):
+    """The capture sheet's audio-CD tab over a bin/cue image as drive D:: the two audio tracks are listed with
+    their durations (track 3 is data), Play plays, holding scan-forwards a second moves the disc about four seconds
+    on, Capture and Stop record the CD line into a Wave file, and opening the door disables the player."""
+    if not os.path.exists(_host(d)):
+        raise FlowFailed("the capture host is not built: " + _host(d))
+    folder = d.path("home", "Captures")
+    os.makedirs(folder)
+    cue = _cd_image(d.path("disc"))
+    with open(d.path("program.log"), "wb") as log:
+        d.program = subprocess.Popen([_host(d), folder, d.path("kept.txt")],
+                                     env=dict(d.env, VN_MEDIA_CAPTURE_DEVICES="synthetic", VN_MEDIA_DEVICES="synthetic",
+                                              VN_CAPTURE_HOST_CD=cue),
+                                     cwd=d.path("home"), stdout=log, stderr=subprocess.STDOUT)
+    sheet = d.wait_window("^Capture$", timeout=30)
+    d.settle(sheet)
+    wait_for("the tracks", lambda: "cdready" in _log(d) or d._died("the tracks"), timeout=20)
+    items = [line[len("cd-item: "):] for line in _log(d).splitlines() if line.startswith("cd-item: ")]
+    check(items == ["01 - Track (03:25)", "02 - Track (00:40)"], "the track list: %s" % items)
+    places = _places(d)
+    d.activate(sheet)
+    d.xdotool("mousemove", "1", "1")
+    time.sleep(1.0)
+    d.picture("cd-01-tracks")
+
+    _click(d, places["cdplay"])
+    wait_for("playing", lambda: "cdstate 1" in _log(d) or d._died("playing"), timeout=10)
+    time.sleep(1.0)
+    d.xdotool("mousemove", "1", "1")
+    d.picture("cd-02-playing")
+
+    # Held one second, scan-forwards moves the disc about four seconds (besides the second it plays on).
+    before = _cd_positions(d)[-1]
+    x, y, width, height = places["cdscanforward"]
+    d.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
+    d.xdotool("mousedown", "1")
+    time.sleep(1.0)
+    d.xdotool("mouseup", "1")
+    time.sleep(0.5)
+    after = _cd_positions(d)[-1]
+    check(3000 <= after - before <= 7500, "a second's scan moved the disc %d ms" % (after - before))
+    print("scan: %d ms to %d ms" % (before, after))
+
+    # The CD line recorded while the disc plays.
+    _click(d, places["capture"])
+    time.sleep(2.0)
+    _click(d, places["stop"])
+    wait_for("the kept sound file", lambda: _kept(d) or d._died("the sound file"), timeout=20)
+    wave = _kept(d)[0]
+    check(wave.endswith(".wav"), "the capture is not a Wave file: %s" % wave)
+    _check_wave(d, wave)
+
+    # The door opened: no disc, the player disabled.
+    d.program.send_signal(signal.SIGUSR1)
+    wait_for("the door", lambda: "cdmedia 1" in _log(d) or d._died("the door"), timeout=10)
+    check("cdmedia 1 0" in _log(d), "the player buttons stayed enabled:\n" + _log(d))
+    time.sleep(0.5)
+    d.xdotool("mousemove", "1", "1")
+    d.picture("cd-03-door-open")
+
+    d.keys("Return")
+    d.wait_gone("^Capture$", timeout=20)
+    check(d.wait_exit(20) == 0, "the host did not end cleanly:\n" + _log(d))
+
+
 FLOWS = [flow_capture_sheet_records_an_avi_and_reports_devices_and_disk,
-         flow_media_preview_plays_to_the_end_and_pauses]
+         flow_media_preview_plays_to_the_end_and_pauses,
+         flow_cd_tab_lists_tracks_plays_scans_and_records]

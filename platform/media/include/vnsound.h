@@ -26,3 +26,11 @@ void VnSoundStepClock(DWORD microseconds);
 // has the sources wave-out, microphone, line in and CD audio, each with one
 // mute control. Puts every mute back to off.
 void VnSoundResetSyntheticMixer();
+
+// Null devices keep a record of the samples they are given from now on (TRUE),
+// one record for all of them in the order given, less what a reset throws
+// away unheard; FALSE stops keeping it. Either way the record starts empty.
+void VnSoundRecordNullOutput(BOOL record);
+// Copies up to size bytes of the record into buffer (none when it is null);
+// the record's whole size.
+SIZE_T VnSoundGetNullOutput(BYTE *buffer, SIZE_T size);

@@ -1,11 +1,12 @@
 // The multimedia system interface. Its wave format records live in mmreg.h, the
-// wave-out and mixer calls in mmeapi.h (defined by the media layer); the timer
-// and MCI calls join this header with the media layer.
+// wave-out and mixer calls in mmeapi.h and the MCI calls in mciapi.h (defined
+// by the media layer); the timer calls join this header with the media layer.
 #pragma once
 
 #include "windef.h"
 #include "mmreg.h"
 #include "mmeapi.h"
+#include "mciapi.h"
 
 typedef UINT MMRESULT;
 typedef DWORD FOURCC;

@@ -1,6 +1,8 @@
 // Drive letters of this system: C: is the root of the file system, and other
 // letters may be given a folder of their own as a drive of a type (a disc in
-// a CD-ROM drive, say), which paths through them then reach.
+// a CD-ROM drive, say), which paths through them then reach. The system's
+// optical drives take the free letters from D: on as CD-ROM drives (their
+// folder is where the disc is mounted, else the device node).
 #pragma once
 #include "windef.h"
 #include <string>
@@ -15,3 +17,8 @@ void VnMapDrive(wchar_t letter, const std::string &folder, UINT type);
 // size needed when the buffer is too small.
 DWORD GetLogicalDriveStringsW(DWORD nBufferLength, LPWSTR lpBuffer);
 #define GetLogicalDriveStrings GetLogicalDriveStringsW
+
+// What a CD-ROM drive letter reads its disc from: a system drive's device node
+// ("/dev/sr0"), or the folder or disc image (a .cue sheet) VnMapDrive gave it;
+// empty for a letter that is not a CD-ROM drive.
+std::string VnDriveDisc(wchar_t letter);

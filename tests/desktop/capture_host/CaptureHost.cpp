@@ -10,7 +10,14 @@
 // prefix edit lie on the screen once the preview runs, for the flows'
 // clicks. SIGUSR1 unplugs the synthetic camera; SIGUSR2 makes the disk
 // gauge count the disk as nearly full.
+//
+// With VN_CAPTURE_HOST_CD naming a bin/cue image, the image is drive D:, the
+// sheet opens on its audio-CD tab, the log names the CD player's places once
+// the tracks are listed ("cd-item:" for each), and what the CD control reports
+// ("cdstate", "cdpos" in ms on the disc, "cdmedia" with whether the play
+// button is enabled after it); SIGUSR1 then opens the drive's door.
 #include "AVPreview/NotifyWindows.h"
+#include "AVUI/CaptureCDTab.h"
 #include "AVUI/CaptureDialog.h"
 #include "AVUI/CaptureOptionPages.h"
 #include "export/capture/CaptureManager.h"
@@ -19,6 +26,8 @@
 #include <Common/FileName.h>
 #include <objbase.h>
 #include <vnpath.h>
+#include <vncdaudio.h>
+#include <vndrives.h>
 #include <vnsysdevices.h>
 #include <windows.h>
 
@@ -28,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 using namespace QuarnAV;
@@ -61,18 +71,50 @@ void Report(const char* what, CWnd* window)
         return;
     CRect rect;
     window->GetWindowRect(rect);
-    std::printf("%s %ld %ld %ld %ld\n", what, rect.left, rect.top, rect.Width(), rect.Height());
+    std::printf("%s %d %d %d %d\n", what, int(rect.left), int(rect.top), rect.Width(), rect.Height());
 }
+
+// What the CD control tells, in the log.
+class CDLog : public CCDControl::CCDControlEvents
+{
+public:
+    explicit CDLog(CCaptureCDTabDialog& tab) : m_tab(tab) {}
+    void OnStateChanged(CCDControl::State now, CCDControl::State) override { Say("cdstate %d\n", int(now)); }
+    void OnTimeRemaining(const CTPos&, const CTPos&, const CTPos& onDisc, const CTPos&) override
+    {
+        Say("cdpos %lld\n", static_cast<long long>(onDisc.GetSamples() / 8820000));
+    }
+    void OnMediaChanged(CCDControl::ChangeEvent event) override
+    {
+        CCDButtons* buttons = m_tab.GetCDButtons();
+        const bool enabled = buttons && buttons->GetButton(2) && buttons->GetButton(2)->IsWindowEnabled();
+        Say("cdmedia %d %d\n", int(event), enabled ? 1 : 0);
+    }
+
+private:
+    template <typename... Args>
+    static void Say(const char* format, Args... args)
+    {
+        std::printf(format, args...);
+        std::fflush(stdout);
+    }
+    CCaptureCDTabDialog& m_tab;
+};
 
 class HostWindow : public CWnd
 {
 public:
-    HostWindow(CCaptureVideoTabDialog& tab, HostMediaList& list, std::string kept)
-        : m_tab(tab), m_list(list), m_kept(std::move(kept))
+    HostWindow(CCaptureVideoTabDialog& tab, CCaptureCDTabDialog* cd, HostMediaList& list, std::string kept)
+        : m_tab(tab), m_cd(cd), m_list(list), m_kept(std::move(kept))
     {
         CreateEx(0, AfxRegisterWndClass(0), L"Capture Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 80,
                  nullptr, nullptr);
         SetTimer(kPollTimer, 100, nullptr);
+    }
+    ~HostWindow() override
+    {
+        if (m_cdLog && m_cd->GetCDControl())
+            m_cd->GetCDControl()->RemoveObserver(m_cdLog.get());
     }
 
 protected:
@@ -95,8 +137,36 @@ private:
                 out << VnToNativePath(media->GetPathName().GetString()) << "\n";
         }
     }
+    void PollCD()
+    {
+        if (g_unplug.exchange(false))
+            VnSetDriveDiscPresent(L'D', FALSE);
+        if (m_cdReported || !m_cd->GetSafeHwnd() || m_cd->GetTrackCombo().GetCount() == 0)
+            return;
+        m_cdReported = true;
+        m_cdLog = std::make_unique<CDLog>(*m_cd);
+        m_cd->GetCDControl()->AddObserver(m_cdLog.get());
+        for (int i = 0; i < m_cd->GetTrackCombo().GetCount(); ++i) {
+            CString text;
+            m_cd->GetTrackCombo().GetLBText(i, text);
+            std::printf("cd-item: %ls\n", text.GetString());
+        }
+        const char* names[] = { "cdprevious", "cdscanback", "cdplay", "cdstop", "cdscanforward", "cdnext" };
+        for (int i = 0; i < 6; ++i)
+            Report(names[i], m_cd->GetCDButtons()->GetButton(i));
+        Report("cdslider", &m_cd->GetTimeSlider());
+        CCaptureControls& controls = m_cd->GetCaptureControls();
+        Report("capture", controls.GetDlgItem(32790));
+        Report("stop", controls.GetDlgItem(32791));
+        std::printf("cdready\n");
+        std::fflush(stdout);
+    }
     void Poll()
     {
+        if (m_cd) {
+            PollCD();
+            return;
+        }
         if (!m_reported && m_tab.GetSafeHwnd() && m_tab.GetCaptureManager()->IsPreviewing()) {
             m_reported = true;
             CCaptureControls& controls = m_tab.GetCaptureControls();
@@ -120,9 +190,12 @@ private:
     }
 
     CCaptureVideoTabDialog& m_tab;
+    CCaptureCDTabDialog* m_cd;
     HostMediaList& m_list;
     std::string m_kept;
     bool m_reported { false };
+    bool m_cdReported { false };
+    std::unique_ptr<CDLog> m_cdLog;
 };
 
 } // namespace
@@ -145,10 +218,18 @@ int main(int argc, char** argv)
     list.SetPrefix(L"Capture");
     CCaptureTabDialogPersist persist;
     CCaptureVideoTabDialog tab(&persist, &list);
-    HostWindow main(tab, list, argv[2]);
+    const char* image = std::getenv("VN_CAPTURE_HOST_CD");
+    std::unique_ptr<CCaptureCDTabDialog> cd;
+    if (image && *image) {
+        VnMapDrive(L'D', image, DRIVE_CDROM);
+        cd = std::make_unique<CCaptureCDTabDialog>(&persist, &list);
+    }
+    HostWindow main(tab, cd.get(), list, argv[2]);
     app.m_pMainWnd = &main;
-    CCaptureDlg sheet(L"Capture", 0, &main, 0);
+    CCaptureDlg sheet(L"Capture", 0, &main, cd ? 1 : 0);
     sheet.AddPage(&tab);
+    if (cd)
+        sheet.AddPage(cd.get());
     sheet.DoModal();
     std::printf("closed\n");
     std::fflush(stdout);

@@ -101,3 +101,21 @@ TEST(PathMapping, ErrnoValuesBecomeWin32Errors)
     VnSetLastErrorFromErrno(ENOENT, "/tmp/surely-not-here");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
+
+#include <vndrives.h>
+
+TEST(PathMapping, ACDRomLetterNamesWhereItsDiscIsRead)
+{
+    VnMapDrive(L'R', "/tmp/disc.cue", DRIVE_CDROM);
+    VnMapDrive(L'S', "/tmp/folder/", DRIVE_REMOVABLE);
+    EXPECT_EQ(VnDriveDisc(L'r'), "/tmp/disc.cue");
+    EXPECT_EQ(GetDriveTypeW(L"R:\\"), UINT(DRIVE_CDROM));
+    EXPECT_TRUE(GetLogicalDrives() & (1u << (L'R' - L'A')));
+    EXPECT_EQ(VnDriveDisc(L'S'), "") << "not a CD-ROM drive";
+    EXPECT_EQ(VnDriveDisc(L'C'), "");
+    EXPECT_EQ(VnDriveDisc(L'?'), "");
+    VnMapDrive(L'R', std::string(), DRIVE_CDROM);
+    VnMapDrive(L'S', std::string(), 0);
+    EXPECT_EQ(VnDriveDisc(L'R'), "");
+    EXPECT_FALSE(GetLogicalDrives() & (1u << (L'R' - L'A')));
+}

@@ -170,3 +170,46 @@ TEST(Clocks, AreMonotonicAndAgreeWithEachOther)
     GetLocalTime(&local);
     EXPECT_GE(local.wYear, 2020);
 }
+
+// Times of day by pictures.
+#include <datetimeapi.h>
+
+namespace {
+
+TEST(TimeFormat, PicturesWriteTheTimeOfDay)
+{
+    SYSTEMTIME time {};
+    time.wHour = 15;
+    time.wMinute = 3;
+    time.wSecond = 25;
+    time.wMilliseconds = 400;
+    struct Case {
+        const wchar_t *picture;
+        DWORD flags;
+        const wchar_t *expected;
+    };
+    const Case cases[] = {
+        { L"mm:ss", 0, L"03:25" },
+        { L"m:s", 0, L"3:25" },
+        { L"h:mm tt", 0, L"3:03 PM" },
+        { L"hh'h'mm t", 0, L"03h03 P" },
+        { L"HH 'o''clock'", 0, L"15 o'clock" },
+        { L"h tt", TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER, L"15 " },
+        { nullptr, TIME_NOSECONDS, L"15:03" },
+    };
+    for (const Case &c : cases) {
+        wchar_t text[32] = {};
+        const int written = GetTimeFormatW(LOCALE_USER_DEFAULT, c.flags, &time, c.picture, text, 32);
+        EXPECT_STREQ(text, c.expected) << (c.picture ? c.picture : L"(none)");
+        EXPECT_EQ(written, int(wcslen(c.expected)) + 1);
+    }
+    wchar_t small[3];
+    EXPECT_EQ(GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, L"mm:ss", nullptr, 0), 6);
+    EXPECT_EQ(GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, L"mm:ss", small, 3), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    time.wMinute = 60;
+    EXPECT_EQ(GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, L"mm:ss", small, 3), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+} // namespace

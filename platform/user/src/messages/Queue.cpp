@@ -126,6 +126,12 @@ BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (!hWnd)
         return PostTo(MessageQueue::Current(), MakeMessage(nullptr, Msg, wParam, lParam));
+    if (hWnd == HWND_BROADCAST) {
+        // Every top-level window of the process, as a system broadcast reaches them.
+        for (HWND top : TopLevelWindows())
+            PostMessageW(top, Msg, wParam, lParam);
+        return TRUE;
+    }
     const DWORD owner = OwnerThread(hWnd);
     const auto queue = owner ? MessageQueue::ForThread(owner) : nullptr;
     if (!queue) {

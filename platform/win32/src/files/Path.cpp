@@ -5,9 +5,11 @@
 #include <vncalendar.h>
 #include <vntext.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,10 +24,77 @@ namespace {
 struct MappedDrive {
     std::string folder;
     UINT type { 0 };
+    std::string device;  // a system CD drive's node, for its letter
 };
 std::mutex g_drivesLock;
 std::array<MappedDrive, 26> g_drives;
 std::atomic<bool> g_anyDriveMapped { false };
+std::once_flag g_systemDrivesFound;
+
+// Where a device is mounted, from the mount table ("" when it is not).
+std::string MountPointOf(const std::string &device)
+{
+    FILE *mounts = std::fopen("/proc/self/mounts", "re");
+    if (!mounts)
+        return std::string();
+    std::string found;
+    char line[4096];
+    while (std::fgets(line, sizeof line, mounts)) {
+        char source[1024], target[1024];
+        if (std::sscanf(line, "%1023s %1023s", source, target) == 2 && device == source) {
+            // The table writes a space, tab or newline in a name as octal.
+            std::string unescaped;
+            for (const char *c = target; *c; ++c)
+                if (c[0] == '\\' && c[1] >= '0' && c[1] <= '3' && c[2] >= '0' && c[2] <= '7' && c[3] >= '0'
+                    && c[3] <= '7') {
+                    unescaped += char((c[1] - '0') * 64 + (c[2] - '0') * 8 + (c[3] - '0'));
+                    c += 3;
+                } else {
+                    unescaped += *c;
+                }
+            found = unescaped;
+            break;
+        }
+    }
+    std::fclose(mounts);
+    return found;
+}
+
+// The system's optical drives (sr0, sr1 ... in /sys/block) take the free
+// letters from D: on, once, as CD-ROM drives: the letter's folder is where
+// the drive's disc is mounted, else the device node.
+void FindSystemDrives()
+{
+    std::vector<std::string> names;
+    if (DIR *dir = opendir("/sys/block")) {
+        while (const dirent *entry = readdir(dir))
+            if (std::strncmp(entry->d_name, "sr", 2) == 0 && entry->d_name[2] >= '0' && entry->d_name[2] <= '9')
+                names.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    if (names.empty())
+        return;
+    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    std::lock_guard<std::mutex> lock(g_drivesLock);
+    size_t letter = 3;
+    for (const std::string &name : names) {
+        while (letter < g_drives.size() && !g_drives[letter].folder.empty())
+            ++letter;
+        if (letter >= g_drives.size())
+            break;
+        const std::string device = "/dev/" + name;
+        const std::string mounted = MountPointOf(device);
+        g_drives[letter] = { mounted.empty() ? device : mounted, DRIVE_CDROM, device };
+        g_anyDriveMapped.store(true, std::memory_order_release);
+    }
+}
+
+void EnsureSystemDrives()
+{
+    std::call_once(g_systemDrivesFound, FindSystemDrives);
+}
 
 int DriveIndex(wchar_t c)
 {
@@ -38,6 +107,7 @@ int DriveIndex(wchar_t c)
 
 std::string MappedFolder(wchar_t letter)
 {
+    EnsureSystemDrives();
     const int index = DriveIndex(letter);
     if (index < 0 || !g_anyDriveMapped.load(std::memory_order_acquire))
         return std::string();
@@ -131,6 +201,7 @@ bool ToNativeLexical(std::wstring_view p, std::string &out, DWORD &error)
 
 UINT MappedDriveType(wchar_t letter)
 {
+    EnsureSystemDrives();
     const int index = DriveIndex(letter);
     if (index < 0 || !g_anyDriveMapped.load(std::memory_order_acquire))
         return 0;
@@ -140,6 +211,7 @@ UINT MappedDriveType(wchar_t letter)
 
 DWORD MappedDriveBits()
 {
+    EnsureSystemDrives();
     if (!g_anyDriveMapped.load(std::memory_order_acquire))
         return 0;
     std::lock_guard<std::mutex> lock(g_drivesLock);
@@ -347,15 +419,29 @@ void VnMapDrive(wchar_t letter, const std::string &folder, UINT type)
     const int index = vn::files::DriveIndex(letter);
     if (index < 0 || index == 2)
         return;
+    vn::files::EnsureSystemDrives();
     std::lock_guard<std::mutex> lock(vn::files::g_drivesLock);
     std::string root = folder;
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    vn::files::g_drives[size_t(index)] = { root, type };
+    vn::files::g_drives[size_t(index)] = { root, root.empty() ? 0u : type, std::string() };
     bool any = false;
     for (const auto &drive : vn::files::g_drives)
         any = any || !drive.folder.empty();
     vn::files::g_anyDriveMapped.store(any, std::memory_order_release);
+}
+
+std::string VnDriveDisc(wchar_t letter)
+{
+    const int index = vn::files::DriveIndex(letter);
+    if (index < 0)
+        return std::string();
+    vn::files::EnsureSystemDrives();
+    std::lock_guard<std::mutex> lock(vn::files::g_drivesLock);
+    const auto &drive = vn::files::g_drives[size_t(index)];
+    if (drive.folder.empty() || drive.type != DRIVE_CDROM)
+        return std::string();
+    return drive.device.empty() ? drive.folder : drive.device;
 }
 
 std::wstring VnFromNativePath(std::string_view nativePath)
