@@ -129,12 +129,14 @@ CVectrineApp::CVectrineApp() : CWinApp(nullptr)
     CPreferenceListeners::Add(this);
     CIdleDrawingSwatchCell::SetIdleQueue(
         [this](std::function<void()> call) { AddIdleTask(new CIdleCall(std::move(call))); });
+    CAboutDlg::SetPlacementReader(&CMainFrame::ReadPlacement);
 }
 
 CVectrineApp::~CVectrineApp()
 {
     CPreferenceListeners::Remove(this);
     CIdleDrawingSwatchCell::SetIdleQueue({});
+    CAboutDlg::SetPlacementReader(nullptr);
     m_webSites.clear();
     ClearIdleTasks(m_idleTasks);
     delete m_pCmdInfo;

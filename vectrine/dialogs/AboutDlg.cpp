@@ -1,7 +1,5 @@
 #include "dialogs/AboutDlg.h"
 
-#include "app/MainFrame.h"
-
 #include <winuser_monitor.h>
 
 #include <afxdc.h>
@@ -30,6 +28,17 @@ CString CAboutDlg::GetVersionLine()
     return line;
 }
 
+namespace {
+
+CAboutDlg::PlacementReader g_placementReader = nullptr;
+
+} // namespace
+
+void CAboutDlg::SetPlacementReader(PlacementReader reader)
+{
+    g_placementReader = reader;
+}
+
 CRect CAboutDlg::PlaceOnMonitor(CSize size, HWND hMainWnd)
 {
     HMONITOR monitor = nullptr;
@@ -37,7 +46,7 @@ CRect CAboutDlg::PlaceOnMonitor(CSize size, HWND hMainWnd)
         monitor = ::MonitorFromWindow(hMainWnd, MONITOR_DEFAULTTONEAREST);
     } else {
         WINDOWPLACEMENT placement {};
-        if (CMainFrame::ReadPlacement(placement))
+        if (g_placementReader != nullptr && g_placementReader(placement))
             monitor = ::MonitorFromRect(&placement.rcNormalPosition, MONITOR_DEFAULTTONEAREST);
     }
     if (monitor == nullptr)

@@ -23,6 +23,10 @@ public:
     // the main window's monitor when there is a main window, else the
     // monitor of the saved main-window placement, else the primary monitor.
     static CRect PlaceOnMonitor(CSize size, HWND hMainWnd);
+    // How the saved main-window placement is read: installed by the
+    // application, which owns the placement; none reads nothing.
+    using PlacementReader = bool (*)(WINDOWPLACEMENT& placement);
+    static void SetPlacementReader(PlacementReader reader);
 
 protected:
     afx_msg void OnPaint();
