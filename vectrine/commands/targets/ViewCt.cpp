@@ -14,7 +14,7 @@
 #include "model/web/WebLayer.h"
 #include "model/web/WebObjectVisitor.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 #include "Vectrine/MenuTargetsRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"

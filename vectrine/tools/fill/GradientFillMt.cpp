@@ -12,7 +12,7 @@
 #include "tools/fill/FillTransMt.h"
 #include "model/base/Angles.h"
 #include "model/base/IntGeometry.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 #include "view/VectrineView.h"
 
 #include <Common/ResString.h>
