@@ -85,7 +85,8 @@ bool CTextFillAtt::IsEqual(const Story::CAtt& other) const
 void CTextFillAtt::Serialize(CArchive& ar)
 {
     LONG schema = kFirstFormSchema;
-    if (ar.IsStoring() && m_fill.GetBBox() != QuarnGDI::CFill::GetDefaultControlRect())
+    const CRect defaultRect = QuarnGDI::CFill::GetDefaultControlRect();
+    if (ar.IsStoring() && !m_fill.GetBBox().EqualRect(&defaultRect))
         schema = kTextFillAttSchema;
     schema = SerializeSchema(ar, ar.IsStoring() ? schema : kTextFillAttSchema);
     if (schema < kFirstFormSchema)

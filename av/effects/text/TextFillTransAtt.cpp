@@ -63,7 +63,7 @@ size_t CTextFillTransAtt::GetHash() const
 
 bool CTextFillTransAtt::operator==(const CTextFillTransAtt& other) const
 {
-    if (m_rect != other.m_rect || bool(m_fill) != bool(other.m_fill))
+    if (!m_rect.EqualRect(&other.m_rect) || bool(m_fill) != bool(other.m_fill))
         return false;
     return !m_fill || *m_fill == *other.m_fill;
 }

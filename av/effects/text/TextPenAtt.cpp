@@ -48,7 +48,7 @@ size_t CTextPenAtt::GetHash() const
 bool CTextPenAtt::IsEqual(const Story::CAtt& other) const
 {
     const auto* pen = dynamic_cast<const CTextPenAtt*>(&other);
-    return pen && m_rect == pen->m_rect && m_pen == pen->m_pen;
+    return pen && m_rect.EqualRect(&pen->m_rect) && m_pen == pen->m_pen;
 }
 
 void CTextPenAtt::Serialize(CArchive& ar)

@@ -459,5 +459,6 @@ TEST(TitleSource, PicturesOfARollingTitle)
     title->SetDIBFormat(CDIBFormat(CSize(320, 180)));
     auto again = DrawTitle(*title, CRect(0, 0, 320, 180));
     ASSERT_TRUE(again && frame);
-    EXPECT_TRUE(again->GetLogicalRect() == frame->GetLogicalRect());
+    const CRect drawn = frame->GetLogicalRect();
+    EXPECT_TRUE(again->GetLogicalRect().EqualRect(&drawn));
 }
