@@ -8,9 +8,12 @@
 #include "effects/sources/QuickShapeParams.h"
 #include "effects/sources/TextParams.h"
 #include "effects/text/TextFillAtt.h"
+#include "effects/text/TextPenAtt.h"
+#include "effects/text/TextTransAtt.h"
 
 #include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <Story/ParaAtts.h>
 #include <Story/Story.h>
 
 #include <Q2DQuickShape.h>
@@ -33,12 +36,24 @@ inline std::vector<Kernel::CPtr<QuarnAV::CSourceParams>> SourceSets()
     Kernel::CPtr<CTextManager> manager(new CTextManager);
     Kernel::CPtr<CTextColumn> column(new CTextColumn(manager));
     Story::CStory* story = column->GetStory();
-    story->Insert(0, CString(L"Fuzzed\r\ntitle"), story->GetDefaultGlyphAtts());
+    story->Insert(0, CString(L"Fuzzed\t1.5\r\ntitle\tend"), story->GetDefaultGlyphAtts());
     Story::CGlyphAttsDelta delta;
     Kernel::CPtr<Story::CColorAtt> att(new CTextFillAtt(CBrush(RGB(255, 0, 0)), CPen(100.0, RGB(0, 0, 255))));
     att->MakeImmutable();
     delta.SetColorAtt(att);
     story->ApplyGlyphDelta(0, 3, delta);
+    // The run attributes of their own slots, strike-out and tab stops with leaders.
+    Story::CGlyphAttsDelta slots;
+    slots.SetAtt(Story::GlyphAttTransparency, new CTextTransAtt(BYTE(100)));
+    slots.SetAtt(Story::GlyphAttPen, new CTextPenAtt(CPen(50.0, RGB(0, 255, 0))));
+    slots.SetInt(Story::GlyphIntStrikeOut, 1);
+    story->ApplyGlyphDelta(2, 9, slots);
+    Kernel::CPtr<Story::CTabStopsDelta> tabs(new Story::CTabStopsDelta);
+    tabs->SetStop({ 200000, Story::TabDecimal, Story::LeaderChars, L'.' });
+    tabs->SetStop({ 400000, Story::TabRight, Story::LeaderThickLine, L'-' });
+    Story::CParaAttsDelta para;
+    para.SetTabStopsDelta(tabs);
+    story->ApplyParaDelta(0, 2, para);
     Kernel::CPtr<Sources::CTextParams> text(new Sources::CTextParams);
     text->SetColumn(column);
     Sources::CTextParams::CData data;
@@ -55,5 +70,11 @@ inline std::vector<std::unique_ptr<CObject>> SourceObjects()
     objects.emplace_back(new CBrush(QuarnGDI::CFillLinear(), QuarnGDI::CTransparencyFlat(100)));
     objects.emplace_back(new CPen(2.5, RGB(1, 2, 3)));
     objects.emplace_back(new CTextFillAtt(CBrush(RGB(9, 8, 7)), CPen(1.0, RGB(0, 0, 0))));
+    auto* moved = new CTextFillAtt(RGB(1, 2, 3));
+    const CRect box(0, 0, 400, 40);
+    moved->SetFill(QuarnGDI::CFillLinear(), &box);
+    objects.emplace_back(moved);
+    objects.emplace_back(new CTextTransAtt(QuarnGDI::CTransparencyFlat(60)));
+    objects.emplace_back(new CTextPenAtt(CPen(2.0, RGB(4, 5, 6))));
     return objects;
 }

@@ -7,6 +7,7 @@
 #include <Story/Column.h>
 #include <Story/Formats.h>
 #include <Story/Layout.h>
+#include <Story/ParaAtts.h>
 #include <Story/Root.h>
 #include <Story/Story.h>
 
@@ -56,6 +57,17 @@ int main(int argc, char** argv)
     red.SetColorAtt(new CTextFillAtt(QuarnGDI::CFillSolid(RGB(255, 0, 0))));
     red.SetInt(Story::GlyphIntRotation, 150);
     story->ApplyGlyphDelta(20, 28, red);
+    // The later forms: strike-out, and explicit tab stops with leaders.
+    story->Insert(0, CString(L"a\t1.5\tb"), story->GetDefaultGlyphAtts());
+    Story::CGlyphAttsDelta struck;
+    struck.SetInt(Story::GlyphIntStrikeOut, 1);
+    story->ApplyGlyphDelta(2, 5, struck);
+    Kernel::CPtr<Story::CTabStopsDelta> tabs(new Story::CTabStopsDelta);
+    tabs->SetStop({ 50000, Story::TabDecimal, Story::LeaderChars, L'.' });
+    tabs->SetStop({ 150000, Story::TabRight, Story::LeaderLine, L'.' });
+    Story::CParaAttsDelta para;
+    para.SetTabStopsDelta(tabs);
+    story->ApplyParaDelta(0, 1, para);
     Kernel::CPtr<Story::CLayout> layout(new Story::CLayout);
     Kernel::CPtr<Story::CColumn> column(new Story::CColumn);
     column->SetFlowBox(CRect(0, 0, 200000, 100000));

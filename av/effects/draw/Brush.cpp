@@ -16,21 +16,19 @@ namespace {
 
 constexpr LONG kBrushSchema = 10;
 
-// A fill object read from the archive, owned by the caller; the replacement
-// when the archive held none.
-QuarnGDI::CFill* ReadFillObject(CArchive& ar, QuarnGDI::CFill* (*replacement)())
-{
-    QuarnGDI::CFill* read = nullptr;
-    ar >> read;
-    if (!read)
-        return replacement();
-    return read->AdoptFromArchive() ? read : read->Clone();
-}
-
 QuarnGDI::CFill* NoFill() { return new QuarnGDI::CFillNone(0); }
 QuarnGDI::CFill* NoTransparency() { return new QuarnGDI::CTransparencyNone; }
 
 } // namespace
+
+QuarnGDI::CFill* ReadFillObject(CArchive& ar)
+{
+    QuarnGDI::CFill* read = nullptr;
+    ar >> read;
+    if (!read)
+        return nullptr;
+    return read->AdoptFromArchive() ? read : read->Clone();
+}
 
 CBrush::CBrush() : m_fill(NoFill()), m_transparency(NoTransparency()) {}
 
@@ -114,10 +112,14 @@ void CBrush::Serialize(CArchive& ar)
     }
     delete m_fill;
     m_fill = nullptr;
-    m_fill = ReadFillObject(ar, NoFill);
+    m_fill = ReadFillObject(ar);
+    if (!m_fill)
+        m_fill = NoFill();
     delete m_transparency;
     m_transparency = nullptr;
-    m_transparency = ReadFillObject(ar, NoTransparency);
+    m_transparency = ReadFillObject(ar);
+    if (!m_transparency)
+        m_transparency = NoTransparency();
 }
 
 } // namespace QuarnAV

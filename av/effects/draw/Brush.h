@@ -50,4 +50,8 @@ private:
     QuarnGDI::CFill* m_transparency;
 };
 
+// A fill object read from an archive, owned by the caller; null when the
+// archive held none.
+QuarnGDI::CFill* ReadFillObject(CArchive& ar);
+
 } // namespace QuarnAV

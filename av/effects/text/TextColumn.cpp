@@ -53,9 +53,12 @@ CTextColumn::CTextColumn(CTextManager* manager) : m_manager(manager)
 }
 
 CTextColumn::CTextColumn(const CTextColumn& other)
-    : CPersist(), Kernel::CRefCount(), m_manager(other.m_manager), m_bbox(other.m_bbox)
+    : CPersist(), Kernel::CRefCount(), m_manager(other.m_manager)
 {
+    // The box too is read under the lock: a thread composing the other
+    // column writes it.
     CSingleLock lock(&g_csStory, TRUE);
+    m_bbox = other.m_bbox;
     if (other.m_story) {
         Kernel::CPtr<Story::CStory> story(other.m_story->Clone());
         Adopt(story);
@@ -120,6 +123,12 @@ void CTextColumn::Compose()
         layout->ComposeClient(true);
         m_bbox = CTextBBox().GetBBox(*column);
     }
+}
+
+CRect CTextColumn::GetBBox() const
+{
+    CSingleLock lock(&g_csStory, TRUE);
+    return m_bbox;
 }
 
 void CTextColumn::Serialize(CArchive& ar)

@@ -47,7 +47,9 @@ public:
     // Lays the story out when it changed, under the text engine's lock, and
     // keeps the box of its lines that carry text.
     void Compose();
-    const CRect& GetBBox() const { return m_bbox; }
+    // The box kept by the last composing (read under the lock: another
+    // thread sharing the column may be composing it).
+    CRect GetBBox() const;
 
     // Schema 10: the manager by reference, the read-only flag, the box and
     // the story with its layout.

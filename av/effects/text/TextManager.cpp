@@ -23,7 +23,7 @@ class CTitleFactory final : public Story::CFactory
 public:
     explicit CTitleFactory(int dpi) : m_dpi(dpi) {}
 
-    Story::CColorAtt* MakeColorAtt(COLORREF colour) const override { return new CTextFillAtt(CBrush(colour), CPen()); }
+    Story::CColorAtt* MakeColorAtt(COLORREF colour) const override { return new CTextFillAtt(colour); }
 
     void SetDefaultAtts(Story::CGlyphAtts& atts) const override
     {

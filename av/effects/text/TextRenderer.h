@@ -1,9 +1,11 @@
 // Draws a laid-out column of title text into a drawing context: each run of
-// glyphs that share attributes in its font, filled with its brush (a title
-// attribute's fill and transparency, a plain colour attribute's colour, or
-// the default colour) and outlined with its pen. Selected runs are drawn in
-// black on white across the run's advance and the line's height. Lines the
-// context cannot show are skipped.
+// glyphs that share attributes in its font, filled with its brush (the fill
+// attribute's fill, a plain colour attribute's colour, or the default
+// colour, with the transparency attribute's transparency) and outlined with
+// its pen attribute's pen; underlined and struck out by its font. Leader
+// lines are drawn with the run's brush. Selected runs are drawn in black on
+// white across the run's advance and the line's height. Lines the context
+// cannot show are skipped.
 #pragma once
 
 #include "effects/draw/Brush.h"
@@ -12,7 +14,7 @@
 
 #include <windef.h>
 
-#include <optional>
+#include <memory>
 
 namespace QuarnAV {
 
@@ -31,14 +33,15 @@ protected:
     void BeginRun(const Story::CGlyphAtts& atts, bool selected) override;
     void EndRun() override;
     void AddText(const CPoint& pen, const CString& text, const CDWordArray& advances) override;
+    void AddLine(int a, int b, int w) override;
 
 private:
     CGDIContext& m_context;
     bool m_forOutput;
     COLORREF m_defaultColour;
     bool m_selected { false };
-    std::optional<CBrush> m_brush;
-    std::optional<CPen> m_pen;
+    std::unique_ptr<CBrush> m_brush;
+    std::unique_ptr<CPen> m_pen;
 };
 
 } // namespace QuarnAV

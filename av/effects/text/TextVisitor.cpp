@@ -1,6 +1,8 @@
 #include "effects/text/TextVisitor.h"
 
 #include <Story/Column.h>
+#include <Story/FontMetrics.h>
+#include <Story/GlyphAtts.h>
 #include <Story/Layout.h>
 #include <Story/Story.h>
 
@@ -71,7 +73,7 @@ void CTextVisitor::VisitLine(const Story::CColumn& column, const Story::CLine& l
             if (ch == L'\r' || ch == 0)
                 continue;
             if (ch == L'\t')
-                Move(advance);
+                VisitTab(line.GetTabStop(k), *atts, advance);
             else
                 AddChar(ch, advance);
         }
@@ -79,6 +81,33 @@ void CTextVisitor::VisitLine(const Story::CColumn& column, const Story::CLine& l
         EndRun();
     }
 }
+
+void CTextVisitor::VisitTab(const Story::CTabStop* stop, const Story::CGlyphAtts& atts, int width)
+{
+    const int leader = stop ? stop->leader : Story::LeaderNone;
+    if (leader == Story::LeaderChars) {
+        const int charAdvance = Round(Story::CFontMetrics::GetAdvance(atts, stop->leaderChar));
+        int left = width;
+        for (int piece : Story::SplitLeader(width, charAdvance)) {
+            AddChar(stop->leaderChar, piece);
+            left -= piece;
+        }
+        Move(left);
+        return;
+    }
+    if (leader == Story::LeaderLine || leader == Story::LeaderThickLine) {
+        const Story::CFontLineMetrics metrics = Story::CFontMetrics::GetLine(atts);
+        const int t = std::max(1, int(Round(metrics.underlineThickness)));
+        if (leader == Story::LeaderLine)
+            AddLine(t, int(Round(metrics.underlinePos)), width);
+        else
+            AddLine(2 * t, -t, width);
+        return;
+    }
+    Move(width);
+}
+
+void CTextVisitor::AddLine(int, int, int w) { Move(w); }
 
 void CTextVisitor::AddChar(wchar_t ch, int advance)
 {

@@ -2,7 +2,9 @@
 // is the glyphs of a line that share their attributes (and lie all inside
 // or all outside the selection); its characters are gathered with their
 // advances and handed on as one piece of text at the pen position. A tab is
-// a move, and a move is a space of that width. The caller holds the text
+// a move, and a move is a space of that width, unless the explicit stop it
+// reached has a leader: leader characters fill it (their advances adding up
+// to its width) or a leader line runs across it. The caller holds the text
 // engine's lock for the walk.
 #pragma once
 
@@ -13,6 +15,7 @@ namespace Story {
 class CColumn;
 class CGlyphAtts;
 struct CLine;
+struct CTabStop;
 }
 
 namespace QuarnAV {
@@ -37,6 +40,9 @@ protected:
     virtual void EndRun() {}
     virtual void AddChar(wchar_t ch, int advance);
     void Move(int width);
+    // A leader line of thickness a, b below the baseline, across width w;
+    // here only the move.
+    virtual void AddLine(int a, int b, int w);
     void Flush();
     // A gathered piece of text with its baseline's start at pen.
     virtual void AddText(const CPoint& pen, const CString& text, const CDWordArray& advances) = 0;
@@ -47,8 +53,11 @@ protected:
     const CRect& GetLineBox() const { return m_lineBox; }
     int GetGatheredWidth() const { return m_sum; }
 
+    const CPoint& GetPen() const { return m_pen; }
+
 private:
     void VisitLine(const Story::CColumn& column, const Story::CLine& line);
+    void VisitTab(const Story::CTabStop* stop, const Story::CGlyphAtts& atts, int width);
 
     CPoint m_pen { 0, 0 };
     CString m_text;

@@ -182,4 +182,13 @@ CFontLineMetrics CFontMetrics::GetLine(const CGlyphAtts& atts)
     return m;
 }
 
+double CFontMetrics::GetAdvance(const CGlyphAtts& atts, wchar_t ch)
+{
+    const double size = atts.GetInt(GlyphIntSize);
+    if (ch == L'\t')
+        return size * 2;
+    const double width = atts.GetFloat(GlyphFloatWidth) > 0 ? atts.GetFloat(GlyphFloatWidth) : 1.0;
+    return GetGlyph(atts, ch).Advance() * width + atts.GetFloat(GlyphFloatLetterSpace) * size;
+}
+
 } // namespace Story

@@ -33,7 +33,7 @@ CGlyphAtts::CGlyphAtts()
 
 CGlyphAtts::CGlyphAtts(const CGlyphAtts& other)
     : CObject(), Kernel::CRefCount(), m_ints(other.m_ints), m_floats(other.m_floats), m_face(other.m_face),
-      m_colour(other.m_colour)
+      m_colour(other.m_colour), m_atts(other.m_atts)
 {
 }
 
@@ -44,13 +44,45 @@ bool CGlyphAtts::IsSameFont(const CGlyphAtts& other) const
            m_floats[GlyphFloatWidth] == other.m_floats[GlyphFloatWidth] && m_face.CompareNoCase(other.m_face) == 0;
 }
 
+namespace {
+
+bool SameAtt(const CAtt* a, const CAtt* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return a == b || a->IsEqual(*b);
+}
+
+bool IsClientSlot(int type) { return type >= GlyphAttFirstClient && type < GlyphAttTypeCount; }
+
+} // namespace
+
 bool CGlyphAtts::operator==(const CGlyphAtts& other) const
 {
     if (m_ints != other.m_ints || m_floats != other.m_floats || m_face != other.m_face)
         return false;
-    if (m_colour.Get() == other.m_colour.Get())
-        return true;
-    return m_colour && other.m_colour && m_colour->IsEqual(*other.m_colour);
+    for (int t = GlyphAttFirstClient; t < GlyphAttTypeCount; ++t)
+        if (!SameAtt(m_atts[size_t(t)].Get(), other.m_atts[size_t(t)].Get()))
+            return false;
+    return SameAtt(m_colour.Get(), other.m_colour.Get());
+}
+
+CAtt* CGlyphAtts::Get(int type) const
+{
+    if (type == GlyphAttColour)
+        return m_colour.Get();
+    return IsClientSlot(type) ? m_atts[size_t(type)].Get() : nullptr;
+}
+
+void CGlyphAtts::Set(int type, CAtt* pAtt)
+{
+    if (IsClientSlot(type))
+        m_atts[size_t(type)] = pAtt;
+}
+
+bool CGlyphAtts::HasClientAtts() const
+{
+    return std::any_of(m_atts.begin(), m_atts.end(), [](const Kernel::CPtr<CAtt>& p) { return bool(p); });
 }
 
 CPoint CGlyphAtts::GetAbsOffset() const
@@ -67,6 +99,7 @@ void CGlyphAtts::GetLogFont(LOGFONTW& font) const
     font.lfWeight = m_ints[GlyphIntWeight];
     font.lfItalic = m_ints[GlyphIntItalic] ? 1 : 0;
     font.lfUnderline = m_ints[GlyphIntUnderline] ? 1 : 0;
+    font.lfStrikeOut = m_ints[GlyphIntStrikeOut] ? 1 : 0;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfOutPrecision = OUT_TT_ONLY_PRECIS;
     font.lfQuality = ANTIALIASED_QUALITY;
@@ -77,19 +110,33 @@ void CGlyphAtts::GetLogFont(LOGFONTW& font) const
 
 void CGlyphAtts::Serialize(CArchive& ar)
 {
-    int schema = ar.IsStoring() && m_ints[GlyphIntKerning] != 0 ? 11 : 10;
+    int schema = 10;
+    if (ar.IsStoring())
+        schema = m_ints[GlyphIntStrikeOut] != 0 || HasClientAtts() ? 12 : m_ints[GlyphIntKerning] != 0 ? 11 : 10;
     QCFF::SerializeSchema(ar, schema);
-    if (ar.IsLoading() && (schema < 10 || schema > 11))
+    if (ar.IsLoading() && (schema < 10 || schema > 12))
         AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     for (int& v : m_ints)
         QCFF::Serialize(ar, v);
     if (ar.IsLoading() && schema == 10)
         m_ints[GlyphIntKerning] = 0;
+    if (ar.IsLoading() && schema < 12)
+        m_ints[GlyphIntStrikeOut] = 0;
     for (double& v : m_floats)
         QCFF::Serialize(ar, v);
     QCFF::Serialize(ar, m_face);
     if (ar.IsStoring()) {
         ar.WriteObject(m_colour.Get());
+        if (schema > 11) {
+            unsigned long mask = 0;
+            for (int t = GlyphAttFirstClient; t < GlyphAttTypeCount; ++t)
+                if (m_atts[size_t(t)])
+                    mask |= 1ul << t;
+            QCFF::Serialize(ar, mask);
+            for (int t = GlyphAttFirstClient; t < GlyphAttTypeCount; ++t)
+                if (m_atts[size_t(t)])
+                    ar.WriteObject(m_atts[size_t(t)].Get());
+        }
         return;
     }
     if (m_ints[GlyphIntSize] <= 0 || m_ints[GlyphIntSize] > kMaxSize || m_face.GetLength() > 256)
@@ -101,6 +148,24 @@ void CGlyphAtts::Serialize(CArchive& ar)
     m_colour = static_cast<CColorAtt*>(pObject);
     if (m_colour)
         m_colour->MakeImmutable();
+    for (auto& att : m_atts)
+        att = nullptr;
+    if (schema < 12)
+        return;
+    unsigned long mask = 0;
+    QCFF::Serialize(ar, mask);
+    if (mask >> GlyphAttTypeCount != 0 || (mask & ((1ul << GlyphAttFirstClient) - 1)) != 0)
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    for (int t = GlyphAttFirstClient; t < GlyphAttTypeCount; ++t) {
+        if (!((mask >> t) & 1ul))
+            continue;
+        Kernel::CPtr<CAtt> att(static_cast<CAtt*>(ar.ReadObject(RUNTIME_CLASS(CAtt))));
+        // Each slot holds only its own kind of attribute.
+        if (!att || att->GetGlyphAttType() != t)
+            AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+        att->MakeImmutable();
+        m_atts[size_t(t)] = att;
+    }
 }
 
 void CGlyphAttsDelta::SetInt(int i, int v)
@@ -109,6 +174,14 @@ void CGlyphAttsDelta::SetInt(int i, int v)
         return;
     m_ints[static_cast<size_t>(i)] = v;
     m_intMask |= 1u << i;
+}
+
+void CGlyphAttsDelta::SetAtt(int type, CAtt* pAtt)
+{
+    if (!IsClientSlot(type))
+        return;
+    m_atts[size_t(type)] = pAtt;
+    m_attMask |= 1u << type;
 }
 
 void CGlyphAttsDelta::SetFloat(int i, double v)
@@ -135,19 +208,15 @@ CGlyphAtts* CGlyphAttsDelta::Apply(const CGlyphAtts& base) const
             m_colour->MakeImmutable();
         p->SetColorAtt(m_colour);
     }
+    for (int t = GlyphAttFirstClient; t < GlyphAttTypeCount; ++t) {
+        if (!ChangesAtt(t))
+            continue;
+        if (m_atts[size_t(t)])
+            m_atts[size_t(t)]->MakeImmutable();
+        p->Set(t, m_atts[size_t(t)]);
+    }
     return p;
 }
-
-namespace {
-
-bool SameColour(const CColorAtt* a, const CColorAtt* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return a == b || a->IsEqual(*b);
-}
-
-} // namespace
 
 void CGlyphAttsRange::Add(const CGlyphAtts& atts)
 {
@@ -162,7 +231,10 @@ void CGlyphAttsRange::Add(const CGlyphAtts& atts)
         if (m_values->GetFloat(i) != atts.GetFloat(i))
             m_floatMixed |= 1u << i;
     m_faceMixed = m_faceMixed || m_values->GetFace().CompareNoCase(atts.GetFace()) != 0;
-    m_colourMixed = m_colourMixed || !SameColour(m_values->GetColorAtt(), atts.GetColorAtt());
+    m_colourMixed = m_colourMixed || !SameAtt(m_values->GetColorAtt(), atts.GetColorAtt());
+    for (int t = GlyphAttFirstClient; t < GlyphAttTypeCount; ++t)
+        if (!SameAtt(m_values->Get(t), atts.Get(t)))
+            m_attMixed |= 1u << t;
 }
 
 void CGlyphAttsRange::AddStory(const CStory& story, int first, int last)
@@ -184,8 +256,8 @@ bool CGlyphAttsRange::operator==(const CGlyphAttsRange& other) const
     if (IsEmpty() || other.IsEmpty())
         return IsEmpty() == other.IsEmpty();
     return m_intMixed == other.m_intMixed && m_floatMixed == other.m_floatMixed && m_faceMixed == other.m_faceMixed &&
-           m_colourMixed == other.m_colourMixed && *m_values == *other.m_values &&
-           SameColour(m_values->GetColorAtt(), other.m_values->GetColorAtt());
+           m_colourMixed == other.m_colourMixed && m_attMixed == other.m_attMixed && *m_values == *other.m_values &&
+           SameAtt(m_values->GetColorAtt(), other.m_values->GetColorAtt());
 }
 
 CGlyphAttsDelta* CGlyphAttsRange::MakeDelta() const
@@ -204,12 +276,19 @@ CGlyphAttsDelta* CGlyphAttsRange::MakeDelta() const
     // Text without a colour of its own keeps whatever it has.
     if (!m_colourMixed && m_values->GetColorAtt() != nullptr)
         pDelta->SetColorAtt(static_cast<CColorAtt*>(m_values->GetColorAtt()->MakeMutableCopy()));
+    // The client slots are carried as they are, present or not.
+    for (int t = GlyphAttFirstClient; t < GlyphAttTypeCount; ++t)
+        if (!IsAttMixed(t))
+            pDelta->SetAtt(t, m_values->Get(t) ? m_values->Get(t)->MakeMutableCopy() : nullptr);
     return pDelta;
 }
 
 void CGlyphAttsRange::Serialize(CArchive& ar)
 {
-    QCFF::SerializeSchema(ar, 10, 10);
+    int schema = ar.IsStoring() && m_attMixed != 0 ? 11 : 10;
+    QCFF::SerializeSchema(ar, schema);
+    if (ar.IsLoading() && (schema < 10 || schema > 11))
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     bool empty = IsEmpty();
     QCFF::Serialize(ar, empty);
     unsigned long intMixed = m_intMixed, floatMixed = m_floatMixed;
@@ -218,12 +297,15 @@ void CGlyphAttsRange::Serialize(CArchive& ar)
     bool faceMixed = m_faceMixed, colourMixed = m_colourMixed;
     QCFF::Serialize(ar, faceMixed);
     QCFF::Serialize(ar, colourMixed);
+    unsigned long attMixed = m_attMixed;
+    if (schema > 10)
+        QCFF::Serialize(ar, attMixed);
     if (ar.IsStoring()) {
         if (!empty)
             m_values->Serialize(ar);
         return;
     }
-    if (intMixed >> GlyphIntCount != 0 || floatMixed >> GlyphFloatCount != 0)
+    if (intMixed >> GlyphIntCount != 0 || floatMixed >> GlyphFloatCount != 0 || attMixed >> GlyphAttTypeCount != 0)
         AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     Kernel::CPtr<CGlyphAtts> values;
     if (!empty) {
@@ -235,6 +317,7 @@ void CGlyphAttsRange::Serialize(CArchive& ar)
     m_floatMixed = static_cast<unsigned>(floatMixed);
     m_faceMixed = faceMixed;
     m_colourMixed = colourMixed;
+    m_attMixed = static_cast<unsigned>(attMixed) & ~((1u << GlyphAttFirstClient) - 1);
 }
 
 } // namespace Story

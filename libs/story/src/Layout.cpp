@@ -55,7 +55,25 @@ struct CItem
     int para;
     Kernel::CPtr<CGlyphAtts> addedBlank;  // a blank the layout put before this end mark
     Kernel::CPtr<CGlyphAtts> laid;        // the field expander's set in place of the story's
+    const CTabStop* tabStop { nullptr };  // the explicit stop a tab reached
 };
+
+// The advance that takes a tab at x (from the line's start) to its stop:
+// the text after it, up to the next tab or the paragraph's end (for a
+// decimal stop up to its decimal point), starts at, centres on or ends at
+// the stop. Text too wide for that starts at the tab.
+double TabAdvance(const CTabStop& stop, double x, const std::vector<CItem>& items, size_t tab)
+{
+    double segment = 0;
+    if (stop.kind != TabLeft)
+        for (size_t k = tab + 1; k < items.size() && !items[k].eop && items[k].ch != L'\t'; ++k) {
+            if (stop.kind == TabDecimal && items[k].ch == L'.')
+                break;
+            segment += items[k].advance;
+        }
+    const double before = stop.kind == TabCentre ? segment / 2 : segment;
+    return std::max(stop.pos - x - before, 0.0);
+}
 
 // A composed edge, kept to the coordinate range (a damaged story may be huge).
 int ClampCoord(double v)
@@ -66,11 +84,7 @@ int ClampCoord(double v)
 
 double Advance(const CGlyphAtts& atts, wchar_t ch)
 {
-    const double size = atts.GetInt(GlyphIntSize);
-    if (ch == L'\t')
-        return size * 2;
-    const double width = atts.GetFloat(GlyphFloatWidth) > 0 ? atts.GetFloat(GlyphFloatWidth) : 1.0;
-    return CFontMetrics::GetGlyph(atts, ch).Advance() * width + atts.GetFloat(GlyphFloatLetterSpace) * size;
+    return CFontMetrics::GetAdvance(atts, ch);
 }
 
 double CSetMeasures::Advance(wchar_t ch)
@@ -544,9 +558,15 @@ void CLayout::ComposeLines()
                 hard = true;
                 break;
             }
-            // A tab reaches the next stop from the line's start.
-            if (item.ch == L'\t' && tabSpacing > 0)
-                item.advance = tabSpacing - std::fmod(width, tabSpacing);
+            // A tab reaches the next stop from the line's start: an explicit
+            // stop, else the next of the even spacing.
+            if (item.ch == L'\t') {
+                item.tabStop = paraAtts.GetTabStops().FindAfter(width);
+                if (item.tabStop)
+                    item.advance = TabAdvance(*item.tabStop, width, items, j);
+                else if (tabSpacing > 0)
+                    item.advance = tabSpacing - std::fmod(width, tabSpacing);
+            }
             const bool blank = item.ch == L' ' || item.ch == L'\t' || item.addedBlank;
             if (j > i && width + item.advance > right - left + 1e-6 && !blank) {
                 if (lastBlank != SIZE_MAX)
@@ -585,6 +605,8 @@ void CLayout::ComposeLines()
                 line.laidAtts.push_back(items[k].laid);
             if (items[k].addedBlank)
                 line.addedBlanks.emplace_back(static_cast<int>(k - i), items[k].addedBlank);
+            if (items[k].ch == L'\t' && items[k].tabStop)
+                line.tabStops.emplace_back(static_cast<int>(k - i), *items[k].tabStop);
             pen += items[k].advance;
             if (items[k].ch != L' ' && items[k].ch != L'\r')
                 used = pen;

@@ -16,7 +16,7 @@ CParaAtts::CParaAtts()
 }
 
 CParaAtts::CParaAtts(const CParaAtts& other)
-    : CObject(), Kernel::CRefCount(), m_ints(other.m_ints), m_floats(other.m_floats)
+    : CObject(), Kernel::CRefCount(), m_ints(other.m_ints), m_floats(other.m_floats), m_tabs(other.m_tabs)
 {
 }
 
@@ -33,10 +33,10 @@ void CParaAtts::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         const bool later = m_ints[ParaIntAlign] > 2 || std::any_of(m_ints.begin() + ParaIntFirstIndent, m_ints.end(),
                                                                      [](int v) { return v != 0; });
-        schema = later ? 11 : 10;
+        schema = !m_tabs.IsEmpty() ? 12 : later ? 11 : 10;
     }
     QCFF::SerializeSchema(ar, schema);
-    if (ar.IsLoading() && (schema < 10 || schema > 11))
+    if (ar.IsLoading() && (schema < 10 || schema > 12))
         AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     const int ints = schema > 10 ? ParaIntCount : kFirstFormInts;
     if (ar.IsLoading())
@@ -56,6 +56,10 @@ void CParaAtts::Serialize(CArchive& ar)
         for (double v : m_floats)
             if (!std::isfinite(v) || std::fabs(v) > 1000)
                 AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    if (schema > 11)
+        m_tabs.Serialize(ar);
+    else if (ar.IsLoading())
+        m_tabs.RemoveAll();
 }
 
 void CParaAttsDelta::SetInt(int i, int v)
@@ -83,6 +87,11 @@ CParaAtts* CParaAttsDelta::Apply(const CParaAtts& base) const
     for (int i = 0; i < ParaFloatCount; ++i)
         if ((m_floatMask >> i) & 1u)
             p->SetFloat(i, m_floats[static_cast<size_t>(i)]);
+    if (m_tabs) {
+        CTabStops tabs = base.GetTabStops();
+        m_tabs->Apply(tabs);
+        p->SetTabStops(tabs);
+    }
     return p;
 }
 
@@ -98,6 +107,7 @@ void CParaAttsRange::Add(const CParaAtts& atts)
     for (int i = 0; i < ParaFloatCount; ++i)
         if (m_values->GetFloat(i) != atts.GetFloat(i))
             m_floatMixed |= 1u << i;
+    m_tabsMixed = m_tabsMixed || m_values->GetTabStops() != atts.GetTabStops();
 }
 
 void CParaAttsRange::AddStory(const CStory& story, int firstPara, int lastPara)
@@ -112,7 +122,8 @@ bool CParaAttsRange::operator==(const CParaAttsRange& other) const
 {
     if (IsEmpty() || other.IsEmpty())
         return IsEmpty() == other.IsEmpty();
-    return m_intMixed == other.m_intMixed && m_floatMixed == other.m_floatMixed && *m_values == *other.m_values;
+    return m_intMixed == other.m_intMixed && m_floatMixed == other.m_floatMixed && m_tabsMixed == other.m_tabsMixed &&
+           *m_values == *other.m_values;
 }
 
 CParaAttsDelta* CParaAttsRange::MakeDelta() const
@@ -126,17 +137,31 @@ CParaAttsDelta* CParaAttsRange::MakeDelta() const
     for (int i = 0; i < ParaFloatCount; ++i)
         if (!IsFloatMixed(i))
             pDelta->SetFloat(i, m_values->GetFloat(i));
+    if (!m_tabsMixed) {
+        Kernel::CPtr<CTabStopsDelta> tabs(new CTabStopsDelta);
+        tabs->DeleteAllStops();
+        const CTabStops& stops = m_values->GetTabStops();
+        for (int i = 0; i < stops.GetCount(); ++i)
+            tabs->SetStop(stops.Get(i));
+        pDelta->SetTabStopsDelta(tabs);
+    }
     return pDelta;
 }
 
 void CParaAttsRange::Serialize(CArchive& ar)
 {
-    QCFF::SerializeSchema(ar, 10, 10);
+    int schema = ar.IsStoring() && m_tabsMixed ? 11 : 10;
+    QCFF::SerializeSchema(ar, schema);
+    if (ar.IsLoading() && (schema < 10 || schema > 11))
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     bool empty = IsEmpty();
     QCFF::Serialize(ar, empty);
     unsigned long intMixed = m_intMixed, floatMixed = m_floatMixed;
     QCFF::Serialize(ar, intMixed);
     QCFF::Serialize(ar, floatMixed);
+    bool tabsMixed = m_tabsMixed;
+    if (schema > 10)
+        QCFF::Serialize(ar, tabsMixed);
     if (ar.IsStoring()) {
         if (!empty)
             m_values->Serialize(ar);
@@ -152,6 +177,7 @@ void CParaAttsRange::Serialize(CArchive& ar)
     m_values = values;
     m_intMixed = static_cast<unsigned>(intMixed);
     m_floatMixed = static_cast<unsigned>(floatMixed);
+    m_tabsMixed = tabsMixed;
 }
 
 } // namespace Story

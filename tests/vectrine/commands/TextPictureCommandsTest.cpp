@@ -828,6 +828,15 @@ TEST_F(TextPictureCommands, ParagraphLeadingTurnsBetweenPercentAndPointsThroughT
     const Kernel::CPtr<Story::CParaAtts> applied(delta->Apply(plain));
     EXPECT_EQ(applied->GetInt(Story::ParaIntLeading), 13);
     EXPECT_EQ(applied->GetInt(Story::ParaIntLeadingType), 1);
+
+    // Applying the dialog clears explicit tab stops: only its spacing remains.
+    Kernel::CPtr<Story::CParaAtts> tabbed(new Story::CParaAtts(plain));
+    Story::CTabStops stops;
+    stops.Set({ 36000, Story::TabRight, Story::LeaderChars, L'.' });
+    tabbed->SetTabStops(stops);
+    const Kernel::CPtr<Story::CParaAtts> cleared(delta->Apply(*tabbed));
+    EXPECT_TRUE(cleared->GetTabStops().IsEmpty());
+    EXPECT_EQ(cleared->GetInt(Story::ParaIntTabSpacing), applied->GetInt(Story::ParaIntTabSpacing));
 }
 
 TEST_F(TextPictureCommands, SizeTextsAreReadInPointsUnlessTheyNameAUnit)

@@ -100,4 +100,9 @@ void CTextParagraphDlg::FillParaDelta(Story::CParaAttsDelta& delta) const
         delta.SetInt(Story::ParaIntLeading, static_cast<int>(std::floor(m_leading * kUnitsPerPoint + 0.5)));
     else
         delta.SetFloat(Story::ParaFloatLeading, m_leading * 0.01);
+    // The dialog sets the even spacing only: applying it clears the
+    // paragraphs' explicit stops, so the spacing it shows is what they get.
+    Kernel::CPtr<Story::CTabStopsDelta> tabs(new Story::CTabStopsDelta);
+    tabs->DeleteAllStops();
+    delta.SetTabStopsDelta(tabs);
 }

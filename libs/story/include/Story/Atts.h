@@ -26,6 +26,8 @@ public:
     virtual CAtt* MakeScaled(double, double) const { return nullptr; }
     // A new attribute equal to this one that may be changed.
     virtual CAtt* MakeMutableCopy() const { return new CAtt; }
+    // The glyph attribute slot it goes in (GlyphAttType); 0 for none.
+    virtual int GetGlyphAttType() const { return 0; }
 
     bool IsImmutable() const { return m_immutable; }
     void MakeImmutable() { m_immutable = true; }
@@ -44,6 +46,7 @@ public:
     size_t GetHash() const override { return m_colour; }
     bool IsEqual(const CAtt& other) const override;
     CAtt* MakeMutableCopy() const override { return new CColorAtt(m_colour); }
+    int GetGlyphAttType() const override { return 1; }
     virtual COLORREF GetColour() const { return m_colour; }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "GlyphAtts.h"
 #include "StoryForward.h"
+#include "TabStops.h"
 
 #include <Kernel/Ptr.h>
 #include <Kernel/RefCount.h>
@@ -38,11 +39,22 @@ struct CLine
     // Where the field expander replaced attributes: one entry a glyph, the
     // set the glyph was laid out with (null: the story's). Empty when none were.
     std::vector<Kernel::CPtr<CGlyphAtts>> laidAtts;
+    // The explicit stops the line's tabs reached: the tab's place in the line
+    // and the stop (a tab of the even spacing has none).
+    std::vector<std::pair<int, CTabStop>> tabStops;
 
     // The set glyph k of the line was laid out with in place of the story's; null when its own.
     const CGlyphAtts* GetLaidAtts(int k) const
     {
         return static_cast<size_t>(k) < laidAtts.size() ? laidAtts[static_cast<size_t>(k)].Get() : nullptr;
+    }
+    // The explicit stop the tab at place k reached; null when none.
+    const CTabStop* GetTabStop(int k) const
+    {
+        for (const auto& tab : tabStops)
+            if (tab.first == k)
+                return &tab.second;
+        return nullptr;
     }
 };
 

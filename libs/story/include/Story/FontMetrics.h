@@ -49,6 +49,9 @@ public:
 
     // Unscaled by the width attribute or letter spacing.
     static CGlyphMetrics GetGlyph(const CGlyphAtts& atts, wchar_t ch);
+    // The advance the layout gives the character: scaled by the width
+    // attribute, with the letter spacing (a tab's is twice the font size).
+    static double GetAdvance(const CGlyphAtts& atts, wchar_t ch);
     static CFontLineMetrics GetLine(const CGlyphAtts& atts);
     // The kerning of a pair in the face and size (unscaled by the width
     // attribute); 0 where the face or the measurer has none.

@@ -1,8 +1,10 @@
 // The attributes of one paragraph: alignment, leading, indents, the space
-// above and below it and the spacing of its tab stops.
+// above and below it, the spacing of its even tab stops and its explicit
+// tab stops.
 #pragma once
 
 #include "StoryForward.h"
+#include "TabStops.h"
 
 #include <Kernel/Ptr.h>
 #include <Kernel/RefCount.h>
@@ -45,16 +47,23 @@ public:
     double GetFloat(int i) const { return i >= 0 && i < ParaFloatCount ? m_floats[i] : 0; }
     void SetInt(int i, int v) { if (i >= 0 && i < ParaIntCount) m_ints[i] = v; }
     void SetFloat(int i, double v) { if (i >= 0 && i < ParaFloatCount) m_floats[i] = v; }
-    bool operator==(const CParaAtts& other) const { return m_ints == other.m_ints && m_floats == other.m_floats; }
+    const CTabStops& GetTabStops() const { return m_tabs; }
+    void SetTabStops(const CTabStops& tabs) { m_tabs = tabs; }
+    bool operator==(const CParaAtts& other) const
+    {
+        return m_ints == other.m_ints && m_floats == other.m_floats && m_tabs == other.m_tabs;
+    }
 
     // The first form (schema 10) holds eight integers and knows neither the
-    // first-line indent, the spacing nor justified text: sets that use none
-    // of them are still written in it, and reading it leaves them off.
+    // first-line indent, the spacing nor justified text; the second (11)
+    // knows no explicit tab stops. A set is written in the first form that
+    // holds all it uses, and reading an older form leaves off what it lacks.
     void Serialize(CArchive& ar) override;
 
 private:
     std::array<int, ParaIntCount> m_ints {};
     std::array<double, ParaFloatCount> m_floats {};
+    CTabStops m_tabs;
 };
 
 class CParaAttsDelta : public Kernel::CRefCount
@@ -62,7 +71,10 @@ class CParaAttsDelta : public Kernel::CRefCount
 public:
     void SetInt(int i, int v);
     void SetFloat(int i, double v);
-    bool IsEmpty() const { return m_intMask == 0 && m_floatMask == 0; }
+    // The change of the explicit tab stops (none: they stay).
+    void SetTabStopsDelta(CTabStopsDelta* pDelta) { m_tabs = pDelta; }
+    const CTabStopsDelta* GetTabStopsDelta() const { return m_tabs.Get(); }
+    bool IsEmpty() const { return m_intMask == 0 && m_floatMask == 0 && !m_tabs; }
     CParaAtts* Apply(const CParaAtts& base) const;
 
 private:
@@ -70,6 +82,7 @@ private:
     unsigned m_floatMask { 0 };
     std::array<int, ParaIntCount> m_ints {};
     std::array<double, ParaFloatCount> m_floats {};
+    Kernel::CPtr<CTabStopsDelta> m_tabs;
 };
 
 // What a run of paragraphs has in common, as CGlyphAttsRange does for glyphs.
@@ -86,14 +99,19 @@ public:
     const CParaAtts* GetValues() const { return m_values.Get(); }
     bool IsIntMixed(int i) const { return (m_intMixed >> i) & 1u; }
     bool IsFloatMixed(int i) const { return (m_floatMixed >> i) & 1u; }
+    bool AreTabStopsMixed() const { return m_tabsMixed; }
     bool operator==(const CParaAttsRange& other) const;
+    // Tab stops the paragraphs share are carried whole: the delta replaces
+    // the stops of the paragraphs it meets.
     CParaAttsDelta* MakeDelta() const;
+    // Schema 11 adds the mixed flag of the tab stops, written only when set.
     void Serialize(CArchive& ar);
 
 private:
     Kernel::CPtr<CParaAtts> m_values;
     unsigned m_intMixed { 0 };
     unsigned m_floatMixed { 0 };
+    bool m_tabsMixed { false };
 };
 
 } // namespace Story

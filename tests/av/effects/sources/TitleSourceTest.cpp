@@ -7,6 +7,8 @@
 #include "effects/sources/TextParams.h"
 #include "effects/sources/TextSourceOp.h"
 #include "effects/text/TextFillAtt.h"
+#include "effects/text/TextPenAtt.h"
+#include "effects/text/TextTransAtt.h"
 #include "engine/archive/PersistRef.h"
 
 #include <Kernel/PtrMapsSession.h>
@@ -232,6 +234,96 @@ TEST(TitleSource, PointerOperatorsRoundTripAndEveryNameMakesIt)
     }
 }
 
+TEST(TitleAttributes, StoredLoadedAndStoredAgainToTheSameBytes)
+{
+    QuarnGDI::CFillLinear gradient;
+    const CRect box(0, -20000, 160000, 0);
+    Kernel::CPtr<CTextFillAtt> shaded(new CTextFillAtt(gradient));
+    shaded->SetFill(gradient, &box);
+    Kernel::CPtr<CTextTransAtt> trans(new CTextTransAtt(gradient));
+    trans->SetTransparency(QuarnGDI::CTransparencyFlat(90), &box);
+    Kernel::CPtr<CTextPenAtt> pen(new CTextPenAtt(CPen(2.5, RGB(1, 2, 3))));
+    const std::vector<Story::CAtt*> atts = { shaded, new CTextFillAtt(RGB(9, 8, 7)), trans, new CTextTransAtt(BYTE(50)),
+                                             pen, new CTextPenAtt };
+    for (Story::CAtt* made : atts) {
+        Kernel::CPtr<Story::CAtt> att(made);
+        SCOPED_TRACE(att->GetRuntimeClass()->m_lpszClassName);
+        const auto write = [&](CArchive& ar) { ar.WriteObject(att.Get()); };
+        const Bytes stored = StoreArchive(write);
+        Kernel::CPtr<Story::CAtt> back;
+        LoadArchive(stored, [&](CArchive& ar) { back = static_cast<Story::CAtt*>(ar.ReadObject(Story::CAtt::GetThisClass())); });
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->IsEqual(*att));
+        EXPECT_EQ(back->GetHash(), att->GetHash());
+        EXPECT_EQ(back->GetGlyphAttType(), att->GetGlyphAttType());
+        att = back;
+        EXPECT_EQ(Hex(StoreArchive(write)), Hex(stored));
+        // Every cut short raises the archive exception.
+        for (size_t cut = 1; cut < stored.size(); cut += 7)
+            EXPECT_GE(ArchiveCause([&] {
+                LoadArchive(Bytes(stored.begin(), stored.begin() + long(cut)),
+                            [&](CArchive& ar) { delete ar.ReadObject(Story::CAtt::GetThisClass()); });
+            }), 0) << cut;
+    }
+    EXPECT_EQ(trans->GetGlyphAttType(), Story::GlyphAttTransparency);
+    EXPECT_EQ(pen->GetGlyphAttType(), Story::GlyphAttPen);
+    // The rectangle is part of the value.
+    Kernel::CPtr<CTextTransAtt> moved(new CTextTransAtt(*trans));
+    const CRect other(0, 0, 10, 10);
+    moved->SetTransparency(QuarnGDI::CTransparencyFlat(90), &other);
+    EXPECT_NE(moved->GetHash(), trans->GetHash());
+    EXPECT_FALSE(moved->IsEqual(*trans));
+    EXPECT_TRUE(CTextPenAtt().GetBBox().IsRectNull());
+    EXPECT_EQ(pen->GetBBox(), QuarnGDI::CFill::GetDefaultControlRect());
+}
+
+TEST(TitleAttributes, AFillInTheDefaultRectangleKeepsTheFirstFormByteForByte)
+{
+    // The first form as it was written: schema 10, the colour part, the
+    // brush and the pen in place.
+    const CBrush brush(QuarnGDI::CFillSolid(RGB(200, 10, 10)), QuarnGDI::CTransparencyFlat(128));
+    const CPen pen(300.0, RGB(0, 0, 255));
+    const auto firstForm = [&](const CBrush& b, const CPen& p) {
+        return StoreArchive([&](CArchive& ar) {
+            SerializeSchema(ar, 10);
+            Story::CColorAtt().Serialize(ar);
+            const_cast<CBrush&>(b).Serialize(ar);
+            const_cast<CPen&>(p).Serialize(ar);
+        });
+    };
+    struct Case {
+        const char* what;
+        CBrush brush;
+        CPen pen;
+    };
+    const Case cases[] = {
+        { "carrying a transparency and a pen", CBrush(brush), CPen(pen) },
+        { "a plain colour", CBrush(RGB(255, 255, 255)), CPen() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes old = firstForm(c.brush, c.pen);
+        Kernel::CPtr<CTextFillAtt> read(new CTextFillAtt);
+        LoadArchive(old, *read);
+        EXPECT_EQ(Hex(StoreArchive(*read)), Hex(old));
+        Kernel::CPtr<CTextFillAtt> made(new CTextFillAtt(c.brush, c.pen));
+        EXPECT_TRUE(read->IsEqual(*made));
+        EXPECT_EQ(Hex(StoreArchive(*made)), Hex(old));
+    }
+    // What the factory makes for a colour is stored as it always was.
+    EXPECT_EQ(Hex(StoreArchive(*Kernel::CPtr<CTextFillAtt>(new CTextFillAtt(RGB(255, 255, 255))))),
+              Hex(firstForm(CBrush(RGB(255, 255, 255)), CPen())));
+    // A fill in a rectangle of its own needs the later form; one above is refused.
+    Kernel::CPtr<CTextFillAtt> moved(new CTextFillAtt(RGB(1, 2, 3)));
+    const CRect box(0, 0, 500, 50);
+    moved->SetFill(QuarnGDI::CFillSolid(RGB(1, 2, 3)), &box);
+    Bytes later = StoreArchive(*moved);
+    EXPECT_EQ(later[0], 11);
+    later[0] = 12;
+    Kernel::CPtr<CTextFillAtt> refused(new CTextFillAtt);
+    EXPECT_EQ(ArchiveCause([&] { LoadArchive(later, *refused); }), CArchiveException::badSchema);
+}
+
 TEST(TitleSource, OlderSchemasKeepTheDefaultAlignmentAndNewerOnesAreRefused)
 {
     const Bytes setPart = StoreArchive([](CArchive& ar) {
@@ -289,24 +381,46 @@ TEST(TitleSource, ThreadsRenderCloneAndReleaseColumnsOfOneManager)
 
 TEST(TitleSource, PicturesOfARollingTitle)
 {
-    // For people to look at: three paragraphs (left, centred, right aligned);
-    // a run filled with a gradient, a half-transparent run, an underlined
-    // word and a run in red outlined in blue; rolling up at p = 0, 0.5 and 1 over 320 x 180.
+    // For people to look at: four paragraphs (left, centred, right, left
+    // aligned); a run filled with a gradient, a half-transparent run, an
+    // underlined word, a struck-out word, a run in red outlined in blue, and
+    // a total after a dot-leader decimal tab; rolling up at p = 0, 0.5 and 1
+    // over 320 x 180, then still.
     Kernel::CPtr<CTextManager> manager(new CTextManager);
-    Kernel::CPtr<CTextColumn> column = ColumnOf(manager, L"Gradient title\r\nhalf seen\r\noutlined end");
+    Kernel::CPtr<CTextColumn> column =
+        ColumnOf(manager, L"Gradient title\r\nhalf seen struck\r\noutlined end\r\nTotal\t12.50");
     Story::CStory& story = *column->GetStory();
+    const auto give = [&](int first, int last, int type, Story::CAtt* att) {
+        Kernel::CPtr<Story::CAtt> held(att);
+        Story::CGlyphAttsDelta delta;
+        if (type == Story::GlyphAttColour)
+            delta.SetColorAtt(static_cast<Story::CColorAtt*>(att));
+        else
+            delta.SetAtt(type, att);
+        story.ApplyGlyphDelta(first, last, delta);
+    };
+    // The gradient laid out across the first word's box, in text units.
     QuarnGDI::CFillLinear gradient;
-    CBrush shaded(gradient, QuarnGDI::CTransparencyNone());
-    shaded.Transform(QuarnGDI::CFill::GetDefaultControlRect(), CRect(0, -20000, 160000, 0));
-    Colour(story, 0, 8, shaded, CPen());
-    Colour(story, 15, 19, CBrush(QuarnGDI::CFillSolid(RGB(255, 255, 0)), QuarnGDI::CTransparencyFlat(128)), CPen());
-    Colour(story, 25, 33, CBrush(RGB(220, 30, 30)), CPen(1200.0, RGB(40, 60, 255)));
+    gradient.Transform(QuarnGDI::CFill::GetDefaultControlRect(), CRect(0, -20000, 160000, 0));
+    give(0, 8, Story::GlyphAttColour, new CTextFillAtt(gradient));
+    give(15, 19, Story::GlyphAttColour, new CTextFillAtt(RGB(255, 255, 0)));
+    give(15, 19, Story::GlyphAttTransparency, new CTextTransAtt(BYTE(128)));
+    give(32, 40, Story::GlyphAttColour, new CTextFillAtt(RGB(220, 30, 30)));
+    give(32, 40, Story::GlyphAttPen, new CTextPenAtt(CPen(1200.0, RGB(40, 60, 255))));
     Story::CGlyphAttsDelta underline;
     underline.SetInt(Story::GlyphIntUnderline, 1);
     story.ApplyGlyphDelta(20, 24, underline);
-    for (int para = 0; para < 3; ++para) {
+    Story::CGlyphAttsDelta strike;
+    strike.SetInt(Story::GlyphIntStrikeOut, 1);
+    story.ApplyGlyphDelta(25, 31, strike);
+    for (int para = 0; para < 4; ++para) {
         Story::CParaAttsDelta align;
-        align.SetInt(Story::ParaIntAlign, para);
+        align.SetInt(Story::ParaIntAlign, para % 3);
+        if (para == 3) {
+            Kernel::CPtr<Story::CTabStopsDelta> tabs(new Story::CTabStopsDelta);
+            tabs->SetStop({ 200000, Story::TabDecimal, Story::LeaderChars, L'.' });
+            align.SetTabStopsDelta(tabs);
+        }
         story.ApplyParaDelta(para, para + 1, align);
     }
     CTextParams set = Titled(column, 320, 180);
@@ -330,4 +444,21 @@ TEST(TitleSource, PicturesOfARollingTitle)
     set.InvalidateBBox();
     auto frame = DrawTitle(set, CRect(0, 0, 320, 180));
     ClipTest::WritePicture(*frame, "title_static.png");
+    // Stored and read again, the title draws the same.
+    const Bytes stored = StoreArchive([&](CArchive& ar) {
+        Persist::CPtrMapsSession session(ar);
+        ar << static_cast<const CSourceParams*>(&set);
+    });
+    Kernel::CPtr<CSourceParams> back;
+    LoadArchive(stored, [&](CArchive& ar) {
+        Persist::CPtrMapsSession session(ar);
+        ar >> back;
+    });
+    auto* title = dynamic_cast<CTextParams*>(back.Get());
+    ASSERT_TRUE(title);
+    title->SetDIBFormat(CDIBFormat(CSize(320, 180)));
+    auto again = DrawTitle(*title, CRect(0, 0, 320, 180));
+    ASSERT_TRUE(again && frame);
+    const CRect drawn = frame->GetLogicalRect();
+    EXPECT_TRUE(again->GetLogicalRect().EqualRect(&drawn));
 }

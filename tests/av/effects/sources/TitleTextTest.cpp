@@ -1,17 +1,26 @@
 // Walking title text: the box of the lines that carry text (of a column and
 // of a selection), selected runs in black on white, underlines along their
 // own run, tabs as blank advances and plain colours that ask for the
-// renderer's default, lines the renderer cannot show left unvisited. Text at
-// 72 units an inch, so a point is a pixel.
+// renderer's default, leaders of explicit tab stops, the fill, transparency
+// and pen attributes against the first form that carried all three, lines
+// the renderer cannot show left unvisited. Text at 72 units an inch, so a
+// point is a pixel.
 #include "effects/draw/GDIContext.h"
 #include "effects/text/TextBBox.h"
 #include "effects/text/TextColumn.h"
+#include "effects/text/TextFillAtt.h"
+#include "effects/text/TextPenAtt.h"
 #include "effects/text/TextRenderer.h"
+#include "effects/text/TextTransAtt.h"
 #include "engine/bitmaps/Bitmap.h"
 #include "engine/module/ProcessLocks.h"
 
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <Story/Column.h>
+#include <Story/FontMetrics.h>
 #include <Story/GlyphAtts.h>
+#include <Story/ParaAtts.h>
 #include <Story/Selection.h>
 #include <Story/Story.h>
 
@@ -212,22 +221,159 @@ TEST(TitleText, TabsAdvanceAndPlainColoursMayAskForTheDefault)
 
 namespace {
 
-// Counts the pieces of text it draws, by the top of their line.
+// Counts the pieces of text it draws, by the top of their line, and keeps
+// their characters and advances.
 class CCountingRenderer : public CTextRenderer
 {
 public:
     using CTextRenderer::CTextRenderer;
     std::vector<LONG> m_lineTops;
+    std::vector<CString> m_texts;
+    std::vector<std::vector<int>> m_advances;
 
 protected:
     void AddText(const CPoint& pen, const CString& text, const CDWordArray& advances) override
     {
         m_lineTops.push_back(GetLineBox().top);
+        m_texts.push_back(text);
+        m_advances.emplace_back();
+        for (INT_PTR i = 0; i < advances.GetSize(); ++i)
+            m_advances.back().push_back(int(advances[i]));
         CTextRenderer::AddText(pen, text, advances);
     }
 };
 
+void SetStops(Story::CStory& story, std::initializer_list<Story::CTabStop> stops)
+{
+    Kernel::CPtr<Story::CTabStopsDelta> tabs(new Story::CTabStopsDelta);
+    for (const Story::CTabStop& stop : stops)
+        tabs->SetStop(stop);
+    Story::CParaAttsDelta delta;
+    delta.SetTabStopsDelta(tabs);
+    story.ApplyParaDelta(0, story.GetParagraphCount(), delta);
+}
+
+void SetAtt(Story::CStory& story, int first, int last, int type, Story::CAtt* att)
+{
+    Kernel::CPtr<Story::CAtt> held(att);
+    Story::CGlyphAttsDelta delta;
+    if (type == Story::GlyphAttColour)
+        delta.SetColorAtt(static_cast<Story::CColorAtt*>(att));
+    else
+        delta.SetAtt(type, att);
+    story.ApplyGlyphDelta(first, last, delta);
+}
+
+bool SameBitmaps(const Kernel::CBaseBitmap& a, const Kernel::CBaseBitmap& b)
+{
+    for (LONG y = 0; y < a.Height(); ++y)
+        for (LONG x = 0; x < a.Width(); ++x) {
+            const TextPixel p = PixelOf(a, x, y), q = PixelOf(b, x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a)
+                return false;
+        }
+    return true;
+}
+
 } // namespace
+
+TEST(TitleText, DotLeadersFillTheirTabExactlyAndLineLeadersDrawAcrossIt)
+{
+    Kernel::CPtr<CTextManager> manager(new CTextManager(72));
+    Kernel::CPtr<CTextColumn> column = ComposedText(manager, L"A\tB\tC");
+    Story::CStory& story = *column->GetStory();
+    SetStops(story, { { 150, Story::TabLeft, Story::LeaderChars, L'.' }, { 280, Story::TabRight, Story::LeaderLine } });
+    column->Compose();
+    const Story::CLine line = column->GetColumn()->GetLine(0);
+    const int tab = int(std::lround(line.startX + line.x[2]) - std::lround(line.startX + line.x[1]));
+
+    CBitmapAllocator allocator;
+    CBitmapPtr bitmap;
+    ASSERT_TRUE(allocator.CreateBitmap(bitmap, 320, 120, Kernel::PixelFormat_32Alpha, true, OriginType_TopDown));
+    CGDIContext context;
+    context.SetDevice(bitmap.Get());
+    context.PushWorldTransform(Q2DLtTranslate(10, 10));
+    CCountingRenderer renderer(context, true, RGB(255, 255, 255));
+    renderer.RenderColumn(*column->GetColumn());
+    context.PopWorldTransform();
+    // "A", the dots and the blank left over, then "B" after the line leader's flush, then "C".
+    ASSERT_GE(renderer.m_texts.size(), 2u);
+    // "A", the dots, "B": the line leader's flush ends the first piece.
+    const CString& first = renderer.m_texts[0];
+    const int dot = int(std::lround(Story::CFontMetrics::GetAdvance(story.GetGlyphAtts(1), L'.')));
+    ASSERT_GT(dot, 0);
+    int dots = 0, sum = 0;
+    for (int i = 0; i < first.GetLength(); ++i)
+        if (first[i] == L'.') {
+            ++dots;
+            sum += renderer.m_advances[0][size_t(i)];
+        }
+    EXPECT_EQ(dots, tab / dot) << "as many whole leader advances as fit";
+    EXPECT_EQ(sum, tab) << "the leader's advances add up to the tab";
+    EXPECT_EQ(first.Left(1), CString(L"A"));
+    EXPECT_EQ(first.Right(1), CString(L"B"));
+
+    // The line leader lies under the baseline between B and C.
+    const LONG from = 10 + std::lround(line.startX + line.x[3]) + 2;
+    const LONG to = 10 + std::lround(line.startX + line.x[4]) - 2;
+    ASSERT_GT(to, from + 10);
+    const LONG base = 10 + std::lround(line.baseline);
+    const auto lit = [](const TextPixel& p) { return p.a > 128; };
+    EXPECT_GE(CountPixels(*bitmap, CRect(from, base, to, base + 6), lit), to - from);
+    EXPECT_EQ(CountPixels(*bitmap, CRect(from, base - 8, to, base - 2), lit), 0) << "nothing above it";
+}
+
+TEST(TitleText, SeparateAttributesDrawWhatTheFirstFormCarried)
+{
+    const CPen outline(1.5, RGB(40, 60, 255));
+    Kernel::CPtr<CTextManager> manager(new CTextManager(72));
+    // The first form: fill, transparency and pen in the colour attribute.
+    Kernel::CPtr<CTextColumn> old = ComposedText(manager, L"Half seen");
+    SetAtt(*old->GetStory(), 0, 9, Story::GlyphAttColour,
+           new CTextFillAtt(CBrush(QuarnGDI::CFillSolid(RGB(255, 200, 0)), QuarnGDI::CTransparencyFlat(128)), outline));
+    // Three attributes.
+    Kernel::CPtr<CTextColumn> split = ComposedText(manager, L"Half seen");
+    SetAtt(*split->GetStory(), 0, 9, Story::GlyphAttColour, new CTextFillAtt(RGB(255, 200, 0)));
+    SetAtt(*split->GetStory(), 0, 9, Story::GlyphAttTransparency, new CTextTransAtt(BYTE(128)));
+    SetAtt(*split->GetStory(), 0, 9, Story::GlyphAttPen, new CTextPenAtt(outline));
+    const CBitmapPtr a = RenderText(*old), b = RenderText(*split);
+    EXPECT_TRUE(SameBitmaps(*a, *b));
+    const auto half = [](const TextPixel& p) { return p.a > 100 && p.a < 160; };
+    EXPECT_GT(CountPixels(*b, CRect(0, 0, 320, 120), half), 50);
+    const auto blue = [](const TextPixel& p) { return p.a > 0 && p.b > p.r; };
+    EXPECT_GT(CountPixels(*b, CRect(0, 0, 320, 120), blue), 20) << "the outline";
+
+    // Without the pen attribute the run has no outline.
+    Kernel::CPtr<CTextColumn> plain = ComposedText(manager, L"Half seen");
+    SetAtt(*plain->GetStory(), 0, 9, Story::GlyphAttColour, new CTextFillAtt(RGB(255, 200, 0)));
+    EXPECT_EQ(CountPixels(*RenderText(*plain), CRect(0, 0, 320, 120), blue), 0);
+}
+
+TEST(TitleText, StrikeOutRunsThroughItsOwnRun)
+{
+    Kernel::CPtr<CTextManager> manager(new CTextManager(72));
+    Kernel::CPtr<CTextColumn> column = ComposedText(manager, L"plain struck");
+    Story::CGlyphAttsDelta strike;
+    strike.SetInt(Story::GlyphIntStrikeOut, 1);
+    ApplyDelta(*column->GetStory(), 6, 12, strike);
+    column->Compose();
+    const Story::CLine line = column->GetColumn()->GetLine(0);
+    const CBitmapPtr bitmap = RenderText(*column);
+    // A row above the baseline, inside the x-height, lit all across the struck word only.
+    const LONG base = 10 + std::lround(line.baseline);
+    const auto lit = [](const TextPixel& p) { return p.a > 128; };
+    const LONG start = 10 + std::lround(line.startX + line.x[6]) + 1;
+    const LONG end = 10 + std::lround(line.startX + line.x[11] + line.advance[11]) - 1;
+    const LONG plainStart = 10 + std::lround(line.startX) + 1;
+    const LONG plainEnd = 10 + std::lround(line.startX + line.x[5]) - 1;
+    int struckRows = 0, plainRows = 0;
+    for (LONG y = base - 12; y < base - 2; ++y) {
+        struckRows += CountPixels(*bitmap, CRect(start, y, end, y + 1), lit) == end - start;
+        plainRows += CountPixels(*bitmap, CRect(plainStart, y, plainEnd, y + 1), lit) == plainEnd - plainStart;
+    }
+    EXPECT_GE(struckRows, 1);
+    EXPECT_EQ(plainRows, 0);
+}
 
 TEST(TitleText, LinesTheContextCannotShowAreNotVisited)
 {

@@ -208,9 +208,11 @@ const MfcClass kMfcClasses[] = {
     { "CTextTransAtt", VERSIONABLE_SCHEMA | 10 },
 };
 
-// MFC classes of later work (the vector drawing and title text classes).
+// The drawing classes and the title fill attribute were stored under their
+// namespaced names before these tables were written ("QuarnAV::CBrush"...),
+// which the bare names of the program's own classes would clash with.
 const std::set<std::string> kMfcStillMissing = {
-    "CBrush", "CPen", "CTextFillAtt", "CTextPenAtt", "CTextTransAtt",
+    "CBrush", "CPen", "CTextFillAtt",
 };
 // The audio commands are made by name but not stored yet, so their run-time
 // classes carry no schema until their archive forms land.

@@ -20,6 +20,7 @@
 #include <Story/GlyphAtts.h>
 #include <Story/Layout.h>
 #include <Story/Story.h>
+#include <Story/TabStops.h>
 
 #include <algorithm>
 #include <cmath>
@@ -148,8 +149,7 @@ void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
                 m_run.atts = &atts;
                 const double advance = line.advance[static_cast<size_t>(k)];
                 if (ch == L'\t') {
-                    if (advance > 0)
-                        AddChar(L' ', advance);
+                    AddTab(atts, line.GetTabStop(k), advance);
                 } else {
                     AddChar(ch, advance);
                 }
@@ -184,7 +184,40 @@ bool CTextRunEnumerator::StartsRun(const Story::CGlyphAtts& atts) const
            cur->GetInt(Story::GlyphIntRotation) != atts.GetInt(Story::GlyphIntRotation) ||
            cur->GetInt(Story::GlyphIntHidden) != atts.GetInt(Story::GlyphIntHidden) ||
            cur->GetInt(Story::GlyphIntUnderline) != atts.GetInt(Story::GlyphIntUnderline) ||
+           cur->GetInt(Story::GlyphIntStrikeOut) != atts.GetInt(Story::GlyphIntStrikeOut) ||
            cur->GetColorAtt() != atts.GetColorAtt();
+}
+
+void CTextRunEnumerator::AddTab(const Story::CGlyphAtts& atts, const Story::CTabStop* stop, double advance)
+{
+    const int leader = stop ? stop->leader : Story::LeaderNone;
+    if (leader == Story::LeaderChars) {
+        double left = advance;
+        for (double piece : Story::SplitLeader(advance, Story::CFontMetrics::GetAdvance(atts, stop->leaderChar))) {
+            AddChar(stop->leaderChar, piece);
+            left -= piece;
+        }
+        if (left > 1e-9)
+            AddChar(L' ', left);
+        return;
+    }
+    if ((leader == Story::LeaderLine || leader == Story::LeaderThickLine) && advance > 0) {
+        if (m_leaderBase != &atts) {
+            m_leaderAtts = new Story::CGlyphAtts(atts);
+            m_leaderAtts->SetInt(Story::GlyphIntUnderline, 1);
+            m_leaderAtts->SetInt(Story::GlyphIntStrikeOut, 0);
+            m_leaderBase = &atts;
+        }
+        // In a run of its own, which the font underlines across the tab.
+        Flush();
+        m_run.atts = m_leaderAtts.Get();
+        AddChar(L' ', advance);
+        Flush();
+        m_run.atts = &atts;
+        return;
+    }
+    if (advance > 0)
+        AddChar(L' ', advance);
 }
 
 void CTextRunEnumerator::AddChar(wchar_t ch, double advance)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <Kernel/Ptr.h>
+#include <Story/GlyphAtts.h>
 #include <Q2DLtGeneral.h>
 #include <afxstr.h>
 #include <atltypes.h>
@@ -23,8 +24,8 @@ class CRenderContextStack;
 }
 namespace Story {
 class CColumn;
-class CGlyphAtts;
 struct CLine;
+struct CTabStop;
 }
 
 // One run in column coordinates (y down): baseline start, characters and advances.
@@ -96,7 +97,13 @@ protected:
 
 private:
     void AddChar(wchar_t ch, double advance);
+    // A tab: a blank of its advance, or the leader of the explicit stop it reached.
+    void AddTab(const Story::CGlyphAtts& atts, const Story::CTabStop* stop, double advance);
     bool StartsRun(const Story::CGlyphAtts& atts) const;
+
+    // A line leader is an underlined blank: the set it is drawn with.
+    Kernel::CPtr<Story::CGlyphAtts> m_leaderAtts;
+    const Story::CGlyphAtts* m_leaderBase { nullptr };
 };
 
 class CPlainTextRunEnumerator : public CTextRunEnumerator

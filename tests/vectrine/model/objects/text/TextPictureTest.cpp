@@ -25,6 +25,7 @@
 #include <Story/Column.h>
 #include <Story/GlyphAtts.h>
 #include <Story/Layout.h>
+#include <Story/ParaAtts.h>
 #include <Story/Story.h>
 #include <vngdi.h>
 
@@ -168,6 +169,49 @@ TEST(TextPicture, UnderlinedTextDrawsALineUnderItsGlyphs)
         EXPECT_GE(underlined - plain, size / 1000);
         EXPECT_EQ(underlinedCurves.GetSize(), plainCurves.GetSize() + 1);
     }
+}
+
+// A tab reaching an explicit stop draws the stop's leader across it: dots,
+// or a line at the underline's place; a struck-out word is struck through
+// along its own run only.
+TEST(TextPicture, TabLeadersAndStrikeOutAreDrawn)
+{
+    const CRect sheet(0, 0, 400000, 200000);
+    CTextRoot root;
+    const int baseline = 100000;
+    // Ink in a band of rows (relative to the baseline, in units) between two x.
+    const auto ink = [&](int leader, bool strike, int fromY, int toY) {
+        QuarnGDI::CBitmapRC target;
+        EXPECT_TRUE(target.Create(sheet.Width() / 1000, sheet.Height() / 1000, &sheet));
+        target.Clear(RGB(255, 255, 255));
+        QuarnGDI::CRenderContextStack stack(&target);
+        auto text = Artistic(root.root, L"m\tm", L"DejaVu Sans", 24000, 20000, baseline);
+        Story::CStory& story = *text->GetTextAtt()->GetStory();
+        Kernel::CPtr<Story::CTabStopsDelta> tabs(new Story::CTabStopsDelta);
+        tabs->SetStop({ 200000, Story::TabLeft, leader, L'.' });
+        Story::CParaAttsDelta para;
+        para.SetTabStopsDelta(tabs);
+        story.ApplyParaDelta(0, 1, para);
+        if (strike) {
+            Story::CGlyphAttsDelta delta;
+            delta.SetInt(Story::GlyphIntStrikeOut, 1);
+            story.ApplyGlyphDelta(0, 1, delta);
+        }
+        text->Relayout();
+        text->Render(&stack);
+        // The tab's stretch: from well after the first m to before the stop.
+        int n = 0;
+        for (int y = (baseline + fromY) / 1000; y <= (baseline + toY) / 1000; ++y)
+            for (int x = 60; x < 200; ++x)
+                n += (target.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(ink(Story::LeaderNone, false, -3000, 4000), 0) << "a plain tab is blank";
+    EXPECT_GT(ink(Story::LeaderChars, false, -3000, 1000), 20) << "dots on the baseline";
+    EXPECT_GT(ink(Story::LeaderLine, false, 0, 4000), 100) << "a line under the baseline";
+    EXPECT_EQ(ink(Story::LeaderLine, false, -12000, -4000), 0) << "nothing above it";
+    // Strike-out on the first m only: the tab's stretch stays blank above the baseline.
+    EXPECT_EQ(ink(Story::LeaderNone, true, -12000, -2000), 0);
 }
 
 // Underlined text on a curve draws its line too: every glyph stands on the
