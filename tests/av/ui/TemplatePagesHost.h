@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AVUI/GraphExport.h"
+#include "AVUI/OptionPages.h"
 
 #include <gtest/gtest.h>
 #include <vnpath.h>
