@@ -82,20 +82,22 @@ HRESULT CDXFileToDVGraph::CreateGraphOptions(Kernel::CPtr<CGraphOptions>& option
     return MakeOptions(options, true);
 }
 
-HRESULT CDXFileToDVGraph::CreateGraphBuilder(CDXGraphBuilder** builder)
+template <class Builder> HRESULT CDXDVGraph::MakeBuilder(CDXGraphBuilder** builder)
 {
     if (!builder)
         return E_INVALIDARG;
-    *builder = new (std::nothrow) CDXFileToDVGraphBuilder(this, m_archive);
+    *builder = new (std::nothrow) Builder(this, m_archive);
     return *builder ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CDXFileToDVGraph::CreateGraphBuilder(CDXGraphBuilder** builder)
+{
+    return MakeBuilder<CDXFileToDVGraphBuilder>(builder);
 }
 
 HRESULT CDXDVPreviewGraph::CreateGraphBuilder(CDXGraphBuilder** builder)
 {
-    if (!builder)
-        return E_INVALIDARG;
-    *builder = new (std::nothrow) CDXDVPreviewGraphBuilder(this, m_archive);
-    return *builder ? S_OK : E_OUTOFMEMORY;
+    return MakeBuilder<CDXDVPreviewGraphBuilder>(builder);
 }
 
 // --- builders -----------------------------------------------------------------------

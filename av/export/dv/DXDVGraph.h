@@ -22,6 +22,7 @@ public:
 protected:
     // GO_PreviewVideo and GO_PreviewAudio, both off.
     HRESULT CreateGraphOptions(Kernel::CPtr<CGraphOptions>& options) override;
+    template <class Builder> HRESULT MakeBuilder(CDXGraphBuilder** builder);
 
     CDVArchive* m_archive;
 };

@@ -195,74 +195,72 @@ HRESULT CDXAudioPreviewBuilder::BuildStream(CDXCreateFilter* source)
 
 // --- the preview helper -------------------------------------------------------------
 
-HRESULT CDXPreviewGraphHelper::CreateVideoRenderer(CDXCreateVideoRendererFilter** renderer)
+namespace {
+
+template <class Renderer> HRESULT NewRenderer(CDXFilterGraph* graph, Renderer** renderer)
 {
-    if (!m_graph)
+    if (!graph)
         return E_UNEXPECTED;
     if (!renderer)
         return E_INVALIDARG;
-    *renderer = new (std::nothrow) CDXCreateVideoRendererFilter;
+    *renderer = new (std::nothrow) Renderer;
     if (!*renderer)
         return E_OUTOFMEMORY;
     (*renderer)->AddRef();
     return S_OK;
+}
+
+} // namespace
+
+HRESULT CDXPreviewGraphHelper::CreateVideoRenderer(CDXCreateVideoRendererFilter** renderer)
+{
+    return NewRenderer(m_graph, renderer);
 }
 
 HRESULT CDXPreviewGraphHelper::CreateAudioRenderer(CDXCreateAudioRendererFilter** renderer)
 {
-    if (!m_graph)
-        return E_UNEXPECTED;
-    if (!renderer)
-        return E_INVALIDARG;
-    *renderer = new (std::nothrow) CDXCreateAudioRendererFilter;
-    if (!*renderer)
-        return E_OUTOFMEMORY;
-    (*renderer)->AddRef();
-    return S_OK;
+    return NewRenderer(m_graph, renderer);
 }
 
-HRESULT CDXPreviewGraphHelper::RenderPreview(CDXCreateFilter* source, CDXCreateFilter* renderer,
-                                             std::initializer_list<std::pair<const GUID*, const GUID*>> attempts)
+template <class Renderer>
+HRESULT CDXPreviewGraphHelper::RenderPreview(CDXCreateFilter* source, HRESULT (CDXPreviewGraphHelper::*create)(Renderer**),
+                                             std::initializer_list<std::pair<const GUID*, const GUID*>> attempts,
+                                             HRESULT& connected)
 {
-    HRESULT hr = E_FAIL;
+    connected = E_FAIL;
+    if (!m_graph)
+        return E_UNEXPECTED;
+    if (!source)
+        return E_INVALIDARG;
+    Renderer* made = nullptr;
+    const HRESULT hr = (this->*create)(&made);
+    if (FAILED(hr))
+        return hr;
+    Kernel::CPtr<CDXCreateFilter> renderer(made);
+    made->Release();
     for (const auto& [category, type] : attempts)
-        if (SUCCEEDED(hr = m_graph->Connect(source, renderer, category, type)))
+        if (SUCCEEDED(connected = m_graph->Connect(source, renderer, category, type)))
             break;
-    return hr;
+    return S_OK;
 }
 
 HRESULT CDXPreviewGraphHelper::RenderVideoPreview(CDXCreateFilter* source)
 {
-    if (!m_graph)
-        return E_UNEXPECTED;
-    if (!source)
-        return E_INVALIDARG;
-    CDXCreateVideoRendererFilter* made = nullptr;
-    HRESULT hr = CreateVideoRenderer(&made);
-    if (FAILED(hr))
-        return hr;
-    Kernel::CPtr<CDXCreateFilter> renderer(made);
-    made->Release();
-    return RenderPreview(source, renderer, { { &PIN_CATEGORY_PREVIEW, &MEDIATYPE_Interleaved },
-                                             { nullptr, &MEDIATYPE_Interleaved },
-                                             { &PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video },
-                                             { nullptr, &MEDIATYPE_Video } });
+    HRESULT connected = E_FAIL;
+    const HRESULT hr = RenderPreview(source, &CDXPreviewGraphHelper::CreateVideoRenderer,
+                                     { { &PIN_CATEGORY_PREVIEW, &MEDIATYPE_Interleaved },
+                                       { nullptr, &MEDIATYPE_Interleaved },
+                                       { &PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video },
+                                       { nullptr, &MEDIATYPE_Video } },
+                                     connected);
+    return FAILED(hr) ? hr : connected;
 }
 
 HRESULT CDXPreviewGraphHelper::RenderAudioPreview(CDXCreateFilter* source)
 {
-    if (!m_graph)
-        return E_UNEXPECTED;
-    if (!source)
-        return E_INVALIDARG;
-    CDXCreateAudioRendererFilter* made = nullptr;
-    HRESULT hr = CreateAudioRenderer(&made);
-    if (FAILED(hr))
-        return hr;
-    Kernel::CPtr<CDXCreateFilter> renderer(made);
-    made->Release();
-    RenderPreview(source, renderer, { { &PIN_CATEGORY_PREVIEW, &MEDIATYPE_Audio }, { nullptr, &MEDIATYPE_Audio } });
-    return S_OK;
+    HRESULT connected = E_FAIL;
+    return RenderPreview(source, &CDXPreviewGraphHelper::CreateAudioRenderer,
+                         { { &PIN_CATEGORY_PREVIEW, &MEDIATYPE_Audio }, { nullptr, &MEDIATYPE_Audio } }, connected);
 }
 
 } // namespace QuarnAV::DX

@@ -88,8 +88,12 @@ public:
     virtual HRESULT CreateAudioRenderer(CDXCreateAudioRendererFilter** renderer);
 
 private:
-    HRESULT RenderPreview(CDXCreateFilter* source, CDXCreateFilter* renderer,
-                          std::initializer_list<std::pair<const GUID*, const GUID*>> attempts);
+    // A new renderer connected from the source by the first attempt (category,
+    // type) that succeeds, the last attempt's result in connected; the
+    // failure when there is no renderer to connect.
+    template <class Renderer>
+    HRESULT RenderPreview(CDXCreateFilter* source, HRESULT (CDXPreviewGraphHelper::*create)(Renderer**),
+                          std::initializer_list<std::pair<const GUID*, const GUID*>> attempts, HRESULT& connected);
 
     CDXFilterGraph* m_graph; // the graph owns the builder that owns this
 };

@@ -223,32 +223,30 @@ long CDVTabDlg::CreateGraph(bool fileToDevice)
 
 long CDVTabDlg::SwitchToDVPreviewGraph()
 {
-    if (m_archive->IsInitialised()) {
-        Stop();
-        OnPreDestroyGraph();
-        DestroyGraph();
-    }
-    const long hr = CreateGraph(false);
-    if (hr < 0 || !m_options)
-        return hr < 0 ? hr : E_FAIL;
-    m_options->Set(GO_PreviewVideo, true);
-    m_options->Set(GO_PreviewAudio, true);
-    return m_archive->Initialise();
+    return SwitchGraph(false);
 }
 
 long CDVTabDlg::SwitchToFileToDVGraph()
+{
+    return SwitchGraph(true);
+}
+
+// The file played out to the camera without a preview of its own, or the
+// camera's picture with its sound.
+long CDVTabDlg::SwitchGraph(bool fileToDevice)
 {
     if (m_archive->IsInitialised()) {
         Stop();
         OnPreDestroyGraph();
         DestroyGraph();
     }
-    const long hr = CreateGraph(true);
+    const long hr = CreateGraph(fileToDevice);
     if (hr < 0 || !m_options)
         return hr < 0 ? hr : E_FAIL;
-    SetGraphSourcePathName();
-    m_options->Set(GO_PreviewVideo, false);
-    m_options->Set(GO_PreviewAudio, false);
+    if (fileToDevice)
+        SetGraphSourcePathName();
+    m_options->Set(GO_PreviewVideo, !fileToDevice);
+    m_options->Set(GO_PreviewAudio, !fileToDevice);
     return m_archive->Initialise();
 }
 

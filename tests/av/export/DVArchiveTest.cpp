@@ -370,11 +370,12 @@ void UseRgb24(CDXCreateFilter* camera)
         if (FAILED(config->GetStreamCaps(i, &type, caps.data())) || !type)
             continue;
         const bool rgb = type->subtype == MEDIASUBTYPE_RGB24;
-        if (rgb)
-            EXPECT_EQ(config->SetFormat(type), S_OK);
+        const HRESULT set = rgb ? config->SetFormat(type) : S_OK;
         DeleteMediaType(type);
-        if (rgb)
+        if (rgb) {
+            EXPECT_EQ(set, S_OK);
             return;
+        }
     }
     FAIL() << "no 24-bit format";
 }

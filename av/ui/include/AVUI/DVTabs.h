@@ -77,6 +77,7 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void SetInfoText(UINT stringId);
+    long SwitchGraph(bool fileToDevice);
     // Builds the graph and readies it, as each showing of the tab does.
     void BuildAndReady();
     afx_msg void OnPaint();
