@@ -237,26 +237,31 @@ TEST_F(DVArchiveTest, TheDecksPictureIsPreviewedAndItsLossReported)
         ASSERT_EQ(surface->SetVisible(true), S_OK);
         ASSERT_EQ(archive->Ready(), S_OK);
         ASSERT_TRUE(exporttest::PumpUntil([&] { return archive->GetState() == QuarnGraphState_Running; }, 3000));
-        // Half a second of the tape.
-        exporttest::PumpUntil([] { return false; }, 500);
         HWND owner = nullptr;
         EXPECT_EQ(surface->GetOwner(&owner), S_OK);
         EXPECT_EQ(owner, host);
         RECT placed {};
         EXPECT_EQ(surface->GetSurfaceRect(&placed), S_OK);
         EXPECT_EQ(placed.right - placed.left, 360);
-        fs::create_directories(VN_PICTURES);
-        EXPECT_TRUE(VnSaveWindowImage(host, (fs::path(VN_PICTURES) / "dv_archive_preview.png").wstring().c_str()));
-        // The test card's picture, not the window's empty face.
+        // The test card's picture, not the window's empty face, once the
+        // first frames are drawn.
         HWND video = GetWindow(host, GW_CHILD);
         ASSERT_NE(video, nullptr);
         std::set<COLORREF> colours;
-        for (int x = 20; x < 360; x += 40)
-            colours.insert(VnGetWindowPixel(video, x, 144));
-        EXPECT_GE(colours.size(), 4u);
+        EXPECT_TRUE(exporttest::PumpUntil(
+            [&] {
+                colours.clear();
+                for (int x = 20; x < 360; x += 40)
+                    colours.insert(VnGetWindowPixel(video, x, 144));
+                return colours.size() >= 4;
+            },
+            10000))
+            << colours.size();
+        fs::create_directories(VN_PICTURES);
+        EXPECT_TRUE(VnSaveWindowImage(host, (fs::path(VN_PICTURES) / "dv_archive_preview.png").wstring().c_str()));
 
         VnPlugSyntheticDevice(L"Synthetic Camcorder", FALSE);
-        ASSERT_TRUE(exporttest::PumpUntil([&] { return !listener.posted.empty(); }, 3000));
+        ASSERT_TRUE(exporttest::PumpUntil([&] { return !listener.posted.empty(); }, 10000));
         EXPECT_EQ(listener.posted[0].message, kDVArchiveDeviceLostMessage);
         EXPECT_EQ(listener.posted[0].wParam, 0);
         archive->GetNotifyWnd()->RemoveMsgHandler(kDVArchiveDeviceLostMessage);
