@@ -472,8 +472,9 @@ HRESULT CDXFilterGraph::BuildGraph()
         m_graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&m_events));
         m_graph->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&m_basicVideo));
         m_graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&m_videoWindow));
-        // The graph's basic video and window are its renderer's: a graph
-        // without a video renderer has none, and needs none.
+        // The graph's basic video and window are its renderer's: they answer
+        // only while a video renderer is in the graph, which a graph need not
+        // have.
         if (!m_control || !m_events)
             hr = E_NOINTERFACE;
     }

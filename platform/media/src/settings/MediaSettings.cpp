@@ -75,15 +75,30 @@ bool SyntheticCaptureDevicesEnabled()
     return IsSynthetic(ReadSetting(L"VN_MEDIA_CAPTURE_DEVICES", L"CaptureDevices"));
 }
 
-std::wstring SyntheticDVDeviceFile()
+namespace {
+
+// The setting's file, else the name in the temporary folder.
+std::wstring FileSetting(const wchar_t *variable, const wchar_t *valueName, const wchar_t *tempName)
 {
-    std::wstring file = ReadSetting(L"VN_MEDIA_DV_FILE", L"DVDeviceFile");
+    std::wstring file = ReadSetting(variable, valueName);
     if (!file.empty()) return file;
     wchar_t folder[MAX_PATH] {};
     const DWORD length = GetTempPathW(MAX_PATH, folder);
     std::wstring path = length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring(L"/tmp/");
     if (path.back() != L'/' && path.back() != L'\\') path += L'/';
-    return path + L"synthetic-dv-device.dv";
+    return path + tempName;
+}
+
+} // namespace
+
+std::wstring SyntheticDVDeviceFile()
+{
+    return FileSetting(L"VN_MEDIA_DV_FILE", L"DVDeviceFile", L"synthetic-dv-device.dv");
+}
+
+std::wstring SyntheticCamcorderTape()
+{
+    return FileSetting(L"VN_MEDIA_CAMCORDER_TAPE", L"CamcorderTape", L"synthetic-camcorder-tape.dv");
 }
 
 std::wstring SyntheticCamcorderFile() { return ReadSetting(L"VN_MEDIA_CAMCORDER_FILE", L"CamcorderFile"); }

@@ -32,5 +32,9 @@ std::wstring SyntheticDVDeviceFile();
 // "CamcorderFile" (VN_MEDIA_CAMCORDER_FILE): the .dv file the synthetic
 // camcorder plays; empty (no camcorder) when unset.
 std::wstring SyntheticCamcorderFile();
+// "CamcorderTape" (VN_MEDIA_CAMCORDER_TAPE): the .dv file the synthetic
+// camcorder records what is written to it into while its transport records;
+// the temporary folder's "synthetic-camcorder-tape.dv" when unset.
+std::wstring SyntheticCamcorderTape();
 
 } // namespace vn::media

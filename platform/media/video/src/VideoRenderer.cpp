@@ -1,5 +1,6 @@
 #include "VideoRenderer.h"
 #include <dshow/ClassRegistration.h>
+#include <dvdmedia.h>
 #include <vngdi.h>
 #include <algorithm>
 #include <chrono>
@@ -11,13 +12,21 @@ namespace {
 HRESULT CreateVideoRenderer(REFIID riid, void **ppv);
 ClassRegistration g_rendererClass(CLSID_VideoMixingRenderer9, &CreateVideoRenderer);
 
+// The picture's header of either video format block; null for none.
+const BITMAPINFOHEADER *PictureHeader(const CMediaType *pmt)
+{
+    if (const VIDEOINFOHEADER *vih = VnVideoInfo(pmt)) return &vih->bmiHeader;
+    if (*pmt->FormatType() == FORMAT_VideoInfo2 && pmt->Format() && pmt->FormatLength() >= sizeof(VIDEOINFOHEADER2))
+        return &reinterpret_cast<const VIDEOINFOHEADER2 *>(pmt->Format())->bmiHeader;
+    return nullptr;
+}
+
 bool IsRgb32(const CMediaType *pmt)
 {
     if (*pmt->Type() != MEDIATYPE_Video) return false;
     if (*pmt->Subtype() != MEDIASUBTYPE_RGB32 && *pmt->Subtype() != MEDIASUBTYPE_ARGB32) return false;
-    const VIDEOINFOHEADER *vih = VnVideoInfo(pmt);
-    return vih && vih->bmiHeader.biBitCount == 32 && vih->bmiHeader.biCompression == BI_RGB
-        && VnDibImageSize(vih->bmiHeader) != 0;
+    const BITMAPINFOHEADER *bmi = PictureHeader(pmt);
+    return bmi && bmi->biBitCount == 32 && bmi->biCompression == BI_RGB && VnDibImageSize(*bmi) != 0;
 }
 
 bool EmptyRect(const RECT &r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -41,7 +50,7 @@ HRESULT VideoRendererInput::GetMediaType(int iPosition, CMediaType *pMediaType)
 HRESULT VideoRendererInput::SetMediaType(const CMediaType *pmt)
 {
     HRESULT hr = CBasePin::SetMediaType(pmt);
-    if (SUCCEEDED(hr)) m_pRenderer->SetFormat(VnVideoInfo(pmt)->bmiHeader);
+    if (SUCCEEDED(hr)) m_pRenderer->SetFormat(*PictureHeader(pmt));
     return hr;
 }
 
@@ -113,6 +122,18 @@ LRESULT CALLBACK VideoRenderer::OwnWindowProc(HWND hwnd, UINT msg, WPARAM wParam
         ShowWindow(hwnd, SW_HIDE);
         return 0;
     default:
+        // The mouse and the keys go to the drain when there is one.
+        if (renderer && ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_KEYFIRST && msg <= WM_KEYLAST))) {
+            HWND drain = nullptr;
+            {
+                std::lock_guard lock(renderer->m_mutex);
+                drain = renderer->m_drain;
+            }
+            if (drain && IsWindow(drain)) {
+                PostMessageW(drain, msg, wParam, lParam);
+                return 0;
+            }
+        }
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
@@ -120,15 +141,21 @@ LRESULT CALLBACK VideoRenderer::OwnWindowProc(HWND hwnd, UINT msg, WPARAM wParam
 void VideoRenderer::MakeOwnWindow()
 {
     LONG width = 0, height = 0;
+    LONG style = WS_OVERLAPPEDWINDOW;
+    HWND owner = nullptr;
+    bool visible = true;
     {
         std::lock_guard lock(m_mutex);
         if (m_mode != VMR9Mode_Windowed) return;
         if (m_ownWindow && IsWindow(m_ownWindow)) {
-            ShowWindow(m_ownWindow, SW_SHOWNOACTIVATE);
+            if (m_visible) ShowWindow(m_ownWindow, SW_SHOWNOACTIVATE);
             return;
         }
         width = m_bmi.biWidth;
         height = std::abs(m_bmi.biHeight);
+        owner = m_owner && IsWindow(m_owner) ? m_owner : nullptr;
+        style = owner ? (m_style | WS_CHILD) & ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME) : m_style;
+        visible = m_visible;
     }
     static const ATOM registered = [] {
         WNDCLASSW wc {};
@@ -138,18 +165,221 @@ void VideoRenderer::MakeOwnWindow()
         return RegisterClassW(&wc);
     }();
     if (!registered) return;
-    const DWORD style = WS_OVERLAPPEDWINDOW;
     RECT frame { 0, 0, std::max<LONG>(width, 1), std::max<LONG>(height, 1) };
-    AdjustWindowRect(&frame, style, FALSE);
-    HWND window = CreateWindowExW(0, kOwnWindowClass, L"Video Renderer", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+    if (!owner) AdjustWindowRect(&frame, DWORD(style), FALSE);
+    const int x = owner ? 0 : CW_USEDEFAULT;
+    HWND window = CreateWindowExW(0, kOwnWindowClass, L"Video Renderer", DWORD(style & ~WS_VISIBLE), x, owner ? 0 : CW_USEDEFAULT,
+                                  frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, nullptr, nullptr);
     if (!window) return;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     {
         std::lock_guard lock(m_mutex);
         m_ownWindow = window;
     }
-    ShowWindow(window, SW_SHOWNOACTIVATE);
+    ApplyPlace(window);
+    if (visible) ShowWindow(window, SW_SHOWNOACTIVATE);
+}
+
+void VideoRenderer::ApplyPlace(HWND window)
+{
+    RECT place;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_placed) return;
+        place = m_place;
+    }
+    MoveWindow(window, place.left, place.top, std::max<LONG>(place.right, 0), std::max<LONG>(place.bottom, 0), TRUE);
+}
+
+// --- IVideoWindow ---------------------------------------------------------------
+
+HRESULT VideoRenderer::Place(LONG *field, LONG value)
+{
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    HWND window = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_placed && m_ownWindow && IsWindow(m_ownWindow)) {
+            // The first change keeps the rest of the window's place.
+            RECT r {};
+            GetWindowRect(m_ownWindow, &r);
+            POINT corner { r.left, r.top };
+            if (HWND parent = GetParent(m_ownWindow)) ScreenToClient(parent, &corner);
+            m_place = { corner.x, corner.y, r.right - r.left, r.bottom - r.top };
+        } else if (!m_placed) {
+            m_place = { 0, 0, m_bmi.biWidth, std::abs(m_bmi.biHeight) };
+        }
+        *field = value;
+        m_placed = true;
+        window = m_ownWindow;
+    }
+    if (window && IsWindow(window)) ApplyPlace(window);
+    return S_OK;
+}
+
+HRESULT VideoRenderer::ReadPlace(LONG *value, int which)
+{
+    if (!value) return E_POINTER;
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    std::lock_guard lock(m_mutex);
+    RECT r {};
+    if (m_ownWindow && IsWindow(m_ownWindow)) {
+        GetWindowRect(m_ownWindow, &r);
+    } else {
+        // Not made yet: where it will be, as the owner's client area is on
+        // the screen.
+        const RECT p = m_placed ? m_place : RECT { 0, 0, m_bmi.biWidth, std::abs(m_bmi.biHeight) };
+        POINT corner { p.left, p.top };
+        if (m_owner && IsWindow(m_owner)) ClientToScreen(m_owner, &corner);
+        r = { corner.x, corner.y, corner.x + p.right, corner.y + p.bottom };
+    }
+    const LONG values[4] = { r.left, r.top, r.right - r.left, r.bottom - r.top };
+    *value = values[which];
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::put_WindowStyle(LONG style)
+{
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    // Visibility goes through put_Visible.
+    if (style & (WS_DISABLED | WS_ICONIC | WS_MAXIMIZE | WS_MINIMIZE | WS_HSCROLL | WS_VSCROLL | WS_VISIBLE))
+        return E_INVALIDARG;
+    HWND window = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        m_style = style;
+        window = m_ownWindow;
+    }
+    if (window && IsWindow(window)) {
+        const LONG_PTR visible = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
+        SetWindowLongPtrW(window, GWL_STYLE, style | visible);
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_WindowStyle(LONG *style)
+{
+    if (!style) return E_POINTER;
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    std::lock_guard lock(m_mutex);
+    *style = m_ownWindow && IsWindow(m_ownWindow) ? LONG(GetWindowLongPtrW(m_ownWindow, GWL_STYLE) & ~WS_VISIBLE) : m_style;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::put_Visible(LONG visible)
+{
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    HWND window = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        m_visible = visible != OAFALSE;
+        window = m_ownWindow;
+    }
+    if (window && IsWindow(window)) ShowWindow(window, visible != OAFALSE ? SW_SHOWNOACTIVATE : SW_HIDE);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_Visible(LONG *visible)
+{
+    if (!visible) return E_POINTER;
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    std::lock_guard lock(m_mutex);
+    const bool shown = m_ownWindow && IsWindow(m_ownWindow) ? IsWindowVisible(m_ownWindow) != FALSE : m_visible;
+    *visible = shown ? OATRUE : OAFALSE;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::put_Owner(OAHWND owner)
+{
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    HWND parent = reinterpret_cast<HWND>(owner);
+    if (parent && !IsWindow(parent)) return E_INVALIDARG;
+    HWND window = nullptr;
+    LONG style = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_owner = parent;
+        window = m_ownWindow;
+        style = parent ? (m_style | WS_CHILD) & ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME) : m_style & ~WS_CHILD;
+    }
+    if (window && IsWindow(window)) {
+        const LONG_PTR visible = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
+        SetWindowLongPtrW(window, GWL_STYLE, style | visible);
+        SetParent(window, parent);
+        ApplyPlace(window);
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_Owner(OAHWND *owner)
+{
+    if (!owner) return E_POINTER;
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    std::lock_guard lock(m_mutex);
+    *owner = reinterpret_cast<OAHWND>(m_owner);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::put_MessageDrain(OAHWND drain)
+{
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    std::lock_guard lock(m_mutex);
+    m_drain = reinterpret_cast<HWND>(drain);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_MessageDrain(OAHWND *drain)
+{
+    if (!drain) return E_POINTER;
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    std::lock_guard lock(m_mutex);
+    *drain = reinterpret_cast<OAHWND>(m_drain);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::SetWindowForeground(LONG)
+{
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    HWND window = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        window = m_ownWindow;
+    }
+    if (window && IsWindow(window)) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::NotifyOwnerMessage(OAHWND, LONG message, LONG_PTR, LONG_PTR)
+{
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    HWND window = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        window = m_ownWindow;
+    }
+    // The owner's colours changed: the picture is drawn again.
+    if (window && IsWindow(window)
+        && (message == WM_SYSCOLORCHANGE || message == WM_PALETTECHANGED))
+        InvalidateRect(window, nullptr, FALSE);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_VideoWidth(LONG *width)
+{
+    if (!width) return E_POINTER;
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    std::lock_guard lock(m_mutex);
+    *width = m_bmi.biWidth;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VideoRenderer::get_VideoHeight(LONG *height)
+{
+    if (!height) return E_POINTER;
+    if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+    std::lock_guard lock(m_mutex);
+    *height = std::abs(m_bmi.biHeight);
+    return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE VideoRenderer::NonDelegatingQueryInterface(REFIID riid, void **ppv)
@@ -157,6 +387,8 @@ HRESULT STDMETHODCALLTYPE VideoRenderer::NonDelegatingQueryInterface(REFIID riid
     if (riid == IID_IVMRFilterConfig9) return GetInterface(static_cast<IVMRFilterConfig9 *>(this), ppv);
     if (riid == IID_IVMRWindowlessControl9) return GetInterface(static_cast<IVMRWindowlessControl9 *>(this), ppv);
     if (riid == IID_IQualProp) return GetInterface(static_cast<IQualProp *>(this), ppv);
+    if (riid == IID_IVideoWindow) return GetInterface(static_cast<IVideoWindow *>(this), ppv);
+    if (riid == IID_IBasicVideo) return GetInterface(static_cast<IBasicVideo *>(this), ppv);
     return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 

@@ -2,7 +2,11 @@
 // at their stream times. Windowless, into the clipping window the owner
 // gives it; windowed (the mode a new renderer is in), into a window of its
 // own, "Video Renderer", made and shown when the connected renderer first
-// pauses, sized to the video, and repainted from the last frame.
+// pauses, sized to the video, and repainted from the last frame. Windowed,
+// its window is also placed, owned (made a child of another window), shown
+// and given a message drain through IVideoWindow, and IBasicVideo tells the
+// picture's size; both answer VFW_E_NOT_CONNECTED while the input is not
+// connected.
 #pragma once
 #include <streams.h>
 #include <condition_variable>
@@ -26,7 +30,8 @@ private:
     VideoRenderer *m_pRenderer;
 };
 
-class VideoRenderer : public CBaseFilter, public IVMRFilterConfig9, public IVMRWindowlessControl9, public IQualProp {
+class VideoRenderer : public CBaseFilter, public IVMRFilterConfig9, public IVMRWindowlessControl9, public IQualProp,
+                      public IVideoWindow, public IBasicVideo {
 public:
     VideoRenderer(LPUNKNOWN pUnk, HRESULT *phr);
     ~VideoRenderer() override;
@@ -60,8 +65,36 @@ public:
     HRESULT STDMETHODCALLTYPE get_Jitter(int *iJitter) override;
     HRESULT STDMETHODCALLTYPE get_AvgSyncOffset(int *piAvg) override;
     HRESULT STDMETHODCALLTYPE get_DevSyncOffset(int *piDev) override;
+    // IVideoWindow: places are in the owner's client area when put, on the
+    // screen when got.
+    HRESULT STDMETHODCALLTYPE put_WindowStyle(LONG style) override;
+    HRESULT STDMETHODCALLTYPE get_WindowStyle(LONG *style) override;
+    HRESULT STDMETHODCALLTYPE put_Visible(LONG visible) override;
+    HRESULT STDMETHODCALLTYPE get_Visible(LONG *visible) override;
+    HRESULT STDMETHODCALLTYPE put_Left(LONG left) override { return Place(&m_place.left, left); }
+    HRESULT STDMETHODCALLTYPE get_Left(LONG *left) override { return ReadPlace(left, 0); }
+    HRESULT STDMETHODCALLTYPE put_Width(LONG width) override { return Place(&m_place.right, width); }
+    HRESULT STDMETHODCALLTYPE get_Width(LONG *width) override { return ReadPlace(width, 2); }
+    HRESULT STDMETHODCALLTYPE put_Top(LONG top) override { return Place(&m_place.top, top); }
+    HRESULT STDMETHODCALLTYPE get_Top(LONG *top) override { return ReadPlace(top, 1); }
+    HRESULT STDMETHODCALLTYPE put_Height(LONG height) override { return Place(&m_place.bottom, height); }
+    HRESULT STDMETHODCALLTYPE get_Height(LONG *height) override { return ReadPlace(height, 3); }
+    HRESULT STDMETHODCALLTYPE put_Owner(OAHWND owner) override;
+    HRESULT STDMETHODCALLTYPE get_Owner(OAHWND *owner) override;
+    HRESULT STDMETHODCALLTYPE put_MessageDrain(OAHWND drain) override;
+    HRESULT STDMETHODCALLTYPE get_MessageDrain(OAHWND *drain) override;
+    HRESULT STDMETHODCALLTYPE SetWindowForeground(LONG focus) override;
+    HRESULT STDMETHODCALLTYPE NotifyOwnerMessage(OAHWND window, LONG message, LONG_PTR wParam, LONG_PTR lParam) override;
+    // IBasicVideo
+    HRESULT STDMETHODCALLTYPE get_VideoWidth(LONG *width) override;
+    HRESULT STDMETHODCALLTYPE get_VideoHeight(LONG *height) override;
 
 private:
+    // The window's place as put (left, top, width, height), applied to the
+    // window when there is one.
+    HRESULT Place(LONG *field, LONG value);
+    HRESULT ReadPlace(LONG *value, int which);
+    void ApplyPlace(HWND window);
     friend class VideoRendererInput;
     // The pin's new format: the frame size and the default source rectangle.
     void SetFormat(const BITMAPINFOHEADER &bmi);
@@ -85,6 +118,13 @@ private:
     DWORD m_mode { VMR9Mode_Windowed };
     HWND m_hwnd { nullptr };     // windowless: the clipping window
     HWND m_ownWindow { nullptr };  // windowed: the renderer's window
+    // Windowed: what IVideoWindow set, kept for a window made later.
+    LONG m_style { WS_OVERLAPPEDWINDOW };
+    HWND m_owner { nullptr };
+    HWND m_drain { nullptr };
+    bool m_visible { true };
+    RECT m_place {};  // left, top, width, height
+    bool m_placed { false };
     RECT m_src {};
     RECT m_dst {};
     bool m_bDstSet { false };

@@ -77,8 +77,53 @@ HRESULT STDMETHODCALLTYPE FilterGraph::NonDelegatingQueryInterface(REFIID riid, 
     if (riid == IID_IMediaFilter) return GetInterface(static_cast<IMediaFilter *>(this), ppv);
     if (riid == IID_IPersist) return GetInterface(static_cast<IPersist *>(this), ppv);
     if (riid == IID_IGraphConfig) return GetInterface(static_cast<IGraphConfig *>(this), ppv);
+    if (riid == IID_IVideoWindow) return GetInterface(static_cast<IVideoWindow *>(this), ppv);
+    if (riid == IID_IBasicVideo) return GetInterface(static_cast<IBasicVideo *>(this), ppv);
     return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
+
+template <class I> I *FilterGraph::MemberInterface(REFIID riid)
+{
+    CAutoLock lock(&m_lock);
+    for (Member &m : m_filters) {
+        I *found = nullptr;
+        if (SUCCEEDED(m.filter->QueryInterface(riid, reinterpret_cast<void **>(&found))) && found) return found;
+    }
+    return nullptr;
+}
+
+#define VN_GRAPH_MEMBER(I, call)                           \
+    I *member = MemberInterface<I>(IID_##I);               \
+    if (!member) return E_NOINTERFACE;                     \
+    const HRESULT hr = member->call;                       \
+    member->Release();                                     \
+    return hr
+
+HRESULT STDMETHODCALLTYPE FilterGraph::put_WindowStyle(LONG v) { VN_GRAPH_MEMBER(IVideoWindow, put_WindowStyle(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::get_WindowStyle(LONG *v) { VN_GRAPH_MEMBER(IVideoWindow, get_WindowStyle(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::put_Visible(LONG v) { VN_GRAPH_MEMBER(IVideoWindow, put_Visible(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::get_Visible(LONG *v) { VN_GRAPH_MEMBER(IVideoWindow, get_Visible(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::put_Left(LONG v) { VN_GRAPH_MEMBER(IVideoWindow, put_Left(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::get_Left(LONG *v) { VN_GRAPH_MEMBER(IVideoWindow, get_Left(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::put_Width(LONG v) { VN_GRAPH_MEMBER(IVideoWindow, put_Width(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::get_Width(LONG *v) { VN_GRAPH_MEMBER(IVideoWindow, get_Width(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::put_Top(LONG v) { VN_GRAPH_MEMBER(IVideoWindow, put_Top(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::get_Top(LONG *v) { VN_GRAPH_MEMBER(IVideoWindow, get_Top(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::put_Height(LONG v) { VN_GRAPH_MEMBER(IVideoWindow, put_Height(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::get_Height(LONG *v) { VN_GRAPH_MEMBER(IVideoWindow, get_Height(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::put_Owner(OAHWND v) { VN_GRAPH_MEMBER(IVideoWindow, put_Owner(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::get_Owner(OAHWND *v) { VN_GRAPH_MEMBER(IVideoWindow, get_Owner(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::put_MessageDrain(OAHWND v) { VN_GRAPH_MEMBER(IVideoWindow, put_MessageDrain(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::get_MessageDrain(OAHWND *v) { VN_GRAPH_MEMBER(IVideoWindow, get_MessageDrain(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::SetWindowForeground(LONG v) { VN_GRAPH_MEMBER(IVideoWindow, SetWindowForeground(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::NotifyOwnerMessage(OAHWND w, LONG m, LONG_PTR wp, LONG_PTR lp)
+{
+    VN_GRAPH_MEMBER(IVideoWindow, NotifyOwnerMessage(w, m, wp, lp));
+}
+HRESULT STDMETHODCALLTYPE FilterGraph::get_VideoWidth(LONG *v) { VN_GRAPH_MEMBER(IBasicVideo, get_VideoWidth(v)); }
+HRESULT STDMETHODCALLTYPE FilterGraph::get_VideoHeight(LONG *v) { VN_GRAPH_MEMBER(IBasicVideo, get_VideoHeight(v)); }
+
+#undef VN_GRAPH_MEMBER
 
 bool FilterGraph::Contains(IBaseFilter *filter)
 {
@@ -191,7 +236,84 @@ HRESULT STDMETHODCALLTYPE FilterGraph::ConnectDirect(IPin *ppinOut, IPin *ppinIn
     return ppinOut->Connect(ppinIn, pmt);
 }
 
-HRESULT STDMETHODCALLTYPE FilterGraph::Connect(IPin *ppinOut, IPin *ppinIn)
+namespace {
+
+// The filters that take a stream of the type on towards a renderer: a raw DV
+// or AVI file's parser, the DV splitter, the DV decoder.
+std::vector<std::pair<CLSID, const wchar_t *>> IntermediatesFor(const AM_MEDIA_TYPE &mt)
+{
+    std::vector<std::pair<CLSID, const wchar_t *>> found;
+    if (mt.majortype == MEDIATYPE_Stream && (mt.subtype == MEDIASUBTYPE_dvsd || mt.subtype == MEDIASUBTYPE_Avi))
+        found.emplace_back(CLSID_AviSplitter, L"AVI Splitter");
+    else if (mt.majortype == MEDIATYPE_Interleaved && mt.subtype == MEDIASUBTYPE_dvsd)
+        found.emplace_back(CLSID_DVSplitter, L"DV Splitter");
+    else if (mt.majortype == MEDIATYPE_Video && mt.subtype == MEDIASUBTYPE_dvsd)
+        found.emplace_back(CLSID_DVVideoCodec, L"DV Video Decoder");
+    return found;
+}
+
+// The filters for each type the pin offers, each once.
+std::vector<std::pair<CLSID, const wchar_t *>> IntermediatesFor(IPin *out)
+{
+    std::vector<std::pair<CLSID, const wchar_t *>> found;
+    IEnumMediaTypes *types = nullptr;
+    if (FAILED(out->EnumMediaTypes(&types)) || !types) return found;
+    AM_MEDIA_TYPE *mt = nullptr;
+    while (types->Next(1, &mt, nullptr) == S_OK && mt) {
+        for (const auto &candidate : IntermediatesFor(*mt))
+            if (std::none_of(found.begin(), found.end(), [&](const auto &f) { return f.first == candidate.first; }))
+                found.push_back(candidate);
+        DeleteMediaType(mt);
+        mt = nullptr;
+    }
+    types->Release();
+    return found;
+}
+
+} // namespace
+
+HRESULT STDMETHODCALLTYPE FilterGraph::Connect(IPin *ppinOut, IPin *ppinIn) { return ConnectThrough(ppinOut, ppinIn, 3); }
+
+// Directly, through the colour space converter, or (up to depth filters
+// deep) through the filters that parse, split or decode what the output
+// offers, each tried output of theirs going on towards the input.
+HRESULT FilterGraph::ConnectThrough(IPin *ppinOut, IPin *ppinIn, int depth)
+{
+    HRESULT hr = ConnectWithConverter(ppinOut, ppinIn);
+    if (SUCCEEDED(hr) || depth <= 0 || hr == E_POINTER || hr == VFW_E_NOT_IN_GRAPH || hr == VFW_E_NOT_STOPPED
+        || hr == VFW_E_ALREADY_CONNECTED)
+        return hr;
+    for (const auto &[clsid, name] : IntermediatesFor(ppinOut)) {
+        CComPtr<IBaseFilter> filter;
+        if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void **>(&filter)))
+            || FAILED(AddFilter(filter, name)))
+            continue;
+        bool connected = false;
+        std::vector<CComPtr<IPin>> inputs, outputs;
+        ForEachPin(filter, [&](IPin *pin) {
+            PIN_DIRECTION dir;
+            if (SUCCEEDED(pin->QueryDirection(&dir))) (dir == PINDIR_INPUT ? inputs : outputs).emplace_back(pin);
+        });
+        if (!inputs.empty() && SUCCEEDED(ConnectDirect(ppinOut, inputs.front(), nullptr))) {
+            // A splitter's outputs appear once its input is connected.
+            outputs.clear();
+            ForEachPin(filter, [&](IPin *pin) {
+                PIN_DIRECTION dir;
+                if (SUCCEEDED(pin->QueryDirection(&dir)) && dir == PINDIR_OUTPUT) outputs.emplace_back(pin);
+            });
+            for (IPin *out : outputs)
+                if (SUCCEEDED(ConnectThrough(out, ppinIn, depth - 1))) {
+                    connected = true;
+                    break;
+                }
+        }
+        if (connected) return S_OK;
+        RemoveFilter(filter);
+    }
+    return hr;
+}
+
+HRESULT FilterGraph::ConnectWithConverter(IPin *ppinOut, IPin *ppinIn)
 {
     HRESULT hr = ConnectDirect(ppinOut, ppinIn, nullptr);
     if (SUCCEEDED(hr) || hr == E_POINTER || hr == VFW_E_NOT_IN_GRAPH || hr == VFW_E_NOT_STOPPED

@@ -10,7 +10,8 @@
 namespace vn::dshow {
 
 class FilterGraph : public CUnknown, public IFilterGraph2, public IMediaControl, public IMediaFilter, public IGraphConfig,
-                    public IMediaEventEx, public IMediaEventSink, public IMediaSeeking {
+                    public IMediaEventEx, public IMediaEventSink, public IMediaSeeking, public IVideoWindow,
+                    public IBasicVideo {
 public:
     FilterGraph(LPUNKNOWN pUnk, HRESULT *phr);
     ~FilterGraph() override;
@@ -99,7 +100,33 @@ public:
     HRESULT STDMETHODCALLTYPE GetRate(double *pdRate) override;
     HRESULT STDMETHODCALLTYPE GetPreroll(LONGLONG *pllPreroll) override;
 
+    // IVideoWindow and IBasicVideo: those of the first filter that has them
+    // (the video renderer); E_NOINTERFACE while there is none.
+    HRESULT STDMETHODCALLTYPE put_WindowStyle(LONG style) override;
+    HRESULT STDMETHODCALLTYPE get_WindowStyle(LONG *style) override;
+    HRESULT STDMETHODCALLTYPE put_Visible(LONG visible) override;
+    HRESULT STDMETHODCALLTYPE get_Visible(LONG *visible) override;
+    HRESULT STDMETHODCALLTYPE put_Left(LONG left) override;
+    HRESULT STDMETHODCALLTYPE get_Left(LONG *left) override;
+    HRESULT STDMETHODCALLTYPE put_Width(LONG width) override;
+    HRESULT STDMETHODCALLTYPE get_Width(LONG *width) override;
+    HRESULT STDMETHODCALLTYPE put_Top(LONG top) override;
+    HRESULT STDMETHODCALLTYPE get_Top(LONG *top) override;
+    HRESULT STDMETHODCALLTYPE put_Height(LONG height) override;
+    HRESULT STDMETHODCALLTYPE get_Height(LONG *height) override;
+    HRESULT STDMETHODCALLTYPE put_Owner(OAHWND owner) override;
+    HRESULT STDMETHODCALLTYPE get_Owner(OAHWND *owner) override;
+    HRESULT STDMETHODCALLTYPE put_MessageDrain(OAHWND drain) override;
+    HRESULT STDMETHODCALLTYPE get_MessageDrain(OAHWND *drain) override;
+    HRESULT STDMETHODCALLTYPE SetWindowForeground(LONG focus) override;
+    HRESULT STDMETHODCALLTYPE NotifyOwnerMessage(OAHWND window, LONG message, LONG_PTR wParam, LONG_PTR lParam) override;
+    HRESULT STDMETHODCALLTYPE get_VideoWidth(LONG *width) override;
+    HRESULT STDMETHODCALLTYPE get_VideoHeight(LONG *height) override;
+
 private:
+    // The first member's interface, with a reference; null when none has it.
+    template <class I> I *MemberInterface(REFIID riid);
+
     struct Event {
         long code;
         LONG_PTR param1;
@@ -119,6 +146,8 @@ private:
     // The filters, those nearest the renderers first.
     std::vector<IBaseFilter *> DownstreamFirst();
     void DisconnectPins(IBaseFilter *filter);
+    HRESULT ConnectThrough(IPin *ppinOut, IPin *ppinIn, int depth);
+    HRESULT ConnectWithConverter(IPin *ppinOut, IPin *ppinIn);
     bool Contains(IBaseFilter *filter);
 
     CCritSec m_lock;

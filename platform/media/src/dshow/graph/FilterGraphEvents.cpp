@@ -22,7 +22,9 @@ void ForEachPinOf(IBaseFilter *filter, const std::function<void(IPin *)> &visit)
     pins->Release();
 }
 
-// A renderer has input pins and no outputs; its first input's peer.
+// Where a stream ends: a filter with a connected input and no connected
+// output (a renderer, or a device written to whose outputs are unused); its
+// first input's peer.
 IPin *RendererUpstream(IBaseFilter *filter)
 {
     bool outputs = false;
@@ -31,7 +33,11 @@ IPin *RendererUpstream(IBaseFilter *filter)
         PIN_DIRECTION dir;
         if (FAILED(pin->QueryDirection(&dir))) return;
         if (dir == PINDIR_OUTPUT) {
-            outputs = true;
+            IPin *next = nullptr;
+            if (SUCCEEDED(pin->ConnectedTo(&next)) && next) {
+                outputs = true;
+                next->Release();
+            }
             return;
         }
         if (!peer) pin->ConnectedTo(&peer);
@@ -116,13 +122,15 @@ HRESULT STDMETHODCALLTYPE FilterGraph::Notify(long EventCode, LONG_PTR EventPara
         // reports this, so taking that lock here would stop both.
         auto *filter = reinterpret_cast<IBaseFilter *>(EventParam2);
         const size_t renderers = m_streamingRenderers.load();
-        CAutoLock lock(&m_eventLock);
-        if (filter && std::find(m_completed.begin(), m_completed.end(), filter) == m_completed.end())
-            m_completed.push_back(filter);
-        if (m_completed.size() < std::max<size_t>(renderers, 1)) return S_OK;
-        m_completed.clear();
-        m_events.push_back({ EC_COMPLETE, EventParam1, 0 });
-        SetEvent(m_eventSignal);
+        {
+            CAutoLock lock(&m_eventLock);
+            if (filter && std::find(m_completed.begin(), m_completed.end(), filter) == m_completed.end())
+                m_completed.push_back(filter);
+            if (m_completed.size() < std::max<size_t>(renderers, 1)) return S_OK;
+            m_completed.clear();
+        }
+        // The whole graph's completion, announced like any other event.
+        QueueEvent({ EC_COMPLETE, EventParam1, 0 });
         return S_OK;
     }
     QueueEvent({ EventCode, EventParam1, EventParam2 });

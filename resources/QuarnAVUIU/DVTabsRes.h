@@ -1,0 +1,23 @@
+// Ids of the DV sheet's tabs and their texts.
+#pragma once
+
+// Dialogs
+#define IDD_AVUI_DV_WRITE_TAB 4135
+#define IDD_AVUI_DV_PREVIEW_TAB 4136
+
+// Controls (the video window's place is IDC_AVUI_CAP_MONITOR, the bar's
+// IDC_AVUI_CAP_DEVICE_CONTROLS)
+#define IDC_AVUI_DV_DURATION 4128
+#define IDC_AVUI_DV_WRITE_DELAY 4129
+#define IDC_AVUI_DV_TIMECODE_IN 4130
+#define IDC_AVUI_DV_TIMECODE_OUT 4131
+#define IDC_AVUI_DV_TIMECODE_AT 4132
+#define IDC_AVUI_DV_SEARCH 4133
+#define IDC_AVUI_DV_WRITE 4134
+
+// Strings
+#define IDS_AVUI_DV_PREVIEW_ON_DEVICE 114
+#define IDS_AVUI_DV_WRITE_FAILED 131
+#define IDS_AVUI_DV_WRITING 132
+#define IDS_AVUI_DV_NO_DEVICE 165
+#define IDS_AVUI_DV_CONNECTION_LOST 166
