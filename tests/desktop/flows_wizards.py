@@ -25,12 +25,18 @@ def press(d, sheet, button):
     d.xdotool("sleep", "0.5")
 
 
-def _place_and_undo(d, cx, cy, area, before, name):
+def _place_and_undo(d, cx, cy, area, before, name, drag_to=None):
+    """Places what the place tool holds by a click at (cx, cy), or by a drag from there to drag_to; one
+    Ctrl+Z must take it away."""
     settle(d)
-    d.click(cx, cy)
+    if drag_to:
+        from flows_curves import drag
+        drag(d, (cx, cy), drag_to)
+    else:
+        d.click(cx, cy)
     settle(d)
     placed = shot(d, name + "-placed")
-    check(changed(d, before, placed, area) > 200, "nothing was placed in the drawing by the click")
+    check(changed(d, before, placed, area) > 200, "nothing was placed in the drawing by the click or drag")
     d.keys("ctrl+z")
     settle(d)
     undone = shot(d, name + "-undone")
@@ -188,7 +194,6 @@ def flow_logo_wizard_from_catalogue(d):
     """With the test catalogue installed: the logo wizard from its command, the category "Bold", the file
     "Plain", words typed, a picture chosen in the grid, the wizard left to answer the rest, Finish, and the
     logo placed by a drag; one Ctrl+Z takes it away."""
-    from flows_curves import drag
     _seed_catalogue(d)
     d.start()
     x, y, width, height = d.settle(d.main)
@@ -233,15 +238,7 @@ def flow_logo_wizard_from_catalogue(d):
     check(changed(d, random_page, last) > 100, "Next did not lead on to the last page")
     press(d, sheet, NEXT_OR_FINISH)
     d.wait_gone("^Logo Wizard$")
-    settle(d)
-    drag(d, (cx - 200, cy - 120), (cx + 100, cy + 60))
-    settle(d)
-    placed = shot(d, "logo-21-placed")
-    check(changed(d, empty, placed, area) > 500, "the logo was not placed by the drag")
-    d.keys("ctrl+z")
-    settle(d)
-    undone = shot(d, "logo-22-undone")
-    check(changed(d, empty, undone, area) < 50, "one Ctrl+Z left the logo in the drawing")
+    _place_and_undo(d, cx - 200, cy - 120, area, empty, "logo-21", drag_to=(cx + 100, cy + 60))
 
 
 def flow_watermark_wizard_on_paper(d):
