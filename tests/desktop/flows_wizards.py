@@ -25,12 +25,18 @@ def press(d, sheet, button):
     d.xdotool("sleep", "0.5")
 
 
-def _place_and_undo(d, cx, cy, area, before, name):
+def _place_and_undo(d, cx, cy, area, before, name, drag_to=None):
+    """Places what the place tool holds by a click at (cx, cy), or by a drag from there to drag_to; one
+    Ctrl+Z must take it away."""
     settle(d)
-    d.click(cx, cy)
+    if drag_to:
+        from flows_curves import drag
+        drag(d, (cx, cy), drag_to)
+    else:
+        d.click(cx, cy)
     settle(d)
     placed = shot(d, name + "-placed")
-    check(changed(d, before, placed, area) > 200, "nothing was placed in the drawing by the click")
+    check(changed(d, before, placed, area) > 200, "nothing was placed in the drawing by the click or drag")
     d.keys("ctrl+z")
     settle(d)
     undone = shot(d, name + "-undone")
@@ -161,5 +167,117 @@ def flow_border_wizard_from_selection(d):
           "Ctrl+Z left the border on the page")
 
 
+def _seed_catalogue(d):
+    """The design wizard files (written by vn_wizard_seed, beside the program, with the program's own
+    writer) in the user's catalogue: a logo category "Bold" holding "Plain", the watermark "Faint", and
+    the folder of the pictures their questions offer."""
+    import os
+    import subprocess
+    folder = d.path("home", "wizards")
+    seed = os.path.join(os.path.dirname(d.program_path), "vn_wizard_seed")
+    out = subprocess.run([seed, folder], env=d.env, capture_output=True, text=True, timeout=120)
+    check(out.returncode == 0 and "seeded" in out.stdout, "the wizard files were not written: " + out.stderr)
+
+    def windows_path(*parts):
+        # As the registry file writes a text: its backslashes doubled.
+        return ("C:" + os.path.join(folder, *parts)).replace("/", "\\\\")
+
+    product = "[Software\\Quarn\\Vectrine\\8.0\\"
+    d.write_user_registry(product + "Templates\\Logo\\Bold]\n" + '"Plain"=sz:"%s"\n\n' % windows_path("logo.vnd") +
+                          product + "Templates\\Watermark]\n" + '"Faint"=sz:"%s"\n' % windows_path("watermark.vnd"))
+    with open(d.path("registry", "HKLM.reg"), "w") as f:
+        f.write("QuarnRegistry 1\n" + product + "Directories]\n" +
+                '"TemplateImagesDir"=sz:"%s"\n' % windows_path("images"))
+
+
+def flow_logo_wizard_from_catalogue(d):
+    """With the test catalogue installed: the logo wizard from its command, the category "Bold", the file
+    "Plain", words typed, a picture chosen in the grid, the wizard left to answer the rest, Finish, and the
+    logo placed by a drag; one Ctrl+Z takes it away."""
+    _seed_catalogue(d)
+    d.start()
+    x, y, width, height = d.settle(d.main)
+    cx, cy = x + width // 2, y + height // 2
+    area = (cx - 300, cy - 220, 600, 440)
+    empty = shot(d, "logo-10-empty")
+    d.menu("&Insert", "&Logo...")
+    sheet = d.wait_window("^Logo Wizard$", timeout=20)
+    d.settle(sheet)
+    categories = shot(d, "logo-11-categories")
+    press(d, sheet, NEXT_OR_FINISH)
+    files = shot(d, "logo-12-files")
+    check(changed(d, categories, files) > 100, "Next did not lead from the categories to the files")
+    # "Plain", the second entry of the list under "None".
+    d.click_at(sheet, 190, 62)
+    d.xdotool("sleep", "0.5")
+    chosen = shot(d, "logo-13-file-chosen")
+    check(changed(d, files, chosen) > 100, "choosing the file changed neither the list nor the preview")
+    press(d, sheet, NEXT_OR_FINISH)
+    text_page = shot(d, "logo-14-text")
+    d.click_at(sheet, 330, 52)
+    d.keys("ctrl+a")
+    d.type_text("Acme Works")
+    d.xdotool("sleep", "0.3")
+    typed = shot(d, "logo-15-typed")
+    check(changed(d, text_page, typed) > 50, "the typed words do not show on the text page")
+    press(d, sheet, NEXT_OR_FINISH)
+    pictures = shot(d, "logo-16-pictures")
+    # The second picture of the grid.
+    d.click_at(sheet, 347, 70)
+    d.xdotool("sleep", "0.5")
+    picked = shot(d, "logo-17-picture-chosen")
+    check(changed(d, pictures, picked) > 50, "choosing a picture changed nothing on the page")
+    press(d, sheet, NEXT_OR_FINISH)
+    random_page = shot(d, "logo-18-random")
+    # "Yes, let the wizard choose the rest".
+    d.click_at(sheet, 175, 70)
+    d.xdotool("sleep", "0.3")
+    shot(d, "logo-19-random-chosen")
+    press(d, sheet, NEXT_OR_FINISH)
+    last = shot(d, "logo-20-last")
+    check(changed(d, random_page, last) > 100, "Next did not lead on to the last page")
+    press(d, sheet, NEXT_OR_FINISH)
+    d.wait_gone("^Logo Wizard$")
+    _place_and_undo(d, cx - 200, cy - 120, area, empty, "logo-21", drag_to=(cx + 100, cy + 60))
+
+
+def flow_watermark_wizard_on_paper(d):
+    """With the test catalogue installed: the watermark wizard's file, its words typed, Finish; the design
+    shows on the page, locked on the "Paper" layer, and Ctrl+Z takes it away."""
+    _seed_catalogue(d)
+    d.start()
+    x, y, width, height = d.settle(d.main)
+    cx, cy = x + width // 2, y + height // 2
+    area = (cx - 300, cy - 220, 600, 440)
+    empty = shot(d, "watermark-10-empty")
+    d.menu("&Insert", "&Watermark...")
+    sheet = d.wait_window("^Watermark Wizard$", timeout=20)
+    d.settle(sheet)
+    files = shot(d, "watermark-11-files")
+    d.click_at(sheet, 190, 62)
+    d.xdotool("sleep", "0.5")
+    shot(d, "watermark-12-file-chosen")
+    press(d, sheet, NEXT_OR_FINISH)
+    text_page = shot(d, "watermark-13-text")
+    check(changed(d, files, text_page) > 100, "Next did not lead from the file to its question")
+    d.click_at(sheet, 330, 52)
+    d.keys("ctrl+a")
+    d.type_text("DRAFT")
+    d.xdotool("sleep", "0.3")
+    shot(d, "watermark-14-typed")
+    press(d, sheet, NEXT_OR_FINISH)
+    shot(d, "watermark-15-last")
+    press(d, sheet, NEXT_OR_FINISH)
+    d.wait_gone("^Watermark Wizard$")
+    settle(d)
+    on_paper = shot(d, "watermark-16-on-paper")
+    check(changed(d, empty, on_paper, area) > 500, "no watermark showed on the page")
+    d.keys("ctrl+z")
+    settle(d)
+    undone = shot(d, "watermark-17-undone")
+    check(changed(d, empty, undone, area) < 50, "Ctrl+Z left the watermark on the page")
+
+
 FLOWS = [flow_curve_text_wizard, flow_envelope_wizard, flow_logo_wizard_empty_catalogue,
-         flow_watermark_wizard_empty_catalogue, flow_border_wizard_from_selection]
+         flow_watermark_wizard_empty_catalogue, flow_border_wizard_from_selection,
+         flow_logo_wizard_from_catalogue, flow_watermark_wizard_on_paper]

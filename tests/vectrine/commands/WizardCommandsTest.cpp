@@ -36,6 +36,8 @@
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/CurveTextDo.h"
 #include "model/document/Page.h"
+#include "model/document/VnDocModel.h"
+#include "model/file/SummaryInfo.h"
 #include "model/objects/ContainerDo.h"
 #include "model/objects/containers/BorderDo.h"
 #include "model/objects/FilledDo.h"
@@ -66,6 +68,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -938,6 +941,68 @@ TEST_F(DesignWizards, LogoIsPlacedByThePlaceToolInOneStep)
     EXPECT_EQ(UndoText(), CString(L"Logo"));
     Command(ID_EDIT_UNDO);
     EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "one undo takes the logo away";
+}
+
+// An animation wizard file becomes the current document: built from the
+// answers, untitled "Animation", bound to no file (saving asks for one),
+// changed, its questions gone and its summary fresh but for the subject; a
+// file that does not open leaves a new empty drawing.
+TEST_F(DesignWizards, AnAnimationWizardFileBecomesTheUntitledAnimation)
+{
+    const CString path = CString(m_folder.Native("moving.vna").c_str());
+    {
+        CVectrineDoc scratch;
+        scratch.m_bAutoDelete = FALSE;
+        scratch.OnNewDocument();
+        CVnDocModel model(scratch.GetDocModel());
+        model.SetType(QuarnUiGdi::DocModel::TypeAnimation);
+        scratch.SetDocModel(model);
+        AddText(scratch, CRect(0, 0, 40000, 10000), L"Sample", L"Faint");
+        FillQuestions(scratch.GetDatabase(), { { L"Words", L"T,Name", L"Sample" }, { L"Shade", L"I,Faint", L"100" } }, {});
+        scratch.GetSummaryInfo()->SetSubject(L"absent.vnd, second");
+        scratch.GetSummaryInfo()->SetComments(L"The author's note");
+        ASSERT_TRUE(scratch.OnSaveDocument(path));
+        scratch.DeleteContents();
+    }
+    const std::string wizardBytes = [&] {
+        std::ifstream in(m_folder.Native("moving.vna"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    CDatabase questions = MakeQuestions({ { L"Words", L"T,Name", L"Sample" }, { L"Shade", L"I,Faint", L"100" } }, { L"Moving", L"40" });
+    doc->MarkSaved();
+    CPageWizard builder;
+    const CString name = L"Logo";
+    builder.Init(doc, view, &questions, &doc->GetSelection(), &name);
+    CPageWizardRequest request;
+    request.wizardFile = path;
+    builder.BuildDesign(request);
+
+    EXPECT_TRUE(doc->IsAnimation());
+    EXPECT_EQ(doc->GetTitle().Left(9), CString(L"Animation"));
+    EXPECT_TRUE(doc->GetPathName().IsEmpty()) << "saving asks for a new file";
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetDatabase().GetFieldCount(), 0) << "the questions are not the animation's";
+    EXPECT_EQ(doc->GetSummaryInfo()->GetSubject(), CString(L"absent.vnd, second"));
+    EXPECT_TRUE(doc->GetSummaryInfo()->GetComments().IsEmpty());
+    ASSERT_EQ(Layer()->GetCount(), 1);
+    EXPECT_EQ(TextOf(At(0)), CString(L"Moving"));
+    EXPECT_EQ(At(0)->GetName(), CString());
+    doc->OnSaveDocument(CString(m_folder.Native("saved.vna").c_str()));
+    std::ifstream again(m_folder.Native("moving.vna"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), wizardBytes) << "the wizard file is never written";
+
+    const std::string damaged = m_folder.Native("damaged.vna");
+    std::ofstream(damaged, std::ios::binary) << "not a drawing at all";
+    doc->MarkSaved();
+    request.wizardFile = CString(damaged.c_str());
+    builder.BuildDesign(request);
+    EXPECT_FALSE(doc->IsAnimation());
+    EXPECT_EQ(Layer()->GetCount(), 0) << "a new, empty drawing";
+    EXPECT_TRUE(doc->GetPathName().IsEmpty());
+    // The next test starts from a drawing of its own.
+    doc->MarkSaved();
+    doc->OnCloseDocument();
+    PumpMessages(theApp);
 }
 
 // The gallery of design wizards: categories sorted, hidden names and "Type"

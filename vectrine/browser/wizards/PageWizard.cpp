@@ -1,9 +1,11 @@
 #include "browser/wizards/PageWizard.h"
 
 #include "browser/ClipartBrowser.h"
+#include "browser/VNTemplate.h"
 #include "browser/wizards/PlaceablePageWiz.h"
 #include "importexport/FilterRegistry.h"
 #include "model/base/ParseStringList.h"
+#include "model/base/VersionString.h"
 #include "model/document/DocHint.h"
 #include "model/document/Layer.h"
 #include "model/document/Page.h"
@@ -34,7 +36,10 @@
 #include "tools/place/Placeable.h"
 #include "view/VectrineView.h"
 
+#include "Vectrine/AppRes.h"
 #include "Vectrine/PagesRes.h"
+#include "Vectrine/ViewRes.h"
+#include "Vectrine/resource.h"
 #include "Vectrine/WizardsRes.h"
 
 #include <Common/ResString.h>
@@ -505,7 +510,7 @@ void CPageWizard::FitObject(CBaseDo* pObject, const CRect& target, int field, in
 void CPageWizard::BuildDesign(const CPageWizardRequest& request)
 {
     if (FileExtension(request.wizardFile).CompareNoCase(L"vna") == 0) {
-        // Animation wizard files replace the current document: not offered here.
+        BuildAnimation(request.wizardFile);
         return;
     }
     // A scratch document of the builder's own: closing it must not free it.
@@ -555,6 +560,50 @@ void CPageWizard::BuildDesign(const CPageWizardRequest& request)
         RemovePageDecorations(request.kindTag, m_pUserDoc, m_pView);
     }
     scratch.DeleteContents();
+}
+
+void CPageWizard::BuildAnimation(const CString& wizardFile)
+{
+    // An animation wizard file becomes the current document itself.
+    CVectrineDoc* pDoc = m_pUserDoc;
+    if (pDoc == nullptr || !pDoc->SaveModified())
+        return;
+    if (!pDoc->OnOpenDocument(wizardFile)) {
+        pDoc->OnNewDocument();
+        return;
+    }
+    // Not the user's file nor the wizard's: saving asks for a new name and
+    // never writes into the wizard file.
+    pDoc->ClearPathName();
+    pDoc->CreateScratchStorage();
+    pDoc->SetModifiedFlag(TRUE);
+    m_pDoc = pDoc;
+    Build();
+    pDoc->GetDatabase().Clear();
+
+    // A summary of its own (dates, revision, author, no preview), keeping
+    // what the wizard file said of the design; its title follows the
+    // document's.
+    CString subject, keywords;
+    if (const CSummaryInfo* pOld = pDoc->GetSummaryInfo()) {
+        subject = pOld->GetSubject();
+        keywords = pOld->GetKeywords();
+    }
+    pDoc->ResetSummaryInfo();
+    if (CSummaryInfo* pSummary = pDoc->GetSummaryInfo()) {
+        pSummary->SetSubject(subject);
+        pSummary->SetKeywords(keywords);
+    }
+    LaunchGalleryFile(subject);
+
+    pDoc->SetTitle(LoadVersionString(IDS_ANIMATION_TITLE));
+    if (auto* pTemplate = dynamic_cast<CVNTemplate*>(pDoc->GetDocTemplate()))
+        pTemplate->LoadDocStrings(pDoc->IsAnimation() ? IDR_ANIMATIONTYPE : IDR_VECTRINETYPE);
+    if (CWnd* pMain = AfxGetMainWnd(); pMain != nullptr && pMain->GetSafeHwnd() != nullptr)
+        pMain->SendMessage(WM_COMMAND, ID_VIEW_ACTIVATED);
+    pDoc->OpenCmdGroup();
+    pDoc->BroadcastHint(0);
+    pDoc->CloseCmdGroup();
 }
 
 void CPageWizard::PlaceDesign(CBaseDo* pDesign, const CPageWizardRequest& request)

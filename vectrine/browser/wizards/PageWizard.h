@@ -78,6 +78,8 @@ private:
     CBaseDoPtr ApplyFill(int field, CBaseDo* pObject);
     void ReplaceText(CBaseDo* pText, CDoContainer* pContainer);
     void PlaceDesign(CBaseDo* pDesign, const CPageWizardRequest& request);
+    // The current document replaced by the animation built from the file.
+    void BuildAnimation(const CString& wizardFile);
 
     CVectrineView* m_pView { nullptr };
     CVectrineDoc* m_pDoc { nullptr };
