@@ -268,12 +268,24 @@ protected:
         m_engine = nullptr;
     }
     CTRange Range(double seconds) const { return CTRange(CTPos(), CTPos(seconds)); }
+    // A tick that closes the dialog once the run is over.
+    static void CloseWhenOver(DrivenProgress& shown, int)
+    {
+        if (shown.GetRunState() != CSimpleExportProgressDlg::Running && shown.Text(4100) == L"&Close")
+            shown.Click(4100);
+    }
 
     // Runs the export to target under a shown progress dialog driven by tick.
     INT_PTR Run(const fs::path& target, const CTRange& range, std::function<void(DrivenProgress&, int)> tick)
     {
-        std::unique_ptr<CExportFile> file(m_preset->CreateExportFile(Wide(target)));
-        file->Prepare(m_engine.Get(), range, ManufactureQuality_Draft);
+        return Run(*m_preset, Wide(target), range, ManufactureQuality_Draft, std::move(tick));
+    }
+    // The same with a template and quality of the test's.
+    INT_PTR Run(CExportTemplate& preset, const CString& target, const CTRange& range, ManufactureQuality quality,
+                std::function<void(DrivenProgress&, int)> tick = &CloseWhenOver)
+    {
+        std::unique_ptr<CExportFile> file(preset.CreateExportFile(target));
+        file->Prepare(m_engine.Get(), range, quality);
         INT_PTR result;
         {
             DrivenProgress dialog(*file, std::move(tick));
@@ -555,17 +567,7 @@ TEST_F(ExportRun, EachFormatsTemplateExportsThroughTheShownSheet)
         EXPECT_NE(shownPreset.Find(c.preset), -1) << shownPreset.GetString();
         CExportTemplate* preset = factory.GetCurrentFileType()->GetCurrentTemplate();
         ASSERT_NE(preset, nullptr);
-        std::unique_ptr<CExportFile> file(preset->CreateExportFile(data.GetExportPathName().GetPathName()));
-        file->Prepare(m_engine.Get(), data.GetExportRange(), data.GetQuality());
-        {
-            DrivenProgress dialog(*file, [&](DrivenProgress& shown, int) {
-                if (shown.GetRunState() != CSimpleExportProgressDlg::Running && shown.Text(4100) == L"&Close")
-                    shown.Click(4100);
-            });
-            dialog.DoModal();
-            m_outcome = dialog.GetRunState();
-        }
-        file->Restore();
+        Run(*preset, data.GetExportPathName().GetPathName(), data.GetExportRange(), data.GetQuality());
         EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
         ASSERT_TRUE(fs::exists(target));
         const std::string video = Probe(target, "v"), audio = Probe(target, "a");
@@ -708,17 +710,7 @@ TEST_F(ExportRun, TheQuickTimePagesChoiceReachesTheMovie)
     EXPECT_EQ(pages, (std::vector<CString> { L"Video Details", L"Audio Details", L"Streaming" }));
     EXPECT_FALSE(modifiedByLooking);
     CExportTemplate* preset = factory.GetCurrentFileType()->GetCurrentTemplate();
-    std::unique_ptr<CExportFile> file(preset->CreateExportFile(data.GetExportPathName().GetPathName()));
-    file->Prepare(m_engine.Get(), data.GetExportRange(), data.GetQuality());
-    {
-        DrivenProgress dialog(*file, [&](DrivenProgress& shown, int) {
-            if (shown.GetRunState() != CSimpleExportProgressDlg::Running && shown.Text(4100) == L"&Close")
-                shown.Click(4100);
-        });
-        dialog.DoModal();
-        m_outcome = dialog.GetRunState();
-    }
-    file->Restore();
+    Run(*preset, data.GetExportPathName().GetPathName(), data.GetExportRange(), data.GetQuality());
     EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
     EXPECT_EQ(Field(Probe(target, "v"), "codec_name"), "qtrle");
 }
@@ -740,17 +732,7 @@ TEST_F(ExportRun, TheStreamingPagesConfigureShowsTheHintSettingsThatTheExportUse
 
     const fs::path target = m_folder.Root() / "hinted.mov";
     auto headerFirst = [&] {
-        std::unique_ptr<CExportFile> file(preset->CreateExportFile(Wide(target)));
-        file->Prepare(m_engine.Get(), Range(1.0), ManufactureQuality_Draft);
-        {
-            DrivenProgress dialog(*file, [&](DrivenProgress& shown, int) {
-                if (shown.GetRunState() != CSimpleExportProgressDlg::Running && shown.Text(4100) == L"&Close")
-                    shown.Click(4100);
-            });
-            dialog.DoModal();
-            m_outcome = dialog.GetRunState();
-        }
-        file->Restore();
+        Run(*preset, Wide(target), Range(1.0), ManufactureQuality_Draft);
         EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
         const std::string bytes = ReadAll(target);
         EXPECT_NE(bytes.find("hint"), std::string::npos);

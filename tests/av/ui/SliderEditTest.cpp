@@ -189,7 +189,6 @@ TEST(SliderCtrlEx, DrawsItselfAndTellsItsParentAsATrackbarDoes)
     EXPECT_EQ(::VnGetWindowPixel(made, client.right - 2, client.bottom - 2), ::GetSysColor(COLOR_BTNFACE));
     // Disabled, it has no outline.
     slider.EnableWindow(FALSE);
-    slider.Invalidate();
     EXPECT_EQ(::VnGetWindowPixel(made, thumb.left, client.bottom - 1), ::GetSysColor(COLOR_BTNFACE));
     slider.SetBuddyController(nullptr);
     host.DestroyWindow();

@@ -442,6 +442,15 @@ LRESULT OnGetChannelRect(const Msg &m)
     return 0;
 }
 
+// A self-drawn trackbar looks different enabled, disabled and with the focus:
+// it is drawn again, as the slider redraws itself.
+LRESULT OnLookChanged(const Msg &m)
+{
+    if (!Live(m.hwnd))
+        InvalidateRect(m.hwnd, nullptr, TRUE);
+    return m.Default();
+}
+
 // A self-drawn trackbar that its subclass leaves to the class: a sunken
 // channel and a raised thumb on the erased background.
 LRESULT OnPaint(const Msg &m)
@@ -488,6 +497,9 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 {
     static const Control control {
         { WM_PAINT, &OnPaint },
+        { WM_ENABLE, &OnLookChanged },
+        { WM_SETFOCUS, &OnLookChanged },
+        { WM_KILLFOCUS, &OnLookChanged },
         { WM_GETDLGCODE, [](const Msg &) -> LRESULT { return DLGC_WANTARROWS; } },
         { WM_STYLECHANGED, &OnStyleChanged },
         { WM_KEYDOWN, &OnKeyDown },
