@@ -124,7 +124,7 @@ def flow_video_export_sheet_copies_a_template_cancels_one_run_and_finishes_anoth
 
     # The Advanced tab's pages of each kind, then MPEG's DVD template.
     _tab(d, 1)
-    _file_type(d, "W", "videoexport-02-advanced-wmv")
+    _file_type(d, "Windows", "videoexport-02-advanced-wmv")
     _file_type(d, "Q", "videoexport-03-advanced-quicktime")
     _file_type(d, "V", "videoexport-04-advanced-avi")
     _file_type(d, "M", "videoexport-05-advanced-mpeg")
