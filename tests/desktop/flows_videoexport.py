@@ -3,7 +3,8 @@ still. The Advanced tab shows the Windows Media, QuickTime, AVI and MPEG pages i
 copied and the copy renamed through the name dialog; on the Basic tab a file name is typed and Export runs the
 progress dialog over the whole timeline, cancelled part-way: nothing is left. Then a range of eight seconds and Draft
 quality are set on the Advanced tab and the second run completes into an MPEG-2 file that ffprobe reads 720 pictures
-wide and eight seconds long. The
+wide and eight seconds long. A third run exports twenty seconds with the Windows Media template that encodes in
+two passes: the progress dialog shows "Pass 2", and ffprobe reads the file's codecs, size and length. The
 renamed template is kept in the template file, which xmllint reads. Each step is pictured."""
 
 import os
@@ -85,6 +86,11 @@ def _name_dialog(d, sheet, key, name, picture=None):
     time.sleep(0.3)
 
 
+# The progress dialog's titles: while running, and once the run is over (a short run may be over before the
+# flow looks).
+PROGRESS = "^Export(ing| Complete| Cancelled| Failed)"
+
+
 def _run(d, sheet, name, asked=None):
     """Types the file name on the Basic tab and exports; a question first (a changed template to save) is
     pictured as asked and answered Yes."""
@@ -93,15 +99,15 @@ def _run(d, sheet, name, asked=None):
     before = d.visible()
     d.keys("Return")
     shown = wait_for("the progress dialog or a question",
-                     lambda: d.windows("^Exporting") or [w for w in d.visible() if w not in before and w != sheet]
+                     lambda: d.windows(PROGRESS) or [w for w in d.visible() if w not in before and w != sheet]
                      or d._died("the export"), timeout=30)
-    if not d.windows("^Exporting"):
+    if not d.windows(PROGRESS):
         box = shown[0]
         d.settle(box)
         if asked:
             d.picture(asked)
         d.keys("Return")
-    return d.wait_window("^Exporting", timeout=30)
+    return d.wait_window(PROGRESS, timeout=30)
 
 
 def flow_video_export_sheet_copies_a_template_cancels_one_run_and_finishes_another(d):
@@ -118,7 +124,7 @@ def flow_video_export_sheet_copies_a_template_cancels_one_run_and_finishes_anoth
 
     # The Advanced tab's pages of each kind, then MPEG's DVD template.
     _tab(d, 1)
-    _file_type(d, "W", "videoexport-02-advanced-wmv")
+    _file_type(d, "Windows", "videoexport-02-advanced-wmv")
     _file_type(d, "Q", "videoexport-03-advanced-quicktime")
     _file_type(d, "V", "videoexport-04-advanced-avi")
     _file_type(d, "M", "videoexport-05-advanced-mpeg")
@@ -193,7 +199,46 @@ def flow_video_export_sheet_copies_a_template_cancels_one_run_and_finishes_anoth
     seconds = frames * int(rate.group(2)) / int(rate.group(1))
     check(abs(seconds - 8.0) <= 1.5 * int(rate.group(2)) / int(rate.group(1)), "%d frames: %s" % (frames, probe))
 
+    # The third: Windows Media in two passes over twenty seconds; the progress dialog shows the second pass.
     sheet = _sheet(d, 3)
+    _tab(d, 1)
+    # Typed whole: a "W" from MPEG would stop at the Wave type.
+    _file_type(d, "Windows", "videoexport-13-advanced-wmv")
+    d.keys("Tab")
+    d.type_text("High")
+    time.sleep(0.5)
+    d.keys("alt+s", "ctrl+a")
+    d.type_text("0:00:01.000")
+    d.keys("Tab", "ctrl+a")
+    d.type_text("0:00:21.000")
+    d.keys("Tab")
+    _tab(d, 0)
+    progress = _run(d, sheet, "third")
+    wait_for("the second pass", lambda: "pass 2" in _log(d).splitlines() or not d.title(progress).startswith("Exporting")
+             or d._died("the run"), timeout=120)
+    if "pass 2" in _log(d).splitlines() and d.title(progress).startswith("Exporting"):
+        d.picture("videoexport-14-second-pass")
+    wait_for("the third run", lambda: d.title(progress).startswith("Export ") or len(_exported(d)) > 2
+             or d._died("the run"), timeout=180)
+    if len(_exported(d)) < 3:
+        d.activate(progress)
+        d.keys("Return")
+    wait_for("the third run's report", lambda: len(_exported(d)) > 2 or d._died("the run"), timeout=30)
+    runs = _exported(d)
+    check("pass 2" in _log(d).splitlines(), "the run had no second pass")
+    check(runs[2][0] == "2", "the third run did not complete: %s" % runs)
+    check(runs[2][1] == "1.00-21.00", "the range exported was %s" % runs[2][1])
+    check("High Quality 720x576" in runs[2][2], "exported with %s" % runs[2][2])
+    target = os.path.join(folder, "third.wmv")
+    check(os.path.exists(target), "no third.wmv in %s" % os.listdir(folder))
+    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height:format=duration",
+                            "-of", "default=nw=1", target], capture_output=True, text=True, timeout=60).stdout
+    check("codec_name=wmv2" in probe and "width=720" in probe and "height=576" in probe
+          and "codec_name=wmav2" in probe, probe)
+    duration = float(re.search(r"duration=([\d.]+)", probe).group(1))
+    check(abs(duration - 20.0) <= 0.1, "lasts %.3f s: %s" % (duration, probe))
+
+    sheet = _sheet(d, 4)
     d.keys("Escape")
     wait_for("the host's end", lambda: "closed" in _log(d) or d._died("the host"), timeout=30)
     saved = os.path.join(folder, "templates", "MPG.xml")

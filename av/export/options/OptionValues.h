@@ -28,6 +28,28 @@ enum QuarnBitrateType : LONG {
     QuarnBitrate_Variable = 1,
 };
 
+// Analogue TV standards of a capture device's decoder, one bit each, with the
+// DirectShow values (PAL G, 64, has no place in the engine).
+enum QuarnAnalogVideoStandard : LONG {
+    QuarnAnalogVideoStandard_None = 0,
+    QuarnAnalogVideoStandard_NTSC_M = 0x1,
+    QuarnAnalogVideoStandard_PAL_B = 0x10,
+    QuarnAnalogVideoStandard_PAL_I = 0x100,
+    QuarnAnalogVideoStandard_SECAM_B = 0x1000,
+    QuarnAnalogVideoStandard_PAL_N_COMBO = 0x100000,
+};
+
+// The connectors of a capture device's crossbar, with the DirectShow values:
+// video from 1, audio from 4096.
+enum QuarnPhysicalConnectorType : LONG {
+    QuarnPhysicalConnector_VideoTuner = 1,
+    QuarnPhysicalConnector_VideoComposite = 2,
+    QuarnPhysicalConnector_VideoSVideo = 3,
+    QuarnPhysicalConnector_VideoEncoder = 13,
+    QuarnPhysicalConnector_AudioTuner = 4096,
+    QuarnPhysicalConnector_AudioDecoder = 4105,
+};
+
 // The transport of an external (DV) device. 1 and 2 tell a controller that
 // the device became available or unavailable; from 3 on they are the deck's
 // modes.

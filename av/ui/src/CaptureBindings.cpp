@@ -40,42 +40,12 @@ int DeviceCount(CCaptureManager* manager, bool video)
 
 CString AnalogVideoStandardText(long value)
 {
-    struct Name { long value; const wchar_t* text; };
-    static const Name names[] = {
-        { AnalogVideo_NTSC_M, L"NTSC M" },       { AnalogVideo_NTSC_M_J, L"NTSC M J" },
-        { AnalogVideo_NTSC_433, L"NTSC 4.43" },  { AnalogVideo_PAL_B, L"PAL B" },
-        { AnalogVideo_PAL_D, L"PAL D" },         { AnalogVideo_PAL_G, L"PAL G" },
-        { AnalogVideo_PAL_H, L"PAL H" },         { AnalogVideo_PAL_I, L"PAL I" },
-        { AnalogVideo_PAL_M, L"PAL M" },         { AnalogVideo_PAL_N, L"PAL N" },
-        { AnalogVideo_PAL_60, L"PAL 60" },       { AnalogVideo_SECAM_B, L"SECAM B" },
-        { AnalogVideo_SECAM_D, L"SECAM D" },     { AnalogVideo_SECAM_G, L"SECAM G" },
-        { AnalogVideo_SECAM_H, L"SECAM H" },     { AnalogVideo_SECAM_K, L"SECAM K" },
-        { AnalogVideo_SECAM_K1, L"SECAM K1" },   { AnalogVideo_SECAM_L, L"SECAM L" },
-        { AnalogVideo_SECAM_L1, L"SECAM L1" },   { AnalogVideo_PAL_N_COMBO, L"PAL N Combo" },
-    };
-    for (const Name& name : names)
-        if (name.value == value)
-            return name.text;
-    return CString();
+    return TextFromEnum(static_cast<QuarnAnalogVideoStandard>(value), 0);
 }
 
 CString ConnectorTypeText(long value)
 {
-    struct Name { long value; const wchar_t* text; };
-    static const Name names[] = {
-        { PhysConn_Video_Tuner, L"Tuner" },          { PhysConn_Video_Composite, L"Composite" },
-        { PhysConn_Video_SVideo, L"S-Video" },       { PhysConn_Video_RGB, L"RGB" },
-        { PhysConn_Video_YRYBY, L"Component" },      { PhysConn_Video_SerialDigital, L"Serial digital" },
-        { PhysConn_Video_ParallelDigital, L"Parallel digital" }, { PhysConn_Video_SCSI, L"SCSI" },
-        { PhysConn_Video_AUX, L"AUX" },              { PhysConn_Video_1394, L"1394" },
-        { PhysConn_Video_USB, L"USB" },              { PhysConn_Video_VideoDecoder, L"Video decoder" },
-        { PhysConn_Video_VideoEncoder, L"Video encoder" }, { PhysConn_Video_SCART, L"SCART" },
-        { PhysConn_Video_Black, L"Black" },
-    };
-    for (const Name& name : names)
-        if (name.value == value)
-            return name.text;
-    return CString();
+    return TextFromEnum(static_cast<QuarnPhysicalConnectorType>(value), 0);
 }
 
 CString OutputStandardText(long value)
@@ -85,22 +55,7 @@ CString OutputStandardText(long value)
 
 CString FourCCText(long value)
 {
-    const CFourCC format(static_cast<QuarnFourCC>(value));
-    if (value < 0 || value >= QuarnFourCC_Count || format.GetFourCC() == 0 && format.GetBpp() == 0) {
-        CResourceScope scope;
-        return ResourceString(IDS_AVUI_FOURCC_UNKNOWN);
-    }
-    CString text;
-    const DWORD code = format.GetFourCC();
-    if (code == 0 || code == 3) {
-        text.Format(L"RGB %u", format.GetBpp());
-        return text;
-    }
-    for (int i = 0; i < 4; ++i) {
-        const wchar_t c = static_cast<wchar_t>((code >> (8 * i)) & 0xFF);
-        text += c >= 0x20 && c < 0x7F ? c : L'?';
-    }
-    return text;
+    return TextFromEnum(static_cast<QuarnFourCC>(value), IDS_AVUI_FOURCC_UNKNOWN);
 }
 
 // ---------------------------------------------------------------------------

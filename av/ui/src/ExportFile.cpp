@@ -351,6 +351,8 @@ void CSimpleExportProgressDlg::OnResult(HRESULT code)
             CString text;
             text.Format(ResourceString(IDS_AVUI_PASS), m_pass);
             SetDlgItemText(IDC_AVUI_PASS, text);
+            // The next pass runs from the range start: so does the bar.
+            ShowPosition(m_file.GetRange().GetLeft(), 0);
         }
         return;
     }

@@ -793,10 +793,12 @@ BOOL CExportQuickTimeStreamingPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CExportQuickTimeStreamingPage::OnConfigure()
 {
-    // The hint exporter's settings dialog belongs to the exporter; until it
-    // offers one, starting and stopping the configuration is all there is.
-    if (m_config && m_config->Start())
+    // The hint exporter's settings dialog belongs to the configuration's
+    // exporter, which keeps what the user chose there for the export run.
+    if (m_config && m_config->Start()) {
+        m_config->ShowQuickTimeHintDlg();
         m_config->Stop();
+    }
 }
 
 void CExportQuickTimeStreamingPage::OnUpdateCombo(CCmdUI* ui)

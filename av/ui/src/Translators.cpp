@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <initializer_list>
+#include <utility>
 
 namespace QuarnAV::UI {
 
@@ -55,6 +56,16 @@ CString FromTable(long index, std::initializer_list<UINT> ids, UINT defaultId)
     if (index < 0 || index >= static_cast<long>(ids.size()))
         return Loaded(defaultId);
     return Loaded(*(ids.begin() + index));
+}
+
+// The text of the pair whose value it is; a value not in the list takes
+// defaultId's.
+CString FromPairs(long value, std::initializer_list<std::pair<long, UINT>> pairs, UINT defaultId)
+{
+    for (const auto& [key, id] : pairs)
+        if (key == value)
+            return Loaded(id);
+    return Loaded(defaultId);
 }
 
 } // namespace
@@ -282,6 +293,66 @@ CString TextFromEnum(Cmd::Video::ScanlineInterpolation value, UINT defaultId)
 {
     return FromTable(value,
                      { IDS_AVUI_NEAREST_PIXEL, IDS_AVUI_LINEAR, IDS_AVUI_CUBIC, IDS_AVUI_SHARP_CUBIC }, defaultId);
+}
+
+// The 57 rows of the engine's pixel-format table; the RGB rows come twice
+// (top-down and bottom-up), and some again with their compression's code.
+CString TextFromEnum(QuarnFourCC value, UINT defaultId)
+{
+    return FromTable(value,
+                     {
+                        IDS_AVUI_FOURCC_IYU2, IDS_AVUI_FOURCC_YUY2, IDS_AVUI_FOURCC_UYVY, IDS_AVUI_FOURCC_CYUV_LOWER,
+                        IDS_AVUI_FOURCC_IUYV, IDS_AVUI_FOURCC_UYNV, IDS_AVUI_FOURCC_V422, IDS_AVUI_FOURCC_Y422,
+                        IDS_AVUI_FOURCC_YUNV, IDS_AVUI_FOURCC_YVYU, IDS_AVUI_FOURCC_Y42T, IDS_AVUI_FOURCC_YV12,
+                        IDS_AVUI_FOURCC_IYUV, IDS_AVUI_FOURCC_NV12, IDS_AVUI_FOURCC_NV21, IDS_AVUI_FOURCC_IMC1,
+                        IDS_AVUI_FOURCC_IMC2, IDS_AVUI_FOURCC_IMC3, IDS_AVUI_FOURCC_IMC4, IDS_AVUI_FOURCC_IY41,
+                        IDS_AVUI_FOURCC_I420, IDS_AVUI_FOURCC_CLPL, IDS_AVUI_FOURCC_CLJR, IDS_AVUI_FOURCC_IYU1,
+                        IDS_AVUI_FOURCC_Y411, IDS_AVUI_FOURCC_Y41P, IDS_AVUI_FOURCC_Y41T, IDS_AVUI_FOURCC_YVU9,
+                        IDS_AVUI_FOURCC_YUV9, IDS_AVUI_FOURCC_IF09, IDS_AVUI_FOURCC_Y211, IDS_AVUI_FOURCC_GREY,
+                        IDS_AVUI_FOURCC_Y800, IDS_AVUI_FOURCC_Y8, IDS_AVUI_FOURCC_RGB1, IDS_AVUI_FOURCC_RGB4,
+                        IDS_AVUI_FOURCC_RGB8, IDS_AVUI_FOURCC_RGB16, IDS_AVUI_FOURCC_RGB24, IDS_AVUI_FOURCC_RGB32,
+                        IDS_AVUI_FOURCC_RGB1, IDS_AVUI_FOURCC_RGB4, IDS_AVUI_FOURCC_RGB8, IDS_AVUI_FOURCC_RGB16,
+                        IDS_AVUI_FOURCC_RGB24, IDS_AVUI_FOURCC_RGB32, IDS_AVUI_FOURCC_RLE8, IDS_AVUI_FOURCC_RLE8,
+                        IDS_AVUI_FOURCC_RLE4, IDS_AVUI_FOURCC_RLE4, IDS_AVUI_FOURCC_RGB16, IDS_AVUI_FOURCC_RGB24,
+                        IDS_AVUI_FOURCC_RGB32, IDS_AVUI_FOURCC_RGBA16, IDS_AVUI_FOURCC_RGBA32,
+                        IDS_AVUI_FOURCC_RGBT16, IDS_AVUI_FOURCC_RGBT32 },
+                     defaultId);
+}
+
+CString TextFromEnum(QuarnAnalogVideoStandard value, UINT defaultId)
+{
+    return FromPairs(value,
+                     {
+                        { 0x0, IDS_AVUI_ANALOG_NONE }, { 0x1, IDS_AVUI_ANALOG_NTSC_M },
+                        { 0x2, IDS_AVUI_ANALOG_NTSC_M_J }, { 0x4, IDS_AVUI_ANALOG_NTSC_433 },
+                        { 0x10, IDS_AVUI_ANALOG_PAL_B }, { 0x20, IDS_AVUI_ANALOG_PAL_D },
+                        { 0x80, IDS_AVUI_ANALOG_PAL_H }, { 0x100, IDS_AVUI_ANALOG_PAL_I },
+                        { 0x200, IDS_AVUI_ANALOG_PAL_M }, { 0x400, IDS_AVUI_ANALOG_PAL_N },
+                        { 0x800, IDS_AVUI_ANALOG_PAL_60 }, { 0x1000, IDS_AVUI_ANALOG_SECAM_B },
+                        { 0x2000, IDS_AVUI_ANALOG_SECAM_D }, { 0x4000, IDS_AVUI_ANALOG_SECAM_G },
+                        { 0x8000, IDS_AVUI_ANALOG_SECAM_H }, { 0x10000, IDS_AVUI_ANALOG_SECAM_K },
+                        { 0x20000, IDS_AVUI_ANALOG_SECAM_K1 }, { 0x40000, IDS_AVUI_ANALOG_SECAM_L },
+                        { 0x80000, IDS_AVUI_ANALOG_SECAM_L1 }, { 0x100000, IDS_AVUI_ANALOG_PAL_N_COMBO } },
+                     defaultId);
+}
+
+CString TextFromEnum(QuarnPhysicalConnectorType value, UINT defaultId)
+{
+    return FromPairs(value,
+                     {
+                        { 1, IDS_AVUI_CONNECTOR_VIDEO_TUNER }, { 2, IDS_AVUI_CONNECTOR_VIDEO_COMPOSITE },
+                        { 3, IDS_AVUI_CONNECTOR_VIDEO_SVIDEO }, { 4, IDS_AVUI_CONNECTOR_VIDEO_RGB },
+                        { 5, IDS_AVUI_CONNECTOR_VIDEO_YRYBY }, { 6, IDS_AVUI_CONNECTOR_VIDEO_SERIALDIGITAL },
+                        { 7, IDS_AVUI_CONNECTOR_VIDEO_PARALLELDIGITAL }, { 8, IDS_AVUI_CONNECTOR_VIDEO_SCSI },
+                        { 9, IDS_AVUI_CONNECTOR_VIDEO_AUX }, { 10, IDS_AVUI_CONNECTOR_VIDEO_1394 },
+                        { 11, IDS_AVUI_CONNECTOR_VIDEO_USB }, { 12, IDS_AVUI_CONNECTOR_VIDEO_DECODER },
+                        { 13, IDS_AVUI_CONNECTOR_VIDEO_ENCODER }, { 4096, IDS_AVUI_CONNECTOR_AUDIO_TUNER },
+                        { 4097, IDS_AVUI_CONNECTOR_AUDIO_LINE }, { 4098, IDS_AVUI_CONNECTOR_AUDIO_MIC },
+                        { 4099, IDS_AVUI_CONNECTOR_AUDIO_AESDIGITAL },
+                        { 4100, IDS_AVUI_CONNECTOR_AUDIO_SPDIFDIGITAL }, { 4101, IDS_AVUI_CONNECTOR_AUDIO_SCSI },
+                        { 4102, IDS_AVUI_CONNECTOR_AUDIO_AUX }, { 4103, IDS_AVUI_CONNECTOR_AUDIO_1394 },
+                        { 4104, IDS_AVUI_CONNECTOR_AUDIO_USB }, { 4105, IDS_AVUI_CONNECTOR_AUDIO_DECODER } },
+                     defaultId);
 }
 
 } // namespace QuarnAV::UI

@@ -8,6 +8,7 @@
 #include "AVUI/ExportFile.h"
 #include "AVUI/GraphExport.h"
 #include "AVUI/QuickTimeOptionPages.h"
+#include "AVUI/TimeText.h"
 
 #include "engine/RenderEngine.h"
 #include "engine/formats/AudioStreamInfo.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <vnimaging.h>
 #include <vnpath.h>
+#include <vnquicktime.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -198,7 +200,10 @@ public:
             m_tick(*this, m_ticks++);
             return 0;
         }
-        return CGraphExportProgressDlg::WindowProc(message, wParam, lParam);
+        const LRESULT result = CGraphExportProgressDlg::WindowProc(message, wParam, lParam);
+        if (message == WM_AVUI_EXPORT_NOTICE && afterNotice)
+            afterNotice(*this, wParam, lParam);
+        return result;
     }
     CString Text(UINT id) const
     {
@@ -206,7 +211,11 @@ public:
         GetDlgItemText(id, text);
         return text;
     }
+    int Bar() const { return static_cast<int>(SendDlgItemMessage(4056, PBM_GETPOS, 0, 0)); }
     void Click(UINT id) { PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+    // Told each export notice once the dialog has handled it.
+    std::function<void(DrivenProgress&, WPARAM, LPARAM)> afterNotice;
 
 private:
     std::function<void(DrivenProgress&, int)> m_tick;
@@ -259,12 +268,24 @@ protected:
         m_engine = nullptr;
     }
     CTRange Range(double seconds) const { return CTRange(CTPos(), CTPos(seconds)); }
+    // A tick that closes the dialog once the run is over.
+    static void CloseWhenOver(DrivenProgress& shown, int)
+    {
+        if (shown.GetRunState() != CSimpleExportProgressDlg::Running && shown.Text(4100) == L"&Close")
+            shown.Click(4100);
+    }
 
     // Runs the export to target under a shown progress dialog driven by tick.
     INT_PTR Run(const fs::path& target, const CTRange& range, std::function<void(DrivenProgress&, int)> tick)
     {
-        std::unique_ptr<CExportFile> file(m_preset->CreateExportFile(Wide(target)));
-        file->Prepare(m_engine.Get(), range, ManufactureQuality_Draft);
+        return Run(*m_preset, Wide(target), range, ManufactureQuality_Draft, std::move(tick));
+    }
+    // The same with a template and quality of the test's.
+    INT_PTR Run(CExportTemplate& preset, const CString& target, const CTRange& range, ManufactureQuality quality,
+                std::function<void(DrivenProgress&, int)> tick = &CloseWhenOver)
+    {
+        std::unique_ptr<CExportFile> file(preset.CreateExportFile(target));
+        file->Prepare(m_engine.Get(), range, quality);
         INT_PTR result;
         {
             DrivenProgress dialog(*file, std::move(tick));
@@ -546,17 +567,7 @@ TEST_F(ExportRun, EachFormatsTemplateExportsThroughTheShownSheet)
         EXPECT_NE(shownPreset.Find(c.preset), -1) << shownPreset.GetString();
         CExportTemplate* preset = factory.GetCurrentFileType()->GetCurrentTemplate();
         ASSERT_NE(preset, nullptr);
-        std::unique_ptr<CExportFile> file(preset->CreateExportFile(data.GetExportPathName().GetPathName()));
-        file->Prepare(m_engine.Get(), data.GetExportRange(), data.GetQuality());
-        {
-            DrivenProgress dialog(*file, [&](DrivenProgress& shown, int) {
-                if (shown.GetRunState() != CSimpleExportProgressDlg::Running && shown.Text(4100) == L"&Close")
-                    shown.Click(4100);
-            });
-            dialog.DoModal();
-            m_outcome = dialog.GetRunState();
-        }
-        file->Restore();
+        Run(*preset, data.GetExportPathName().GetPathName(), data.GetExportRange(), data.GetQuality());
         EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
         ASSERT_TRUE(fs::exists(target));
         const std::string video = Probe(target, "v"), audio = Probe(target, "a");
@@ -574,6 +585,73 @@ TEST_F(ExportRun, EachFormatsTemplateExportsThroughTheShownSheet)
         const double slack = std::string(c.name).ends_with(".wmv") ? 0.1 : 0.04;
         EXPECT_NEAR(std::atof(Field(Probe(target, "f"), "duration").c_str()), 1.0, slack);
     }
+}
+
+// A Windows Media template that encodes its video in two passes: the first
+// pass's end restarts the production, the dialog says "Pass 2" and its bar
+// starts again from nothing, and the file written by the second pass is whole.
+TEST_F(ExportRun, ATwoPassExportShowsItsSecondPassAndStartsTheBarAgain)
+{
+    if (!TestSupport::HasProgram("ffprobe"))
+        GTEST_SKIP() << "no ffprobe";
+    AviFactory factory("WMV.xml");
+    factory.SelectFileType(0);
+    CExportFileType* type = factory.GetCurrentFileType();
+    ASSERT_NE(type, nullptr);
+    CExportTemplate* preset = type->SelectExporter(type->GetTemplateIndex(L"High Quality 720x576"));
+    ASSERT_NE(preset, nullptr);
+    const fs::path target = m_folder.Root() / "pal.wmv";
+    std::unique_ptr<CExportFile> file(preset->CreateExportFile(Wide(target)));
+    file->Prepare(m_engine.Get(), Range(2.0), ManufactureQuality_Draft);
+
+    struct Seen { int pass; CString passText; int bar; CString time; };
+    std::vector<Seen> restarts;
+    int highestBeforeRestart = 0, highestAfter = 0;
+    CString passAtEnd = L"?", state;
+    int barAtEnd = -1;
+    bool pictured = false;
+    {
+        DrivenProgress dialog(*file, [&](DrivenProgress& shown, int) {
+            if (shown.GetRunState() == CSimpleExportProgressDlg::Running) {
+                int& highest = restarts.empty() ? highestBeforeRestart : highestAfter;
+                highest = std::max(highest, shown.Bar());
+                if (!restarts.empty() && !pictured && shown.Bar() > 0) {
+                    std::filesystem::create_directories(VN_TEST_OUTPUT);
+                    shown.UpdateWindow();
+                    EXPECT_TRUE(::VnSaveWindowImage(shown.m_hWnd, CString(VN_TEST_OUTPUT "/export-progress-pass2.png")));
+                    pictured = true;
+                }
+            } else if (shown.Text(4100) == L"&Close") {
+                passAtEnd = shown.Text(1054);
+                barAtEnd = shown.Bar();
+                state = shown.Text(1063);
+                shown.Click(4100);
+            }
+        });
+        dialog.afterNotice = [&](DrivenProgress& shown, WPARAM kind, LPARAM code) {
+            if (kind == 2 && code == 0x40001)
+                restarts.push_back({ shown.GetPass(), shown.Text(1054), shown.Bar(), shown.Text(4057) });
+        };
+        dialog.DoModal();
+        m_outcome = dialog.GetRunState();
+    }
+    file->Restore();
+
+    ASSERT_EQ(restarts.size(), 1u);
+    EXPECT_EQ(restarts[0].pass, 2);
+    EXPECT_EQ(restarts[0].passText, CString(L"Pass 2"));
+    EXPECT_EQ(restarts[0].bar, 0);
+    EXPECT_EQ(restarts[0].time, TPosToString(CTPos(), 2));
+    EXPECT_LE(highestBeforeRestart, 100);
+    EXPECT_LE(highestAfter, 100);
+    EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
+    EXPECT_EQ(state, CString(L"Export Complete"));
+    EXPECT_EQ(passAtEnd, CString(L""));
+    EXPECT_EQ(barAtEnd, 100);
+    const std::string video = Probe(target, "v");
+    EXPECT_EQ(Field(video, "codec_name"), "wmv2");
+    EXPECT_EQ(Field(video, "width") + "x" + Field(video, "height"), "720x576");
+    EXPECT_NEAR(std::atof(Field(Probe(target, "f"), "duration").c_str()), 2.0, 0.1);
 }
 
 // The QuickTime pages on the Advanced tab: a compressor chosen there is the
@@ -632,19 +710,65 @@ TEST_F(ExportRun, TheQuickTimePagesChoiceReachesTheMovie)
     EXPECT_EQ(pages, (std::vector<CString> { L"Video Details", L"Audio Details", L"Streaming" }));
     EXPECT_FALSE(modifiedByLooking);
     CExportTemplate* preset = factory.GetCurrentFileType()->GetCurrentTemplate();
-    std::unique_ptr<CExportFile> file(preset->CreateExportFile(data.GetExportPathName().GetPathName()));
-    file->Prepare(m_engine.Get(), data.GetExportRange(), data.GetQuality());
-    {
-        DrivenProgress dialog(*file, [&](DrivenProgress& shown, int) {
-            if (shown.GetRunState() != CSimpleExportProgressDlg::Running && shown.Text(4100) == L"&Close")
-                shown.Click(4100);
-        });
-        dialog.DoModal();
-        m_outcome = dialog.GetRunState();
-    }
-    file->Restore();
+    Run(*preset, data.GetExportPathName().GetPathName(), data.GetExportRange(), data.GetQuality());
     EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
     EXPECT_EQ(Field(Probe(target, "v"), "codec_name"), "qtrle");
+}
+
+// "Configure..." on the Streaming page of a hinted movie shows the hint
+// exporter's settings dialog; what is chosen there is what the next export
+// of that template writes (here: the movie's header before or after its data).
+TEST_F(ExportRun, TheStreamingPagesConfigureShowsTheHintSettingsThatTheExportUses)
+{
+    AviFactory factory("MOV.xml");
+    factory.SelectFileType(0);
+    CExportFileType* type = factory.GetCurrentFileType();
+    ASSERT_NE(type, nullptr);
+    CExportTemplate* preset = type->SelectExporter(type->GetTemplateIndex(L"Photo JPEG PAL"));
+    ASSERT_NE(preset, nullptr);
+    preset->SetExportOptions();
+    ASSERT_GE(preset->GetExportConfig()->GetExportOptions()->Set(GO_Streaming, 3L), 0);
+    preset->UpdateFromExportOptions();
+
+    const fs::path target = m_folder.Root() / "hinted.mov";
+    auto headerFirst = [&] {
+        Run(*preset, Wide(target), Range(1.0), ManufactureQuality_Draft);
+        EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
+        const std::string bytes = ReadAll(target);
+        EXPECT_NE(bytes.find("hint"), std::string::npos);
+        return bytes.find("moov") < bytes.find("mdat");
+    };
+    const bool before = headerFirst();
+
+    static int shown;
+    shown = 0;
+    Kernel::CPtr<CGraphOptionPages> pages(preset->CreateOptionPages());
+    ASSERT_TRUE(pages && pages->BuildPages());
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP, 0, 0, 600, 300, nullptr, nullptr);
+    CGraphOptionPagesUI ui;
+    ui.Create(0, 0, &host);
+    ui.SetGraphOptionPages(pages.Get());
+    ui.SelectPage(8);
+    CGraphOptionPage* streaming = pages->GetPageFromPageID(8);
+    ASSERT_NE(streaming, nullptr);
+    CWnd* configure = streaming->GetDlgItem(1069);
+    ASSERT_NE(configure, nullptr);
+    EXPECT_TRUE(configure->IsWindowEnabled());
+    // The person turns "header first" over and confirms.
+    VnSetQuickTimeDialogAnswer([](void* dialog) {
+        ++shown;
+        const HWND hwnd = static_cast<HWND>(dialog);
+        CheckDlgButton(hwnd, 201, IsDlgButtonChecked(hwnd, 201) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        return IDOK;
+    });
+    streaming->SendMessage(WM_COMMAND, MAKEWPARAM(1069, BN_CLICKED), reinterpret_cast<LPARAM>(configure->m_hWnd));
+    VnSetQuickTimeDialogAnswer(nullptr);
+    ui.SetGraphOptionPages(nullptr);
+    host.DestroyWindow();
+    EXPECT_EQ(shown, 1);
+
+    EXPECT_NE(headerFirst(), before);
 }
 
 } // namespace ExportRunTests

@@ -1,5 +1,6 @@
 // Values as the pages and the information texts show them, and the texts
 // read back; enumeration names; the export sheet's information and size texts.
+#include "AVUI/CaptureBindings.h"
 #include "AVUI/ExportInfo.h"
 #include "AVUI/GraphExport.h"
 #include "AVUI/Translators.h"
@@ -96,6 +97,26 @@ TEST(EnumTexts, NameTheirValuesAndFallBackToTheDefault)
     EXPECT_EQ(TextFromEnum(QuarnMpeg_DVD, 0), CString(L"DVD"));
     EXPECT_EQ(TextFromEnum(OutputMedia_DVWide, 0), CString(L"Digital Video (DV) Widescreen"));
     EXPECT_EQ(TextFromEnum(static_cast<QuarnBitrateType>(7), 0), CString());
+
+    // Pixel formats by row: the RGB rows twice, then RLE and the rows again.
+    struct FourCC { long value; const wchar_t* text; };
+    for (const FourCC& f : { FourCC { 0, L"IYU2" }, FourCC { 1, L"YUY2" }, FourCC { 3, L"cyuv" }, FourCC { 33, L"Y8" },
+                             FourCC { 34, L"RGB1" }, FourCC { 38, L"RGB24" }, FourCC { 44, L"RGB24" },
+                             FourCC { 46, L"RLE8" }, FourCC { 47, L"RLE8" }, FourCC { 49, L"RLE4" }, FourCC { 50, L"RGB16" },
+                             FourCC { 52, L"RGB32" }, FourCC { 53, L"RGBA16" }, FourCC { 56, L"RGBT32" },
+                             FourCC { 57, L"Unknown" }, FourCC { -1, L"Unknown" } })
+        EXPECT_EQ(FourCCText(f.value), CString(f.text)) << f.value;
+    EXPECT_EQ(TextFromEnum(static_cast<QuarnFourCC>(57), 0), CString());
+    // Analogue standards by bit; PAL G's bit has no text.
+    struct Named { long value; const wchar_t* text; };
+    for (const Named& a : { Named { 0, L"None" }, Named { 1, L"NTSC_M" }, Named { 4, L"NTSC_433" }, Named { 8, L"" },
+                            Named { 32, L"PAL_D" }, Named { 64, L"" }, Named { 128, L"PAL_H" },
+                            Named { 0x100000, L"PAL_N_COMBO" }, Named { 3, L"" } })
+        EXPECT_EQ(AnalogVideoStandardText(a.value), CString(a.text)) << a.value;
+    for (const Named& c : { Named { 1, L"Video Tuner" }, Named { 3, L"Video SVideo" }, Named { 13, L"Video Encoder" },
+                            Named { 14, L"" }, Named { 4096, L"Audio Tuner" }, Named { 4105, L"Audio Decoder" },
+                            Named { 0, L"" } })
+        EXPECT_EQ(ConnectorTypeText(c.value), CString(c.text)) << c.value;
 }
 
 TEST(ExportInfoTexts, SizesScaleByTheLastRemainderUpToTerabytes)

@@ -12,7 +12,8 @@
 // the screen ("tab0 x y w h", "tab1 ..."), for the flows' clicks; after each
 // run "exported STATE RANGE FILETYPE|TEMPLATE|PATH" (STATE 1 cancelled,
 // 2 complete, 3 failed; RANGE the seconds exported); "closed" at the end.
-// Before each run "exporting RANGE", so a flow can stop a run it did not ask.
+// Before each run "exporting RANGE", so a flow can stop a run it did not ask;
+// "pass N" when a run in passes starts its Nth.
 #include "AVUI/ExportAdvanced.h"
 #include "AVUI/ExportDialog.h"
 #include "AVUI/ExportFile.h"
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace QuarnAV;
 using namespace QuarnAV::UI;
@@ -92,6 +94,8 @@ public:
     {
         m_sheet = sheet;
         m_reported = false;
+        m_seen.clear();
+        m_steady = 0;
     }
 
 protected:
@@ -110,18 +114,30 @@ private:
         CTabCtrl* tabs = m_sheet->GetTabControl();
         if (tabs == nullptr || tabs->GetItemCount() < 2)
             return;
+        std::vector<CRect> items;
         for (int i = 0; i < tabs->GetItemCount(); ++i) {
             CRect item;
             tabs->GetItemRect(i, item);
             tabs->ClientToScreen(item);
-            std::printf("tab%d %ld %ld %ld %ld\n", i, item.left, item.top, item.Width(), item.Height());
+            items.push_back(item);
         }
+        // Told once the places have stayed put for three polls: a sheet shown
+        // again is placed and framed by the desktop a moment after it shows.
+        m_steady = items == m_seen ? m_steady + 1 : 0;
+        m_seen = items;
+        if (m_steady < 3)
+            return;
+        for (size_t i = 0; i < items.size(); ++i)
+            std::printf("tab%zu %d %d %d %d\n", i, int(items[i].left), int(items[i].top), items[i].Width(),
+                        items[i].Height());
         std::fflush(stdout);
         m_reported = true;
     }
 
     CPropertySheet* m_sheet { nullptr };
     bool m_reported { false };
+    std::vector<CRect> m_seen;
+    int m_steady { 0 };
 };
 
 // A grey still, shown for the whole timeline, with silence beside it.
@@ -152,6 +168,25 @@ Kernel::CPtr<CRenderEngine> MakeEngine(const fs::path& folder, CTRange& range)
     range = CTRange(CTPos(), end);
     return engine;
 }
+
+// The progress dialog, telling each pass it starts ("pass N") once it shows it.
+class LoggedProgress : public CGraphExportProgressDlg
+{
+public:
+    using CGraphExportProgressDlg::CGraphExportProgressDlg;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const int pass = GetPass();
+        const LRESULT result = CGraphExportProgressDlg::WindowProc(message, wParam, lParam);
+        if (message == WM_AVUI_EXPORT_NOTICE && GetPass() != pass) {
+            std::printf("pass %d\n", GetPass());
+            std::fflush(stdout);
+        }
+        return result;
+    }
+};
 
 } // namespace
 
@@ -213,7 +248,7 @@ int main(int argc, char** argv)
         file->Prepare(engine.Get(), data.GetExportRange(), data.GetQuality());
         CSimpleExportProgressDlg::RunState state = CSimpleExportProgressDlg::Running;
         {
-            CGraphExportProgressDlg progress(*file);
+            LoggedProgress progress(*file);
             progress.DoModal();
             state = progress.GetRunState();
         }

@@ -1,10 +1,12 @@
 // Tabs, trackbars, up-down controls, progress bars and tool tips: what they
 // tell their parent, and what it may refuse.
 #include "ComctlTestSupport.h"
+#include <vnselfdrawn.h>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QSlider>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -147,6 +149,66 @@ TEST_F(SmallControlsTest, TrackbarClicksPageAndDragsTrack)
     EXPECT_EQ(codes, (std::vector<UINT> { TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK }));
     EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 0);
     EXPECT_EQ(Recorded().notes[1].item, 0); // the position rides with the thumb codes
+}
+
+// A trackbar its program draws: the slider widget gives way to the window's
+// own painting, while range, position, geometry and input go on as before;
+// left to the class, it paints a plain channel and thumb.
+TEST_F(SmallControlsTest, ASelfDrawnTrackbarKeepsItsStateAndPaintsPlainly)
+{
+    HWND slider = MakeControl(m_parent, TRACKBAR_CLASSW, 0, 10, 10, 220, 30);
+    ASSERT_TRUE(slider);
+    ShowWindow(m_parent, SW_SHOWNA);
+    SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+    SendMessageW(slider, TBM_SETPOS, TRUE, 50);
+    Pump();
+    EXPECT_NE(qobject_cast<QSlider *>(WidgetOf(slider)), nullptr);
+    EXPECT_FALSE(VnIsSelfDrawn(slider));
+    EXPECT_FALSE(VnSetSelfDrawn(nullptr, TRUE));
+
+    ASSERT_TRUE(VnSetSelfDrawn(slider, TRUE));
+    EXPECT_TRUE(VnIsSelfDrawn(slider));
+    Pump();
+    EXPECT_EQ(qobject_cast<QSlider *>(WidgetOf(slider)), nullptr);
+    EXPECT_NE(WidgetOf(slider), nullptr);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 50);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 100);
+    // The channel leaves half a thumb and a margin at each end; the thumb is
+    // centred on the position along it.
+    RECT channel {}, thumb {};
+    SendMessageW(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    EXPECT_EQ(channel.left, 9);
+    EXPECT_EQ(channel.right, 211);
+    EXPECT_EQ(thumb.right - thumb.left, 11);
+    EXPECT_EQ((thumb.left + thumb.right) / 2, 110);
+    // Painted by the class: the channel's and the thumb's edges on the face.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(VnGetWindowPixel(slider, 2, 2), face);
+    EXPECT_NE(VnGetWindowPixel(slider, channel.left, channel.top), face);
+    EXPECT_NE(VnGetWindowPixel(slider, thumb.right - 1, (thumb.top + thumb.bottom) / 2), face);
+    EXPECT_EQ(VnGetWindowPixel(slider, (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2), face);
+
+    // Dragged along the channel, and paged beside the thumb, as before.
+    const int y = (thumb.top + thumb.bottom) / 2;
+    SendMessageW(slider, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, y));
+    SendMessageW(slider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(channel.left + (channel.right - channel.left) / 4, y));
+    SendMessageW(slider, WM_LBUTTONUP, 0, MAKELPARAM(channel.left, y));
+    EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 25);
+    std::vector<UINT> codes;
+    for (const Note &n : Recorded().notes)
+        codes.push_back(n.code);
+    EXPECT_EQ(codes, (std::vector<UINT> { TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK }));
+    Recorded().Clear();
+    Click(slider, channel.right - 2, y);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 45);
+
+    // Given back, the slider shows the position the trackbar kept.
+    ASSERT_TRUE(VnSetSelfDrawn(slider, FALSE));
+    Pump();
+    auto *widget = qobject_cast<QSlider *>(WidgetOf(slider));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->value(), 45);
 }
 
 TEST_F(SmallControlsTest, UpDownAsksBeforeStepping)

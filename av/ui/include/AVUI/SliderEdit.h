@@ -5,6 +5,8 @@
 
 #include "engine/time/TPos.h"
 
+#include <QUI/Buddy.h>
+
 #include <afxcmn.h>
 #include <afxcoll.h>
 #include <afxctl.h>
@@ -13,6 +15,42 @@
 #include <vector>
 
 namespace QuarnAV::UI {
+
+// A trackbar drawn here (a flat channel along the top, a five-sided thumb
+// pointing at it, a focus rectangle), with mouse and keys of its own, that
+// tells its parent of every move with WM_HSCROLL as the trackbar does. It
+// makes the window it subclasses self-drawn.
+class CSliderCtrlEx : public CSliderCtrl, public QUIBuddiableControl
+{
+public:
+    void SetBuddyValue(const QCUnit& value) override;
+    QCUnit GetBuddyMinimum() const override;
+    QCUnit GetBuddyMaximum() const override;
+    QCUnit GetBuddyValue() const override;
+
+    bool IsDragging() const { return m_dragging; }
+    // The position under a point of the client area (not held to the range).
+    int PositionFromPoint(CPoint point) const;
+
+protected:
+    void PreSubclassWindow() override;
+    void Draw(CDC& dc);
+    void Notify(UINT code);
+
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void HScroll(UINT code, UINT position);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool m_dragging { false };
+};
 
 class CSliderEdit
 {
@@ -42,14 +80,14 @@ public:
     double PosToValue(int position) const;
     int ValueToPos(double value) const;
     int GetLastPosition() const { return m_ranges.empty() ? -1 : m_ranges.back().last; }
-    CSliderCtrl& GetSlider() { return m_slider; }
+    CSliderCtrlEx& GetSlider() { return m_slider; }
     const CString& GetText() const { return m_text; }
     int GetPosition() const { return m_position; }
 
 private:
     CString FormatValue(double value) const;
 
-    CSliderCtrl m_slider;
+    CSliderCtrlEx m_slider;
     UINT m_editId { 0 };
     CWnd* m_parent { nullptr };
     CString m_text;

@@ -5,6 +5,7 @@
 
 #include "engine/formats/StandardVideoRender.h"
 #include "engine/formats/StreamTypes.h"
+#include "export/dx/FourCC.h"
 #include "export/options/OptionValues.h"
 #include "pixels/RowRoutines.h"
 #include "records/VideoRenderTypes.h"
@@ -103,5 +104,8 @@ CString TextFromEnum(QuarnMpegType value, UINT defaultId);
 CString TextFromEnum(QuarnMpegAudioType value, UINT defaultId);
 CString TextFromEnum(DeInterlaceMethod value, UINT defaultId);
 CString TextFromEnum(Cmd::Video::ScanlineInterpolation value, UINT defaultId);
+CString TextFromEnum(QuarnFourCC value, UINT defaultId);
+CString TextFromEnum(QuarnAnalogVideoStandard value, UINT defaultId);
+CString TextFromEnum(QuarnPhysicalConnectorType value, UINT defaultId);
 
 } // namespace QuarnAV::UI

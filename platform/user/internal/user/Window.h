@@ -87,6 +87,7 @@ struct Window {
     // windows the image that painting draws into (the client area).
     QPointer<QWidget> widget;
     bool ownWidget { false };
+    bool selfDrawn { false };             // VnSetSelfDrawn: the layer's widget, never the class's
     QImage backing;
     int trackMouse { 0 };                 // TME_ flags while tracking
     bool ncActive { false };              // caption drawn active (WM_NCACTIVATE)

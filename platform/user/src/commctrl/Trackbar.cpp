@@ -1,11 +1,15 @@
 // The trackbar over a Qt slider. Position, range and steps live in the
 // control's record; keys and clicks move the position and send the parent
-// WM_HSCROLL (WM_VSCROLL when vertical) with the TB_ codes.
+// WM_HSCROLL (WM_VSCROLL when vertical) with the TB_ codes. A self-drawn
+// trackbar (VnSetSelfDrawn) has no slider: its channel runs across the client
+// area less a margin at each end, its thumb is centred on the position along
+// the channel, and without a subclass that paints it, it paints both plainly.
 #include "CommonControls.h"
 #include <QResizeEvent>
 #include <QSlider>
 #include <climits>
 #include <QStyleOptionSlider>
+#include <vngdi.h>
 
 namespace vn::user {
 
@@ -112,6 +116,10 @@ QWidget *MakeSliderWidget(Window &window, QWidget *parent)
     return widget;
 }
 
+// The slider showing the window now; none while it is self-drawn (a slider
+// it had may live on for a moment, hidden).
+SliderWidget *Live(HWND hwnd) { return ControlWidget<SliderWidget>(hwnd); }
+
 void Sync(TbState &state)
 {
     if (state.widget)
@@ -160,24 +168,68 @@ void Move(HWND hwnd, TbState &state, int code)
     Tell(hwnd, state, code);
 }
 
-RECT ToClient(HWND hwnd, TbState &state, const QRect &r)
+RECT ToClient(HWND hwnd, SliderWidget *widget, const QRect &r)
 {
-    const POINT tl = WidgetToClient(hwnd, state.widget, state.widget, r.topLeft());
+    const POINT tl = WidgetToClient(hwnd, widget, widget, r.topLeft());
     return { tl.x, tl.y, tl.x + r.width(), tl.y + r.height() };
+}
+
+// Without a slider: the thumb is kThumb pixels long, and the channel leaves
+// room for it at both ends (with kMargin more for a frame drawn round it).
+constexpr int kThumb = 11;
+constexpr int kMargin = 4;
+constexpr int kChannel = 4;
+
+RECT PlainChannel(HWND hwnd)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int inset = kThumb / 2 + kMargin;
+    if (Vertical(hwnd)) {
+        const int top = std::min<int>(inset, client.bottom / 2);
+        const int x = std::max<int>(0, (client.right - kChannel) / 2);
+        return { x, top, x + kChannel, std::max<int>(top, client.bottom - inset) };
+    }
+    const int left = std::min<int>(inset, client.right / 2);
+    const int y = std::max<int>(0, (client.bottom - kChannel) / 2);
+    return { left, y, std::max<int>(left, client.right - inset), y + kChannel };
+}
+
+// Where along the plain channel the position lies.
+int PlainAt(HWND hwnd, const TbState &state, const RECT &channel)
+{
+    const bool vertical = Vertical(hwnd);
+    const long long length = vertical ? channel.bottom - channel.top : channel.right - channel.left;
+    const long long range = static_cast<long long>(state.max) - state.min;
+    const long long offset = range > 0 ? (static_cast<long long>(state.pos) - state.min) * length / range : 0;
+    return static_cast<int>((vertical ? channel.top : channel.left) + offset);
 }
 
 RECT ThumbRect(HWND hwnd, TbState &state)
 {
-    if (state.widget)
-        return ToClient(hwnd, state, state.widget->Part(QStyle::SC_SliderHandle));
-    // Without a widget: a thumb of 11 pixels along a channel across the client.
+    if (SliderWidget *widget = Live(hwnd))
+        return ToClient(hwnd, widget, widget->Part(QStyle::SC_SliderHandle));
     RECT client;
     GetClientRect(hwnd, &client);
+    const RECT channel = PlainChannel(hwnd);
+    const int at = PlainAt(hwnd, state, channel) - kThumb / 2;
+    const int across = std::min<int>(2, (Vertical(hwnd) ? client.right : client.bottom) / 4);
+    return Vertical(hwnd) ? RECT { across, at, client.right - across, at + kThumb }
+                          : RECT { at, across, at + kThumb, client.bottom - across };
+}
+
+// The position at a client point, along the plain channel.
+int PlainValueAt(HWND hwnd, const TbState &state, POINT pt)
+{
+    const RECT channel = PlainChannel(hwnd);
     const bool vertical = Vertical(hwnd);
-    const int length = (vertical ? client.bottom : client.right) - 11;
-    const long long range = std::max<long long>(1, static_cast<long long>(state.max) - state.min);
-    const int at = static_cast<int>((static_cast<long long>(state.pos) - state.min) * std::max(length, 0) / range);
-    return vertical ? RECT { 0, at, client.right, at + 11 } : RECT { at, 0, at + 11, client.bottom };
+    const long long length = vertical ? channel.bottom - channel.top : channel.right - channel.left;
+    const long long offset = vertical ? pt.y - channel.top : pt.x - channel.left;
+    const long long range = static_cast<long long>(state.max) - state.min;
+    if (length <= 0 || range <= 0)
+        return state.min;
+    const long long value = state.min + (std::clamp(offset, 0LL, length) * range + length / 2) / length;
+    return static_cast<int>(std::clamp<long long>(value, state.min, state.max));
 }
 
 using Control = ControlWindow<TbState>;
@@ -256,10 +308,11 @@ LRESULT OnTimer(const Msg &m)
 LRESULT OnMouseMove(const Msg &m)
 {
     TbState &state = m.state;
-    if (state.tracking && state.widget) {
-        const QPoint p
-            = ClientToWidget(m.hwnd, state.widget, state.widget, { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) });
-        const int value = std::clamp(state.widget->ValueAt(p), state.min, state.max);
+    if (state.tracking) {
+        const POINT pt { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+        SliderWidget *widget = Live(m.hwnd);
+        const int value = widget ? std::clamp(widget->ValueAt(ClientToWidget(m.hwnd, widget, widget, pt)), state.min, state.max)
+                                 : PlainValueAt(m.hwnd, state, pt);
         if (value != state.pos) {
             state.pos = value;
             Sync(state);
@@ -381,10 +434,40 @@ LRESULT OnGetThumbRect(const Msg &m)
 LRESULT OnGetChannelRect(const Msg &m)
 {
     auto *rect = m.Pointer<RECT>();
-    if (rect && m.state.widget)
-        *rect = ToClient(m.hwnd, m.state, m.state.widget->Part(QStyle::SC_SliderGroove));
+    SliderWidget *widget = Live(m.hwnd);
+    if (rect && widget)
+        *rect = ToClient(m.hwnd, widget, widget->Part(QStyle::SC_SliderGroove));
     else if (rect)
-        GetClientRect(m.hwnd, rect);
+        *rect = PlainChannel(m.hwnd);
+    return 0;
+}
+
+// A self-drawn trackbar looks different enabled, disabled and with the focus:
+// it is drawn again, as the slider redraws itself.
+LRESULT OnLookChanged(const Msg &m)
+{
+    if (!Live(m.hwnd))
+        InvalidateRect(m.hwnd, nullptr, TRUE);
+    return m.Default();
+}
+
+// A self-drawn trackbar that its subclass leaves to the class: a sunken
+// channel and a raised thumb on the erased background.
+LRESULT OnPaint(const Msg &m)
+{
+    if (Live(m.hwnd))
+        return Control::PaintedByWidget(m);
+    PAINTSTRUCT ps;
+    if (HDC hdc = BeginPaint(m.hwnd, &ps)) {
+        RECT channel = PlainChannel(m.hwnd);
+        DrawEdge(hdc, &channel, EDGE_SUNKEN, BF_RECT);
+        if (!(m.Style() & TBS_NOTHUMB)) {
+            RECT thumb = ThumbRect(m.hwnd, m.state);
+            FillRect(hdc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+            DrawEdge(hdc, &thumb, EDGE_RAISED, BF_RECT);
+        }
+    }
+    EndPaint(m.hwnd, &ps);
     return 0;
 }
 
@@ -413,7 +496,10 @@ LRESULT OnGetBuddy(const Msg &m) { return reinterpret_cast<LRESULT>(m.state.budd
 LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     static const Control control {
-        { WM_PAINT, &Control::PaintedByWidget },
+        { WM_PAINT, &OnPaint },
+        { WM_ENABLE, &OnLookChanged },
+        { WM_SETFOCUS, &OnLookChanged },
+        { WM_KILLFOCUS, &OnLookChanged },
         { WM_GETDLGCODE, [](const Msg &) -> LRESULT { return DLGC_WANTARROWS; } },
         { WM_STYLECHANGED, &OnStyleChanged },
         { WM_KEYDOWN, &OnKeyDown },

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QPaintEvent>
+#include <vnselfdrawn.h>
 
 namespace vn::user {
 
@@ -253,7 +254,7 @@ void CreateWidget(HWND hwnd)
     }
     QWidget *widget = nullptr;
     bool own = false;
-    if (window->cls->factory) {
+    if (window->cls->factory && !window->selfDrawn) {
         widget = window->cls->factory(*window, parentWidget);
         if (widget && !window->parent)
             widget->setWindowFlags(flags);
@@ -379,3 +380,39 @@ void SyncWidgetZOrder(HWND parent)
 }
 
 } // namespace vn::user
+
+BOOL VnSetSelfDrawn(HWND hWnd, BOOL bSelfDrawn)
+{
+    namespace user = vn::user;
+    const bool selfDrawn = bSelfDrawn != FALSE;
+    bool swap = false;
+    {
+        user::Guard guard(user::Lock());
+        user::Window *window = user::FindLocked(hWnd);
+        if (!window || window->threadId != user::CurrentThreadId()) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        if (window->selfDrawn == selfDrawn)
+            return TRUE;
+        window->selfDrawn = selfDrawn;
+        // Only a class with a widget of its own changes how it is shown.
+        swap = window->cls->factory && window->widget;
+    }
+    if (swap) {
+        user::DestroyWidget(hWnd);
+        user::CreateWidget(hWnd);
+        if (GetFocus() == hWnd)
+            if (QWidget *widget = user::WidgetOf(hWnd))
+                widget->setFocus(Qt::OtherFocusReason);
+    }
+    InvalidateRect(hWnd, nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL VnIsSelfDrawn(HWND hWnd)
+{
+    vn::user::Guard guard(vn::user::Lock());
+    const vn::user::Window *window = vn::user::FindLocked(hWnd);
+    return window && window->selfDrawn;
+}
