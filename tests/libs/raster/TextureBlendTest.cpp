@@ -349,12 +349,14 @@ TEST(TextureBlend, TransformedRowsMatchTheDefinitionOnEveryPath)
                     Q2DLtPlanar(map.m).Matrix().Map(sx, sy);
                     const Pixel want = ExactBilinear(src, sx, sy);
                     const Pixel got = plain.At(x, y);
-                    for (size_t c = 0; c < 4; ++c)
-                        if (want[3] != 0 && got[3] != 0)
+                    for (size_t c = 0; c < 4; ++c) {
+                        if (want[3] != 0 && got[3] != 0) {
                             ASSERT_NEAR(got[c], want[c], 1) << map.name << " " << source.name << " " << x << "," << y
                                                             << " channel " << c;
-                        else
+                        } else {
                             ASSERT_EQ(got[3], 0) << map.name << " " << source.name << " " << x << "," << y;
+                        }
+                    }
                 }
         }
 

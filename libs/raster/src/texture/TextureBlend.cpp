@@ -170,6 +170,17 @@ constexpr LONG kBilinearGroup = 8;
 // Coordinates in 16.16 fixed point stay this far from the 32-bit limits.
 constexpr double kBilinearReach = 16384.0;
 
+// To the nearest whole number (an exact half either way), in one instruction
+// where the build has SSE2.
+inline int32_t RoundToInt(double v)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    return int32_t(std::lround(v));
+#endif
+}
+
 struct BilinearRows
 {
     const BYTE* origin { nullptr };
@@ -180,6 +191,14 @@ struct BilinearRows
     const CSampler* general { nullptr };
     int32_t stepX { 0 }, stepY { 0 }; // per pixel across a row, in 1/65536
     bool fixed { false };            // the steps and the source's addresses fit 32 bits
+    // Given, the rows are the destination's own: the general sampler's pixels
+    // are blended there (skipping clear ones when skipClear says so) and the
+    // opaque fixed-point ones written as they are, which is what blending
+    // them at full opacity by over, copy or mix gives.
+    const Layout* direct { nullptr };
+    BlendFn blend { nullptr };
+    int o { 255 };
+    bool skipClear { false };
 
     BilinearRows(const Kernel::CBaseBitmap& src, const CRect& sourceRect, const Q2DMatrix3x3& map,
                  const CSampler& sampler)
@@ -202,6 +221,11 @@ struct BilinearRows
         double sx = x + 0.5, sy = y + 0.5;
         m->Map(sx, sy);
         const Px p = general->At(sx, sy);
+        if (direct) {
+            if (p.a != 0 || !skipClear)
+                direct->Store(out, blend(direct->Load(out), p, o));
+            return;
+        }
         out[0] = BYTE(p.b);
         out[1] = BYTE(p.g);
         out[2] = BYTE(p.r);
@@ -221,8 +245,8 @@ struct BilinearRows
         if (!(std::abs(sx) < kBilinearReach && std::abs(sy) < kBilinearReach && std::abs(ex) < kBilinearReach &&
               std::abs(ey) < kBilinearReach))
             return false;
-        fx = int32_t(std::lround(sx * 65536.0));
-        fy = int32_t(std::lround(sy * 65536.0));
+        fx = RoundToInt(sx * 65536.0);
+        fy = RoundToInt(sy * 65536.0);
         return true;
     }
 
@@ -254,6 +278,13 @@ struct BilinearRows
 };
 
 #if defined(VN_TEXTURE_AVX2)
+// The 64 bits at each of two offsets, the first in the low half.
+inline __m128i TapPairs(const BYTE* origin, int32_t a, int32_t b)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(origin + a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(origin + b)));
+}
+
 // Two pixels' samples, one in each half: their taps' channels side by side as
 // words, the upper pair in t and the lower in b, with the weights of the pixels
 // pick names (wpair: 256 - wx and wx as words; wy), as 32-bit channels.
@@ -265,6 +296,48 @@ __attribute__((target("avx2"))) inline __m256i BilinearPairsAVX2(__m256i t, __m2
     const __m256i upper = _mm256_madd_epi16(t, w), lower = _mm256_madd_epi16(b, w);
     const __m256i sum = _mm256_add_epi32(_mm256_slli_epi32(upper, 8), _mm256_mullo_epi32(_mm256_sub_epi32(lower, upper), h));
     return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
+}
+
+// Two pixels' samples from the upper taps alone (see BilinearPairsAVX2).
+__attribute__((target("avx2"))) inline __m256i LinearPairsAVX2(__m256i t, __m256i wpair, __m256i pick)
+{
+    const __m256i sum = _mm256_madd_epi16(t, _mm256_permutevar8x32_epi32(wpair, pick));
+    return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
+}
+
+// A group of eight whose vertical weights are all 0, the taps at the offsets
+// given: the bilinear sums with only the upper row, (top * 256 + 32768) >> 16
+// being (top + 128) >> 8.
+__attribute__((target("avx2"))) bool LinearGroupAVX2(BYTE* out, const BilinearRows& rows, __m256i vx, __m256i at)
+{
+    alignas(32) int32_t offsets[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
+    const BYTE* origin = rows.origin;
+    const __m256i t03 = _mm256_setr_m128i(TapPairs(origin, offsets[0], offsets[1]), TapPairs(origin, offsets[2], offsets[3]));
+    const __m256i t47 = _mm256_setr_m128i(TapPairs(origin, offsets[4], offsets[5]), TapPairs(origin, offsets[6], offsets[7]));
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    if (rows.alpha &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_and_si256(t03, t47), opaque), opaque)) != -1)
+        return false;
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                           8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(vx, _mm256_set1_epi32(0xFFFF)),
+                                                          _mm256_set1_epi32(128)), 8);
+    const __m256i wpair = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wx), _mm256_slli_epi32(wx, 16));
+    const __m256i ts03 = _mm256_shuffle_epi8(t03, pairs), ts47 = _mm256_shuffle_epi8(t47, pairs);
+    const __m256i p02 =
+        LinearPairsAVX2(_mm256_unpacklo_epi8(ts03, zero), wpair, _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2));
+    const __m256i p13 =
+        LinearPairsAVX2(_mm256_unpackhi_epi8(ts03, zero), wpair, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
+    const __m256i p46 =
+        LinearPairsAVX2(_mm256_unpacklo_epi8(ts47, zero), wpair, _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6));
+    const __m256i p57 =
+        LinearPairsAVX2(_mm256_unpackhi_epi8(ts47, zero), wpair, _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(p02, p13), _mm256_packus_epi32(p46, p57));
+    const __m256i ordered = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(ordered, opaque));
+    return true;
 }
 
 // A whole group of eight in AVX2; false, with nothing written, when a tap lies
@@ -284,13 +357,21 @@ __attribute__((target("avx2"))) bool BilinearGroupAVX2(BYTE* out, const Bilinear
         return false;
     const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(y0, _mm256_set1_epi32(int(rows.rowInc))),
                                          _mm256_slli_epi32(x0, 2));
+    // Rows that keep to one source row (a map without turn or shear, landing
+    // on the row's centre) need only its taps.
+    if (rows.stepY == 0 && ((fy & 0xFFFF) + 128) >> 8 == 0)
+        return LinearGroupAVX2(out, rows, vx, top);
     const __m256i bottom = _mm256_add_epi32(top, _mm256_set1_epi32(int(rows.rowInc)));
-    const auto* base = reinterpret_cast<const long long*>(rows.origin);
-    // Each 64 bits: the pixel at x0 and the one after it.
-    const __m256i t03 = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(top), 1);
-    const __m256i t47 = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(top, 1), 1);
-    const __m256i b03 = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(bottom), 1);
-    const __m256i b47 = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(bottom, 1), 1);
+    // Each 64 bits: the pixel at x0 and the one after it, loaded one by one
+    // (which is quicker than the gathers on processors that have them).
+    alignas(32) int32_t upper[8], lower[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(upper), top);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lower), bottom);
+    const BYTE* origin = rows.origin;
+    const __m256i t03 = _mm256_setr_m128i(TapPairs(origin, upper[0], upper[1]), TapPairs(origin, upper[2], upper[3]));
+    const __m256i t47 = _mm256_setr_m128i(TapPairs(origin, upper[4], upper[5]), TapPairs(origin, upper[6], upper[7]));
+    const __m256i b03 = _mm256_setr_m128i(TapPairs(origin, lower[0], lower[1]), TapPairs(origin, lower[2], lower[3]));
+    const __m256i b47 = _mm256_setr_m128i(TapPairs(origin, lower[4], lower[5]), TapPairs(origin, lower[6], lower[7]));
     const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
     if (rows.alpha) {
         const __m256i all = _mm256_and_si256(_mm256_and_si256(t03, t47), _mm256_and_si256(b03, b47));
@@ -346,26 +427,6 @@ void BilinearRow(BYTE* out, LONG y, LONG from, LONG to, const BilinearRows& rows
 #endif
         rows.Plain(out, x, y, count, fx, fy);
     }
-}
-
-// Samples laid over an opaque 32-bit row, each with its alpha times o, as
-// BlendOver gives; opaque samples at full opacity four at a time.
-void OverRow32(BYTE* d, const BYTE* s, LONG count, int o)
-{
-    LONG i = 0;
-#if defined(__SSE2__)
-    if (o == 255) {
-        const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-        for (; i + 4 <= count; i += 4) {
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alpha), alpha)) != 0xFFFF)
-                OverOntoOpaque32(d + 4 * i, s + 4 * i, 4, o);
-            else
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), sv);
-        }
-    }
-#endif
-    OverOntoOpaque32(d + 4 * i, s + 4 * i, count - i, o);
 }
 
 #if defined(VN_TEXTURE_AVX2)
@@ -467,14 +528,23 @@ Kernel::PixelFormat XfBlend(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap&
     const CRect area = ClipToBitmap(dstRect, dst);
     const int o = OpacityByte(opacity);
     const Layout sl(src);
-    // Bilinear sampling of a 32-bit source under an affine map: each row's
-    // samples made first, then blended across the row.
+    // Bilinear sampling of a 32-bit source under an affine map: at full
+    // opacity by over, copy or mix straight into the destination's rows, else
+    // each row's samples made first, then blended across the row.
     if (m.IsAffine() && smooth && sampler == Sampler_Bilinear && dl.bytes == 4 && sl.bytes == 4 && !area.IsRectEmpty()) {
-        const BilinearRows rows(src, srcRect, m, sample);
+        BilinearRows rows(src, srcRect, m, sample);
+        const bool skipClear = blender == Blender_Over || blender == Blender_Add;
+        if (o == 255 && (blender == Blender_Over || blender == Blender_Copy || blender == Blender_Mix)) {
+            rows.direct = &dl;
+            rows.blend = blend;
+            rows.skipClear = skipClear;
+            for (LONG y = area.top; y < area.bottom; ++y)
+                BilinearRow(dst.GetBits(CPoint(area.left, y)), y, area.left, area.right, rows);
+            return Result(dst, false);
+        }
         std::vector<BYTE> samples(size_t(area.Width()) * 4);
         Layout made = dl;
         made.alpha = true;
-        const bool skipClear = blender == Blender_Over || blender == Blender_Add;
         for (LONG y = area.top; y < area.bottom; ++y) {
             BilinearRow(samples.data(), y, area.left, area.right, rows);
             BYTE* d = dst.GetBits(CPoint(area.left, y));
@@ -483,7 +553,7 @@ Kernel::PixelFormat XfBlend(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap&
             if (blender == Blender_Mix)
                 MixRow32(d, d, s, count, o, dl, dl, made);
             else if (blender == Blender_Over && !dl.alpha)
-                OverRow32(d, s, count, o);
+                OverOntoOpaque32(d, s, count, o);
             else
                 for (LONG i = 0; i < count; ++i, d += 4, s += 4)
                     if (s[3] != 0 || !skipClear)
