@@ -32,5 +32,9 @@ std::wstring SyntheticDVDeviceFile();
 // "CamcorderFile" (VN_MEDIA_CAMCORDER_FILE): the .dv file the synthetic
 // camcorder plays; empty (no camcorder) when unset.
 std::wstring SyntheticCamcorderFile();
+// "CamcorderPace" (VN_MEDIA_CAMCORDER_PACE) is "unpaced", in any case: the
+// synthetic camcorder sends each frame as soon as the graph takes it rather
+// than at its frame rate (the time stamps stay those of the frame rate).
+bool SyntheticCamcorderUnpaced();
 
 } // namespace vn::media
