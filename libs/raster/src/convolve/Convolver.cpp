@@ -242,10 +242,8 @@ Sample Bias(size_t products)
 // alpha is clear (at most clearAlpha).
 inline void StoreWeighted(BYTE* pixel, const float* sums, float clearAlpha)
 {
-    const auto toByte = [](float v) {
-        const float rounded = std::floor(v + 0.5f);
-        return BYTE(rounded < 0.0f ? 0 : rounded > 255.0f ? 255 : int(rounded));
-    };
+    // Half up: v + 1/2 held to 0..255, then its whole part.
+    const auto toByte = [](float v) { return BYTE(int(std::clamp(v + 0.5f, 0.0f, 255.0f))); };
     const float alpha = sums[3];
     const float unweight = alpha > clearAlpha ? 255.0f / alpha : 0.0f;
     pixel[0] = toByte(sums[0] * unweight);
@@ -756,40 +754,15 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
     }
 }
 
-// The columns of four-lane samples down a buffer (sample y of a column at
-// column + y * step, padded with r + 1 clear samples above the first and below
-// the last), P columns side by side; the results from first on go to
-// emit(y - first, p, sum * scale[y - first]) for count samples.
-template <size_t P, class Emit>
-VN_SLIDE_INLINE void SlideDownColumns(const SlidingKernel& k, const float* column, size_t step, size_t first,
-                                      size_t count, const float* scale, Emit emit)
-{
-    Window<Floats4> w[P];
-    for (size_t p = 0; p < P; ++p) {
-        w[p].box = Floats4 {};
-        for (int m = 0; m < s_cosines; ++m)
-            w[p].re[m] = w[p].im[m] = Floats4 {};
-    }
-    const size_t r = size_t(k.r);
-    for (size_t y = 0; y < first + count; ++y) {
-        const float* in = column + (y + r + 1) * step;
-        const float* out = y >= r ? column + (y - r) * step : nullptr;
-#pragma GCC unroll 4
-        for (size_t p = 0; p < P; ++p)
-            Slide(w[p], k, LoadLanes<Floats4>(in + 4 * p), out ? LoadLanes<Floats4>(out + 4 * p) : Floats4 {});
-        if (y >= first)
-#pragma GCC unroll 4
-            for (size_t p = 0; p < P; ++p)
-                emit(y - first, p, Weighed(w[p], k) * scale[y - first]);
-    }
-}
-
 // The alpha-weighted convolution of large kernels by the same sliding sums: a
 // pixel's colours times its alpha and its alpha side by side in the four
-// lanes of one vector, rows slid across first, then columns down four pixels
-// at a time, each pass divided by the fitted weights on readable samples. The
-// sums' rounding leaves a few thousandths of a unit where the exact sums are
-// 0, so a result with less alpha than a twentieth of a unit has no colour.
+// lanes of one vector, each readable column's window slid down a row at a
+// time, the row of its sums then slid across and written, each pass divided
+// by the fitted weights on readable samples. Rows are weighted as they enter
+// and kept in a ring until they leave, so a destination that is the source is
+// written only where nothing is still to be read. The sums' rounding leaves a
+// few thousandths of a unit where the exact sums are 0, so a result with less
+// alpha than a twentieth of a unit has no colour.
 void ConvolveWeightedSliding(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
                              const CRect& target, const CRect& readable, const SlidingKernel& k)
 {
@@ -799,51 +772,69 @@ void ConvolveWeightedSliding(Kernel::CBaseBitmap* destination, const Kernel::CBa
     const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
     const LONG colLeft = std::max(readable.left, rect.left - r);
     const LONG colRight = std::min(readable.right, rect.right + r);
-    const size_t width = size_t(rect.Width()), height = size_t(rect.Height());
-    const size_t stride = width * 4;
+    const size_t columns = size_t(colRight - colLeft);
+    const size_t width = size_t(rect.Width());
 
-    // Across each readable row, padded with r + 1 clear pixels each side, into
-    // the sums, which have r + 1 clear rows above and below.
-    std::vector<float> line((size_t(colRight - colLeft) + 2 * size_t(r) + 2) * 4, 0.0f);
-    std::vector<float> acrossScale(width);
-    for (size_t i = 0; i < width; ++i)
-        acrossScale[i] = k.Inverse(rect.left + LONG(i), colLeft, colRight);
-    std::vector<float> sums((size_t(rowBottom - rowTop) + 2 * size_t(r) + 2) * stride, 0.0f);
-    for (LONG y = rowTop; y < rowBottom; ++y) {
-        float* at = line.data() + size_t(r + 1) * 4;
+    // Rows y - 2r - 1 to y, the one leaving and the one entering included.
+    const size_t ringRows = 2 * size_t(r) + 2;
+    std::vector<float> ring(ringRows * columns * 4);
+    const std::vector<float> none(columns * 4, 0.0f);
+    const auto rowAt = [&](LONG y) -> const float* {
+        if (y < rowTop || y >= rowBottom)
+            return none.data();
+        return ring.data() + size_t(y - rowTop) % ringRows * columns * 4;
+    };
+    const auto enter = [&](LONG y) -> const float* {
+        if (y < rowTop || y >= rowBottom)
+            return none.data();
+        float* at = ring.data() + size_t(y - rowTop) % ringRows * columns * 4;
         const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
-        for (LONG x = colLeft; x < colRight; ++x, pixel += 4, at += 4) {
+        for (size_t x = 0; x < columns; ++x, pixel += 4, at += 4) {
             const float alpha = pixel[3] * (1.0f / 255.0f);
             at[0] = pixel[0] * alpha;
             at[1] = pixel[1] * alpha;
             at[2] = pixel[2] * alpha;
             at[3] = pixel[3];
         }
-        float* out = sums.data() + size_t(y - rowTop + r + 1) * stride;
-        SlideAcross<Floats4>(k, line.data(), 4, size_t(rect.left - colLeft + r), width, acrossScale.data(),
-                             [&](size_t i, Floats4 v) VN_SLIDE_INLINE_LAMBDA { StoreLanes(out + i * 4, v); });
-    }
-    // Down the columns; every sum is made before any byte is written, so the
-    // destination may be the source.
-    std::vector<float> downScale(height);
-    for (size_t i = 0; i < height; ++i)
-        downScale[i] = k.Inverse(rect.top + LONG(i), rowTop, rowBottom);
-    const size_t first = size_t(rect.top - rowTop + r);
-    std::vector<BYTE*> rows(height);
-    for (size_t y = 0; y < height; ++y)
-        rows[y] = destination->GetBits(CPoint(target.left, target.top + LONG(y)));
-    const auto emitAt = [&rows](size_t x) {
-        return [&rows, x](size_t y, size_t p, Floats4 v) VN_SLIDE_INLINE_LAMBDA {
-            float lanes[4];
-            StoreLanes(lanes, v);
-            StoreWeighted(rows[y] + (x + p) * 4, lanes, clearAlpha);
-        };
+        return rowAt(y);
     };
-    size_t x = 0;
-    for (; x + 4 <= width; x += 4)
-        SlideDownColumns<4>(k, sums.data() + x * 4, stride, first, height, downScale.data(), emitAt(x));
-    for (; x < width; ++x)
-        SlideDownColumns<1>(k, sums.data() + x * 4, stride, first, height, downScale.data(), emitAt(x));
+
+    std::vector<Window<Floats4>> windows(columns);
+    for (Window<Floats4>& w : windows) {
+        w.box = Floats4 {};
+        for (int m = 0; m < s_cosines; ++m)
+            w.re[m] = w.im[m] = Floats4 {};
+    }
+    // The row of down sums with r + 1 clear pixels each side, for the slide across.
+    std::vector<float> line((columns + 2 * size_t(r) + 2) * 4, 0.0f);
+    float* sums = line.data() + size_t(r + 1) * 4;
+    std::vector<float> acrossScale(width);
+    for (size_t i = 0; i < width; ++i)
+        acrossScale[i] = k.Inverse(rect.left + LONG(i), colLeft, colRight);
+    const size_t first = size_t(rect.left - colLeft + r);
+
+    // The windows start centred on the row r + 1 above the first readable one,
+    // holding nothing, and step down to the rectangle's last row.
+    for (LONG centre = rowTop - r; centre < rect.bottom; ++centre) {
+        const float* in = enter(centre + r);
+        const float* out = rowAt(centre - r - 1);
+        const bool emit = centre >= rect.top;
+        const float scale = emit ? k.Inverse(centre, rowTop, rowBottom) : 0.0f;
+        for (size_t x = 0; x < columns; ++x) {
+            Slide(windows[x], k, LoadLanes<Floats4>(in + 4 * x), LoadLanes<Floats4>(out + 4 * x));
+            if (emit)
+                StoreLanes(sums + 4 * x, Weighed(windows[x], k) * scale);
+        }
+        if (!emit)
+            continue;
+        BYTE* row = destination->GetBits(CPoint(target.left, target.top + centre - rect.top));
+        SlideAcross<Floats4>(k, line.data(), 4, first, width, acrossScale.data(),
+                             [&](size_t i, Floats4 v) VN_SLIDE_INLINE_LAMBDA {
+                                 float lanes[4];
+                                 StoreLanes(lanes, v);
+                                 StoreWeighted(row + i * 4, lanes, clearAlpha);
+                             });
+    }
 }
 
 void ConvolveSlidingPlain(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
