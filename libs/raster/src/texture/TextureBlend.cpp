@@ -294,7 +294,8 @@ __attribute__((target("avx2"))) inline __m256i BilinearPairsAVX2(__m256i t, __m2
     const __m256i w = _mm256_permutevar8x32_epi32(wpair, pick);
     const __m256i h = _mm256_permutevar8x32_epi32(wy, pick);
     const __m256i upper = _mm256_madd_epi16(t, w), lower = _mm256_madd_epi16(b, w);
-    const __m256i sum = _mm256_add_epi32(_mm256_slli_epi32(upper, 8), _mm256_mullo_epi32(_mm256_sub_epi32(lower, upper), h));
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_slli_epi32(upper, 8), _mm256_mullo_epi32(_mm256_sub_epi32(lower, upper), h));
     return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
 }
 
@@ -305,44 +306,76 @@ __attribute__((target("avx2"))) inline __m256i LinearPairsAVX2(__m256i t, __m256
     return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
 }
 
-// A group of eight whose vertical weights are all 0, the taps at the offsets
-// given: the bilinear sums with only the upper row, (top * 256 + 32768) >> 16
-// being (top + 128) >> 8.
-__attribute__((target("avx2"))) bool LinearGroupAVX2(BYTE* out, const BilinearRows& rows, __m256i vx, __m256i at)
+// The 64 bits at each of eight offsets (the pixel at x0 and the one after it),
+// loaded one by one, which is quicker than the gathers on processors that have
+// them: pixels (0, 1 | 2, 3) and (4, 5 | 6, 7).
+__attribute__((target("avx2"))) inline void LoadTapsAVX2(const BYTE* origin, __m256i at, __m256i& t03, __m256i& t47)
 {
     alignas(32) int32_t offsets[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
-    const BYTE* origin = rows.origin;
-    const __m256i t03 = _mm256_setr_m128i(TapPairs(origin, offsets[0], offsets[1]), TapPairs(origin, offsets[2], offsets[3]));
-    const __m256i t47 = _mm256_setr_m128i(TapPairs(origin, offsets[4], offsets[5]), TapPairs(origin, offsets[6], offsets[7]));
-    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
-    if (rows.alpha &&
-        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_and_si256(t03, t47), opaque), opaque)) != -1)
-        return false;
+    t03 = _mm256_setr_m128i(TapPairs(origin, offsets[0], offsets[1]), TapPairs(origin, offsets[2], offsets[3]));
+    t47 = _mm256_setr_m128i(TapPairs(origin, offsets[4], offsets[5]), TapPairs(origin, offsets[6], offsets[7]));
+}
+
+// Each channel of a pixel's two taps side by side, for the multiply-adds.
+__attribute__((target("avx2"))) inline __m256i ChannelPairsAVX2(__m256i taps)
+{
     const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
                                            8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(vx, _mm256_set1_epi32(0xFFFF)),
-                                                          _mm256_set1_epi32(128)), 8);
-    const __m256i wpair = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wx), _mm256_slli_epi32(wx, 16));
-    const __m256i ts03 = _mm256_shuffle_epi8(t03, pairs), ts47 = _mm256_shuffle_epi8(t47, pairs);
-    const __m256i p02 =
-        LinearPairsAVX2(_mm256_unpacklo_epi8(ts03, zero), wpair, _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2));
-    const __m256i p13 =
-        LinearPairsAVX2(_mm256_unpackhi_epi8(ts03, zero), wpair, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
-    const __m256i p46 =
-        LinearPairsAVX2(_mm256_unpacklo_epi8(ts47, zero), wpair, _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6));
-    const __m256i p57 =
-        LinearPairsAVX2(_mm256_unpackhi_epi8(ts47, zero), wpair, _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7));
+    return _mm256_shuffle_epi8(taps, pairs);
+}
+
+// Whole 256ths from fixed-point coordinates.
+__attribute__((target("avx2"))) inline __m256i WeightsAVX2(__m256i v)
+{
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xFFFF)), _mm256_set1_epi32(128)),
+                             8);
+}
+
+// The four pairs of samples (pixels 0 and 2, 1 and 3, 4 and 6, 5 and 7) as
+// bytes in order, opaque.
+__attribute__((target("avx2"))) inline void StoreGroupAVX2(BYTE* out, __m256i p02, __m256i p13, __m256i p46,
+                                                           __m256i p57)
+{
+    // (0, 1 | 2, 3) and (4, 5 | 6, 7) as words, then bytes (0, 1, 4, 5 | 2, 3, 6, 7).
     const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(p02, p13), _mm256_packus_epi32(p46, p57));
     const __m256i ordered = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(ordered, opaque));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(ordered, _mm256_set1_epi32(int(0xFF000000u))));
+}
+
+// Whether every pixel of the vectors is opaque.
+__attribute__((target("avx2"))) inline bool AllOpaqueAVX2(__m256i all)
+{
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) == -1;
+}
+
+// A group of eight whose vertical weights are all 0, the taps at the offsets
+// given: the bilinear sums with only the upper row, (top * 256 + 32768) >> 16
+// being (top + 128) >> 8.
+__attribute__((target("avx2"))) inline bool LinearGroupAVX2(BYTE* out, const BilinearRows& rows, __m256i vx,
+                                                             __m256i at)
+{
+    __m256i t03, t47;
+    LoadTapsAVX2(rows.origin, at, t03, t47);
+    if (rows.alpha && !AllOpaqueAVX2(_mm256_and_si256(t03, t47)))
+        return false;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wx = WeightsAVX2(vx);
+    const __m256i wpair = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wx), _mm256_slli_epi32(wx, 16));
+    const __m256i ts03 = ChannelPairsAVX2(t03), ts47 = ChannelPairsAVX2(t47);
+    StoreGroupAVX2(out,
+                   LinearPairsAVX2(_mm256_unpacklo_epi8(ts03, zero), wpair, _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2)),
+                   LinearPairsAVX2(_mm256_unpackhi_epi8(ts03, zero), wpair, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)),
+                   LinearPairsAVX2(_mm256_unpacklo_epi8(ts47, zero), wpair, _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6)),
+                   LinearPairsAVX2(_mm256_unpackhi_epi8(ts47, zero), wpair, _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7)));
     return true;
 }
 
 // A whole group of eight in AVX2; false, with nothing written, when a tap lies
 // outside the rectangle or (in a layout with alpha) is not opaque.
-__attribute__((target("avx2"))) bool BilinearGroupAVX2(BYTE* out, const BilinearRows& rows, int32_t fx, int32_t fy)
+__attribute__((target("avx2"))) inline bool BilinearGroupAVX2(BYTE* out, const BilinearRows& rows, int32_t fx,
+                                                               int32_t fy)
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(fx), _mm256_mullo_epi32(lane, _mm256_set1_epi32(rows.stepX)));
@@ -361,58 +394,35 @@ __attribute__((target("avx2"))) bool BilinearGroupAVX2(BYTE* out, const Bilinear
     // on the row's centre) need only its taps.
     if (rows.stepY == 0 && ((fy & 0xFFFF) + 128) >> 8 == 0)
         return LinearGroupAVX2(out, rows, vx, top);
-    const __m256i bottom = _mm256_add_epi32(top, _mm256_set1_epi32(int(rows.rowInc)));
-    // Each 64 bits: the pixel at x0 and the one after it, loaded one by one
-    // (which is quicker than the gathers on processors that have them).
-    alignas(32) int32_t upper[8], lower[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(upper), top);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lower), bottom);
-    const BYTE* origin = rows.origin;
-    const __m256i t03 = _mm256_setr_m128i(TapPairs(origin, upper[0], upper[1]), TapPairs(origin, upper[2], upper[3]));
-    const __m256i t47 = _mm256_setr_m128i(TapPairs(origin, upper[4], upper[5]), TapPairs(origin, upper[6], upper[7]));
-    const __m256i b03 = _mm256_setr_m128i(TapPairs(origin, lower[0], lower[1]), TapPairs(origin, lower[2], lower[3]));
-    const __m256i b47 = _mm256_setr_m128i(TapPairs(origin, lower[4], lower[5]), TapPairs(origin, lower[6], lower[7]));
-    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
-    if (rows.alpha) {
-        const __m256i all = _mm256_and_si256(_mm256_and_si256(t03, t47), _mm256_and_si256(b03, b47));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1)
-            return false;
-    }
-    // Each channel of the two taps side by side, for the multiply-adds.
-    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
-                                           8, 12, 9, 13, 10, 14, 11, 15);
+    __m256i t03, t47, b03, b47;
+    LoadTapsAVX2(rows.origin, top, t03, t47);
+    LoadTapsAVX2(rows.origin, _mm256_add_epi32(top, _mm256_set1_epi32(int(rows.rowInc))), b03, b47);
+    if (rows.alpha && !AllOpaqueAVX2(_mm256_and_si256(_mm256_and_si256(t03, t47), _mm256_and_si256(b03, b47))))
+        return false;
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(vx, _mm256_set1_epi32(0xFFFF)),
-                                                          _mm256_set1_epi32(128)), 8);
-    const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(vy, _mm256_set1_epi32(0xFFFF)),
-                                                          _mm256_set1_epi32(128)), 8);
+    const __m256i wx = WeightsAVX2(vx), wy = WeightsAVX2(vy);
     // 256 - wx for the tap at x0 in the low half of each 32 bits, wx for the next.
     const __m256i wpair = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wx), _mm256_slli_epi32(wx, 16));
-    // The gathers hold pixels (0, 1 | 2, 3) and (4, 5 | 6, 7).
-    const __m256i ts03 = _mm256_shuffle_epi8(t03, pairs), bs03 = _mm256_shuffle_epi8(b03, pairs);
-    const __m256i ts47 = _mm256_shuffle_epi8(t47, pairs), bs47 = _mm256_shuffle_epi8(b47, pairs);
-    const __m256i p02 = BilinearPairsAVX2(_mm256_unpacklo_epi8(ts03, zero), _mm256_unpacklo_epi8(bs03, zero), wpair, wy,
-                                          _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2));
-    const __m256i p13 = BilinearPairsAVX2(_mm256_unpackhi_epi8(ts03, zero), _mm256_unpackhi_epi8(bs03, zero), wpair, wy,
-                                          _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
-    const __m256i p46 = BilinearPairsAVX2(_mm256_unpacklo_epi8(ts47, zero), _mm256_unpacklo_epi8(bs47, zero), wpair, wy,
-                                          _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6));
-    const __m256i p57 = BilinearPairsAVX2(_mm256_unpackhi_epi8(ts47, zero), _mm256_unpackhi_epi8(bs47, zero), wpair, wy,
-                                          _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7));
-    // (0, 1 | 2, 3) and (4, 5 | 6, 7) as words, then bytes (0, 1, 4, 5 | 2, 3, 6, 7).
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(p02, p13), _mm256_packus_epi32(p46, p57));
-    const __m256i ordered = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(ordered, opaque));
+    const __m256i ts03 = ChannelPairsAVX2(t03), bs03 = ChannelPairsAVX2(b03);
+    const __m256i ts47 = ChannelPairsAVX2(t47), bs47 = ChannelPairsAVX2(b47);
+    StoreGroupAVX2(out,
+                   BilinearPairsAVX2(_mm256_unpacklo_epi8(ts03, zero), _mm256_unpacklo_epi8(bs03, zero), wpair, wy,
+                                     _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2)),
+                   BilinearPairsAVX2(_mm256_unpackhi_epi8(ts03, zero), _mm256_unpackhi_epi8(bs03, zero), wpair, wy,
+                                     _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3)),
+                   BilinearPairsAVX2(_mm256_unpacklo_epi8(ts47, zero), _mm256_unpacklo_epi8(bs47, zero), wpair, wy,
+                                     _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6)),
+                   BilinearPairsAVX2(_mm256_unpackhi_epi8(ts47, zero), _mm256_unpackhi_epi8(bs47, zero), wpair, wy,
+                                     _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7)));
     return true;
 }
 #endif
 
-// Pixels [from, to) of row y into out, four bytes each.
-void BilinearRow(BYTE* out, LONG y, LONG from, LONG to, const BilinearRows& rows)
+// Pixels [from, to) of row y into out, four bytes each, whole groups through
+// group(out, fx, fy) where it answers for them.
+template <class Group>
+inline void BilinearRowWith(BYTE* out, LONG y, LONG from, LONG to, const BilinearRows& rows, Group group)
 {
-#if defined(VN_TEXTURE_AVX2)
-    const bool wide = Kernel::IsAVX2Available();
-#endif
     for (LONG x = from; x < to; x += kBilinearGroup, out += 4 * kBilinearGroup) {
         const LONG count = std::min(kBilinearGroup, to - x);
         int32_t fx = 0, fy = 0;
@@ -421,12 +431,31 @@ void BilinearRow(BYTE* out, LONG y, LONG from, LONG to, const BilinearRows& rows
                 rows.General(out + 4 * i, x + i, y);
             continue;
         }
-#if defined(VN_TEXTURE_AVX2)
-        if (wide && count == kBilinearGroup && BilinearGroupAVX2(out, rows, fx, fy))
+        if (count == kBilinearGroup && group(out, fx, fy))
             continue;
-#endif
         rows.Plain(out, x, y, count, fx, fy);
     }
+}
+
+#if defined(VN_TEXTURE_AVX2)
+// The row with its groups in AVX2, all inlined into one function built for it.
+__attribute__((target("avx2"), flatten)) void BilinearRowAVX2(BYTE* out, LONG y, LONG from, LONG to,
+                                                               const BilinearRows& rows)
+{
+    BilinearRowWith(out, y, from, to, rows, [&rows](BYTE* at, int32_t fx, int32_t fy) __attribute__((always_inline)) {
+        return BilinearGroupAVX2(at, rows, fx, fy);
+    });
+}
+#endif
+
+// Pixels [from, to) of row y into out, four bytes each.
+void BilinearRow(BYTE* out, LONG y, LONG from, LONG to, const BilinearRows& rows)
+{
+#if defined(VN_TEXTURE_AVX2)
+    if (Kernel::IsAVX2Available())
+        return BilinearRowAVX2(out, y, from, to, rows);
+#endif
+    BilinearRowWith(out, y, from, to, rows, [](BYTE*, int32_t, int32_t) { return false; });
 }
 
 #if defined(VN_TEXTURE_AVX2)
@@ -531,7 +560,8 @@ Kernel::PixelFormat XfBlend(Kernel::CBaseBitmap& dst, const Kernel::CBaseBitmap&
     // Bilinear sampling of a 32-bit source under an affine map: at full
     // opacity by over, copy or mix straight into the destination's rows, else
     // each row's samples made first, then blended across the row.
-    if (m.IsAffine() && smooth && sampler == Sampler_Bilinear && dl.bytes == 4 && sl.bytes == 4 && !area.IsRectEmpty()) {
+    if (m.IsAffine() && smooth && sampler == Sampler_Bilinear && dl.bytes == 4 && sl.bytes == 4 &&
+        !area.IsRectEmpty()) {
         BilinearRows rows(src, srcRect, m, sample);
         const bool skipClear = blender == Blender_Over || blender == Blender_Add;
         if (o == 255 && (blender == Blender_Over || blender == Blender_Copy || blender == Blender_Mix)) {
