@@ -3,13 +3,15 @@
 // manager into a type-1 AVI file; beside it, in the same run, the ffmpeg
 // program copying the same .dv file into AVI (-c copy, one thread).
 //
-// How each figure is made: the process, and ffmpeg with it, keeps to one core.
-// Ours is the wall time from the deck's Play (the graph built, previewing and
-// recording with the tape stopped at its start) until the file holds every
-// frame, then through Stop until the capture reports it is done (the file
-// closed). ffmpeg's is the wall time of the copy less that of the same copy of
-// the tape's first frame alone in the same iteration (its start-up, probing
-// and file set-up).
+// How each figure is made: the process, and ffmpeg with it, keeps to one core,
+// and each figure is processor time (user and system, every thread), which
+// holds on a machine busy with other work. Ours is the process's from the
+// deck's Play (the graph built, previewing and recording with the tape stopped
+// at its start) until the file holds every frame, then through Stop until the
+// capture reports it is done (the file closed); the wall time of the same span
+// is a counter. ffmpeg's is the program's for the copy less that of the same
+// copy of the tape's first frame alone in the same iteration (its start-up,
+// probing and file set-up); their wall times are counters.
 #include "AVPreview/NotifyWindows.h"
 #include "export/capture/CaptureManager.h"
 #include "export/options/ExportOptions.h"
@@ -23,9 +25,11 @@
 #include <windows.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -47,7 +51,8 @@ constexpr int kFrames = 250;
 constexpr std::uintmax_t kFrameBytes = 144000; // a PAL DV frame
 const char* const kWork = "DV capture of 250 PAL frames into AVI";
 
-bool Run(const std::vector<std::string>& args)
+// Runs a program to its end; its processor time (user and system) goes to cpu.
+bool Run(const std::vector<std::string>& args, double* cpu = nullptr)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -57,7 +62,11 @@ bool Run(const std::vector<std::string>& args)
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    if (cpu)
+        *cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -130,8 +139,9 @@ std::uintmax_t SizeOf(const fs::path& file)
     return error ? 0 : size;
 }
 
-// One capture; the seconds from Play to the file closed, or a negative number.
-double CaptureOnce(const fs::path& target, double& cpu)
+// One capture; the processor seconds from Play to the file closed (wall
+// seconds to wall), or a negative number.
+double CaptureOnce(const fs::path& target, double& wall)
 {
     DoneListener listener;
     Kernel::CPtr<CCaptureManager> manager(new CCaptureManager);
@@ -156,8 +166,8 @@ double CaptureOnce(const fs::path& target, double& cpu)
             manager->Stop(true);
             const bool closed = PumpUntil([&] { return listener.done > 0; }, 30);
             if (all && closed && listener.result == S_OK) {
-                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                cpu = vn::bench::ProcessSeconds() - cpuBefore;
+                wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                seconds = vn::bench::ProcessSeconds() - cpuBefore;
             }
             manager->StopPreview();
         }
@@ -180,10 +190,10 @@ void BM_DVCaptureOurs(benchmark::State& state)
     ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     InstallNotifyWindows();
     const fs::path target = Shared().dir / "ours.avi";
-    double cpu = 0;
+    double wall = 0;
     for (auto _ : state) {
         fs::remove(target);
-        const double seconds = CaptureOnce(target, cpu);
+        const double seconds = CaptureOnce(target, wall);
         if (seconds < 0) {
             state.SkipWithError("the capture did not complete");
             break;
@@ -192,7 +202,7 @@ void BM_DVCaptureOurs(benchmark::State& state)
     }
     state.counters["fps"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
                                                 benchmark::Counter::kIsRate);
-    state.counters["cpu_s"] = cpu;
+    state.counters["wall_s"] = wall;
     state.counters["bytes"] = double(SizeOf(target));
     vn::bench::Ours(state, kWork);
 }
@@ -205,27 +215,32 @@ void BM_DVCaptureFfmpeg(benchmark::State& state)
         return;
     }
     const fs::path target = Shared().dir / "ffmpeg.avi";
-    const auto copy = [&](const fs::path& from) {
+    const auto copy = [&](const fs::path& from, double& cpu) {
         return Run({ "ffmpeg", "-v", "error", "-y", "-threads", "1", "-i", from.string(), "-c", "copy", "-f", "avi",
-                     target.string() });
+                     target.string() },
+                   &cpu);
     };
-    double startup = 0;
+    double startup = 0, startupWall = 0, wall = 0;
     for (auto _ : state) {
+        double whole = 0;
         const auto a = std::chrono::steady_clock::now();
-        const bool once = copy(Shared().first);
+        const bool once = copy(Shared().first, startup);
         const auto b = std::chrono::steady_clock::now();
-        const bool whole = copy(Shared().file);
+        const bool all = copy(Shared().file, whole);
         const auto c = std::chrono::steady_clock::now();
-        if (!once || !whole) {
+        if (!once || !all) {
             state.SkipWithError("ffmpeg failed");
             break;
         }
-        startup = std::chrono::duration<double>(b - a).count();
-        state.SetIterationTime(std::chrono::duration<double>(c - b).count() - startup);
+        startupWall = std::chrono::duration<double>(b - a).count();
+        wall = std::chrono::duration<double>(c - b).count();
+        state.SetIterationTime(std::max(whole - startup, 0.0));
     }
     state.counters["fps"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
                                                 benchmark::Counter::kIsRate);
     state.counters["startup_s"] = startup;
+    state.counters["startup_wall_s"] = startupWall;
+    state.counters["wall_s"] = wall;
     state.counters["bytes"] = double(SizeOf(target));
     vn::bench::Anchor(state, kWork, "ffmpeg -c copy");
 }
