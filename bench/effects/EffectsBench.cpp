@@ -41,6 +41,7 @@ extern "C" {
 #include "engine/formats/DIBFormat.h"
 
 #include <BenchPairs.h>
+#include <Raster/Convolver.h>
 #include <Raster/DropShadowEffect.h>
 
 #include <benchmark/benchmark.h>
@@ -243,6 +244,42 @@ void GaussianBlurFfmpeg(benchmark::State& state)
               "gblur=sigma=" + std::to_string(state.range(0)), AV_PIX_FMT_GBRAP);
 }
 
+// The blur of a frame that does not cover the project: colours weighted by
+// alpha, through the convolver as the effect calls it. The direct form of the
+// same kernel beside it (tap by tap, as every radius was before large ones
+// slid) has no anchor of its own.
+void AlphaWeightedBlurWith(benchmark::State& state, bool direct)
+{
+    const Kernel::CPtr<CVideoFrame> pristine = Frame();
+    Kernel::CPtr<CVideoFrame> frame = Frame();
+    Raster::CConvolver convolver;
+    convolver.SetGaussian(double(state.range(0)));
+    convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
+    if (direct)
+        convolver.SetSlidingRadius(Raster::CConvolver::s_nMaxRadius + 1);
+    CBitmap* bitmap = frame->GetBitmap();
+    const CRect whole(0, 0, W, H);
+    for (auto _ : state) {
+        for (LONG y = 0; y < H; ++y)
+            std::memcpy(bitmap->GetBits(CPoint(0, y)), pristine->GetBitmap()->GetBits(CPoint(0, y)), size_t(W) * 4);
+        const double start = Now();
+        benchmark::DoNotOptimize(convolver.Convolve(bitmap, bitmap, whole, whole.TopLeft()));
+        state.SetIterationTime(Now() - start);
+    }
+    state.SetItemsProcessed(state.iterations() * W * H);
+    vn::bench::Ours(state, "Gaussian blur sigma " + std::to_string(state.range(0)) + " weighted by alpha" +
+                               (direct ? ", direct form" : "") + Size);
+}
+
+void AlphaWeightedBlur(benchmark::State& state) { AlphaWeightedBlurWith(state, false); }
+void AlphaWeightedBlurDirect(benchmark::State& state) { AlphaWeightedBlurWith(state, true); }
+
+void AlphaWeightedBlurFfmpeg(benchmark::State& state)
+{
+    RunFilter(state, "Gaussian blur sigma " + std::to_string(state.range(0)) + " weighted by alpha",
+              "gblur=sigma=" + std::to_string(state.range(0)), AV_PIX_FMT_GBRAP);
+}
+
 // Hue turned 54 degrees, saturation raised: ffmpeg's hue works on the chroma
 // planes of full-resolution YUV.
 void HueSaturation(benchmark::State& state)
@@ -401,6 +438,9 @@ void DropShadow(benchmark::State& state)
 
 VN_EFFECT(GaussianBlur)->Arg(2)->Arg(5)->Arg(20);
 VN_EFFECT(GaussianBlurFfmpeg)->Arg(2)->Arg(5)->Arg(20);
+VN_EFFECT(AlphaWeightedBlur)->Arg(20);
+VN_EFFECT(AlphaWeightedBlurDirect)->Arg(20);
+VN_EFFECT(AlphaWeightedBlurFfmpeg)->Arg(20);
 VN_EFFECT(HueSaturation);
 VN_EFFECT(HueSaturationFfmpeg);
 VN_EFFECT(UnsharpMask);

@@ -4,8 +4,6 @@
 #include "effects/ops/PixelRows.h"
 #include "engine/archive/PersistRef.h"
 
-#include <Kernel/HSL.h>
-
 #include <afx.h>
 
 #include <algorithm>
@@ -23,7 +21,9 @@ CmdResult CHSLOp::ExecuteBitmaps(CBitmap* output, const CBitmap* input, CBitmapA
     CRect to(outputRect), from(inputRect);
     if (!ClipToBitmaps(*output, *input, to, from))
         return CmdResult_Done;
-    const Kernel::CHSLShift shift(dh, ds, dl);
+    if (!m_shift || !m_shift->Is(dh, ds, dl))
+        m_shift.emplace(dh, ds, dl);
+    const Kernel::CHSLShift& shift = *m_shift;
     if (output->GetBytesPerPixel() == input->GetBytesPerPixel()) {
         for (LONG y = 0; y < to.Height(); ++y)
             shift.ShiftPixels(output->GetBits(CPoint(to.left, to.top + y)),

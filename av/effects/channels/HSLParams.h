@@ -4,6 +4,10 @@
 #include "effects/EffectOp.h"
 #include "effects/EffectParams.h"
 
+#include <Kernel/HSL.h>
+
+#include <optional>
+
 namespace QuarnAV::Effects {
 
 class CHSLOp : public CEffectOp
@@ -15,6 +19,11 @@ public:
     double m_hue { 0.0 };
     double m_saturation { 0.0 };
     double m_lightness { 0.0 };
+
+private:
+    // The shift of the last frame, kept for the next while the steps it was
+    // made for hold (making its table costs about a twentieth of a frame).
+    std::optional<Kernel::CHSLShift> m_shift;
 };
 
 class CHSLParams : public CEffectParams

@@ -188,7 +188,7 @@ CHSLShift::CHSLShift(int hue, int saturation, int lightness)
     // A shift past a whole range saturates as the whole range does; held so,
     // no sum with a byte can overflow.
     : m_hue(hue), m_saturation(std::clamp(saturation, -255, 255)), m_lightness(std::clamp(lightness, -255, 255)),
-      m_turn(((hue % 360) + 360) % 360)
+      m_givenSaturation(saturation), m_givenLightness(lightness), m_turn(((hue % 360) + 360) % 360)
 {
     const std::vector<uint16_t>& ls = LightnessAndSaturation();
     const std::vector<Mix>& mixes = MixTable();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 using namespace RasterTest;
@@ -29,6 +30,43 @@ Pixel BlendOne(Texture::Blender blender, const Pixel& d, const Pixel& s, float o
     src.Set(0, 0, s);
     Texture::Blend(dst, src, CRect(0, 0, 1, 1), CPoint(0, 0), CRect(0, 0, 1, 1), blender, opacity);
     return dst.At(0, 0);
+}
+
+// A picture whose rows run from the bottom of its memory up.
+class CBottomUpBitmap : public CTestBitmap
+{
+public:
+    CBottomUpBitmap(LONG width, LONG height, Kernel::PixelFormat format) : CTestBitmap(width, height, format)
+    {
+        Create(width, height, Kernel::BitsPerPixelOf(format), Kernel::ColourOrder_BGR, Kernel::Origin_BottomUp);
+    }
+};
+
+// Bilinear sampling by its definition: the four pixels around the point,
+// colours weighted by alpha, nothing outside the picture.
+Pixel ExactBilinear(const CTestBitmap& src, double x, double y)
+{
+    const double fx = x - 0.5, fy = y - 0.5;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const double tx = fx - x0, ty = fy - y0;
+    const bool alpha = src.GetPixelFormat() == PixelFormat_32Alpha;
+    double sum[4] = {};
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            const int px = x0 + i, py = y0 + j;
+            if (px < 0 || py < 0 || px >= src.Width() || py >= src.Height())
+                continue;
+            const double w = (i ? tx : 1 - tx) * (j ? ty : 1 - ty);
+            const Pixel p = src.At(px, py);
+            const double a = alpha ? p[3] : 255;
+            for (int c = 0; c < 3; ++c)
+                sum[c] += w * p[c] * a;
+            sum[3] += w * a;
+        }
+    if (sum[3] < 0.5)
+        return { 0, 0, 0, 0 };
+    return { int(std::lround(sum[0] / sum[3])), int(std::lround(sum[1] / sum[3])), int(std::lround(sum[2] / sum[3])),
+             int(std::lround(sum[3])) };
 }
 
 } // namespace
@@ -253,4 +291,96 @@ TEST(TextureBlend, OpaqueScalingAgreesWithTheGeneralSampler)
                 ASSERT_NEAR(fast.At(x, y)[c], general.At(x, y)[c], 1) << x << "," << y << " channel " << c;
     // Column 3 samples 1.6 columns in: 28 x 1.6.
     EXPECT_EQ(fast.At(3, 3)[0], int(std::lround((3.5 * 0.6 - 0.5) * 28)));
+}
+
+TEST(TextureBlend, TransformedRowsMatchTheDefinitionOnEveryPath)
+{
+    // A 29 x 19 picture of steep ramps and stripes, opaque, or with alpha and a
+    // transparent hole and a half-transparent band, drawn through maps that
+    // squeeze, zoom, turn and move it far off, into 45 x 31 (groups of eight and
+    // a tail, edges in every direction).
+    auto paint = [](CTestBitmap& b, bool holes) {
+        for (LONG y = 0; y < b.Height(); ++y)
+            for (LONG x = 0; x < b.Width(); ++x) {
+                int a = 255;
+                if (holes && x >= 10 && x < 13 && y >= 6 && y < 9)
+                    a = 0;
+                else if (holes && y == 14)
+                    a = 100;
+                b.Set(x, y, { (x * 37) % 256, (y * 53) % 256, ((x / 3 + y) % 2) * 255, a });
+            }
+    };
+    CTestBitmap opaque(29, 19, PixelFormat_32Opaque), alpha(29, 19, PixelFormat_32Alpha);
+    CBottomUpBitmap upward(29, 19, PixelFormat_32Opaque);
+    paint(opaque, false);
+    paint(alpha, true);
+    paint(upward, false);
+    const double turn = 0.5;
+    struct Map {
+        const char* name;
+        Q2DMatrix3x3 m; // destination to source
+    } maps[] = {
+        { "squeeze", Q2DMatrix3x3(1, 0, 0, 0, 2, -3.5) },
+        { "zoom", Q2DMatrix3x3(0.61, 0, 1.3, 0, 0.61, 0.7) },
+        { "shrink", Q2DMatrix3x3(1.7, 0, -4, 0, 1.3, -2) },
+        { "turn", Q2DMatrix3x3(std::cos(turn), std::sin(turn), -3, -std::sin(turn), std::cos(turn), 6) },
+        { "far off", Q2DMatrix3x3(1, 0, -40000, 0, 1, 5) },
+    };
+    struct Source {
+        const char* name;
+        const CTestBitmap* bitmap;
+    } sources[] = { { "opaque", &opaque }, { "alpha", &alpha }, { "bottom-up", &upward } };
+    for (const Map& map : maps)
+        for (const Source& source : sources) {
+            const CTestBitmap& src = *source.bitmap;
+            CTestBitmap plain(45, 31, PixelFormat_32Alpha), wide(45, 31, PixelFormat_32Alpha);
+            for (bool avx2 : { false, true }) {
+                Kernel::OverrideAVX2Available(avx2 ? std::nullopt : std::optional<bool>(false));
+                CTestBitmap& dst = avx2 ? wide : plain;
+                dst.Fill({ 9, 9, 9, 9 });
+                Texture::XfBlend(dst, src, Q2DLtPlanar(map.m), CRect(0, 0, 45, 31), CRect(0, 0, 29, 19),
+                                 Texture::Blender_Copy, 1.0f, true, Texture::Sampler_Bilinear);
+            }
+            Kernel::OverrideAVX2Available(std::nullopt);
+            for (LONG y = 0; y < 31; ++y)
+                for (LONG x = 0; x < 45; ++x) {
+                    ASSERT_EQ(wide.At(x, y), plain.At(x, y)) << map.name << " " << source.name << " " << x << "," << y;
+                    double sx = x + 0.5, sy = y + 0.5;
+                    Q2DLtPlanar(map.m).Matrix().Map(sx, sy);
+                    const Pixel want = ExactBilinear(src, sx, sy);
+                    const Pixel got = plain.At(x, y);
+                    for (size_t c = 0; c < 4; ++c) {
+                        if (want[3] != 0 && got[3] != 0) {
+                            ASSERT_NEAR(got[c], want[c], 1) << map.name << " " << source.name << " " << x << "," << y
+                                                            << " channel " << c;
+                        } else {
+                            ASSERT_EQ(got[3], 0) << map.name << " " << source.name << " " << x << "," << y;
+                        }
+                    }
+                }
+        }
+
+    // Mixed at a half over an opaque picture, and laid over it, as the
+    // zooming and squeezing transitions draw.
+    const Q2DLtPlanar zoom(Q2DMatrix3x3(0.61, 0, 1.3, 0, 0.61, 0.7));
+    for (Texture::Blender blender : { Texture::Blender_Mix, Texture::Blender_Over }) {
+        CTestBitmap dst(45, 31, PixelFormat_32Opaque);
+        dst.Fill({ 200, 100, 0, 255 });
+        const float opacity = blender == Texture::Blender_Mix ? 0.5f : 1.0f;
+        Texture::XfBlend(dst, opaque, zoom, CRect(0, 0, 45, 31), CRect(0, 0, 29, 19), blender, opacity, true,
+                         Texture::Sampler_Bilinear);
+        for (LONG y = 0; y < 31; ++y)
+            for (LONG x = 0; x < 45; ++x) {
+                double sx = x + 0.5, sy = y + 0.5;
+                zoom.Matrix().Map(sx, sy);
+                const Pixel s = ExactBilinear(opaque, sx, sy);
+                const Pixel under { 200, 100, 0, 255 };
+                // Mixing weighs the sample by its alpha against the opaque picture.
+                const double share = blender == Texture::Blender_Mix ? s[3] * 128.0 / (s[3] * 128.0 + 255.0 * 127.0)
+                                                                     : s[3] / 255.0;
+                for (size_t c = 0; c < 3; ++c)
+                    ASSERT_NEAR(dst.At(x, y)[c], s[c] * share + under[c] * (1 - share), 1.01)
+                        << blender << " " << x << "," << y << " channel " << c;
+            }
+    }
 }

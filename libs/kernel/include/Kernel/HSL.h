@@ -35,6 +35,12 @@ public:
 
     COLORREF operator()(COLORREF colour) const;
 
+    // Whether this is the shift the constructor makes of these steps.
+    bool Is(int hue, int saturation, int lightness) const
+    {
+        return hue == m_hue && saturation == m_givenSaturation && lightness == m_givenLightness;
+    }
+
     // The same for a run of pixels of bytes blue, green, red and (with four
     // bytes to a pixel) alpha, which is copied. Four bytes to a pixel take the
     // vector units where Kernel::IsAVX2Available or IsSSEAvailable says so; the
@@ -47,6 +53,9 @@ private:
     int m_hue;
     int m_saturation;
     int m_lightness;
+    // The steps as given, before they are held to a whole range.
+    int m_givenSaturation;
+    int m_givenLightness;
     // The hue offset in 0..359.
     int m_turn;
     // The two ends of the result (see HSL.cpp) for the saturation and lightness

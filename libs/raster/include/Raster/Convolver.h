@@ -5,7 +5,7 @@
 // processor have them, Kernel::IsAVX2Available and IsSSEAvailable; plain loops
 // give the same bytes); large kernels as sliding sums in single precision
 // (AVX-512, AVX2, SSE2 or plain loops, within 1 of each other); colours
-// weighted by alpha in single precision.
+// weighted by alpha in single precision, large kernels as sliding sums too.
 #pragma once
 
 #include <Kernel/BaseBitmap.h>
@@ -43,8 +43,10 @@ public:
     // does not grow with the radius, within 1 of the direct form (see
     // Convolver.cpp); smaller ones tap by tap. One byte to a pixel, whose rows
     // the sliding sums take sixteen at a time through more moves, slides from
-    // the second radius (blur amounts from 18 on). Tests move both to compare
-    // the two forms.
+    // the second radius (blur amounts from 18 on). Colours weighted by alpha
+    // slide from the first radius, within 1 of the direct form where the alpha
+    // is more than a few units (a colour with less is divided by too little for
+    // the sums' rounding). Tests move both to compare the two forms.
     static constexpr int s_nSlidingRadius = 20;
     static constexpr int s_nSlidingRadius8 = 54;
     void SetSlidingRadius(int radius) { m_slidingRadius = m_slidingRadius8 = radius; }

@@ -237,6 +237,21 @@ Sample Bias(size_t products)
 }
 
 
+// A pixel from its alpha-weighted sums (the colours times alpha / 255, then
+// alpha): the colours divided by the alpha, all rounded; colours 0 where the
+// alpha is clear (at most clearAlpha).
+inline void StoreWeighted(BYTE* pixel, const float* sums, float clearAlpha)
+{
+    // Half up: v + 1/2 held to 0..255, then its whole part.
+    const auto toByte = [](float v) { return BYTE(int(std::clamp(v + 0.5f, 0.0f, 255.0f))); };
+    const float alpha = sums[3];
+    const float unweight = alpha > clearAlpha ? 255.0f / alpha : 0.0f;
+    pixel[0] = toByte(sums[0] * unweight);
+    pixel[1] = toByte(sums[1] * unweight);
+    pixel[2] = toByte(sums[2] * unweight);
+    pixel[3] = toByte(alpha);
+}
+
 // The colours of 32-bit pixels weighted by their alpha, in single precision:
 // a colour is the alpha-weighted mean around it, which a nearly transparent
 // result divides by its small alpha, too finely for 16-bit samples.
@@ -311,21 +326,11 @@ void ConvolveWeighted(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitma
         for (size_t j = 0; j < stride; ++j)
             out[j] *= scale;
     }
-    const auto toByte = [](float v) {
-        const float rounded = std::floor(v + 0.5f);
-        return BYTE(rounded < 0.0f ? 0 : rounded > 255.0f ? 255 : int(rounded));
-    };
     for (LONG y = 0; y < rect.Height(); ++y) {
         const float* in = &results[size_t(y) * stride];
         BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y));
-        for (LONG x = 0; x < width; ++x, pixel += 4, in += 4) {
-            const float alpha = in[3];
-            const float unweight = alpha > 0.0f ? 255.0f / alpha : 0.0f;
-            pixel[0] = toByte(in[0] * unweight);
-            pixel[1] = toByte(in[1] * unweight);
-            pixel[2] = toByte(in[2] * unweight);
-            pixel[3] = toByte(alpha);
-        }
+        for (LONG x = 0; x < width; ++x, pixel += 4, in += 4)
+            StoreWeighted(pixel, in, 0.0f);
     }
 }
 
@@ -749,6 +754,89 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
     }
 }
 
+// The alpha-weighted convolution of large kernels by the same sliding sums: a
+// pixel's colours times its alpha and its alpha side by side in the four
+// lanes of one vector, each readable column's window slid down a row at a
+// time, the row of its sums then slid across and written, each pass divided
+// by the fitted weights on readable samples. Rows are weighted as they enter
+// and kept in a ring until they leave, so a destination that is the source is
+// written only where nothing is still to be read. The sums' rounding leaves a
+// few thousandths of a unit where the exact sums are 0, so a result with less
+// alpha than a twentieth of a unit has no colour.
+void ConvolveWeightedSliding(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                             const CRect& target, const CRect& readable, const SlidingKernel& k)
+{
+    constexpr float clearAlpha = 0.05f;
+    const LONG r = k.r;
+    const LONG rowTop = std::max(readable.top, rect.top - r);
+    const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
+    const LONG colLeft = std::max(readable.left, rect.left - r);
+    const LONG colRight = std::min(readable.right, rect.right + r);
+    const size_t columns = size_t(colRight - colLeft);
+    const size_t width = size_t(rect.Width());
+
+    // Rows y - 2r - 1 to y, the one leaving and the one entering included.
+    const size_t ringRows = 2 * size_t(r) + 2;
+    std::vector<float> ring(ringRows * columns * 4);
+    const std::vector<float> none(columns * 4, 0.0f);
+    const auto rowAt = [&](LONG y) -> const float* {
+        if (y < rowTop || y >= rowBottom)
+            return none.data();
+        return ring.data() + size_t(y - rowTop) % ringRows * columns * 4;
+    };
+    const auto enter = [&](LONG y) -> const float* {
+        if (y < rowTop || y >= rowBottom)
+            return none.data();
+        float* at = ring.data() + size_t(y - rowTop) % ringRows * columns * 4;
+        const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
+        for (size_t x = 0; x < columns; ++x, pixel += 4, at += 4) {
+            const float alpha = pixel[3] * (1.0f / 255.0f);
+            at[0] = pixel[0] * alpha;
+            at[1] = pixel[1] * alpha;
+            at[2] = pixel[2] * alpha;
+            at[3] = pixel[3];
+        }
+        return rowAt(y);
+    };
+
+    std::vector<Window<Floats4>> windows(columns);
+    for (Window<Floats4>& w : windows) {
+        w.box = Floats4 {};
+        for (int m = 0; m < s_cosines; ++m)
+            w.re[m] = w.im[m] = Floats4 {};
+    }
+    // The row of down sums with r + 1 clear pixels each side, for the slide across.
+    std::vector<float> line((columns + 2 * size_t(r) + 2) * 4, 0.0f);
+    float* sums = line.data() + size_t(r + 1) * 4;
+    std::vector<float> acrossScale(width);
+    for (size_t i = 0; i < width; ++i)
+        acrossScale[i] = k.Inverse(rect.left + LONG(i), colLeft, colRight);
+    const size_t first = size_t(rect.left - colLeft + r);
+
+    // The windows start centred on the row r + 1 above the first readable one,
+    // holding nothing, and step down to the rectangle's last row.
+    for (LONG centre = rowTop - r; centre < rect.bottom; ++centre) {
+        const float* in = enter(centre + r);
+        const float* out = rowAt(centre - r - 1);
+        const bool emit = centre >= rect.top;
+        const float scale = emit ? k.Inverse(centre, rowTop, rowBottom) : 0.0f;
+        for (size_t x = 0; x < columns; ++x) {
+            Slide(windows[x], k, LoadLanes<Floats4>(in + 4 * x), LoadLanes<Floats4>(out + 4 * x));
+            if (emit)
+                StoreLanes(sums + 4 * x, Weighed(windows[x], k) * scale);
+        }
+        if (!emit)
+            continue;
+        BYTE* row = destination->GetBits(CPoint(target.left, target.top + centre - rect.top));
+        SlideAcross<Floats4>(k, line.data(), 4, first, width, acrossScale.data(),
+                             [&](size_t i, Floats4 v) VN_SLIDE_INLINE_LAMBDA {
+                                 float lanes[4];
+                                 StoreLanes(lanes, v);
+                                 StoreWeighted(row + i * 4, lanes, clearAlpha);
+                             });
+    }
+}
+
 void ConvolveSlidingPlain(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
                           const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
 {
@@ -869,11 +957,14 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     }
 
     const int n = bits / 8;
+    const int r = GetRadius();
     if (n == 4 && m_alphaMode == Alpha_Weighted) {
-        ConvolveWeighted(destination, source, rect, target, readable, m_weights);
+        if (r >= m_slidingRadius)
+            ConvolveWeightedSliding(destination, source, rect, target, readable, FitCosines(m_blur, r));
+        else
+            ConvolveWeighted(destination, source, rect, target, readable, m_weights);
         return true;
     }
-    const int r = GetRadius();
     if (r >= (n == 1 ? m_slidingRadius8 : m_slidingRadius)) {
         ConvolveSliding(destination, source, rect, target, readable, n, FitCosines(m_blur, r));
         return true;

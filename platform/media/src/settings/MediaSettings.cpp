@@ -9,11 +9,13 @@
 namespace vn::media {
 namespace {
 
-bool IsSynthetic(std::wstring value)
+bool IsWord(std::wstring value, const wchar_t *word)
 {
     for (wchar_t &c : value) c = static_cast<wchar_t>(std::towlower(c));
-    return value == L"synthetic";
+    return value == word;
 }
+
+bool IsSynthetic(const std::wstring &value) { return IsWord(value, L"synthetic"); }
 
 std::wstring EnvironmentText(const wchar_t *variable)
 {
@@ -102,5 +104,10 @@ std::wstring SyntheticCamcorderTape()
 }
 
 std::wstring SyntheticCamcorderFile() { return ReadSetting(L"VN_MEDIA_CAMCORDER_FILE", L"CamcorderFile"); }
+
+bool SyntheticCamcorderUnpaced()
+{
+    return IsWord(ReadSetting(L"VN_MEDIA_CAMCORDER_PACE", L"CamcorderPace"), L"unpaced");
+}
 
 } // namespace vn::media

@@ -36,5 +36,9 @@ std::wstring SyntheticCamcorderFile();
 // camcorder records what is written to it into while its transport records;
 // the temporary folder's "synthetic-camcorder-tape.dv" when unset.
 std::wstring SyntheticCamcorderTape();
+// "CamcorderPace" (VN_MEDIA_CAMCORDER_PACE) is "unpaced", in any case: the
+// synthetic camcorder sends each frame as soon as the graph takes it rather
+// than at its frame rate (the time stamps stay those of the frame rate).
+bool SyntheticCamcorderUnpaced();
 
 } // namespace vn::media

@@ -331,6 +331,60 @@ TEST(GaussianBlur, AlphaWeightedColoursComeFromTheOpaqueNeighbours)
     EXPECT_LE(worstColour, 1.0);
 }
 
+// Large kernels weighted by alpha slide as the others do: the alpha within 1 of
+// the direct form everywhere, the colours within 1 wherever the alpha is more
+// than a few units, and no colour where no alpha reaches. The picture: noise
+// with a transparent margin, transparent holes and faint stripes.
+TEST(GaussianBlur, AlphaWeightedSlidingStaysWithinOneOfTheDirectForm)
+{
+    constexpr LONG w = 211, h = 163;
+    auto frame = RandomFrame(w, h, 5);
+    CBitmap& bitmap = *frame->GetBitmap();
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            BYTE* p = bitmap.GetBits(CPoint(x, y));
+            if (x < 80 || (x / 9 + y / 11) % 3 == 0)
+                p[3] = 0;
+            else if (y % 17 == 0)
+                p[3] = 3;
+        }
+    for (double blur : { 6.7, 20.0 })
+        for (const CRect& rect : { CRect(0, 0, w, h), CRect(23, 19, 190, 140) }) {
+            SCOPED_TRACE(testing::Message() << "blur " << blur << ", rect " << rect.left);
+            Raster::CConvolver convolver, tapped;
+            ASSERT_TRUE(convolver.SetGaussian(blur));
+            ASSERT_TRUE(tapped.SetGaussian(blur));
+            ASSERT_GE(convolver.GetRadius(), Raster::CConvolver::s_nSlidingRadius);
+            convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
+            tapped.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
+            tapped.SetSlidingRadius(Raster::CConvolver::s_nMaxRadius + 1);
+            const Kernel::CPtr<CBitmap> direct = CopyOf(bitmap), slid = CopyOf(bitmap);
+            ASSERT_TRUE(tapped.Convolve(direct, direct, rect, rect.TopLeft()));
+            ASSERT_TRUE(convolver.Convolve(slid, slid, rect, rect.TopLeft()));
+            int worstAlpha = 0, worstColour = 0, clear = 0;
+            for (LONG y = 0; y < h; ++y)
+                for (LONG x = 0; x < w; ++x) {
+                    const BYTE* want = direct->GetBits(CPoint(x, y));
+                    const BYTE* got = slid->GetBits(CPoint(x, y));
+                    worstAlpha = std::max(worstAlpha, std::abs(got[3] - want[3]));
+                    const bool none = want[0] == 0 && want[1] == 0 && want[2] == 0 && want[3] == 0;
+                    clear += none ? 1 : 0;
+                    for (int c = 0; c < 3; ++c) {
+                        if (none) {
+                            ASSERT_EQ(got[c], 0) << x << ", " << y;
+                        } else if (want[3] > 4) {
+                            worstColour = std::max(worstColour, std::abs(got[c] - want[c]));
+                        }
+                    }
+                }
+            EXPECT_LE(worstAlpha, 1);
+            EXPECT_LE(worstColour, 1);
+            // The margin is wider than the smaller kernel's reach.
+            if (blur < 10 && rect.left == 0)
+                EXPECT_GT(clear, 0);
+        }
+}
+
 TEST(GaussianBlur, WritesOnlyInsideTheProjectFrame)
 {
     auto frame = RandomFrame(20, 10, 7, CPoint(-5, 0));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 using namespace QuarnAV;
 using namespace QuarnAV::Effects;
@@ -150,6 +151,30 @@ TEST(HSL, OffsetsMoveSaturationAndLightness)
         CHSLParams turn;
         turn.SetHue(hue);
         EXPECT_EQ(RunOne(turn, { 0, 0, 255, 5 }), (Pixel { 255, 255, 1, 5 })) << hue;
+    }
+}
+
+// One operation runs frame after frame as its parameters change (a tweened
+// clip): each frame is its own set's, whatever the operation made before.
+TEST(HSL, OneOperationFollowsItsParametersFromFrameToFrame)
+{
+    const Pixel in { 30, 140, 200, 77 };
+    CHSLParams first;
+    Kernel::CPtr<CParamsTarget> target(first.CreateTarget());
+    Kernel::CPtr<CEffectOp> op(dynamic_cast<CEffectOp*>(target.Get()));
+    CBitmapAllocator allocator;
+    for (auto [hue, saturation, lightness] : { std::tuple { 1.0, 0.0, 0.0 }, std::tuple { 1.0, 0.0, 0.0 },
+                                               std::tuple { 0.3, 0.2, 0.0 }, std::tuple { 0.3, 0.2, -0.1 },
+                                               std::tuple { 1.0, 0.0, 0.0 } }) {
+        CHSLParams set;
+        set.SetHue(hue);
+        set.SetSaturation(saturation);
+        set.SetLightness(lightness);
+        ASSERT_TRUE(set.SetIntoTarget(op));
+        auto frame = RowFrame({ in });
+        Kernel::CPtr<CVideoFrame> output;
+        ASSERT_EQ(op->ProcessFrame(output, frame, &allocator, CRect(0, 0, 1, 1)), CmdResult_Done);
+        EXPECT_EQ(At(*output, 0), RunOne(set, in)) << hue << " " << saturation << " " << lightness;
     }
 }
 

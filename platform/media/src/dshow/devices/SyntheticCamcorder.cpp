@@ -1,7 +1,8 @@
 // The synthetic camcorder: a DV device playing a tape. Its capture pin gives
 // the frames of the .dv file the settings name as an interleaved DV stream,
 // frame n stamped n frame intervals from the start of streaming and paced by
-// the wall clock, as a camcorder's FireWire output is. The system (625/50 or
+// the wall clock, as a camcorder's FireWire output is (unless the settings
+// say unpaced, for measuring what takes its frames). The system (625/50 or
 // 525/60) is the first frame's. At the tape's end it sends nothing more. Its
 // transport plays from the start of streaming; stopped, frozen or recording
 // the tape holds where it is. Unplugged, it sends nothing and tells the graph
@@ -112,6 +113,7 @@ public:
         m_tape->Rewind();
         m_frame = 0;
         m_due = std::chrono::steady_clock::now();
+        m_paced = !vn::media::SyntheticCamcorderUnpaced();
         return S_OK;
     }
     HRESULT FillBuffer(IMediaSample *pSample) override
@@ -130,7 +132,7 @@ public:
             if (plugged) m_lost = false;
             if (*m_mode != ED_MODE_PLAY || !plugged) {
                 m_due = std::max(m_due, now);
-            } else if (now >= m_due && (read || (read = m_tape->Read(data)))) {
+            } else if ((!m_paced || now >= m_due) && (read || (read = m_tape->Read(data)))) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -152,6 +154,7 @@ private:
     std::atomic<LONG> *m_mode;
     LONGLONG m_frame { 0 };
     std::chrono::steady_clock::time_point m_due;
+    bool m_paced { true };
     std::atomic<bool> m_lost { false };
 };
 
