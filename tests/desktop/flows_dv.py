@@ -10,28 +10,7 @@ import subprocess
 import time
 
 from desktop import FlowFailed, check, wait_for
-
-
-def _log(d):
-    try:
-        with open(d.path("program.log"), errors="replace") as f:
-            return f.read()
-    except FileNotFoundError:
-        return ""
-
-
-def _places(d):
-    places = {}
-    for line in _log(d).splitlines():
-        parts = line.split()
-        if len(parts) == 5 and re.fullmatch(r"[a-z]+", parts[0]):
-            places[parts[0]] = tuple(int(v) for v in parts[1:])
-    return places
-
-
-def _click(d, place):
-    x, y, width, height = place
-    d.click(x + width // 2, y + height // 2)
+from flows_capture import _click, _log, _places
 
 
 def flow_dv_sheet_writes_a_file_to_the_camera_after_its_delay(d):
