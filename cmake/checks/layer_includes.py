@@ -10,9 +10,7 @@ and any layer below it):
     model     the rest of model/: the document, objects, tables, fills and
               transparencies, undo and commands, the selection, settings
     file io   importexport: the filters, the picture files, the HTML output
-    view      view/: the view, its rulers, snapping and printing; and
-              dialogs/controls/canvas: the controls the view and the tools
-              share on the canvas (the view snapper, the tool slider)
+    view      view/: the view, its rulers, snapping and printing
     tools     tools/
     ui        commands/, dialogs/, studio/, browser/
     app       app/: the application, frames, command line, autosave
@@ -53,7 +51,6 @@ VECTRINE_ORDER = {
     "model": MODEL,
     "importexport": FILEIO,
     "view": VIEW,
-    "dialogs/controls/canvas": VIEW,
     "tools": TOOLS,
     "commands": UI,
     "dialogs": UI,

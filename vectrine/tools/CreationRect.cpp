@@ -1,6 +1,6 @@
 #include "tools/CreationRect.h"
 
-#include "dialogs/controls/canvas/ViewSnapper.h"
+#include "view/snap/ViewSnapper.h"
 
 CRect GetCreationRect(CViewSnapper* pSnapper, int spread, CPoint first, CPoint second, UINT keyFlags)
 {

@@ -6,9 +6,9 @@
 #include "studio/GalleryDropFlag.h"
 #include "tools/BaseMt.h"
 #include "tools/DragStart.h"
-#include "dialogs/controls/canvas/MtSlider.h"
+#include "tools/MtSlider.h"
 #include "Vectrine/ViewRes.h"
-#include "dialogs/controls/canvas/ViewSnapper.h"
+#include "view/snap/ViewSnapper.h"
 
 #include <Common/AppRegistry.h>
 #include <afxole.h>

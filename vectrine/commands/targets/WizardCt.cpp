@@ -35,6 +35,7 @@
 #include "model/undo/DocEditScope.h"
 #include "model/undo/UndoAdd.h"
 #include "model/undo/UndoDoc.h"
+#include "dialogs/controls/ToolbarComboBox.h"
 #include "dialogs/controls/ToolbarComboCommands.h"
 #include "tools/place/Placeable.h"
 #include "view/VectrineView.h"
@@ -456,7 +457,7 @@ void CWizardCt::ApplyBorderWizard(const CBorderWizardInfo& info, CBorderDo* pTar
 
 void CWizardCt::OnWizardCategory()
 {
-    CComboBox* pCombo = GetCurrentToolbarCombo();
+    CToolbarComboBox* pCombo = GetCurrentToolbarCombo();
     if (pCombo == nullptr)
         return;
     CWaitCursor wait;

@@ -1,34 +1,31 @@
 #include "dialogs/controls/ToolbarComboCommands.h"
 
-#include <QUI/ToolBarButtonWnd.h>
+#include "dialogs/controls/ToolbarComboBox.h"
 
 namespace {
 
-CComboBox* g_pCurrentCombo = nullptr;
+CToolbarComboBox* g_pCurrentCombo = nullptr;
 
 }  // namespace
 
-CComboBox* GetCurrentToolbarCombo() { return g_pCurrentCombo; }
+CToolbarComboBox* GetCurrentToolbarCombo() { return g_pCurrentCombo; }
 
-CComboBox* GetCommandCombo(CCmdUI* pCmdUI)
+CToolbarComboBox* GetCommandCombo(CCmdUI* pCmdUI)
 {
     CWnd* window = pCmdUI && pCmdUI->m_pOther ? pCmdUI->m_pOther : g_pCurrentCombo;
     if (!window || !window->GetSafeHwnd())
         return nullptr;
     // The permanent object of the window, never a temporary wrapper.
-    auto* pCombo = dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(window->GetSafeHwnd()));
-    return GetComboButton(pCombo) != nullptr ? pCombo : nullptr;
+    return dynamic_cast<CToolbarComboBox*>(CWnd::FromHandlePermanent(window->GetSafeHwnd()));
 }
 
-QUIToolBarButtonWnd* GetComboButton(CComboBox* pCombo) { return dynamic_cast<QUIToolBarButtonWnd*>(pCombo); }
-
-BOOL DispatchComboCommand(CCmdTarget* pTarget, UINT commandId, CComboBox* pCombo)
+BOOL DispatchComboCommand(CCmdTarget* pTarget, UINT commandId, CToolbarComboBox* pCombo)
 {
     if (!pTarget)
         pTarget = AfxGetMainWnd();
     if (!pTarget)
         return FALSE;
-    CComboBox* previous = g_pCurrentCombo;
+    CToolbarComboBox* previous = g_pCurrentCombo;
     g_pCurrentCombo = pCombo;
     BOOL handled = FALSE;
     if (auto* window = dynamic_cast<CWnd*>(pTarget); window && window->GetSafeHwnd())
@@ -42,11 +39,11 @@ BOOL DispatchComboCommand(CCmdTarget* pTarget, UINT commandId, CComboBox* pCombo
     return handled;
 }
 
-BOOL TrackComboMenu(CWnd* pOwner, CMenu* pMenu, int x, int y, CComboBox* pCombo)
+BOOL TrackComboMenu(CWnd* pOwner, CMenu* pMenu, int x, int y, CToolbarComboBox* pCombo)
 {
     if (!pMenu)
         return FALSE;
-    CComboBox* previous = g_pCurrentCombo;
+    CToolbarComboBox* previous = g_pCurrentCombo;
     g_pCurrentCombo = pCombo;
     // Without TPM_RETURNCMD the result only says the menu ran; its command is posted.
     const BOOL chosen = pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, pOwner);

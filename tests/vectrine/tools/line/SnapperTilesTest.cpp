@@ -6,7 +6,7 @@
 
 #include "model/tiles/Tile.h"
 #include "model/tiles/TileModel.h"
-#include "dialogs/controls/canvas/ViewSnapper.h"
+#include "view/snap/ViewSnapper.h"
 
 using namespace LineToolTest;
 
