@@ -103,13 +103,18 @@ def flow_capture_sheet_records_an_avi_and_reports_devices_and_disk(d):
     time.sleep(1.5)
     d.picture("capture-03-prefix-refused")
 
-    # Capture, three seconds, Stop.
+    # Capture, three seconds, Stop. The frames are checked against the time that really passed between the
+    # clicks: a screenshot on a loaded machine can take a second or more.
+    started = time.monotonic()
     _click(d, places["capture"])
+    clicked = time.monotonic()
     time.sleep(1.5)
     d.xdotool("mousemove", "1", "1")
     d.picture("capture-04-recording")
     time.sleep(1.5)
+    stopping = time.monotonic()
     _click(d, places["stop"])
+    stopped = time.monotonic()
     wait_for("the kept file", lambda: _kept(d) or d._died("the kept file"), timeout=20)
     kept = _kept(d)
     check(len(kept) == 1, "kept files: %s" % kept)
@@ -120,9 +125,14 @@ def flow_capture_sheet_records_an_avi_and_reports_devices_and_disk(d):
     check(video is not None, "ffprobe found no video: %r" % probe)
     width, height, rate, frames = video.groups()
     check((width, height, rate) == ("352", "288", "25/1"), "the picture is %sx%s at %s" % (width, height, rate))
-    check(60 <= int(frames) <= 95, "%s frames for about three seconds" % frames)
+    # At most the camera's 25 frames a second over the whole span of both clicks (and a frame or two in hand);
+    # at least those of the time between them, less a second for the file and the graph to start.
+    most = 25 * (stopped - started) + 3
+    least = 25 * (stopping - clicked - 1.0)
+    check(least <= int(frames) <= most, "%s frames for %.2f s to %.2f s between Capture and Stop"
+          % (frames, stopping - clicked, stopped - started))
     check(re.search(r"audio,\d+", probe) is not None, "ffprobe found no sound: %r" % probe)
-    print("capture: %s" % probe.replace("\n", " "))
+    print("capture: %s in %.2f s" % (probe.replace("\n", " "), stopped - started))
 
     # The advanced page's Configure... opens the device configuration dialog. The pages list holds eight
     # names of 16 pixels; the button's place on the page follows from the prefix edit's (dialog units).
