@@ -42,6 +42,7 @@
 #include "commands/targets/PageCt.h"
 #include "dialogs/PageSizeComboBox.h"
 #include "commands/targets/ViewCt.h"
+#include "studio/palettes/TPComboBox.h"
 #include "model/colour/ColourTableVn.h"
 #include "model/undo/UndoDoc.h"
 #include "model/undo/UndoEventsLayers.h"
@@ -67,6 +68,7 @@
 #include <vnimaging.h>
 
 #include <Common/AppRegistry.h>
+#include <Common/Unit.h>
 #include <Common/AppUserFile.h>
 #include <Common/PaperSizes.h>
 #include <afxpriv.h>
@@ -720,6 +722,42 @@ TEST_F(MenuTargets, ZoomStepsAndTheZoomBoxsWords)
     EXPECT_FALSE(Enabled(ID_VIEW_ZOOM_IN));
     view->SetZoom(view->GetMinZoom());
     EXPECT_FALSE(Enabled(ID_VIEW_ZOOM_OUT));
+    view->SetZoom(1.0);
+}
+
+TEST_F(MenuTargets, ATabPaletteZoomBoxZoomsByItsPercentageAndShowsTheZoom)
+{
+    CTPComboBox box(0);
+    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 80, 120), Frame(), ID_VIEW_PALETTE_ZOOM));
+    const std::pair<const wchar_t*, double> typed[] = {
+        { L"250", 250 }, { L"75%", 75 }, { L"120.9 %", 120 }, { L"lots", 120 }, { L"", 120 }, { L"0", 120 },
+    };
+    view->SetZoom(1.0);
+    for (const auto& [text, percent] : typed) {
+        box.SetWindowText(text);
+        box.RouteCommand(nullptr, ID_VIEW_PALETTE_ZOOM, CN_COMMAND);
+        PumpMessages(theApp);
+        EXPECT_NEAR(view->GetZoom() * 100, percent, 1e-9) << CStringA(text).GetString();
+    }
+
+    struct CBoxUI : CCmdUI {
+    } update;
+    update.m_nID = ID_VIEW_PALETTE_ZOOM;
+    update.m_pOther = &box;
+    view->SetZoom(3.0);
+    update.DoUpdate(Frame(), TRUE);
+    CString shown;
+    box.GetText(shown);
+    EXPECT_EQ(shown, QCUnit(300, QCUnit::Percent).FormatUnits(true));
+
+    box.SetFocus();
+    box.SetWindowText(L"12");
+    view->SetZoom(2.0);
+    update.DoUpdate(Frame(), TRUE);
+    box.GetText(shown);
+    EXPECT_EQ(shown, L"12") << "what is being typed is left alone";
+    view->SetFocus();
+    box.DestroyWindow();
     view->SetZoom(1.0);
 }
 

@@ -14,6 +14,7 @@
 #include "model/stdobj/PopupMenuDef.h"
 #include "model/web/WebLayer.h"
 #include "model/web/WebObjectVisitor.h"
+#include "studio/palettes/TPComboBox.h"
 #include "view/VectrineView.h"
 #include "view/snap/ViewSnapper.h"
 #include "Vectrine/MenuTargetsRes.h"
@@ -46,6 +47,8 @@ BEGIN_MESSAGE_MAP(CViewCt, CBaseCt)
     ON_COMMAND(ID_VIEW_ZOOM_BOX_DIALOG, &CViewCt::OnZoomDialog)
     ON_COMMAND(ID_VIEW_ZOOM_BOX, &CViewCt::OnZoomBox)
     ON_UPDATE_COMMAND_UI(ID_VIEW_ZOOM_BOX, &CViewCt::OnUpdateZoomBox)
+    ON_COMMAND(ID_VIEW_PALETTE_ZOOM, &CViewCt::OnPaletteZoom)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_PALETTE_ZOOM, &CViewCt::OnUpdatePaletteZoom)
     ON_COMMAND(ID_VIEW_SNAPPING, &CViewCt::OnSnapping)
     ON_UPDATE_COMMAND_UI(ID_VIEW_SNAPPING, &CViewCt::OnUpdateSnapping)
     ON_COMMAND(ID_VIEW_SNAPPING_GRID, &CViewCt::OnSnappingGrid)
@@ -243,6 +246,33 @@ void CViewCt::OnUpdateZoomBox(CCmdUI* pCmdUI)
     pCombo->GetWindowText(text);
     if (text != shown)
         pCombo->SetWindowText(shown);
+}
+
+// A zoom box on a tab palette commits its text as a percentage.
+void CViewCt::OnPaletteZoom()
+{
+    CTPCtrl* pControl = GetCurrentTPControl();
+    auto* pBox = pControl != nullptr ? dynamic_cast<CTPComboBox*>(pControl->GetControl()) : nullptr;
+    if (pBox == nullptr || m_pView == nullptr)
+        return;
+    CString text;
+    pBox->GetText(text);
+    QCUnit value;
+    if (QCUnit::ParseUnits(text, QCUnit::Percent, value))
+        SetZoomPercent(static_cast<int>(value.GetValue(QCUnit::Percent)));
+}
+
+void CViewCt::OnUpdatePaletteZoom(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    auto* pBox = dynamic_cast<CTPComboBox*>(GetCmdUIControl(pCmdUI));
+    if (pBox == nullptr || m_pView == nullptr || pBox->HasFocus())
+        return;
+    const CString shown = QCUnit(Percent(m_pView->GetZoom()), QCUnit::Percent).FormatUnits(true);
+    CString text;
+    pBox->GetText(text);
+    if (text != shown)
+        pBox->SetText(shown, true);
 }
 
 // Snapping and the grid.

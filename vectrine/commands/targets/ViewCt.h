@@ -39,6 +39,8 @@ protected:
     afx_msg void OnZoomDialog();
     afx_msg void OnZoomBox();
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
+    afx_msg void OnPaletteZoom();
+    afx_msg void OnUpdatePaletteZoom(CCmdUI* pCmdUI);
     afx_msg void OnSnapping();
     afx_msg void OnUpdateSnapping(CCmdUI* pCmdUI);
     afx_msg void OnSnappingGrid();
