@@ -707,11 +707,11 @@ bool CFileCt::ExportPlotterFile(CVectrineDoc* pDoc, HWND hOwner, const CString& 
     using Save = bool (*)(void*, IExportInfo*);
     HMODULE library = ::LoadLibraryW(L"QuarnHPGLImportExportU.dll");
     const auto construct = library != nullptr
-        ? reinterpret_cast<Construct>(::GetProcAddress(library, "_ZN9QuarnHPGL13CHPGLExporterC1Ev")) : nullptr;
+        ? reinterpret_cast<Construct>(reinterpret_cast<void*>(::GetProcAddress(library, "_ZN9QuarnHPGL13CHPGLExporterC1Ev"))) : nullptr;
     const auto save = library != nullptr
-        ? reinterpret_cast<Save>(::GetProcAddress(library, "_ZN9QuarnHPGL13CHPGLExporter4SaveEP11IExportInfo")) : nullptr;
+        ? reinterpret_cast<Save>(reinterpret_cast<void*>(::GetProcAddress(library, "_ZN9QuarnHPGL13CHPGLExporter4SaveEP11IExportInfo"))) : nullptr;
     const auto destroy = library != nullptr
-        ? reinterpret_cast<Construct>(::GetProcAddress(library, "_ZN9QuarnHPGL13CHPGLExporterD1Ev")) : nullptr;
+        ? reinterpret_cast<Construct>(reinterpret_cast<void*>(::GetProcAddress(library, "_ZN9QuarnHPGL13CHPGLExporterD1Ev"))) : nullptr;
     if (construct == nullptr || save == nullptr || destroy == nullptr) {
         AfxMessageBox(Text(IDS_PLOTTER_LIBRARY_MISSING), MB_OK | MB_ICONEXCLAMATION);
         return false;
