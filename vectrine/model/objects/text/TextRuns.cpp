@@ -97,6 +97,14 @@ CRect CTextRunHelper::UnderlineBand(const CTextRunData& run, double width)
     return CRect(0, top, RoundRun(width), std::max<int>(top + 1, RoundRun(m.underlinePos + m.underlineThickness)));
 }
 
+CRect CTextRunHelper::StrikeOutBand(const CTextRunData& run, double width)
+{
+    const Story::CFontLineMetrics m = Story::CFontMetrics::GetLine(*run.atts);
+    const double top = -0.3 * m.ascent;
+    const int edge = static_cast<int>(RoundRun(top));
+    return CRect(0, edge, RoundRun(width), std::max<int>(edge + 1, RoundRun(top + m.underlineThickness)));
+}
+
 // --- enumeration ---------------------------------------------------------------
 
 void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
@@ -398,13 +406,21 @@ void CTextRunOutliner::OnRun(const CTextRunData& run)
     const Q2DLtGeneral runToDoc = CTextRunHelper::GetRunTransform(run, m_toDoc);
     CTextOutline::AddRun(font, run.text.GetString(), run.text.GetLength(), run.advances.data(), runToDoc, m_curves,
                          m_pNear);
-    // An underlined run's line is part of its outline, as it is of its picture.
-    if (run.atts->GetInt(Story::GlyphIntUnderline) == 0 || run.text.IsEmpty())
+    // An underlined or struck-out run's lines are part of its outline, as
+    // they are of its picture.
+    if (run.text.IsEmpty())
         return;
     double width = 0;
     for (double a : run.advances)
         width += a;
-    const CRect band = CTextRunHelper::UnderlineBand(run, width);
+    if (run.atts->GetInt(Story::GlyphIntUnderline) != 0)
+        AddBand(CTextRunHelper::UnderlineBand(run, width), runToDoc);
+    if (run.atts->GetInt(Story::GlyphIntStrikeOut) != 0)
+        AddBand(CTextRunHelper::StrikeOutBand(run, width), runToDoc);
+}
+
+void CTextRunOutliner::AddBand(const CRect& band, const Q2DLtGeneral& runToDoc)
+{
     const auto map = [&](int x, int y) {
         Q2DDblPoint q(x, y);
         runToDoc.ApplyTo(q);

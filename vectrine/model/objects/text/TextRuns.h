@@ -64,6 +64,9 @@ public:
     static CRect GetRunBox(const CTextRunData& run);
     // The band of the run's underline, from its start to width (untransformed).
     static CRect UnderlineBand(const CTextRunData& run, double width);
+    // The strike-out line, where the drawing layer draws it: its top three
+    // tenths of the ascent above the baseline, as thick as the underline.
+    static CRect StrikeOutBand(const CTextRunData& run, double width);
 };
 
 // Walks the lines of columns and cuts runs.
@@ -170,6 +173,9 @@ public:
     void OnRun(const CTextRunData& run) override;
 
 private:
+    // A band of the run (its own coordinates) as one closed curve.
+    void AddBand(const CRect& band, const Q2DLtGeneral& runToDoc);
+
     Q2DPolyPolyCurve& m_curves;
     Q2DLtGeneral m_toDoc;
     const CRect* m_pNear;

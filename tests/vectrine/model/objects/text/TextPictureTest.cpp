@@ -214,6 +214,74 @@ TEST(TextPicture, TabLeadersAndStrikeOutAreDrawn)
     EXPECT_EQ(ink(Story::LeaderNone, true, -12000, -2000), 0);
 }
 
+// Text made curves keeps the lines it draws: a struck-out word gains the
+// strike as one more curve, across the word where the picture shows it, and
+// a line leader its line.
+TEST(TextPicture, CurvesOfTextKeepItsStrikeOutAndLeaderLines)
+{
+    const CRect sheet(0, 0, 400000, 200000);
+    CTextRoot root;
+    const int baseline = 100000, size = 24000;
+    struct Made {
+        int objects { 0 };
+        CRect last;
+        CRect text;
+        std::vector<int> inkRows;  // rows with ink at the word's middle, between its two letters
+    };
+    const auto make = [&](const wchar_t* words, bool strike, int leader) {
+        auto text = Artistic(root.root, words, L"DejaVu Sans", size, 20000, baseline);
+        Story::CStory& story = *text->GetTextAtt()->GetStory();
+        if (leader != Story::LeaderNone) {
+            Kernel::CPtr<Story::CTabStopsDelta> tabs(new Story::CTabStopsDelta);
+            tabs->SetStop({ 200000, Story::TabLeft, leader, L'.' });
+            Story::CParaAttsDelta para;
+            para.SetTabStopsDelta(tabs);
+            story.ApplyParaDelta(0, 1, para);
+        }
+        if (strike) {
+            Story::CGlyphAttsDelta delta;
+            delta.SetInt(Story::GlyphIntStrikeOut, 1);
+            story.ApplyGlyphDelta(0, story.GetClientGlyphCount(), delta);
+        }
+        text->Relayout();
+        Made made;
+        made.text = text->GetBoundsRect(0);
+        CBaseDoVector curves;
+        text->ConvertToCurves(curves);
+        made.objects = static_cast<int>(curves.size());
+        if (!curves.empty())
+            made.last = curves.back()->GetBoundsRect(0);
+        QuarnGDI::CBitmapRC target;
+        EXPECT_TRUE(target.Create(sheet.Width() / 1000, sheet.Height() / 1000, &sheet));
+        target.Clear(RGB(255, 255, 255));
+        QuarnGDI::CRenderContextStack stack(&target);
+        text->Render(&stack);
+        const int middle = (made.text.left + made.text.right) / 2000;
+        for (int y = made.text.top / 1000; y <= baseline / 1000; ++y)
+            if ((target.GetPixel(middle, y) & 0xFFFFFF) != 0xFFFFFF)
+                made.inkRows.push_back(y);
+        return made;
+    };
+
+    const Made plain = make(L"ii", false, Story::LeaderNone);
+    const Made struck = make(L"ii", true, Story::LeaderNone);
+    ASSERT_EQ(struck.objects, plain.objects + 1) << "the strike is a curve of its own";
+    EXPECT_LE(struck.last.left, struck.text.left + size / 10);
+    EXPECT_GE(struck.last.right, struck.text.right - size / 10);
+    EXPECT_LT(struck.last.bottom, baseline) << "above the baseline";
+    EXPECT_GT(struck.last.top, baseline - size) << "below the top of the letters";
+    EXPECT_LT(struck.last.Height(), size / 8);
+    // The picture struck through the gap between the letters, on the rows of the curve.
+    ASSERT_TRUE(plain.inkRows.empty()) << "the gap between the two letters is blank";
+    ASSERT_FALSE(struck.inkRows.empty());
+    EXPECT_GE(struck.inkRows.front() + 1, struck.last.top / 1000);
+    EXPECT_LE(struck.inkRows.back() - 1, struck.last.bottom / 1000);
+
+    const Made tabbed = make(L"m\tm", false, Story::LeaderNone);
+    const Made led = make(L"m\tm", false, Story::LeaderLine);
+    EXPECT_EQ(led.objects, tabbed.objects + 1) << "the leader line is a curve of its own";
+}
+
 // Underlined text on a curve draws its line too: every glyph stands on the
 // path with its stretch of line under it, so an arched word shows a line
 // along the arch, just inside it, under the whole word.
