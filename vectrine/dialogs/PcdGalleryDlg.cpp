@@ -10,7 +10,7 @@ namespace {
 
 template <typename Entry> Entry GalleryEntry(CLibraryLoader& library, const char* name)
 {
-    return reinterpret_cast<Entry>(library.GetEntry(name));
+    return library.GetEntryAs<Entry>(name);
 }
 
 } // namespace

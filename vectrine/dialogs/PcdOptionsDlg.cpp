@@ -25,9 +25,9 @@ void CPcdOptionsDlg::OnControlsReady()
     // a plain window object.
     if (GetDlgItem(IDC_PHOTOCD_RESOLUTION) == nullptr)
         return;
-    auto current = reinterpret_cast<PCDgetResolution_t>(m_library.GetEntry("PCDgetResolution"));
-    auto offered = reinterpret_cast<PCDgetCount_t>(m_library.GetEntry("PCDgetCount"));
-    auto list = reinterpret_cast<PCDlistResolution_t>(m_library.GetEntry("PCDlistResolution"));
+    auto current = m_library.GetEntryAs<PCDgetResolution_t>("PCDgetResolution");
+    auto offered = m_library.GetEntryAs<PCDgetCount_t>("PCDgetCount");
+    auto list = m_library.GetEntryAs<PCDlistResolution_t>("PCDlistResolution");
     if (current == nullptr || offered == nullptr || list == nullptr)
         return;
     int resolution = -1;

@@ -197,7 +197,7 @@ int CFilterRegistry::DetectInsoType(LPCTSTR fileName) const
     if (!detector.Load(L"IMSTYPE.DLL"))
         return -1;
     using DetectEntry = WORD (*)(int, const char*, int, int);
-    auto detect = reinterpret_cast<DetectEntry>(detector.GetEntryByOrdinal(1));
+    auto detect = detector.GetEntryAs<DetectEntry>(1);
     BYTE request[CFilterInso::RequestBytes] = {};
     if (!detect || !CFilterInso::PutPath(fileName, request))
         return -1;

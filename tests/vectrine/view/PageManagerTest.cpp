@@ -205,7 +205,6 @@ CPageManager::Answer FillDelete(const wchar_t* count, const wchar_t* from)
     };
 }
 
-} // namespace
 
 // The model names pages by id and finds them back by name or number.
 TEST_F(PageManagerTest, TheModelNamesPagesAndFindsThemBack)
@@ -497,3 +496,5 @@ TEST_F(PageManagerTest, FacingPagesDefaultToPairs)
     EXPECT_EQ(insertCount, CString(L"2"));
     EXPECT_EQ(deleteCount, CString(L"2"));
 }
+
+} // namespace

@@ -52,10 +52,10 @@ bool Load(const CString& library, Libraries& libs)
     libs.support.Load(CFilterInso::SupportLibrary());
     if (!libs.filter.Load(library))
         return false;
-    libs.open = reinterpret_cast<OpenEntry>(libs.filter.GetEntryByOrdinal(1));
-    libs.convert = reinterpret_cast<ConvertEntry>(libs.filter.GetEntryByOrdinal(2));
-    libs.setup = reinterpret_cast<SetupEntry>(libs.filter.GetEntryByOrdinal(3));
-    libs.escape = reinterpret_cast<EscapeEntry>(libs.filter.GetEntry("EscapeSetup"));
+    libs.open = libs.filter.GetEntryAs<OpenEntry>(1);
+    libs.convert = libs.filter.GetEntryAs<ConvertEntry>(2);
+    libs.setup = libs.filter.GetEntryAs<SetupEntry>(3);
+    libs.escape = libs.filter.GetEntryAs<EscapeEntry>("EscapeSetup");
     return libs.open && libs.convert;
 }
 

@@ -41,7 +41,7 @@ void ReportProgress(USHORT done, USHORT total, LPARAM)
 
 template <typename Entry> Entry EntryOf(CLibraryLoader& library, const char* name)
 {
-    return reinterpret_cast<Entry>(library.GetEntry(name));
+    return library.GetEntryAs<Entry>(name);
 }
 
 } // namespace

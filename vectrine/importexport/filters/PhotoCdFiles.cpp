@@ -38,7 +38,7 @@ namespace PhotoCdBitmap {
 
 template <typename Entry> Entry FilesEntry(CLibraryLoader& library, const char* name)
 {
-    return reinterpret_cast<Entry>(library.GetEntry(name));
+    return library.GetEntryAs<Entry>(name);
 }
 
 // While a picture is written, the library's progress goes to this, which

@@ -19,6 +19,15 @@ public:
     // Null when nothing is loaded.
     FARPROC GetEntry(const char* name) const;
     FARPROC GetEntryByOrdinal(WORD ordinal) const;
+    // The entry as the function type it is known to have; null when absent.
+    template <typename Entry> Entry GetEntryAs(const char* name) const
+    {
+        return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetEntry(name)));
+    }
+    template <typename Entry> Entry GetEntryAs(WORD ordinal) const
+    {
+        return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetEntryByOrdinal(ordinal)));
+    }
     // Whether a library was held.
     bool Free();
 

@@ -72,7 +72,7 @@ protected:
         CoreTest::TearDown();
     }
     std::string Native(const std::string& name) const { return (GetSandbox().Root() / name).string(); }
-    template <typename T> T Entry(const char* name) { return reinterpret_cast<T>(m_library.GetEntry(name)); }
+    template <typename T> T Entry(const char* name) { return m_library.GetEntryAs<T>(name); }
 
     HPCD OpenPack(const std::string& path)
     {
@@ -115,7 +115,9 @@ TEST_F(PhotoCdTest, BitmapsAreWrittenAtTheirSizeWithRowsFromTheBottom)
     Entry<PCDsetResolution_t>("PCDsetResolution")(image, PCD_BASE_4);
     // Three quarter turns: written mirrored (7), then put back.
     ASSERT_EQ(Entry<PCDsetTransform_t>("PCDsetTransform")(image, 6), PCD_OK);
-    Reports reports { image, Entry<PCDgetTransform_t>("PCDgetTransform") };
+    Reports reports;
+    reports.image = image;
+    reports.getTransform = Entry<PCDgetTransform_t>("PCDgetTransform");
     Entry<PCDsetProgress_t>("PCDsetProgress")(image, Record, reinterpret_cast<LPARAM>(&reports));
     const std::string whole = Native("whole.bmp");
     ASSERT_EQ(WritePhotoCdBitmap(m_library, image, nullptr, Win(whole)), 0);

@@ -382,7 +382,7 @@ void CDimensionLineDo::ReadOlderStyle(CArchive& ar, int schema)
         QCFF::Serialize(ar, storedUnits);
         QCFF::Serialize(ar, precision);
         position = storedPosition;
-        units = storedUnits < 0 ? kUnitInches : storedUnits;
+        units = storedUnits < 0 ? static_cast<int>(kUnitInches) : storedUnits;
     }
     m_pStyle->SetPrecision(precision);
     m_pStyle->SetUnits(units);
