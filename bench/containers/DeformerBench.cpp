@@ -15,6 +15,7 @@
 #include <Raster/Deformer.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstring>
 #include <QPainter>
 #include <QPolygonF>
@@ -24,7 +25,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 namespace {
+
+// Both sides on one core, as the deformer runs: the painter would otherwise
+// spread its spans over a thread per processor, and its time on the clock
+// would be a fraction of its work.
+const bool g_oneCore = [] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(0, sched_getcpu()), &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
+}();
 
 constexpr int kSide = 2000;
 const char* const kWork = "perspective warp of a 2000 x 2000 picture, bilinear";

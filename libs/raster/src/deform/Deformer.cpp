@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Raster {
 
@@ -49,6 +50,44 @@ constexpr double kFastLimit = 1 << 30;
 // single values (so the same results), half the divisions issued.
 typedef double Pair __attribute__((vector_size(16)));
 
+// The destination pixels [first, last) of a row whose source point can lie
+// within half a pixel of the rectangle: where the mapping's weight stays
+// positive along the row, the source point moves along a line, so the pixels
+// that reach the rectangle are one stretch, bounded by four linear
+// inequalities, widened by two pixels for rounding. Elsewhere the whole row.
+std::pair<LONG, LONG> ReachingStretch(const Q2DMatrix3x3& m, const Q2DDblSize& offset, double py, LONG from, LONG to,
+                                      const CRect& rect)
+{
+    if (from >= to)
+        return { from, to };
+    const double x0 = m(0, 1) * py + m(0, 2), y0 = m(1, 1) * py + m(1, 2), w0 = m(2, 1) * py + m(2, 2);
+    const double pxFrom = from + 0.5 + offset.cx, pxTo = to - 0.5 + offset.cx;
+    const double wFrom = m(2, 0) * pxFrom + w0, wTo = m(2, 0) * pxTo + w0;
+    if (!(wFrom > 0 && wTo > 0 && std::isfinite(x0) && std::isfinite(y0) && std::isfinite(w0)))
+        return { from, to };
+    // Each bound as alpha * px + beta >= 0, with source point = (X, Y) / W.
+    double low = pxFrom, high = pxTo;
+    const auto bound = [&](double alpha, double beta) {
+        if (alpha > 0)
+            low = std::max(low, -beta / alpha);
+        else if (alpha < 0)
+            high = std::min(high, -beta / alpha);
+        else if (beta < 0)
+            high = low - 1;
+    };
+    const double left = rect.left - 1.0, right = rect.right + 1.0, top = rect.top - 1.0, bottom = rect.bottom + 1.0;
+    bound(m(0, 0) - left * m(2, 0), x0 - left * w0);
+    bound(right * m(2, 0) - m(0, 0), right * w0 - x0);
+    bound(m(1, 0) - top * m(2, 0), y0 - top * w0);
+    bound(bottom * m(2, 0) - m(1, 0), bottom * w0 - y0);
+    if (!(low <= high))
+        return { from, from };
+    const double first = std::floor(low - 0.5 - offset.cx) - 2, last = std::ceil(high - 0.5 - offset.cx) + 3;
+    const LONG a = first <= from ? from : first >= to ? to : LONG(first);
+    const LONG b = last >= to ? to : last <= a ? a : LONG(last);
+    return { a, b };
+}
+
 // One destination row, bilinear: the mapping's row terms are worked out once,
 // so a pixel costs three multiply-adds and a division, and the four taps are
 // read straight from the source when all of them lie inside its rectangle.
@@ -65,7 +104,13 @@ void BilinearRow(BYTE* d, LONG y, LONG from, LONG to, const Q2DMatrix3x3& m, con
     const double py = y + 0.5 + offset.cy;
     const Pair rowXY = { m(0, 1) * py, m(1, 1) * py }, stepXY = { m(0, 0), m(1, 0) }, endXY = { m(0, 2), m(1, 2) };
     const double rowW = m(2, 1) * py, m20 = m(2, 0), m22 = m(2, 2);
-    for (LONG x = from; x < to; ++x, d += dl.bytes) {
+    // Only the stretch of the row that can reach the source is sampled; the
+    // rest is what sampling gives where every tap is outside.
+    const auto [first, last] = ReachingStretch(m, offset, py, from, to, rect);
+    const Px clear = keepAlpha ? kClear : Px { 0, 0, 0, 255 };
+    for (LONG x = from; x < first; ++x, d += dl.bytes)
+        dl.Store(d, clear);
+    for (LONG x = first; x < last; ++x, d += dl.bytes) {
         const double px = x + 0.5 + offset.cx;
         const Pair pxs = { px, px };
         Pair s = stepXY * pxs + rowXY + endXY;
@@ -113,6 +158,8 @@ void BilinearRow(BYTE* d, LONG y, LONG from, LONG to, const Q2DMatrix3x3& m, con
             out = Px { Div255(out.b * out.a), Div255(out.g * out.a), Div255(out.r * out.a), 255 };
         dl.Store(d, out);
     }
+    for (LONG x = last; x < to; ++x, d += dl.bytes)
+        dl.Store(d, clear);
 }
 
 } // namespace
