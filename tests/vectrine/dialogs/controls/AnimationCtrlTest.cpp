@@ -161,11 +161,15 @@ TEST_F(AnimationCtrlTest, PlayingFramesReachTheWindow)
     ASSERT_TRUE(PumpUntil([&] { return m_ctrl->GetCurrentFrame() == 1; }));
     PumpUntil([] { return false; }, 50);
     m_ctrl->Stop();
+    // On a busy machine playing may have gone on a frame or two: the window
+    // shows the frame it stopped on, a band of that frame's colour.
+    const int frame = m_ctrl->GetCurrentFrame();
+    static const COLORREF bands[] = { RGB(220, 30, 30), RGB(30, 160, 30), RGB(30, 60, 220), RGB(230, 170, 0) };
     m_ctrl->UpdateWindow();
     CClientDC dc(m_ctrl.get());
     const CRect shown = m_ctrl->GetDisplayRect();
-    EXPECT_EQ(dc.GetPixel(shown.left + 15, shown.top + 10), RGB(30, 160, 30)) << "the second frame's band";
-    EXPECT_EQ(dc.GetPixel(shown.left + 5, shown.top + 10), RGB(255, 255, 255));
+    EXPECT_EQ(dc.GetPixel(shown.left + frame * 10 + 5, shown.top + 10), bands[frame]) << "frame " << frame << "'s band";
+    EXPECT_EQ(dc.GetPixel(shown.left + (frame + 2) % 4 * 10 + 5, shown.top + 10), RGB(255, 255, 255));
     EXPECT_EQ(dc.GetPixel(2, 2), ::GetSysColor(COLOR_INFOBK)) << "the background around the frame";
     std::filesystem::create_directories(VN_TEST_OUTPUT);
     EXPECT_TRUE(::VnSaveWindowImage(m_owner.m_hWnd, CString(VN_TEST_OUTPUT "/animation-control-playing.png")));
