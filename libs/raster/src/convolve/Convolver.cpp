@@ -237,6 +237,9 @@ Sample Bias(size_t products)
 }
 
 
+// The sliding sums' alpha below which a result has no colour.
+constexpr float s_clearAlpha = 0.05f;
+
 // A pixel from its alpha-weighted sums (the colours times alpha / 255, then
 // alpha): the colours divided by the alpha, all rounded; colours 0 where the
 // alpha is clear (at most clearAlpha).
@@ -472,6 +475,8 @@ struct Lanes<Floats4>
         const __m128i zero = _mm_setzero_si128();
         return Floats4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero)));
     }
+    // Each pixel's alpha (its fourth lane) in all four of its lanes.
+    static VN_SLIDE_INLINE Floats4 Alphas(Floats4 v) { return Floats4(_mm_shuffle_ps(__m128(v), __m128(v), 0xFF)); }
     static VN_SLIDE_INLINE Bytes4 ToBytes(Floats4 v)
     {
         const __m128i whole = _mm_cvttps_epi32(__m128(v));
@@ -492,6 +497,10 @@ struct Lanes<Floats8>
     {
         return Floats8(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
     }
+    static inline __attribute__((target("avx2"))) Floats8 Alphas(Floats8 v)
+    {
+        return Floats8(_mm256_permute_ps(__m256(v), 0xFF));
+    }
     static VN_SLIDE_INLINE Bytes8 ToBytes(Floats8 v)
     {
         return __builtin_convertvector(__builtin_convertvector(v, Ints8), Bytes8);
@@ -507,6 +516,10 @@ struct Lanes<Floats16>
         // register, which the compiler warns of.)
         const __m512i whole = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         return Floats16(_mm512_maskz_cvtepi32_ps(0xFFFF, whole));
+    }
+    static inline __attribute__((target("avx512f"))) Floats16 Alphas(Floats16 v)
+    {
+        return Floats16(_mm512_maskz_permute_ps(0xFFFF, __m512(v), 0xFF));
     }
     static VN_SLIDE_INLINE Bytes16 ToBytes(Floats16 v)
     {
@@ -528,6 +541,32 @@ template <class V>
 VN_SLIDE_INLINE void StoreLanes(float* p, V v)
 {
     std::memcpy(p, &v, sizeof v);
+}
+
+// Four lanes to a pixel, in every vector's lanes: the colours' lanes set and
+// the alpha's clear, and the other way round.
+alignas(64) constexpr float s_colourLanes[16] = { 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0 };
+alignas(64) constexpr float s_alphaLanes[16] = { 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+
+// The samples of whole pixels as the weighted sums take them: each colour
+// times its pixel's alpha / 255, the alpha as it is.
+template <class V>
+VN_SLIDE_INLINE V WeighByAlpha(V v)
+{
+    const V colour = LoadLanes<V>(s_colourLanes), alpha = LoadLanes<V>(s_alphaLanes);
+    return v * (Lanes<V>::Alphas(v) * (1.0f / 255.0f) * colour + alpha);
+}
+
+// Whole pixels' weighted sums back to plain colours: each colour divided by
+// its pixel's alpha / 255, none where the alpha is at most clear.
+template <class V>
+VN_SLIDE_INLINE V Unweigh(V v, float clear)
+{
+    const V colour = LoadLanes<V>(s_colourLanes), alpha = LoadLanes<V>(s_alphaLanes);
+    const V a = Lanes<V>::Alphas(v);
+    const auto covered = a > clear;
+    const V unweight = covered ? 255.0f / (covered ? a : V {} + 1.0f) : V {};
+    return v * (unweight * colour + alpha);
 }
 
 // The sums of one run of lanes' windows.
@@ -576,7 +615,7 @@ struct DownBand
 // The windows of lanes [from, to) in groups of the vector's lanes, their sums
 // at state (nine groups of lanes to each group: the plain sum, then the
 // cosines' real and imaginary parts).
-template <class V>
+template <class V, bool Weighted>
 VN_SLIDE_INLINE size_t SlideDownLanes(const SlidingKernel& k, float* state, const DownBand& band, size_t from,
                                       size_t to)
 {
@@ -592,7 +631,18 @@ VN_SLIDE_INLINE size_t SlideDownLanes(const SlidingKernel& k, float* state, cons
             w.im[m] = LoadLanes<V>(s + n * size_t(1 + s_cosines + m));
         }
         for (size_t step = 0; step < band.steps; ++step) {
-            Slide(w, k, Lanes<V>::FromBytes(band.in[step] + j), Lanes<V>::FromBytes(band.out[step] + j));
+            V in = Lanes<V>::FromBytes(band.in[step] + j), out = Lanes<V>::FromBytes(band.out[step] + j);
+            if constexpr (Weighted && n == 1) {
+                // One sample: its pixel's alpha three bytes on at most.
+                if (j % 4 != 3) {
+                    in *= band.in[step][j | 3] * (1.0f / 255.0f);
+                    out *= band.out[step][j | 3] * (1.0f / 255.0f);
+                }
+            } else if constexpr (Weighted) {
+                in = WeighByAlpha(in);
+                out = WeighByAlpha(out);
+            }
+            Slide(w, k, in, out);
             if (band.results[step])
                 StoreLanes(band.results[step] + j, Weighed(w, k) * band.scale[step]);
         }
@@ -632,8 +682,12 @@ VN_SLIDE_INLINE void SlideAcross(const SlidingKernel& k, const float* line, size
 }
 
 // The whole convolution by sliding sums, in lanes of V (four in SSE2, eight in
-// AVX2, sixteen in AVX-512); float is the plain path.
-template <class V>
+// AVX2, sixteen in AVX-512); float is the plain path. Weighted (32-bit pixels
+// only): each pixel's colours weighted by its alpha as its rows enter and
+// leave the windows, and its sums divided by their alpha as they are written;
+// a result with less alpha than a twentieth of a unit has no colour, since the
+// sums' rounding leaves a few thousandths of a unit where the exact sums are 0.
+template <class V, bool Weighted>
 VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source,
                                        const CRect& rect, const CRect& target, const CRect& readable, int n,
                                        const SlidingKernel& k)
@@ -684,9 +738,9 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
             downScale[s] = keep ? k.Inverse(c + 1, rowTop, rowBottom) : 0.0f;
         }
         const DownBand band { ins.data(), outs.data(), results.data(), downScale.data(), steps };
-        size_t done = SlideDownLanes<V>(k, state.data(), band, 0, columns);
+        size_t done = SlideDownLanes<V, Weighted>(k, state.data(), band, 0, columns);
         if (done < columns)
-            SlideDownLanes<float>(k, state.data(), band, done, columns);
+            SlideDownLanes<float, Weighted>(k, state.data(), band, done, columns);
     };
 
     // Across: the sums' samples with r + 1 zeros each side, the band's rows
@@ -698,6 +752,8 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
     std::vector<float> acrossScale(count);
     for (size_t i = 0; i < count; ++i)
         acrossScale[i] = k.Inverse(rect.left + LONG(i), colLeft, colRight);
+    // The plain path's weighted sums of a row, before they are divided.
+    std::vector<float> weighed(lanes == 1 && Weighted ? count * 4 : 0);
 
     // The windows first hold only rows above the readable ones; then slide to
     // the row above the rectangle.
@@ -720,9 +776,15 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
                 for (int c = 0; c < n; ++c)
                     SlideAcross<float>(k, line.data() + c, size_t(n), first, count, acrossScale.data(),
                                        [&](size_t i, float v) VN_SLIDE_INLINE_LAMBDA {
-                                           to[i * size_t(n) + size_t(c)] =
-                                               BYTE(std::clamp(v + 0.5f, 0.0f, 255.0f));
+                                           if constexpr (Weighted)
+                                               weighed[i * 4 + size_t(c)] = v;
+                                           else
+                                               to[i * size_t(n) + size_t(c)] =
+                                                   BYTE(std::clamp(v + 0.5f, 0.0f, 255.0f));
                                        });
+                if constexpr (Weighted)
+                    for (size_t i = 0; i < count; ++i)
+                        StoreWeighted(to + i * 4, weighed.data() + i * 4, s_clearAlpha);
             }
         }
         if constexpr (lanes > 1) {
@@ -737,6 +799,8 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
             for (size_t g = 0; g < rows; ++g)
                 to[g] = destination->GetBits(CPoint(target.left, target.top + band - rect.top + LONG(g)));
             SlideAcross<V>(k, line.data(), lanes, first, count, acrossScale.data(), [&](size_t i, V v) VN_SLIDE_INLINE_LAMBDA {
+                if constexpr (Weighted)
+                    v = Unweigh(v, s_clearAlpha);
                 V limited = v + 0.5f;
                 limited = limited < 0.0f ? V {} : limited;
                 limited = limited > 255.0f ? V {} + 255.0f : limited;
@@ -754,100 +818,29 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
     }
 }
 
-// The alpha-weighted convolution of large kernels by the same sliding sums: a
-// pixel's colours times its alpha and its alpha side by side in the four
-// lanes of one vector, each readable column's window slid down a row at a
-// time, the row of its sums then slid across and written, each pass divided
-// by the fitted weights on readable samples. Rows are weighted as they enter
-// and kept in a ring until they leave, so a destination that is the source is
-// written only where nothing is still to be read. The sums' rounding leaves a
-// few thousandths of a unit where the exact sums are 0, so a result with less
-// alpha than a twentieth of a unit has no colour.
-void ConvolveWeightedSliding(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
-                             const CRect& target, const CRect& readable, const SlidingKernel& k)
+// The path of lanes V, weighted or not.
+template <class V>
+VN_SLIDE_INLINE void ConvolveSlidingAs(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source,
+                                       const CRect& rect, const CRect& target, const CRect& readable, int n,
+                                       bool weighted, const SlidingKernel& k)
 {
-    constexpr float clearAlpha = 0.05f;
-    const LONG r = k.r;
-    const LONG rowTop = std::max(readable.top, rect.top - r);
-    const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
-    const LONG colLeft = std::max(readable.left, rect.left - r);
-    const LONG colRight = std::min(readable.right, rect.right + r);
-    const size_t columns = size_t(colRight - colLeft);
-    const size_t width = size_t(rect.Width());
-
-    // Rows y - 2r - 1 to y, the one leaving and the one entering included.
-    const size_t ringRows = 2 * size_t(r) + 2;
-    std::vector<float> ring(ringRows * columns * 4);
-    const std::vector<float> none(columns * 4, 0.0f);
-    const auto rowAt = [&](LONG y) -> const float* {
-        if (y < rowTop || y >= rowBottom)
-            return none.data();
-        return ring.data() + size_t(y - rowTop) % ringRows * columns * 4;
-    };
-    const auto enter = [&](LONG y) -> const float* {
-        if (y < rowTop || y >= rowBottom)
-            return none.data();
-        float* at = ring.data() + size_t(y - rowTop) % ringRows * columns * 4;
-        const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
-        for (size_t x = 0; x < columns; ++x, pixel += 4, at += 4) {
-            const float alpha = pixel[3] * (1.0f / 255.0f);
-            at[0] = pixel[0] * alpha;
-            at[1] = pixel[1] * alpha;
-            at[2] = pixel[2] * alpha;
-            at[3] = pixel[3];
-        }
-        return rowAt(y);
-    };
-
-    std::vector<Window<Floats4>> windows(columns);
-    for (Window<Floats4>& w : windows) {
-        w.box = Floats4 {};
-        for (int m = 0; m < s_cosines; ++m)
-            w.re[m] = w.im[m] = Floats4 {};
-    }
-    // The row of down sums with r + 1 clear pixels each side, for the slide across.
-    std::vector<float> line((columns + 2 * size_t(r) + 2) * 4, 0.0f);
-    float* sums = line.data() + size_t(r + 1) * 4;
-    std::vector<float> acrossScale(width);
-    for (size_t i = 0; i < width; ++i)
-        acrossScale[i] = k.Inverse(rect.left + LONG(i), colLeft, colRight);
-    const size_t first = size_t(rect.left - colLeft + r);
-
-    // The windows start centred on the row r + 1 above the first readable one,
-    // holding nothing, and step down to the rectangle's last row.
-    for (LONG centre = rowTop - r; centre < rect.bottom; ++centre) {
-        const float* in = enter(centre + r);
-        const float* out = rowAt(centre - r - 1);
-        const bool emit = centre >= rect.top;
-        const float scale = emit ? k.Inverse(centre, rowTop, rowBottom) : 0.0f;
-        for (size_t x = 0; x < columns; ++x) {
-            Slide(windows[x], k, LoadLanes<Floats4>(in + 4 * x), LoadLanes<Floats4>(out + 4 * x));
-            if (emit)
-                StoreLanes(sums + 4 * x, Weighed(windows[x], k) * scale);
-        }
-        if (!emit)
-            continue;
-        BYTE* row = destination->GetBits(CPoint(target.left, target.top + centre - rect.top));
-        SlideAcross<Floats4>(k, line.data(), 4, first, width, acrossScale.data(),
-                             [&](size_t i, Floats4 v) VN_SLIDE_INLINE_LAMBDA {
-                                 float lanes[4];
-                                 StoreLanes(lanes, v);
-                                 StoreWeighted(row + i * 4, lanes, clearAlpha);
-                             });
-    }
+    if (weighted)
+        ConvolveSlidingIn<V, true>(destination, source, rect, target, readable, n, k);
+    else
+        ConvolveSlidingIn<V, false>(destination, source, rect, target, readable, n, k);
 }
 
 void ConvolveSlidingPlain(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
-                          const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
+                          const CRect& target, const CRect& readable, int n, bool weighted, const SlidingKernel& k)
 {
-    ConvolveSlidingIn<float>(destination, source, rect, target, readable, n, k);
+    ConvolveSlidingAs<float>(destination, source, rect, target, readable, n, weighted, k);
 }
 
 #if defined(__SSE2__)
 void ConvolveSlidingSSE2(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
-                         const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
+                         const CRect& target, const CRect& readable, int n, bool weighted, const SlidingKernel& k)
 {
-    ConvolveSlidingIn<Floats4>(destination, source, rect, target, readable, n, k);
+    ConvolveSlidingAs<Floats4>(destination, source, rect, target, readable, n, weighted, k);
 }
 #endif
 
@@ -855,34 +848,35 @@ void ConvolveSlidingSSE2(Kernel::CBaseBitmap* destination, const Kernel::CBaseBi
 __attribute__((target("avx2,fma"))) void ConvolveSlidingWide(Kernel::CBaseBitmap* destination,
                                                              const Kernel::CBaseBitmap* source, const CRect& rect,
                                                              const CRect& target, const CRect& readable, int n,
-                                                             const SlidingKernel& k)
+                                                             bool weighted, const SlidingKernel& k)
 {
-    ConvolveSlidingIn<Floats8>(destination, source, rect, target, readable, n, k);
+    ConvolveSlidingAs<Floats8>(destination, source, rect, target, readable, n, weighted, k);
 }
 
 __attribute__((target("avx512f,avx512bw,avx2,fma"))) void ConvolveSliding512(
     Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect, const CRect& target,
-    const CRect& readable, int n, const SlidingKernel& k)
+    const CRect& readable, int n, bool weighted, const SlidingKernel& k)
 {
-    ConvolveSlidingIn<Floats16>(destination, source, rect, target, readable, n, k);
+    ConvolveSlidingAs<Floats16>(destination, source, rect, target, readable, n, weighted, k);
 }
 #endif
 
-// The widest path the processor has.
+// The widest path the processor has; weighted (32-bit pixels only) weighs the
+// colours by their alpha.
 void ConvolveSliding(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
-                     const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
+                     const CRect& target, const CRect& readable, int n, bool weighted, const SlidingKernel& k)
 {
 #if defined(VN_SLIDING_WIDE)
     if (Kernel::IsAVX512VBMIAvailable())
-        return ConvolveSliding512(destination, source, rect, target, readable, n, k);
+        return ConvolveSliding512(destination, source, rect, target, readable, n, weighted, k);
     if (Kernel::IsAVX2Available())
-        return ConvolveSlidingWide(destination, source, rect, target, readable, n, k);
+        return ConvolveSlidingWide(destination, source, rect, target, readable, n, weighted, k);
 #endif
 #if defined(__SSE2__)
     if (Kernel::IsSSEAvailable())
-        return ConvolveSlidingSSE2(destination, source, rect, target, readable, n, k);
+        return ConvolveSlidingSSE2(destination, source, rect, target, readable, n, weighted, k);
 #endif
-    ConvolveSlidingPlain(destination, source, rect, target, readable, n, k);
+    ConvolveSlidingPlain(destination, source, rect, target, readable, n, weighted, k);
 }
 
 } // namespace
@@ -960,13 +954,13 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     const int r = GetRadius();
     if (n == 4 && m_alphaMode == Alpha_Weighted) {
         if (r >= m_slidingRadius)
-            ConvolveWeightedSliding(destination, source, rect, target, readable, FitCosines(m_blur, r));
+            ConvolveSliding(destination, source, rect, target, readable, n, true, FitCosines(m_blur, r));
         else
             ConvolveWeighted(destination, source, rect, target, readable, m_weights);
         return true;
     }
     if (r >= (n == 1 ? m_slidingRadius8 : m_slidingRadius)) {
-        ConvolveSliding(destination, source, rect, target, readable, n, FitCosines(m_blur, r));
+        ConvolveSliding(destination, source, rect, target, readable, n, false, FitCosines(m_blur, r));
         return true;
     }
     // The vector units where the build has them and the processor answers for them.
