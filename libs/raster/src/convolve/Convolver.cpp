@@ -255,88 +255,6 @@ inline void StoreWeighted(BYTE* pixel, const float* sums, float clearAlpha)
     pixel[3] = toByte(alpha);
 }
 
-// The colours of 32-bit pixels weighted by their alpha, in single precision:
-// a colour is the alpha-weighted mean around it, which a nearly transparent
-// result divides by its small alpha, too finely for 16-bit samples.
-void ConvolveWeighted(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
-                      const CRect& target, const CRect& readable, const std::vector<double>& kernel)
-{
-    const int r = int(kernel.size()) - 1;
-    std::vector<float> weights(kernel.begin(), kernel.end());
-    const LONG width = rect.Width();
-    const LONG rowTop = std::max(readable.top, rect.top - r);
-    const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
-    const LONG colLeft = std::max(readable.left, rect.left - r);
-    const LONG colRight = std::min(readable.right, rect.right + r);
-    const size_t stride = size_t(width) * 4;
-    const size_t padded = (size_t(width) + 2 * size_t(r)) * 4;
-
-    // Every weight that lands outside the readable area is left out and the
-    // rest scaled back up to 1, per column here and per row below.
-    std::vector<float> columnScale(static_cast<size_t>(width));
-    for (LONG x = 0; x < width; ++x) {
-        float sum = 0.0f;
-        for (int d = -r; d <= r; ++d)
-            if (rect.left + x + d >= readable.left && rect.left + x + d < readable.right)
-                sum += weights[size_t(std::abs(d))];
-        columnScale[size_t(x)] = 1.0f / sum;
-    }
-    std::vector<float> across(size_t(rowBottom - rowTop) * stride);
-    std::vector<float> line(padded);
-    for (LONG y = rowTop; y < rowBottom; ++y) {
-        std::fill(line.begin(), line.end(), 0.0f);
-        const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
-        for (LONG x = colLeft; x < colRight; ++x, pixel += 4) {
-            float* to = &line[size_t(x - rect.left + r) * 4];
-            const float alpha = pixel[3] * (1.0f / 255.0f);
-            to[0] = pixel[0] * alpha;
-            to[1] = pixel[1] * alpha;
-            to[2] = pixel[2] * alpha;
-            to[3] = pixel[3];
-        }
-        float* out = &across[size_t(y - rowTop) * stride];
-        const float* centre = &line[size_t(r) * 4];
-        for (size_t j = 0; j < stride; ++j)
-            out[j] = weights[0] * centre[j];
-        for (int d = 1; d <= r; ++d) {
-            const float w = weights[size_t(d)];
-            const float* left = centre - size_t(d) * 4;
-            const float* right = centre + size_t(d) * 4;
-            for (size_t j = 0; j < stride; ++j)
-                out[j] += w * (left[j] + right[j]);
-        }
-        for (LONG x = 0; x < width; ++x)
-            for (int k = 0; k < 4; ++k)
-                out[size_t(x) * 4 + size_t(k)] *= columnScale[size_t(x)];
-    }
-    // Down the columns; the sums are all made before any byte is written, so
-    // the destination may be the source.
-    std::vector<float> results(size_t(rect.Height()) * stride);
-    for (LONG y = rect.top; y < rect.bottom; ++y) {
-        float* out = &results[size_t(y - rect.top) * stride];
-        float sum = 0.0f;
-        for (int d = -r; d <= r; ++d) {
-            const LONG from = y + d;
-            if (from < rowTop || from >= rowBottom)
-                continue;
-            const float w = weights[size_t(std::abs(d))];
-            sum += w;
-            const float* in = &across[size_t(from - rowTop) * stride];
-            for (size_t j = 0; j < stride; ++j)
-                out[j] += w * in[j];
-        }
-        const float scale = 1.0f / sum;
-        for (size_t j = 0; j < stride; ++j)
-            out[j] *= scale;
-    }
-    for (LONG y = 0; y < rect.Height(); ++y) {
-        const float* in = &results[size_t(y) * stride];
-        BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y));
-        for (LONG x = 0; x < width; ++x, pixel += 4, in += 4)
-            StoreWeighted(pixel, in, 0.0f);
-    }
-}
-
 // Large kernels as sliding sums. The Gaussian over -r..r is fitted by least
 // squares with a constant and four cosines of periods spread over a little more
 // than the window, K(k) = a0 + sum am cos(m w k); the sum of a line's samples
@@ -816,6 +734,206 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
             });
         }
     }
+}
+
+// The colours of 32-bit pixels weighted by their alpha, tap by tap in single
+// precision (a colour is the alpha-weighted mean around it, which a nearly
+// transparent result divides by its small alpha, too finely for 16-bit
+// samples), in lanes of V. Rows are weighted and convolved across as they
+// enter a ring of the 2r + 1 rows a result row needs; each result row is
+// summed down from the ring, divided by its alpha and written once the rows r
+// below it are in, so a destination that is the source is written only where
+// nothing is still to be read. Every pass is renormalised over the readable
+// pixels.
+struct WeightedTap
+{
+    const float* a;
+    const float* b;
+    float w;
+};
+
+// out[j] = the taps' sums at j (times scale[j] where given) for j in [0,
+// length), length a multiple of four vectors; four vectors at a time, so that
+// the sums do not wait on each other.
+template <class V>
+VN_SLIDE_INLINE void ApplyWeightedTaps(float* out, const WeightedTap* taps, size_t count, size_t length,
+                                       const float* scale)
+{
+    constexpr size_t n = Lanes<V>::count;
+    for (size_t j = 0; j < length; j += 4 * n) {
+        V s0 {}, s1 {}, s2 {}, s3 {};
+        for (size_t t = 0; t < count; ++t) {
+            const WeightedTap& tap = taps[t];
+            const float* a = tap.a + j;
+            V v0 = LoadLanes<V>(a), v1 = LoadLanes<V>(a + n), v2 = LoadLanes<V>(a + 2 * n),
+              v3 = LoadLanes<V>(a + 3 * n);
+            if (tap.b) {
+                const float* b = tap.b + j;
+                v0 += LoadLanes<V>(b);
+                v1 += LoadLanes<V>(b + n);
+                v2 += LoadLanes<V>(b + 2 * n);
+                v3 += LoadLanes<V>(b + 3 * n);
+            }
+            s0 += v0 * tap.w;
+            s1 += v1 * tap.w;
+            s2 += v2 * tap.w;
+            s3 += v3 * tap.w;
+        }
+        if (scale) {
+            s0 *= LoadLanes<V>(scale + j);
+            s1 *= LoadLanes<V>(scale + j + n);
+            s2 *= LoadLanes<V>(scale + j + 2 * n);
+            s3 *= LoadLanes<V>(scale + j + 3 * n);
+        }
+        StoreLanes(out + j, s0);
+        StoreLanes(out + j + n, s1);
+        StoreLanes(out + j + 2 * n, s2);
+        StoreLanes(out + j + 3 * n, s3);
+    }
+}
+
+template <class V>
+VN_SLIDE_INLINE void ConvolveWeightedIn(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source,
+                                        const CRect& rect, const CRect& target, const CRect& readable,
+                                        const std::vector<double>& kernel)
+{
+    constexpr size_t lanes = Lanes<V>::count;
+    const int r = int(kernel.size()) - 1;
+    const size_t reach = size_t(r) * 4;
+    const size_t width = size_t(rect.Width());
+    const LONG rowTop = std::max(readable.top, rect.top - r);
+    const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
+    const LONG colLeft = std::max(readable.left, rect.left - r);
+    const LONG colRight = std::min(readable.right, rect.right + r);
+    // A row's samples, as many as whole groups of four vectors take.
+    const size_t stride = (width * 4 + 4 * lanes - 1) / (4 * lanes) * (4 * lanes);
+
+    // Every weight that lands outside the readable area is left out and the
+    // rest scaled back up to 1, per column here and per row below.
+    std::vector<float> columnScale(stride, 0.0f);
+    for (size_t x = 0; x < width; ++x) {
+        float sum = 0.0f;
+        for (int d = -r; d <= r; ++d)
+            if (rect.left + LONG(x) + d >= readable.left && rect.left + LONG(x) + d < readable.right)
+                sum += float(kernel[size_t(std::abs(d))]);
+        std::fill_n(&columnScale[x * 4], 4, 1.0f / sum);
+    }
+    // The weighted row with r clear pixels before the rectangle's first column
+    // (and the readable ones after its last), clear where the readable area ends.
+    std::vector<float> line(reach + stride + reach + 4 * lanes, 0.0f);
+    float* const centre = line.data() + reach;
+    std::vector<WeightedTap> across;
+    across.push_back({ centre, nullptr, float(kernel[0]) });
+    for (int d = 1; d <= r; ++d)
+        across.push_back({ centre - size_t(d) * 4, centre + size_t(d) * 4, float(kernel[size_t(d)]) });
+
+    const size_t ringRows = std::min<size_t>(size_t(2 * r + 1), size_t(rowBottom - rowTop));
+    std::vector<float> ring(ringRows * stride);
+    const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * stride; };
+    const size_t columns = size_t(colRight - colLeft) * 4;
+    float* const first = centre + size_t(colLeft - rect.left) * 4;
+    // The last few bytes of a row, weighed from a copy so that no vector reads past it.
+    alignas(64) BYTE tail[lanes < 4 ? 4 : lanes] = {};
+    const auto enter = [&](LONG y) VN_SLIDE_INLINE_LAMBDA {
+        const BYTE* bytes = source->GetBits(CPoint(colLeft, y));
+        size_t j = 0;
+        if constexpr (lanes == 1) {
+            for (; j < columns; ++j)
+                first[j] = j % 4 == 3 ? float(bytes[j]) : bytes[j] * (bytes[j | 3] * (1.0f / 255.0f));
+        } else {
+            for (; j + lanes <= columns; j += lanes)
+                StoreLanes(first + j, WeighByAlpha(Lanes<V>::FromBytes(bytes + j)));
+            if (j < columns) {
+                std::memcpy(tail, bytes + j, columns - j);
+                alignas(64) float weighed[lanes];
+                StoreLanes(weighed, WeighByAlpha(Lanes<V>::FromBytes(tail)));
+                std::copy_n(weighed, columns - j, first + j);
+            }
+        }
+        ApplyWeightedTaps<V>(ringRow(y), across.data(), across.size(), stride, columnScale.data());
+    };
+
+    std::vector<WeightedTap> down;
+    std::vector<float> sums(stride);
+    LONG made = rowTop;
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+        for (; made <= std::min<LONG>(y + r, rowBottom - 1); ++made)
+            enter(made);
+        down.clear();
+        const LONG above = std::max<LONG>(rowTop, y - r), last = std::min<LONG>(y + r, rowBottom - 1);
+        double inside = 0.0;
+        for (LONG from = above; from <= last; ++from)
+            inside += kernel[size_t(std::abs(from - y))];
+        down.push_back({ ringRow(y), nullptr, float(kernel[0] / inside) });
+        for (int d = 1; d <= r; ++d) {
+            const bool up = y - d >= above, low = y + d <= last;
+            if (up || low)
+                down.push_back({ up ? ringRow(y - d) : ringRow(y + d), up && low ? ringRow(y + d) : nullptr,
+                                 float(kernel[size_t(d)] / inside) });
+        }
+        ApplyWeightedTaps<V>(sums.data(), down.data(), down.size(), stride, nullptr);
+        BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
+        if constexpr (lanes == 1) {
+            for (size_t x = 0; x < width; ++x)
+                StoreWeighted(pixel + x * 4, sums.data() + x * 4, 0.0f);
+        } else {
+            for (size_t j = 0; j < width * 4; j += lanes) {
+                V limited = Unweigh(LoadLanes<V>(sums.data() + j), 0.0f) + 0.5f;
+                limited = limited < 0.0f ? V {} : limited;
+                limited = limited > 255.0f ? V {} + 255.0f : limited;
+                const auto whole = Lanes<V>::ToBytes(limited);
+                std::memcpy(pixel + j, &whole, std::min(lanes, width * 4 - j));
+            }
+        }
+    }
+}
+
+void ConvolveWeightedPlain(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                           const CRect& target, const CRect& readable, const std::vector<double>& kernel)
+{
+    ConvolveWeightedIn<float>(destination, source, rect, target, readable, kernel);
+}
+
+#if defined(__SSE2__)
+void ConvolveWeightedSSE2(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                          const CRect& target, const CRect& readable, const std::vector<double>& kernel)
+{
+    ConvolveWeightedIn<Floats4>(destination, source, rect, target, readable, kernel);
+}
+#endif
+
+#if defined(VN_SLIDING_WIDE)
+__attribute__((target("avx2,fma"))) void ConvolveWeightedWide(Kernel::CBaseBitmap* destination,
+                                                              const Kernel::CBaseBitmap* source, const CRect& rect,
+                                                              const CRect& target, const CRect& readable,
+                                                              const std::vector<double>& kernel)
+{
+    ConvolveWeightedIn<Floats8>(destination, source, rect, target, readable, kernel);
+}
+
+__attribute__((target("avx512f,avx512bw,avx2,fma"))) void ConvolveWeighted512(
+    Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect, const CRect& target,
+    const CRect& readable, const std::vector<double>& kernel)
+{
+    ConvolveWeightedIn<Floats16>(destination, source, rect, target, readable, kernel);
+}
+#endif
+
+// The widest path the processor has.
+void ConvolveWeighted(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                      const CRect& target, const CRect& readable, const std::vector<double>& kernel)
+{
+#if defined(VN_SLIDING_WIDE)
+    if (Kernel::IsAVX512VBMIAvailable())
+        return ConvolveWeighted512(destination, source, rect, target, readable, kernel);
+    if (Kernel::IsAVX2Available())
+        return ConvolveWeightedWide(destination, source, rect, target, readable, kernel);
+#endif
+#if defined(__SSE2__)
+    if (Kernel::IsSSEAvailable())
+        return ConvolveWeightedSSE2(destination, source, rect, target, readable, kernel);
+#endif
+    ConvolveWeightedPlain(destination, source, rect, target, readable, kernel);
 }
 
 // The path of lanes V, weighted or not.
