@@ -286,49 +286,90 @@ TEST(GaussianBlur, ARectangleReadsOnlyTheReadablePixelsAroundIt)
 
 // Weighted by alpha, a colour is the alpha-weighted mean of its neighbours'
 // colours and the alpha blurred on its own: transparent pixels lend no colour,
-// and a pixel with no alpha near it keeps none.
+// and a pixel with no alpha near it keeps none. Down every path, against the
+// definition in doubles, on noise with a transparent margin and holes, a clear
+// frame, opaque noise and one opaque pixel; radius 1, frames narrower than the
+// kernel and widths that end inside a vector; a rectangle inside a readable
+// area inside the bitmap, written in place with nothing outside it changed.
 TEST(GaussianBlur, AlphaWeightedColoursComeFromTheOpaqueNeighbours)
 {
-    constexpr LONG w = 61, h = 37;
-    auto frame = RandomFrame(w, h, 9);
-    CBitmap& bitmap = *frame->GetBitmap();
-    for (LONG y = 0; y < h; ++y)
-        for (LONG x = 0; x < w; ++x)
-            if (x < 12 || (x / 7 + y / 5) % 4 == 0)
-                bitmap.GetBits(CPoint(x, y))[3] = 0;
-    const Kernel::CPtr<CBitmap> before = CopyOf(bitmap);
-    const double blur = 1.5;
-    const int r = Raster::CConvolver::GetGaussianRadius(blur);
-    Raster::CConvolver convolver;
-    ASSERT_TRUE(convolver.SetGaussian(blur));
-    convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
-    ASSERT_TRUE(convolver.Convolve(&bitmap, &bitmap, CRect(0, 0, w, h), CPoint(0, 0)));
-    double worstAlpha = 0, worstColour = 0;
-    for (LONG y = 0; y < h; ++y)
-        for (LONG x = 0; x < w; ++x) {
-            double total = 0, alpha = 0, colour[3] = {};
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -r; dx <= r; ++dx) {
-                    if (x + dx < 0 || x + dx >= w || y + dy < 0 || y + dy >= h)
-                        continue;
-                    const double k = std::exp(-double(dx * dx + dy * dy) / (2 * blur * blur));
-                    const BYTE* p = before->GetBits(CPoint(x + dx, y + dy));
-                    total += k;
-                    alpha += k * p[3];
-                    for (int c = 0; c < 3; ++c)
-                        colour[c] += k * p[c] * p[3];
-                }
-            const BYTE* got = bitmap.GetBits(CPoint(x, y));
-            worstAlpha = std::max(worstAlpha, std::fabs(got[3] - alpha / total));
-            for (int c = 0; c < 3; ++c) {
-                if (alpha == 0)
-                    EXPECT_EQ(got[c], 0) << x << ", " << y;
-                else
-                    worstColour = std::max(worstColour, std::fabs(got[c] - colour[c] / alpha));
+    enum Picture { Holes, Clear, Opaque, OnePixel };
+    struct Case
+    {
+        Picture picture;
+        LONG w, h;
+        double blur;
+        CRect rect, readable;
+    };
+    const Case cases[] = {
+        { Holes, 61, 37, 1.5, CRect(0, 0, 61, 37), CRect(0, 0, 61, 37) },
+        { Holes, 61, 37, 0.4, CRect(0, 0, 61, 37), CRect(0, 0, 61, 37) },
+        { Holes, 61, 37, 5.0, CRect(7, 5, 50, 30), CRect(3, 2, 58, 35) },
+        { Clear, 23, 17, 2.0, CRect(0, 0, 23, 17), CRect(0, 0, 23, 17) },
+        { Opaque, 40, 30, 3.2, CRect(0, 0, 40, 30), CRect(0, 0, 40, 30) },
+        { OnePixel, 31, 21, 2.5, CRect(0, 0, 31, 21), CRect(0, 0, 31, 21) },
+        { Holes, 9, 5, 2.0, CRect(0, 0, 9, 5), CRect(0, 0, 9, 5) },
+        { Opaque, 3, 40, 4.0, CRect(0, 0, 3, 40), CRect(0, 0, 3, 40) },
+        { OnePixel, 1, 1, 2.0, CRect(0, 0, 1, 1), CRect(0, 0, 1, 1) },
+    };
+    for (const Case& test : cases) {
+        const LONG w = test.w, h = test.h;
+        auto frame = RandomFrame(w, h, 9);
+        CBitmap& bitmap = *frame->GetBitmap();
+        for (LONG y = 0; y < h; ++y)
+            for (LONG x = 0; x < w; ++x) {
+                BYTE& alpha = bitmap.GetBits(CPoint(x, y))[3];
+                if (test.picture == Clear || (test.picture == Holes && (x < w / 5 || (x / 7 + y / 5) % 4 == 0)))
+                    alpha = 0;
+                else if (test.picture == Opaque)
+                    alpha = 255;
+                else if (test.picture == OnePixel)
+                    alpha = x == w / 2 && y == h / 2 ? 255 : 0;
             }
-        }
-    EXPECT_LE(worstAlpha, 1.0);
-    EXPECT_LE(worstColour, 1.0);
+        const Kernel::CPtr<CBitmap> before = CopyOf(bitmap);
+        const double blur = test.blur;
+        const int r = Raster::CConvolver::GetGaussianRadius(blur);
+        ASSERT_GE(r, 1);
+        Raster::CConvolver convolver;
+        ASSERT_TRUE(convolver.SetGaussian(blur));
+        convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
+        OnEachPath([&](int path) {
+            SCOPED_TRACE(testing::Message() << "picture " << test.picture << ", " << w << " x " << h << ", blur "
+                                            << blur << ", path " << path);
+            const Kernel::CPtr<CBitmap> made = CopyOf(*before);
+            ASSERT_TRUE(convolver.Convolve(made, made, test.rect, test.rect.TopLeft(), &test.readable));
+            double worstAlpha = 0, worstColour = 0;
+            for (LONG y = 0; y < h; ++y)
+                for (LONG x = 0; x < w; ++x) {
+                    const BYTE* got = made->GetBits(CPoint(x, y));
+                    if (!test.rect.PtInRect(CPoint(x, y))) {
+                        ASSERT_TRUE(std::equal(got, got + 4, before->GetBits(CPoint(x, y)))) << x << ", " << y;
+                        continue;
+                    }
+                    double total = 0, alpha = 0, colour[3] = {};
+                    for (int dy = -r; dy <= r; ++dy)
+                        for (int dx = -r; dx <= r; ++dx) {
+                            if (!test.readable.PtInRect(CPoint(x + dx, y + dy)))
+                                continue;
+                            const double k = std::exp(-double(dx * dx + dy * dy) / (2 * blur * blur));
+                            const BYTE* p = before->GetBits(CPoint(x + dx, y + dy));
+                            total += k;
+                            alpha += k * p[3];
+                            for (int c = 0; c < 3; ++c)
+                                colour[c] += k * p[c] * p[3];
+                        }
+                    worstAlpha = std::max(worstAlpha, std::fabs(got[3] - alpha / total));
+                    for (int c = 0; c < 3; ++c) {
+                        if (alpha == 0)
+                            ASSERT_EQ(got[c], 0) << x << ", " << y;
+                        else
+                            worstColour = std::max(worstColour, std::fabs(got[c] - colour[c] / alpha));
+                    }
+                }
+            EXPECT_LE(worstAlpha, 1.0);
+            EXPECT_LE(worstColour, 1.0);
+        });
+    }
 }
 
 // Large kernels weighted by alpha slide as the others do, down every path: the
