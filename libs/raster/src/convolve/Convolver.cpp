@@ -723,6 +723,16 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
                 limited = limited < 0.0f ? V {} : limited;
                 limited = limited > 255.0f ? V {} + 255.0f : limited;
                 const auto whole = Lanes<V>::ToBytes(limited);
+                if (n == 4 && rows == lanes / 4) {
+                    // A whole band's pixels straight from the register.
+#pragma GCC unroll 4
+                    for (size_t g = 0; g < lanes / 4; ++g) {
+                        uint32_t pixel;
+                        std::memcpy(&pixel, reinterpret_cast<const BYTE*>(&whole) + g * 4, 4);
+                        std::memcpy(to[g] + i * 4, &pixel, 4);
+                    }
+                    return;
+                }
                 alignas(16) BYTE bytes[lanes];
                 std::memcpy(bytes, &whole, sizeof whole);
                 if (n == 4)
@@ -752,15 +762,15 @@ struct WeightedTap
     float w;
 };
 
-// out[j] = the taps' sums at j (times scale[j] where given) for j in [0,
-// length), length a multiple of four vectors; four vectors at a time, so that
-// the sums do not wait on each other.
+// out[j] = the taps' sums at j (times scale[j] where given) for j in [from,
+// to), both multiples of four vectors; four vectors at a time, so that the
+// sums do not wait on each other.
 template <class V>
-VN_SLIDE_INLINE void ApplyWeightedTaps(float* out, const WeightedTap* taps, size_t count, size_t length,
+VN_SLIDE_INLINE void ApplyWeightedTaps(float* out, const WeightedTap* taps, size_t count, size_t from, size_t to,
                                        const float* scale)
 {
     constexpr size_t n = Lanes<V>::count;
-    for (size_t j = 0; j < length; j += 4 * n) {
+    for (size_t j = from; j < to; j += 4 * n) {
         V s0 {}, s1 {}, s2 {}, s3 {};
         for (size_t t = 0; t < count; ++t) {
             const WeightedTap& tap = taps[t];
@@ -827,7 +837,13 @@ VN_SLIDE_INLINE void ConvolveWeightedIn(Kernel::CBaseBitmap* destination, const 
     for (int d = 1; d <= r; ++d)
         across.push_back({ centre - size_t(d) * 4, centre + size_t(d) * 4, float(kernel[size_t(d)]) });
 
-    const size_t ringRows = std::min<size_t>(size_t(2 * r + 1), size_t(rowBottom - rowTop));
+    // Result rows are made in bands of a few, each band down strips of columns
+    // narrow enough that the ring's part of a strip stays in the processor's
+    // first cache while every row of the band reads it. The ring holds the rows
+    // of a band and r more each side, never more rows than the readable area holds.
+    constexpr LONG bandRows = 8;
+    const size_t ringRows = std::min<size_t>(size_t(2 * r + bandRows), size_t(rowBottom - rowTop));
+    const size_t strip = std::max<size_t>(4 * lanes, (8192 / ringRows) / (4 * lanes) * (4 * lanes));
     std::vector<float> ring(ringRows * stride);
     const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * stride; };
     const size_t columns = size_t(colRight - colLeft) * 4;
@@ -850,39 +866,49 @@ VN_SLIDE_INLINE void ConvolveWeightedIn(Kernel::CBaseBitmap* destination, const 
                 std::copy_n(weighed, columns - j, first + j);
             }
         }
-        ApplyWeightedTaps<V>(ringRow(y), across.data(), across.size(), stride, columnScale.data());
+        ApplyWeightedTaps<V>(ringRow(y), across.data(), across.size(), 0, stride, columnScale.data());
     };
 
-    std::vector<WeightedTap> down;
+    std::vector<std::vector<WeightedTap>> down(static_cast<size_t>(bandRows));
     std::vector<float> sums(stride);
     LONG made = rowTop;
-    for (LONG y = rect.top; y < rect.bottom; ++y) {
-        for (; made <= std::min<LONG>(y + r, rowBottom - 1); ++made)
+    for (LONG band = rect.top; band < rect.bottom; band += bandRows) {
+        const LONG bandEnd = std::min<LONG>(band + bandRows, rect.bottom);
+        for (; made <= std::min<LONG>(bandEnd - 1 + r, rowBottom - 1); ++made)
             enter(made);
-        down.clear();
-        const LONG above = std::max<LONG>(rowTop, y - r), last = std::min<LONG>(y + r, rowBottom - 1);
-        double inside = 0.0;
-        for (LONG from = above; from <= last; ++from)
-            inside += kernel[size_t(std::abs(from - y))];
-        down.push_back({ ringRow(y), nullptr, float(kernel[0] / inside) });
-        for (int d = 1; d <= r; ++d) {
-            const bool up = y - d >= above, low = y + d <= last;
-            if (up || low)
-                down.push_back({ up ? ringRow(y - d) : ringRow(y + d), up && low ? ringRow(y + d) : nullptr,
-                                 float(kernel[size_t(d)] / inside) });
+        for (LONG y = band; y < bandEnd; ++y) {
+            std::vector<WeightedTap>& taps = down[size_t(y - band)];
+            taps.clear();
+            const LONG above = std::max<LONG>(rowTop, y - r), last = std::min<LONG>(y + r, rowBottom - 1);
+            double inside = 0.0;
+            for (LONG from = above; from <= last; ++from)
+                inside += kernel[size_t(std::abs(from - y))];
+            taps.push_back({ ringRow(y), nullptr, float(kernel[0] / inside) });
+            for (int d = 1; d <= r; ++d) {
+                const bool up = y - d >= above, low = y + d <= last;
+                if (up || low)
+                    taps.push_back({ up ? ringRow(y - d) : ringRow(y + d), up && low ? ringRow(y + d) : nullptr,
+                                     float(kernel[size_t(d)] / inside) });
+            }
         }
-        ApplyWeightedTaps<V>(sums.data(), down.data(), down.size(), stride, nullptr);
-        BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
-        if constexpr (lanes == 1) {
-            for (size_t x = 0; x < width; ++x)
-                StoreWeighted(pixel + x * 4, sums.data() + x * 4, 0.0f);
-        } else {
-            for (size_t j = 0; j < width * 4; j += lanes) {
-                V limited = Unweigh(LoadLanes<V>(sums.data() + j), 0.0f) + 0.5f;
-                limited = limited < 0.0f ? V {} : limited;
-                limited = limited > 255.0f ? V {} + 255.0f : limited;
-                const auto whole = Lanes<V>::ToBytes(limited);
-                std::memcpy(pixel + j, &whole, std::min(lanes, width * 4 - j));
+        for (size_t from = 0; from < width * 4; from += strip) {
+            const size_t to = std::min(stride, from + strip), end = std::min(width * 4, to);
+            for (LONG y = band; y < bandEnd; ++y) {
+                const std::vector<WeightedTap>& taps = down[size_t(y - band)];
+                ApplyWeightedTaps<V>(sums.data(), taps.data(), taps.size(), from, to, nullptr);
+                BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
+                if constexpr (lanes == 1) {
+                    for (size_t j = from; j < end; j += 4)
+                        StoreWeighted(pixel + j, sums.data() + j, 0.0f);
+                } else {
+                    for (size_t j = from; j < end; j += lanes) {
+                        V limited = Unweigh(LoadLanes<V>(sums.data() + j), 0.0f) + 0.5f;
+                        limited = limited < 0.0f ? V {} : limited;
+                        limited = limited > 255.0f ? V {} + 255.0f : limited;
+                        const auto whole = Lanes<V>::ToBytes(limited);
+                        std::memcpy(pixel + j, &whole, std::min(lanes, end - j));
+                    }
+                }
             }
         }
     }
