@@ -1097,7 +1097,7 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     const int n = bits / 8;
     const int r = GetRadius();
     if (n == 4 && m_alphaMode == Alpha_Weighted) {
-        if (r >= m_slidingRadius)
+        if (r >= m_slidingRadiusWeighted)
             ConvolveSliding(destination, source, rect, target, readable, n, true, FitCosines(m_blur, r));
         else
             ConvolveWeighted(destination, source, rect, target, readable, m_weights);

@@ -333,6 +333,8 @@ TEST(GaussianBlur, AlphaWeightedColoursComeFromTheOpaqueNeighbours)
         Raster::CConvolver convolver;
         ASSERT_TRUE(convolver.SetGaussian(blur));
         convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
+        // Tap by tap at every radius (the sliding sums are held to this form below).
+        convolver.SetSlidingRadius(Raster::CConvolver::s_nMaxRadius + 1);
         OnEachPath([&](int path) {
             SCOPED_TRACE(testing::Message() << "picture " << test.picture << ", " << w << " x " << h << ", blur "
                                             << blur << ", path " << path);
@@ -372,9 +374,10 @@ TEST(GaussianBlur, AlphaWeightedColoursComeFromTheOpaqueNeighbours)
     }
 }
 
-// Large kernels weighted by alpha slide as the others do, down every path: the
-// alpha within 1 of the direct form everywhere, the colours within 1 wherever
-// the alpha is more than a few units, and no colour where no alpha reaches.
+// Kernels weighted by alpha slide from their own sliding radius, as the large
+// plain ones do, down every path: the alpha within 1 of the direct form
+// everywhere, the colours within 1 wherever the alpha is more than a few
+// units, and no colour where no alpha reaches.
 // The pictures: noise with a transparent margin, transparent holes and faint
 // stripes; a clear frame whose colours are bright; opaque noise; one opaque
 // pixel in a clear frame; an opaque half beside a clear one of another colour.
@@ -397,6 +400,7 @@ TEST(GaussianBlur, AlphaWeightedSlidingStaysWithinOneOfTheDirectForm)
         { Clear, 67, 45, 6.7, CRect(0, 0, 67, 45) },       { Opaque, 131, 97, 6.7, CRect(0, 0, 131, 97) },
         { Opaque, 131, 97, 20.0, CRect(9, 5, 120, 90) },   { OnePixel, 131, 97, 6.7, CRect(0, 0, 131, 97) },
         { OnePixel, 131, 97, 20.0, CRect(0, 0, 131, 97) }, { HalfAndHalf, 131, 97, 9.5, CRect(0, 0, 131, 97) },
+        { Holes, 211, 163, 2.7, CRect(0, 0, 211, 163) },   { HalfAndHalf, 131, 97, 3.0, CRect(5, 7, 131, 97) },
         { Holes, 9, 5, 6.7, CRect(0, 0, 9, 5) },           { Opaque, 7, 30, 20.0, CRect(0, 0, 7, 30) },
         { OnePixel, 33, 3, 6.7, CRect(0, 0, 33, 3) },      { Holes, 37, 29, 20.0, CRect(3, 2, 30, 27) },
     };
@@ -432,7 +436,7 @@ TEST(GaussianBlur, AlphaWeightedSlidingStaysWithinOneOfTheDirectForm)
         Raster::CConvolver convolver, tapped;
         ASSERT_TRUE(convolver.SetGaussian(test.blur));
         ASSERT_TRUE(tapped.SetGaussian(test.blur));
-        ASSERT_GE(convolver.GetRadius(), Raster::CConvolver::s_nSlidingRadius);
+        ASSERT_GE(convolver.GetRadius(), Raster::CConvolver::s_nSlidingRadiusWeighted);
         convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
         tapped.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
         tapped.SetSlidingRadius(Raster::CConvolver::s_nMaxRadius + 1);
