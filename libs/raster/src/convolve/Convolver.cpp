@@ -662,7 +662,9 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
     };
 
     // Across: the sums' samples with r + 1 zeros each side, the band's rows
-    // side by side.
+    // side by side. The zeros are made once: each band writes only the samples
+    // between them (a short last band leaves the lanes of rows it lacks as the
+    // band before left them, and writes no results from them).
     const size_t across = size_t(colRight - colLeft) + 2 * size_t(r) + 2;
     const size_t first = size_t(rect.left - colLeft) + size_t(r);
     const size_t count = size_t(rect.Width());
@@ -689,7 +691,6 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
             BYTE* to = destination->GetBits(CPoint(target.left, target.top + band - rect.top + LONG(g)));
             const float* from = sums.data() + g * padded;
             if constexpr (lanes == 1) {
-                std::fill(line.begin(), line.end(), 0.0f);
                 std::copy_n(from, columns, line.data() + size_t(r + 1) * size_t(n));
                 for (int c = 0; c < n; ++c)
                     SlideAcross<float>(k, line.data() + c, size_t(n), first, count, acrossScale.data(),
@@ -706,7 +707,6 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
             }
         }
         if constexpr (lanes > 1) {
-            std::fill(line.begin(), line.end(), 0.0f);
             for (size_t g = 0; g < rows; ++g) {
                 const float* from = sums.data() + g * padded;
                 for (size_t x = 0; x < size_t(colRight - colLeft); ++x)
