@@ -618,8 +618,11 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
     const LONG colRight = std::min(readable.right, rect.right + r);
     const size_t columns = size_t(colRight - colLeft) * size_t(n);
     const size_t padded = (columns + lanes - 1) / lanes * lanes;
-    // Rows of the band side by side: as many as fill a vector's lanes.
-    const size_t bandRows = lanes == 1 ? 4 : std::max<size_t>(1, lanes / size_t(n));
+    // Rows slid across side by side: as many as fill a vector's lanes; the
+    // windows down slide through two such groups at a time, so that their sums
+    // are loaded and kept half as often.
+    const size_t groupRows = lanes == 1 ? 1 : std::max<size_t>(1, lanes / size_t(n));
+    const size_t bandRows = lanes == 1 ? 4 : 2 * groupRows;
     const bool copy = destination->GetBits() == source->GetBits();
 
     std::vector<float> state(padded * (2 * s_cosines + 1));
@@ -707,41 +710,46 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
             }
         }
         if constexpr (lanes > 1) {
-            for (size_t g = 0; g < rows; ++g) {
-                const float* from = sums.data() + g * padded;
-                for (size_t x = 0; x < size_t(colRight - colLeft); ++x)
-                    std::memcpy(&line[(x + size_t(r) + 1) * lanes + g * size_t(n)], from + x * size_t(n),
-                                size_t(n) * sizeof(float));
-            }
-            BYTE* to[lanes] = {};
-            for (size_t g = 0; g < rows; ++g)
-                to[g] = destination->GetBits(CPoint(target.left, target.top + band - rect.top + LONG(g)));
-            SlideAcross<V>(k, line.data(), lanes, first, count, acrossScale.data(), [&](size_t i, V v) VN_SLIDE_INLINE_LAMBDA {
-                if constexpr (Weighted)
-                    v = Unweigh(v, s_clearAlpha);
-                V limited = v + 0.5f;
-                limited = limited < 0.0f ? V {} : limited;
-                limited = limited > 255.0f ? V {} + 255.0f : limited;
-                const auto whole = Lanes<V>::ToBytes(limited);
-                if (n == 4 && rows == lanes / 4) {
-                    // A whole band's pixels straight from the register.
-#pragma GCC unroll 4
-                    for (size_t g = 0; g < lanes / 4; ++g) {
-                        uint32_t pixel;
-                        std::memcpy(&pixel, reinterpret_cast<const BYTE*>(&whole) + g * 4, 4);
-                        std::memcpy(to[g] + i * 4, &pixel, 4);
-                    }
-                    return;
+            for (size_t group = 0; group < rows; group += groupRows) {
+                const size_t rowsNow = std::min(groupRows, rows - group);
+                for (size_t g = 0; g < rowsNow; ++g) {
+                    const float* from = sums.data() + (group + g) * padded;
+                    for (size_t x = 0; x < size_t(colRight - colLeft); ++x)
+                        std::memcpy(&line[(x + size_t(r) + 1) * lanes + g * size_t(n)], from + x * size_t(n),
+                                    size_t(n) * sizeof(float));
                 }
-                alignas(16) BYTE bytes[lanes];
-                std::memcpy(bytes, &whole, sizeof whole);
-                if (n == 4)
-                    for (size_t g = 0; g < rows; ++g)
-                        std::memcpy(to[g] + i * 4, bytes + g * 4, 4);
-                else
-                    for (size_t g = 0; g < rows; ++g)
-                        std::memcpy(to[g] + i * size_t(n), bytes + g * size_t(n), size_t(n));
-            });
+                BYTE* to[lanes] = {};
+                for (size_t g = 0; g < rowsNow; ++g)
+                    to[g] = destination->GetBits(
+                        CPoint(target.left, target.top + band - rect.top + LONG(group) + LONG(g)));
+                SlideAcross<V>(k, line.data(), lanes, first, count, acrossScale.data(),
+                               [&](size_t i, V v) VN_SLIDE_INLINE_LAMBDA {
+                                   if constexpr (Weighted)
+                                       v = Unweigh(v, s_clearAlpha);
+                                   V limited = v + 0.5f;
+                                   limited = limited < 0.0f ? V {} : limited;
+                                   limited = limited > 255.0f ? V {} + 255.0f : limited;
+                                   const auto whole = Lanes<V>::ToBytes(limited);
+                                   if (n == 4 && rowsNow == lanes / 4) {
+                                       // A whole group's pixels straight from the register.
+#pragma GCC unroll 4
+                                       for (size_t g = 0; g < lanes / 4; ++g) {
+                                           uint32_t pixel;
+                                           std::memcpy(&pixel, reinterpret_cast<const BYTE*>(&whole) + g * 4, 4);
+                                           std::memcpy(to[g] + i * 4, &pixel, 4);
+                                       }
+                                       return;
+                                   }
+                                   alignas(16) BYTE bytes[lanes];
+                                   std::memcpy(bytes, &whole, sizeof whole);
+                                   if (n == 4)
+                                       for (size_t g = 0; g < rowsNow; ++g)
+                                           std::memcpy(to[g] + i * 4, bytes + g * 4, 4);
+                                   else
+                                       for (size_t g = 0; g < rowsNow; ++g)
+                                           std::memcpy(to[g] + i * size_t(n), bytes + g * size_t(n), size_t(n));
+                               });
+            }
         }
     }
 }
