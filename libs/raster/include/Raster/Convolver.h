@@ -5,7 +5,8 @@
 // processor have them, Kernel::IsAVX2Available and IsSSEAvailable; plain loops
 // give the same bytes); large kernels as sliding sums in single precision
 // (AVX-512, AVX2, SSE2 or plain loops, within 1 of each other); colours
-// weighted by alpha in single precision, large kernels as sliding sums too.
+// weighted by alpha in single precision down the same units, tap by tap or,
+// from a smaller radius than the others, as sliding sums.
 #pragma once
 
 #include <Kernel/BaseBitmap.h>
