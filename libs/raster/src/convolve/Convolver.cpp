@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -855,7 +856,7 @@ VN_SLIDE_INLINE void ConvolveWeightedIn(Kernel::CBaseBitmap* destination, const 
     std::vector<float> ring(ringRows * stride);
     const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * stride; };
     const size_t columns = size_t(colRight - colLeft) * 4;
-    float* const first = centre + size_t(colLeft - rect.left) * 4;
+    float* const first = centre + std::ptrdiff_t(colLeft - rect.left) * 4;
     // The last few bytes of a row, weighed from a copy so that no vector reads past it.
     alignas(64) BYTE tail[lanes < 4 ? 4 : lanes] = {};
     const auto enter = [&](LONG y) VN_SLIDE_INLINE_LAMBDA {
