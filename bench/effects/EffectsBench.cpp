@@ -438,9 +438,9 @@ void DropShadow(benchmark::State& state)
 
 VN_EFFECT(GaussianBlur)->Arg(2)->Arg(5)->Arg(20);
 VN_EFFECT(GaussianBlurFfmpeg)->Arg(2)->Arg(5)->Arg(20);
-VN_EFFECT(AlphaWeightedBlur)->Arg(20);
+VN_EFFECT(AlphaWeightedBlur)->Arg(2)->Arg(5)->Arg(20);
 VN_EFFECT(AlphaWeightedBlurDirect)->Arg(20);
-VN_EFFECT(AlphaWeightedBlurFfmpeg)->Arg(20);
+VN_EFFECT(AlphaWeightedBlurFfmpeg)->Arg(2)->Arg(5)->Arg(20);
 VN_EFFECT(HueSaturation);
 VN_EFFECT(HueSaturationFfmpeg);
 VN_EFFECT(UnsharpMask);

@@ -5,7 +5,8 @@
 // processor have them, Kernel::IsAVX2Available and IsSSEAvailable; plain loops
 // give the same bytes); large kernels as sliding sums in single precision
 // (AVX-512, AVX2, SSE2 or plain loops, within 1 of each other); colours
-// weighted by alpha in single precision, large kernels as sliding sums too.
+// weighted by alpha in single precision down the same units, tap by tap or,
+// from a smaller radius than the others, as sliding sums.
 #pragma once
 
 #include <Kernel/BaseBitmap.h>
@@ -43,13 +44,15 @@ public:
     // does not grow with the radius, within 1 of the direct form (see
     // Convolver.cpp); smaller ones tap by tap. One byte to a pixel, whose rows
     // the sliding sums take sixteen at a time through more moves, slides from
-    // the second radius (blur amounts from 18 on). Colours weighted by alpha
-    // slide from the first radius, within 1 of the direct form where the alpha
-    // is more than a few units (a colour with less is divided by too little for
-    // the sums' rounding). Tests move both to compare the two forms.
+    // the second radius (blur amounts from 18 on). Colours weighted by alpha,
+    // whose taps are in single precision, slide from the third (blur amounts
+    // from about 2.7 on), within 1 of the direct form where the alpha is more
+    // than a few units (a colour with less is divided by too little for the
+    // sums' rounding). Tests move all three to compare the two forms.
     static constexpr int s_nSlidingRadius = 20;
     static constexpr int s_nSlidingRadius8 = 54;
-    void SetSlidingRadius(int radius) { m_slidingRadius = m_slidingRadius8 = radius; }
+    static constexpr int s_nSlidingRadiusWeighted = 8;
+    void SetSlidingRadius(int radius) { m_slidingRadius = m_slidingRadius8 = m_slidingRadiusWeighted = radius; }
 
     // The first setting: pixels that the source lacks. Only the source's pixels
     // count, with the kernel's weights renormalised over them (the only mode).
@@ -76,6 +79,7 @@ private:
     double m_blur { 0.0 };
     int m_slidingRadius { s_nSlidingRadius };
     int m_slidingRadius8 { s_nSlidingRadius8 };
+    int m_slidingRadiusWeighted { s_nSlidingRadiusWeighted };
     AlphaMode m_alphaMode { Alpha_Plain };
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -237,6 +238,9 @@ Sample Bias(size_t products)
 }
 
 
+// The sliding sums' alpha below which a result has no colour.
+constexpr float s_clearAlpha = 0.05f;
+
 // A pixel from its alpha-weighted sums (the colours times alpha / 255, then
 // alpha): the colours divided by the alpha, all rounded; colours 0 where the
 // alpha is clear (at most clearAlpha).
@@ -250,88 +254,6 @@ inline void StoreWeighted(BYTE* pixel, const float* sums, float clearAlpha)
     pixel[1] = toByte(sums[1] * unweight);
     pixel[2] = toByte(sums[2] * unweight);
     pixel[3] = toByte(alpha);
-}
-
-// The colours of 32-bit pixels weighted by their alpha, in single precision:
-// a colour is the alpha-weighted mean around it, which a nearly transparent
-// result divides by its small alpha, too finely for 16-bit samples.
-void ConvolveWeighted(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
-                      const CRect& target, const CRect& readable, const std::vector<double>& kernel)
-{
-    const int r = int(kernel.size()) - 1;
-    std::vector<float> weights(kernel.begin(), kernel.end());
-    const LONG width = rect.Width();
-    const LONG rowTop = std::max(readable.top, rect.top - r);
-    const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
-    const LONG colLeft = std::max(readable.left, rect.left - r);
-    const LONG colRight = std::min(readable.right, rect.right + r);
-    const size_t stride = size_t(width) * 4;
-    const size_t padded = (size_t(width) + 2 * size_t(r)) * 4;
-
-    // Every weight that lands outside the readable area is left out and the
-    // rest scaled back up to 1, per column here and per row below.
-    std::vector<float> columnScale(static_cast<size_t>(width));
-    for (LONG x = 0; x < width; ++x) {
-        float sum = 0.0f;
-        for (int d = -r; d <= r; ++d)
-            if (rect.left + x + d >= readable.left && rect.left + x + d < readable.right)
-                sum += weights[size_t(std::abs(d))];
-        columnScale[size_t(x)] = 1.0f / sum;
-    }
-    std::vector<float> across(size_t(rowBottom - rowTop) * stride);
-    std::vector<float> line(padded);
-    for (LONG y = rowTop; y < rowBottom; ++y) {
-        std::fill(line.begin(), line.end(), 0.0f);
-        const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
-        for (LONG x = colLeft; x < colRight; ++x, pixel += 4) {
-            float* to = &line[size_t(x - rect.left + r) * 4];
-            const float alpha = pixel[3] * (1.0f / 255.0f);
-            to[0] = pixel[0] * alpha;
-            to[1] = pixel[1] * alpha;
-            to[2] = pixel[2] * alpha;
-            to[3] = pixel[3];
-        }
-        float* out = &across[size_t(y - rowTop) * stride];
-        const float* centre = &line[size_t(r) * 4];
-        for (size_t j = 0; j < stride; ++j)
-            out[j] = weights[0] * centre[j];
-        for (int d = 1; d <= r; ++d) {
-            const float w = weights[size_t(d)];
-            const float* left = centre - size_t(d) * 4;
-            const float* right = centre + size_t(d) * 4;
-            for (size_t j = 0; j < stride; ++j)
-                out[j] += w * (left[j] + right[j]);
-        }
-        for (LONG x = 0; x < width; ++x)
-            for (int k = 0; k < 4; ++k)
-                out[size_t(x) * 4 + size_t(k)] *= columnScale[size_t(x)];
-    }
-    // Down the columns; the sums are all made before any byte is written, so
-    // the destination may be the source.
-    std::vector<float> results(size_t(rect.Height()) * stride);
-    for (LONG y = rect.top; y < rect.bottom; ++y) {
-        float* out = &results[size_t(y - rect.top) * stride];
-        float sum = 0.0f;
-        for (int d = -r; d <= r; ++d) {
-            const LONG from = y + d;
-            if (from < rowTop || from >= rowBottom)
-                continue;
-            const float w = weights[size_t(std::abs(d))];
-            sum += w;
-            const float* in = &across[size_t(from - rowTop) * stride];
-            for (size_t j = 0; j < stride; ++j)
-                out[j] += w * in[j];
-        }
-        const float scale = 1.0f / sum;
-        for (size_t j = 0; j < stride; ++j)
-            out[j] *= scale;
-    }
-    for (LONG y = 0; y < rect.Height(); ++y) {
-        const float* in = &results[size_t(y) * stride];
-        BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y));
-        for (LONG x = 0; x < width; ++x, pixel += 4, in += 4)
-            StoreWeighted(pixel, in, 0.0f);
-    }
 }
 
 // Large kernels as sliding sums. The Gaussian over -r..r is fitted by least
@@ -472,6 +394,8 @@ struct Lanes<Floats4>
         const __m128i zero = _mm_setzero_si128();
         return Floats4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero)));
     }
+    // Each pixel's alpha (its fourth lane) in all four of its lanes.
+    static VN_SLIDE_INLINE Floats4 Alphas(Floats4 v) { return Floats4(_mm_shuffle_ps(__m128(v), __m128(v), 0xFF)); }
     static VN_SLIDE_INLINE Bytes4 ToBytes(Floats4 v)
     {
         const __m128i whole = _mm_cvttps_epi32(__m128(v));
@@ -492,6 +416,10 @@ struct Lanes<Floats8>
     {
         return Floats8(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
     }
+    static inline __attribute__((target("avx2"))) Floats8 Alphas(Floats8 v)
+    {
+        return Floats8(_mm256_permute_ps(__m256(v), 0xFF));
+    }
     static VN_SLIDE_INLINE Bytes8 ToBytes(Floats8 v)
     {
         return __builtin_convertvector(__builtin_convertvector(v, Ints8), Bytes8);
@@ -507,6 +435,10 @@ struct Lanes<Floats16>
         // register, which the compiler warns of.)
         const __m512i whole = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         return Floats16(_mm512_maskz_cvtepi32_ps(0xFFFF, whole));
+    }
+    static inline __attribute__((target("avx512f"))) Floats16 Alphas(Floats16 v)
+    {
+        return Floats16(_mm512_maskz_permute_ps(0xFFFF, __m512(v), 0xFF));
     }
     static VN_SLIDE_INLINE Bytes16 ToBytes(Floats16 v)
     {
@@ -528,6 +460,32 @@ template <class V>
 VN_SLIDE_INLINE void StoreLanes(float* p, V v)
 {
     std::memcpy(p, &v, sizeof v);
+}
+
+// Four lanes to a pixel, in every vector's lanes: the colours' lanes set and
+// the alpha's clear, and the other way round.
+alignas(64) constexpr float s_colourLanes[16] = { 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0 };
+alignas(64) constexpr float s_alphaLanes[16] = { 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+
+// The samples of whole pixels as the weighted sums take them: each colour
+// times its pixel's alpha / 255, the alpha as it is.
+template <class V>
+VN_SLIDE_INLINE V WeighByAlpha(V v)
+{
+    const V colour = LoadLanes<V>(s_colourLanes), alpha = LoadLanes<V>(s_alphaLanes);
+    return v * (Lanes<V>::Alphas(v) * (1.0f / 255.0f) * colour + alpha);
+}
+
+// Whole pixels' weighted sums back to plain colours: each colour divided by
+// its pixel's alpha / 255, none where the alpha is at most clear.
+template <class V>
+VN_SLIDE_INLINE V Unweigh(V v, float clear)
+{
+    const V colour = LoadLanes<V>(s_colourLanes), alpha = LoadLanes<V>(s_alphaLanes);
+    const V a = Lanes<V>::Alphas(v);
+    const auto covered = a > clear;
+    const V unweight = covered ? 255.0f / (covered ? a : V {} + 1.0f) : V {};
+    return v * (unweight * colour + alpha);
 }
 
 // The sums of one run of lanes' windows.
@@ -576,7 +534,7 @@ struct DownBand
 // The windows of lanes [from, to) in groups of the vector's lanes, their sums
 // at state (nine groups of lanes to each group: the plain sum, then the
 // cosines' real and imaginary parts).
-template <class V>
+template <class V, bool Weighted>
 VN_SLIDE_INLINE size_t SlideDownLanes(const SlidingKernel& k, float* state, const DownBand& band, size_t from,
                                       size_t to)
 {
@@ -592,7 +550,18 @@ VN_SLIDE_INLINE size_t SlideDownLanes(const SlidingKernel& k, float* state, cons
             w.im[m] = LoadLanes<V>(s + n * size_t(1 + s_cosines + m));
         }
         for (size_t step = 0; step < band.steps; ++step) {
-            Slide(w, k, Lanes<V>::FromBytes(band.in[step] + j), Lanes<V>::FromBytes(band.out[step] + j));
+            V in = Lanes<V>::FromBytes(band.in[step] + j), out = Lanes<V>::FromBytes(band.out[step] + j);
+            if constexpr (Weighted && n == 1) {
+                // One sample: its pixel's alpha three bytes on at most.
+                if (j % 4 != 3) {
+                    in *= band.in[step][j | 3] * (1.0f / 255.0f);
+                    out *= band.out[step][j | 3] * (1.0f / 255.0f);
+                }
+            } else if constexpr (Weighted) {
+                in = WeighByAlpha(in);
+                out = WeighByAlpha(out);
+            }
+            Slide(w, k, in, out);
             if (band.results[step])
                 StoreLanes(band.results[step] + j, Weighed(w, k) * band.scale[step]);
         }
@@ -632,8 +601,12 @@ VN_SLIDE_INLINE void SlideAcross(const SlidingKernel& k, const float* line, size
 }
 
 // The whole convolution by sliding sums, in lanes of V (four in SSE2, eight in
-// AVX2, sixteen in AVX-512); float is the plain path.
-template <class V>
+// AVX2, sixteen in AVX-512); float is the plain path. Weighted (32-bit pixels
+// only): each pixel's colours weighted by its alpha as its rows enter and
+// leave the windows, and its sums divided by their alpha as they are written;
+// a result with less alpha than a twentieth of a unit has no colour, since the
+// sums' rounding leaves a few thousandths of a unit where the exact sums are 0.
+template <class V, bool Weighted>
 VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source,
                                        const CRect& rect, const CRect& target, const CRect& readable, int n,
                                        const SlidingKernel& k)
@@ -646,8 +619,11 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
     const LONG colRight = std::min(readable.right, rect.right + r);
     const size_t columns = size_t(colRight - colLeft) * size_t(n);
     const size_t padded = (columns + lanes - 1) / lanes * lanes;
-    // Rows of the band side by side: as many as fill a vector's lanes.
-    const size_t bandRows = lanes == 1 ? 4 : std::max<size_t>(1, lanes / size_t(n));
+    // Rows slid across side by side: as many as fill a vector's lanes; the
+    // windows down slide through two such groups at a time, so that their sums
+    // are loaded and kept half as often.
+    const size_t groupRows = lanes == 1 ? 1 : std::max<size_t>(1, lanes / size_t(n));
+    const size_t bandRows = lanes == 1 ? 4 : 2 * groupRows;
     const bool copy = destination->GetBits() == source->GetBits();
 
     std::vector<float> state(padded * (2 * s_cosines + 1));
@@ -684,13 +660,15 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
             downScale[s] = keep ? k.Inverse(c + 1, rowTop, rowBottom) : 0.0f;
         }
         const DownBand band { ins.data(), outs.data(), results.data(), downScale.data(), steps };
-        size_t done = SlideDownLanes<V>(k, state.data(), band, 0, columns);
+        size_t done = SlideDownLanes<V, Weighted>(k, state.data(), band, 0, columns);
         if (done < columns)
-            SlideDownLanes<float>(k, state.data(), band, done, columns);
+            SlideDownLanes<float, Weighted>(k, state.data(), band, done, columns);
     };
 
     // Across: the sums' samples with r + 1 zeros each side, the band's rows
-    // side by side.
+    // side by side. The zeros are made once: each band writes only the samples
+    // between them (a short last band leaves the lanes of rows it lacks as the
+    // band before left them, and writes no results from them).
     const size_t across = size_t(colRight - colLeft) + 2 * size_t(r) + 2;
     const size_t first = size_t(rect.left - colLeft) + size_t(r);
     const size_t count = size_t(rect.Width());
@@ -698,6 +676,8 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
     std::vector<float> acrossScale(count);
     for (size_t i = 0; i < count; ++i)
         acrossScale[i] = k.Inverse(rect.left + LONG(i), colLeft, colRight);
+    // The plain path's weighted sums of a row, before they are divided.
+    std::vector<float> weighed(lanes == 1 && Weighted ? count * 4 : 0);
 
     // The windows first hold only rows above the readable ones; then slide to
     // the row above the rectangle.
@@ -715,139 +695,305 @@ VN_SLIDE_INLINE void ConvolveSlidingIn(Kernel::CBaseBitmap* destination, const K
             BYTE* to = destination->GetBits(CPoint(target.left, target.top + band - rect.top + LONG(g)));
             const float* from = sums.data() + g * padded;
             if constexpr (lanes == 1) {
-                std::fill(line.begin(), line.end(), 0.0f);
                 std::copy_n(from, columns, line.data() + size_t(r + 1) * size_t(n));
                 for (int c = 0; c < n; ++c)
                     SlideAcross<float>(k, line.data() + c, size_t(n), first, count, acrossScale.data(),
                                        [&](size_t i, float v) VN_SLIDE_INLINE_LAMBDA {
-                                           to[i * size_t(n) + size_t(c)] =
-                                               BYTE(std::clamp(v + 0.5f, 0.0f, 255.0f));
+                                           if constexpr (Weighted)
+                                               weighed[i * 4 + size_t(c)] = v;
+                                           else
+                                               to[i * size_t(n) + size_t(c)] =
+                                                   BYTE(std::clamp(v + 0.5f, 0.0f, 255.0f));
                                        });
+                if constexpr (Weighted)
+                    for (size_t i = 0; i < count; ++i)
+                        StoreWeighted(to + i * 4, weighed.data() + i * 4, s_clearAlpha);
             }
         }
         if constexpr (lanes > 1) {
-            std::fill(line.begin(), line.end(), 0.0f);
-            for (size_t g = 0; g < rows; ++g) {
-                const float* from = sums.data() + g * padded;
-                for (size_t x = 0; x < size_t(colRight - colLeft); ++x)
-                    std::memcpy(&line[(x + size_t(r) + 1) * lanes + g * size_t(n)], from + x * size_t(n),
-                                size_t(n) * sizeof(float));
+            for (size_t group = 0; group < rows; group += groupRows) {
+                const size_t rowsNow = std::min(groupRows, rows - group);
+                for (size_t g = 0; g < rowsNow; ++g) {
+                    const float* from = sums.data() + (group + g) * padded;
+                    for (size_t x = 0; x < size_t(colRight - colLeft); ++x)
+                        std::memcpy(&line[(x + size_t(r) + 1) * lanes + g * size_t(n)], from + x * size_t(n),
+                                    size_t(n) * sizeof(float));
+                }
+                BYTE* to[lanes] = {};
+                for (size_t g = 0; g < rowsNow; ++g)
+                    to[g] = destination->GetBits(
+                        CPoint(target.left, target.top + band - rect.top + LONG(group) + LONG(g)));
+                SlideAcross<V>(k, line.data(), lanes, first, count, acrossScale.data(),
+                               [&](size_t i, V v) VN_SLIDE_INLINE_LAMBDA {
+                                   if constexpr (Weighted)
+                                       v = Unweigh(v, s_clearAlpha);
+                                   V limited = v + 0.5f;
+                                   limited = limited < 0.0f ? V {} : limited;
+                                   limited = limited > 255.0f ? V {} + 255.0f : limited;
+                                   const auto whole = Lanes<V>::ToBytes(limited);
+                                   if (n == 4 && rowsNow == lanes / 4) {
+                                       // A whole group's pixels straight from the register.
+#pragma GCC unroll 4
+                                       for (size_t g = 0; g < lanes / 4; ++g) {
+                                           uint32_t pixel;
+                                           std::memcpy(&pixel, reinterpret_cast<const BYTE*>(&whole) + g * 4, 4);
+                                           std::memcpy(to[g] + i * 4, &pixel, 4);
+                                       }
+                                       return;
+                                   }
+                                   alignas(16) BYTE bytes[lanes];
+                                   std::memcpy(bytes, &whole, sizeof whole);
+                                   if (n == 4)
+                                       for (size_t g = 0; g < rowsNow; ++g)
+                                           std::memcpy(to[g] + i * 4, bytes + g * 4, 4);
+                                   else
+                                       for (size_t g = 0; g < rowsNow; ++g)
+                                           std::memcpy(to[g] + i * size_t(n), bytes + g * size_t(n), size_t(n));
+                               });
             }
-            BYTE* to[lanes] = {};
-            for (size_t g = 0; g < rows; ++g)
-                to[g] = destination->GetBits(CPoint(target.left, target.top + band - rect.top + LONG(g)));
-            SlideAcross<V>(k, line.data(), lanes, first, count, acrossScale.data(), [&](size_t i, V v) VN_SLIDE_INLINE_LAMBDA {
-                V limited = v + 0.5f;
-                limited = limited < 0.0f ? V {} : limited;
-                limited = limited > 255.0f ? V {} + 255.0f : limited;
-                const auto whole = Lanes<V>::ToBytes(limited);
-                alignas(16) BYTE bytes[lanes];
-                std::memcpy(bytes, &whole, sizeof whole);
-                if (n == 4)
-                    for (size_t g = 0; g < rows; ++g)
-                        std::memcpy(to[g] + i * 4, bytes + g * 4, 4);
-                else
-                    for (size_t g = 0; g < rows; ++g)
-                        std::memcpy(to[g] + i * size_t(n), bytes + g * size_t(n), size_t(n));
-            });
         }
     }
 }
 
-// The alpha-weighted convolution of large kernels by the same sliding sums: a
-// pixel's colours times its alpha and its alpha side by side in the four
-// lanes of one vector, each readable column's window slid down a row at a
-// time, the row of its sums then slid across and written, each pass divided
-// by the fitted weights on readable samples. Rows are weighted as they enter
-// and kept in a ring until they leave, so a destination that is the source is
-// written only where nothing is still to be read. The sums' rounding leaves a
-// few thousandths of a unit where the exact sums are 0, so a result with less
-// alpha than a twentieth of a unit has no colour.
-void ConvolveWeightedSliding(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
-                             const CRect& target, const CRect& readable, const SlidingKernel& k)
+// The colours of 32-bit pixels weighted by their alpha, tap by tap in single
+// precision (a colour is the alpha-weighted mean around it, which a nearly
+// transparent result divides by its small alpha, too finely for 16-bit
+// samples), in lanes of V. Rows are weighted and convolved across as they
+// enter a ring of the 2r + 1 rows a result row needs; each result row is
+// summed down from the ring, divided by its alpha and written once the rows r
+// below it are in, so a destination that is the source is written only where
+// nothing is still to be read. Every pass is renormalised over the readable
+// pixels.
+struct WeightedTap
 {
-    constexpr float clearAlpha = 0.05f;
-    const LONG r = k.r;
+    const float* a;
+    const float* b;
+    float w;
+};
+
+// out[j] = the taps' sums at j (times scale[j] where given) for j in [from,
+// to), both multiples of four vectors; four vectors at a time, so that the
+// sums do not wait on each other.
+template <class V>
+VN_SLIDE_INLINE void ApplyWeightedTaps(float* out, const WeightedTap* taps, size_t count, size_t from, size_t to,
+                                       const float* scale)
+{
+    constexpr size_t n = Lanes<V>::count;
+    for (size_t j = from; j < to; j += 4 * n) {
+        V s0 {}, s1 {}, s2 {}, s3 {};
+        for (size_t t = 0; t < count; ++t) {
+            const WeightedTap& tap = taps[t];
+            const float* a = tap.a + j;
+            V v0 = LoadLanes<V>(a), v1 = LoadLanes<V>(a + n), v2 = LoadLanes<V>(a + 2 * n),
+              v3 = LoadLanes<V>(a + 3 * n);
+            if (tap.b) {
+                const float* b = tap.b + j;
+                v0 += LoadLanes<V>(b);
+                v1 += LoadLanes<V>(b + n);
+                v2 += LoadLanes<V>(b + 2 * n);
+                v3 += LoadLanes<V>(b + 3 * n);
+            }
+            s0 += v0 * tap.w;
+            s1 += v1 * tap.w;
+            s2 += v2 * tap.w;
+            s3 += v3 * tap.w;
+        }
+        if (scale) {
+            s0 *= LoadLanes<V>(scale + j);
+            s1 *= LoadLanes<V>(scale + j + n);
+            s2 *= LoadLanes<V>(scale + j + 2 * n);
+            s3 *= LoadLanes<V>(scale + j + 3 * n);
+        }
+        StoreLanes(out + j, s0);
+        StoreLanes(out + j + n, s1);
+        StoreLanes(out + j + 2 * n, s2);
+        StoreLanes(out + j + 3 * n, s3);
+    }
+}
+
+template <class V>
+VN_SLIDE_INLINE void ConvolveWeightedIn(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source,
+                                        const CRect& rect, const CRect& target, const CRect& readable,
+                                        const std::vector<double>& kernel)
+{
+    constexpr size_t lanes = Lanes<V>::count;
+    const int r = int(kernel.size()) - 1;
+    const size_t reach = size_t(r) * 4;
+    const size_t width = size_t(rect.Width());
     const LONG rowTop = std::max(readable.top, rect.top - r);
     const LONG rowBottom = std::min(readable.bottom, rect.bottom + r);
     const LONG colLeft = std::max(readable.left, rect.left - r);
     const LONG colRight = std::min(readable.right, rect.right + r);
-    const size_t columns = size_t(colRight - colLeft);
-    const size_t width = size_t(rect.Width());
+    // A row's samples, as many as whole groups of four vectors take.
+    const size_t stride = (width * 4 + 4 * lanes - 1) / (4 * lanes) * (4 * lanes);
 
-    // Rows y - 2r - 1 to y, the one leaving and the one entering included.
-    const size_t ringRows = 2 * size_t(r) + 2;
-    std::vector<float> ring(ringRows * columns * 4);
-    const std::vector<float> none(columns * 4, 0.0f);
-    const auto rowAt = [&](LONG y) -> const float* {
-        if (y < rowTop || y >= rowBottom)
-            return none.data();
-        return ring.data() + size_t(y - rowTop) % ringRows * columns * 4;
-    };
-    const auto enter = [&](LONG y) -> const float* {
-        if (y < rowTop || y >= rowBottom)
-            return none.data();
-        float* at = ring.data() + size_t(y - rowTop) % ringRows * columns * 4;
-        const BYTE* pixel = source->GetBits(CPoint(colLeft, y));
-        for (size_t x = 0; x < columns; ++x, pixel += 4, at += 4) {
-            const float alpha = pixel[3] * (1.0f / 255.0f);
-            at[0] = pixel[0] * alpha;
-            at[1] = pixel[1] * alpha;
-            at[2] = pixel[2] * alpha;
-            at[3] = pixel[3];
-        }
-        return rowAt(y);
-    };
-
-    std::vector<Window<Floats4>> windows(columns);
-    for (Window<Floats4>& w : windows) {
-        w.box = Floats4 {};
-        for (int m = 0; m < s_cosines; ++m)
-            w.re[m] = w.im[m] = Floats4 {};
+    // Every weight that lands outside the readable area is left out and the
+    // rest scaled back up to 1, per column here and per row below.
+    std::vector<float> columnScale(stride, 0.0f);
+    for (size_t x = 0; x < width; ++x) {
+        float sum = 0.0f;
+        for (int d = -r; d <= r; ++d)
+            if (rect.left + LONG(x) + d >= readable.left && rect.left + LONG(x) + d < readable.right)
+                sum += float(kernel[size_t(std::abs(d))]);
+        std::fill_n(&columnScale[x * 4], 4, 1.0f / sum);
     }
-    // The row of down sums with r + 1 clear pixels each side, for the slide across.
-    std::vector<float> line((columns + 2 * size_t(r) + 2) * 4, 0.0f);
-    float* sums = line.data() + size_t(r + 1) * 4;
-    std::vector<float> acrossScale(width);
-    for (size_t i = 0; i < width; ++i)
-        acrossScale[i] = k.Inverse(rect.left + LONG(i), colLeft, colRight);
-    const size_t first = size_t(rect.left - colLeft + r);
+    // The weighted row with r clear pixels before the rectangle's first column
+    // (and the readable ones after its last), clear where the readable area ends.
+    std::vector<float> line(reach + stride + reach + 4 * lanes, 0.0f);
+    float* const centre = line.data() + reach;
+    std::vector<WeightedTap> across;
+    across.push_back({ centre, nullptr, float(kernel[0]) });
+    for (int d = 1; d <= r; ++d)
+        across.push_back({ centre - size_t(d) * 4, centre + size_t(d) * 4, float(kernel[size_t(d)]) });
 
-    // The windows start centred on the row r + 1 above the first readable one,
-    // holding nothing, and step down to the rectangle's last row.
-    for (LONG centre = rowTop - r; centre < rect.bottom; ++centre) {
-        const float* in = enter(centre + r);
-        const float* out = rowAt(centre - r - 1);
-        const bool emit = centre >= rect.top;
-        const float scale = emit ? k.Inverse(centre, rowTop, rowBottom) : 0.0f;
-        for (size_t x = 0; x < columns; ++x) {
-            Slide(windows[x], k, LoadLanes<Floats4>(in + 4 * x), LoadLanes<Floats4>(out + 4 * x));
-            if (emit)
-                StoreLanes(sums + 4 * x, Weighed(windows[x], k) * scale);
+    // Result rows are made in bands of a few, each band down strips of columns
+    // narrow enough that the ring's part of a strip stays in the processor's
+    // first cache while every row of the band reads it. The ring holds the rows
+    // of a band and r more each side, never more rows than the readable area holds.
+    constexpr LONG bandRows = 8;
+    const size_t ringRows = std::min<size_t>(size_t(2 * r + bandRows), size_t(rowBottom - rowTop));
+    const size_t strip = std::max<size_t>(4 * lanes, (8192 / ringRows) / (4 * lanes) * (4 * lanes));
+    std::vector<float> ring(ringRows * stride);
+    const auto ringRow = [&](LONG y) { return ring.data() + size_t(y - rowTop) % ringRows * stride; };
+    const size_t columns = size_t(colRight - colLeft) * 4;
+    float* const first = centre + std::ptrdiff_t(colLeft - rect.left) * 4;
+    // The last few bytes of a row, weighed from a copy so that no vector reads past it.
+    alignas(64) BYTE tail[lanes < 4 ? 4 : lanes] = {};
+    const auto enter = [&](LONG y) VN_SLIDE_INLINE_LAMBDA {
+        const BYTE* bytes = source->GetBits(CPoint(colLeft, y));
+        size_t j = 0;
+        if constexpr (lanes == 1) {
+            for (; j < columns; ++j)
+                first[j] = j % 4 == 3 ? float(bytes[j]) : bytes[j] * (bytes[j | 3] * (1.0f / 255.0f));
+        } else {
+            for (; j + lanes <= columns; j += lanes)
+                StoreLanes(first + j, WeighByAlpha(Lanes<V>::FromBytes(bytes + j)));
+            if (j < columns) {
+                std::memcpy(tail, bytes + j, columns - j);
+                alignas(64) float weighed[lanes];
+                StoreLanes(weighed, WeighByAlpha(Lanes<V>::FromBytes(tail)));
+                std::copy_n(weighed, columns - j, first + j);
+            }
         }
-        if (!emit)
-            continue;
-        BYTE* row = destination->GetBits(CPoint(target.left, target.top + centre - rect.top));
-        SlideAcross<Floats4>(k, line.data(), 4, first, width, acrossScale.data(),
-                             [&](size_t i, Floats4 v) VN_SLIDE_INLINE_LAMBDA {
-                                 float lanes[4];
-                                 StoreLanes(lanes, v);
-                                 StoreWeighted(row + i * 4, lanes, clearAlpha);
-                             });
+        ApplyWeightedTaps<V>(ringRow(y), across.data(), across.size(), 0, stride, columnScale.data());
+    };
+
+    std::vector<std::vector<WeightedTap>> down(static_cast<size_t>(bandRows));
+    std::vector<float> sums(stride);
+    LONG made = rowTop;
+    for (LONG band = rect.top; band < rect.bottom; band += bandRows) {
+        const LONG bandEnd = std::min<LONG>(band + bandRows, rect.bottom);
+        for (; made <= std::min<LONG>(bandEnd - 1 + r, rowBottom - 1); ++made)
+            enter(made);
+        for (LONG y = band; y < bandEnd; ++y) {
+            std::vector<WeightedTap>& taps = down[size_t(y - band)];
+            taps.clear();
+            const LONG above = std::max<LONG>(rowTop, y - r), last = std::min<LONG>(y + r, rowBottom - 1);
+            double inside = 0.0;
+            for (LONG from = above; from <= last; ++from)
+                inside += kernel[size_t(std::abs(from - y))];
+            taps.push_back({ ringRow(y), nullptr, float(kernel[0] / inside) });
+            for (int d = 1; d <= r; ++d) {
+                const bool up = y - d >= above, low = y + d <= last;
+                if (up || low)
+                    taps.push_back({ up ? ringRow(y - d) : ringRow(y + d), up && low ? ringRow(y + d) : nullptr,
+                                     float(kernel[size_t(d)] / inside) });
+            }
+        }
+        for (size_t from = 0; from < width * 4; from += strip) {
+            const size_t to = std::min(stride, from + strip), end = std::min(width * 4, to);
+            for (LONG y = band; y < bandEnd; ++y) {
+                const std::vector<WeightedTap>& taps = down[size_t(y - band)];
+                ApplyWeightedTaps<V>(sums.data(), taps.data(), taps.size(), from, to, nullptr);
+                BYTE* pixel = destination->GetBits(CPoint(target.left, target.top + y - rect.top));
+                if constexpr (lanes == 1) {
+                    for (size_t j = from; j < end; j += 4)
+                        StoreWeighted(pixel + j, sums.data() + j, 0.0f);
+                } else {
+                    for (size_t j = from; j < end; j += lanes) {
+                        V limited = Unweigh(LoadLanes<V>(sums.data() + j), 0.0f) + 0.5f;
+                        limited = limited < 0.0f ? V {} : limited;
+                        limited = limited > 255.0f ? V {} + 255.0f : limited;
+                        const auto whole = Lanes<V>::ToBytes(limited);
+                        std::memcpy(pixel + j, &whole, std::min(lanes, end - j));
+                    }
+                }
+            }
+        }
     }
 }
 
-void ConvolveSlidingPlain(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
-                          const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
+void ConvolveWeightedPlain(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                           const CRect& target, const CRect& readable, const std::vector<double>& kernel)
 {
-    ConvolveSlidingIn<float>(destination, source, rect, target, readable, n, k);
+    ConvolveWeightedIn<float>(destination, source, rect, target, readable, kernel);
+}
+
+#if defined(__SSE2__)
+void ConvolveWeightedSSE2(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                          const CRect& target, const CRect& readable, const std::vector<double>& kernel)
+{
+    ConvolveWeightedIn<Floats4>(destination, source, rect, target, readable, kernel);
+}
+#endif
+
+#if defined(VN_SLIDING_WIDE)
+__attribute__((target("avx2,fma"))) void ConvolveWeightedWide(Kernel::CBaseBitmap* destination,
+                                                              const Kernel::CBaseBitmap* source, const CRect& rect,
+                                                              const CRect& target, const CRect& readable,
+                                                              const std::vector<double>& kernel)
+{
+    ConvolveWeightedIn<Floats8>(destination, source, rect, target, readable, kernel);
+}
+
+__attribute__((target("avx512f,avx512bw,avx2,fma"))) void ConvolveWeighted512(
+    Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect, const CRect& target,
+    const CRect& readable, const std::vector<double>& kernel)
+{
+    ConvolveWeightedIn<Floats16>(destination, source, rect, target, readable, kernel);
+}
+#endif
+
+// The widest path the processor has.
+void ConvolveWeighted(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                      const CRect& target, const CRect& readable, const std::vector<double>& kernel)
+{
+#if defined(VN_SLIDING_WIDE)
+    if (Kernel::IsAVX512VBMIAvailable())
+        return ConvolveWeighted512(destination, source, rect, target, readable, kernel);
+    if (Kernel::IsAVX2Available())
+        return ConvolveWeightedWide(destination, source, rect, target, readable, kernel);
+#endif
+#if defined(__SSE2__)
+    if (Kernel::IsSSEAvailable())
+        return ConvolveWeightedSSE2(destination, source, rect, target, readable, kernel);
+#endif
+    ConvolveWeightedPlain(destination, source, rect, target, readable, kernel);
+}
+
+// The path of lanes V, weighted or not.
+template <class V>
+VN_SLIDE_INLINE void ConvolveSlidingAs(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source,
+                                       const CRect& rect, const CRect& target, const CRect& readable, int n,
+                                       bool weighted, const SlidingKernel& k)
+{
+    if (weighted)
+        ConvolveSlidingIn<V, true>(destination, source, rect, target, readable, n, k);
+    else
+        ConvolveSlidingIn<V, false>(destination, source, rect, target, readable, n, k);
+}
+
+void ConvolveSlidingPlain(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
+                          const CRect& target, const CRect& readable, int n, bool weighted, const SlidingKernel& k)
+{
+    ConvolveSlidingAs<float>(destination, source, rect, target, readable, n, weighted, k);
 }
 
 #if defined(__SSE2__)
 void ConvolveSlidingSSE2(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
-                         const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
+                         const CRect& target, const CRect& readable, int n, bool weighted, const SlidingKernel& k)
 {
-    ConvolveSlidingIn<Floats4>(destination, source, rect, target, readable, n, k);
+    ConvolveSlidingAs<Floats4>(destination, source, rect, target, readable, n, weighted, k);
 }
 #endif
 
@@ -855,34 +1001,35 @@ void ConvolveSlidingSSE2(Kernel::CBaseBitmap* destination, const Kernel::CBaseBi
 __attribute__((target("avx2,fma"))) void ConvolveSlidingWide(Kernel::CBaseBitmap* destination,
                                                              const Kernel::CBaseBitmap* source, const CRect& rect,
                                                              const CRect& target, const CRect& readable, int n,
-                                                             const SlidingKernel& k)
+                                                             bool weighted, const SlidingKernel& k)
 {
-    ConvolveSlidingIn<Floats8>(destination, source, rect, target, readable, n, k);
+    ConvolveSlidingAs<Floats8>(destination, source, rect, target, readable, n, weighted, k);
 }
 
 __attribute__((target("avx512f,avx512bw,avx2,fma"))) void ConvolveSliding512(
     Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect, const CRect& target,
-    const CRect& readable, int n, const SlidingKernel& k)
+    const CRect& readable, int n, bool weighted, const SlidingKernel& k)
 {
-    ConvolveSlidingIn<Floats16>(destination, source, rect, target, readable, n, k);
+    ConvolveSlidingAs<Floats16>(destination, source, rect, target, readable, n, weighted, k);
 }
 #endif
 
-// The widest path the processor has.
+// The widest path the processor has; weighted (32-bit pixels only) weighs the
+// colours by their alpha.
 void ConvolveSliding(Kernel::CBaseBitmap* destination, const Kernel::CBaseBitmap* source, const CRect& rect,
-                     const CRect& target, const CRect& readable, int n, const SlidingKernel& k)
+                     const CRect& target, const CRect& readable, int n, bool weighted, const SlidingKernel& k)
 {
 #if defined(VN_SLIDING_WIDE)
     if (Kernel::IsAVX512VBMIAvailable())
-        return ConvolveSliding512(destination, source, rect, target, readable, n, k);
+        return ConvolveSliding512(destination, source, rect, target, readable, n, weighted, k);
     if (Kernel::IsAVX2Available())
-        return ConvolveSlidingWide(destination, source, rect, target, readable, n, k);
+        return ConvolveSlidingWide(destination, source, rect, target, readable, n, weighted, k);
 #endif
 #if defined(__SSE2__)
     if (Kernel::IsSSEAvailable())
-        return ConvolveSlidingSSE2(destination, source, rect, target, readable, n, k);
+        return ConvolveSlidingSSE2(destination, source, rect, target, readable, n, weighted, k);
 #endif
-    ConvolveSlidingPlain(destination, source, rect, target, readable, n, k);
+    ConvolveSlidingPlain(destination, source, rect, target, readable, n, weighted, k);
 }
 
 } // namespace
@@ -959,14 +1106,14 @@ bool CConvolver::Convolve(Kernel::CBaseBitmap* destination, const Kernel::CBaseB
     const int n = bits / 8;
     const int r = GetRadius();
     if (n == 4 && m_alphaMode == Alpha_Weighted) {
-        if (r >= m_slidingRadius)
-            ConvolveWeightedSliding(destination, source, rect, target, readable, FitCosines(m_blur, r));
+        if (r >= m_slidingRadiusWeighted)
+            ConvolveSliding(destination, source, rect, target, readable, n, true, FitCosines(m_blur, r));
         else
             ConvolveWeighted(destination, source, rect, target, readable, m_weights);
         return true;
     }
     if (r >= (n == 1 ? m_slidingRadius8 : m_slidingRadius)) {
-        ConvolveSliding(destination, source, rect, target, readable, n, FitCosines(m_blur, r));
+        ConvolveSliding(destination, source, rect, target, readable, n, false, FitCosines(m_blur, r));
         return true;
     }
     // The vector units where the build has them and the processor answers for them.

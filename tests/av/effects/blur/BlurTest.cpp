@@ -286,86 +286,177 @@ TEST(GaussianBlur, ARectangleReadsOnlyTheReadablePixelsAroundIt)
 
 // Weighted by alpha, a colour is the alpha-weighted mean of its neighbours'
 // colours and the alpha blurred on its own: transparent pixels lend no colour,
-// and a pixel with no alpha near it keeps none.
+// and a pixel with no alpha near it keeps none. Down every path, against the
+// definition in doubles, on noise with a transparent margin and holes, a clear
+// frame, opaque noise and one opaque pixel; radius 1, frames narrower than the
+// kernel and widths that end inside a vector; a rectangle inside a readable
+// area inside the bitmap, written in place with nothing outside it changed.
 TEST(GaussianBlur, AlphaWeightedColoursComeFromTheOpaqueNeighbours)
 {
-    constexpr LONG w = 61, h = 37;
-    auto frame = RandomFrame(w, h, 9);
-    CBitmap& bitmap = *frame->GetBitmap();
-    for (LONG y = 0; y < h; ++y)
-        for (LONG x = 0; x < w; ++x)
-            if (x < 12 || (x / 7 + y / 5) % 4 == 0)
-                bitmap.GetBits(CPoint(x, y))[3] = 0;
-    const Kernel::CPtr<CBitmap> before = CopyOf(bitmap);
-    const double blur = 1.5;
-    const int r = Raster::CConvolver::GetGaussianRadius(blur);
-    Raster::CConvolver convolver;
-    ASSERT_TRUE(convolver.SetGaussian(blur));
-    convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
-    ASSERT_TRUE(convolver.Convolve(&bitmap, &bitmap, CRect(0, 0, w, h), CPoint(0, 0)));
-    double worstAlpha = 0, worstColour = 0;
-    for (LONG y = 0; y < h; ++y)
-        for (LONG x = 0; x < w; ++x) {
-            double total = 0, alpha = 0, colour[3] = {};
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -r; dx <= r; ++dx) {
-                    if (x + dx < 0 || x + dx >= w || y + dy < 0 || y + dy >= h)
-                        continue;
-                    const double k = std::exp(-double(dx * dx + dy * dy) / (2 * blur * blur));
-                    const BYTE* p = before->GetBits(CPoint(x + dx, y + dy));
-                    total += k;
-                    alpha += k * p[3];
-                    for (int c = 0; c < 3; ++c)
-                        colour[c] += k * p[c] * p[3];
-                }
-            const BYTE* got = bitmap.GetBits(CPoint(x, y));
-            worstAlpha = std::max(worstAlpha, std::fabs(got[3] - alpha / total));
-            for (int c = 0; c < 3; ++c) {
-                if (alpha == 0)
-                    EXPECT_EQ(got[c], 0) << x << ", " << y;
-                else
-                    worstColour = std::max(worstColour, std::fabs(got[c] - colour[c] / alpha));
+    enum Picture { Holes, Clear, Opaque, OnePixel };
+    struct Case
+    {
+        Picture picture;
+        LONG w, h;
+        double blur;
+        CRect rect, readable;
+    };
+    const Case cases[] = {
+        { Holes, 61, 37, 1.5, CRect(0, 0, 61, 37), CRect(0, 0, 61, 37) },
+        { Holes, 61, 37, 0.4, CRect(0, 0, 61, 37), CRect(0, 0, 61, 37) },
+        { Holes, 61, 37, 5.0, CRect(7, 5, 50, 30), CRect(3, 2, 58, 35) },
+        { Clear, 23, 17, 2.0, CRect(0, 0, 23, 17), CRect(0, 0, 23, 17) },
+        { Opaque, 40, 30, 3.2, CRect(0, 0, 40, 30), CRect(0, 0, 40, 30) },
+        { OnePixel, 31, 21, 2.5, CRect(0, 0, 31, 21), CRect(0, 0, 31, 21) },
+        { Holes, 9, 5, 2.0, CRect(0, 0, 9, 5), CRect(0, 0, 9, 5) },
+        { Opaque, 3, 40, 4.0, CRect(0, 0, 3, 40), CRect(0, 0, 3, 40) },
+        { OnePixel, 1, 1, 2.0, CRect(0, 0, 1, 1), CRect(0, 0, 1, 1) },
+    };
+    for (const Case& test : cases) {
+        const LONG w = test.w, h = test.h;
+        auto frame = RandomFrame(w, h, 9);
+        CBitmap& bitmap = *frame->GetBitmap();
+        for (LONG y = 0; y < h; ++y)
+            for (LONG x = 0; x < w; ++x) {
+                BYTE& alpha = bitmap.GetBits(CPoint(x, y))[3];
+                if (test.picture == Clear || (test.picture == Holes && (x < w / 5 || (x / 7 + y / 5) % 4 == 0)))
+                    alpha = 0;
+                else if (test.picture == Opaque)
+                    alpha = 255;
+                else if (test.picture == OnePixel)
+                    alpha = x == w / 2 && y == h / 2 ? 255 : 0;
             }
-        }
-    EXPECT_LE(worstAlpha, 1.0);
-    EXPECT_LE(worstColour, 1.0);
+        const Kernel::CPtr<CBitmap> before = CopyOf(bitmap);
+        const double blur = test.blur;
+        const int r = Raster::CConvolver::GetGaussianRadius(blur);
+        ASSERT_GE(r, 1);
+        Raster::CConvolver convolver;
+        ASSERT_TRUE(convolver.SetGaussian(blur));
+        convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
+        // Tap by tap at every radius (the sliding sums are held to this form below).
+        convolver.SetSlidingRadius(Raster::CConvolver::s_nMaxRadius + 1);
+        OnEachPath([&](int path) {
+            SCOPED_TRACE(testing::Message() << "picture " << test.picture << ", " << w << " x " << h << ", blur "
+                                            << blur << ", path " << path);
+            const Kernel::CPtr<CBitmap> made = CopyOf(*before);
+            ASSERT_TRUE(convolver.Convolve(made, made, test.rect, test.rect.TopLeft(), &test.readable));
+            double worstAlpha = 0, worstColour = 0;
+            for (LONG y = 0; y < h; ++y)
+                for (LONG x = 0; x < w; ++x) {
+                    const BYTE* got = made->GetBits(CPoint(x, y));
+                    if (!test.rect.PtInRect(CPoint(x, y))) {
+                        ASSERT_TRUE(std::equal(got, got + 4, before->GetBits(CPoint(x, y)))) << x << ", " << y;
+                        continue;
+                    }
+                    double total = 0, alpha = 0, colour[3] = {};
+                    for (int dy = -r; dy <= r; ++dy)
+                        for (int dx = -r; dx <= r; ++dx) {
+                            if (!test.readable.PtInRect(CPoint(x + dx, y + dy)))
+                                continue;
+                            const double k = std::exp(-double(dx * dx + dy * dy) / (2 * blur * blur));
+                            const BYTE* p = before->GetBits(CPoint(x + dx, y + dy));
+                            total += k;
+                            alpha += k * p[3];
+                            for (int c = 0; c < 3; ++c)
+                                colour[c] += k * p[c] * p[3];
+                        }
+                    worstAlpha = std::max(worstAlpha, std::fabs(got[3] - alpha / total));
+                    for (int c = 0; c < 3; ++c) {
+                        if (alpha == 0)
+                            ASSERT_EQ(got[c], 0) << x << ", " << y;
+                        else
+                            worstColour = std::max(worstColour, std::fabs(got[c] - colour[c] / alpha));
+                    }
+                }
+            EXPECT_LE(worstAlpha, 1.0);
+            EXPECT_LE(worstColour, 1.0);
+        });
+    }
 }
 
-// Large kernels weighted by alpha slide as the others do: the alpha within 1 of
-// the direct form everywhere, the colours within 1 wherever the alpha is more
-// than a few units, and no colour where no alpha reaches. The picture: noise
-// with a transparent margin, transparent holes and faint stripes.
+// Kernels weighted by alpha slide from their own sliding radius, as the large
+// plain ones do, down every path: the alpha within 1 of the direct form
+// everywhere, the colours within 1 wherever the alpha is more than a few
+// units, and no colour where no alpha reaches.
+// The pictures: noise with a transparent margin, transparent holes and faint
+// stripes; a clear frame whose colours are bright; opaque noise; one opaque
+// pixel in a clear frame; an opaque half beside a clear one of another colour.
+// Rectangles: the whole bitmap, one inside it, one along its edges; frames
+// narrower and shorter than the kernel too.
 TEST(GaussianBlur, AlphaWeightedSlidingStaysWithinOneOfTheDirectForm)
 {
-    constexpr LONG w = 211, h = 163;
-    auto frame = RandomFrame(w, h, 5);
-    CBitmap& bitmap = *frame->GetBitmap();
-    for (LONG y = 0; y < h; ++y)
-        for (LONG x = 0; x < w; ++x) {
-            BYTE* p = bitmap.GetBits(CPoint(x, y));
-            if (x < 80 || (x / 9 + y / 11) % 3 == 0)
-                p[3] = 0;
-            else if (y % 17 == 0)
-                p[3] = 3;
-        }
-    for (double blur : { 6.7, 20.0 })
-        for (const CRect& rect : { CRect(0, 0, w, h), CRect(23, 19, 190, 140) }) {
-            SCOPED_TRACE(testing::Message() << "blur " << blur << ", rect " << rect.left);
-            Raster::CConvolver convolver, tapped;
-            ASSERT_TRUE(convolver.SetGaussian(blur));
-            ASSERT_TRUE(tapped.SetGaussian(blur));
-            ASSERT_GE(convolver.GetRadius(), Raster::CConvolver::s_nSlidingRadius);
-            convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
-            tapped.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
-            tapped.SetSlidingRadius(Raster::CConvolver::s_nMaxRadius + 1);
-            const Kernel::CPtr<CBitmap> direct = CopyOf(bitmap), slid = CopyOf(bitmap);
-            ASSERT_TRUE(tapped.Convolve(direct, direct, rect, rect.TopLeft()));
-            ASSERT_TRUE(convolver.Convolve(slid, slid, rect, rect.TopLeft()));
+    enum Picture { Holes, Clear, Opaque, OnePixel, HalfAndHalf };
+    struct Case
+    {
+        Picture picture;
+        LONG w, h;
+        double blur;
+        CRect rect;
+    };
+    const Case cases[] = {
+        { Holes, 211, 163, 6.7, CRect(0, 0, 211, 163) },   { Holes, 211, 163, 6.7, CRect(23, 19, 190, 140) },
+        { Holes, 211, 163, 20.0, CRect(0, 0, 211, 163) },  { Holes, 211, 163, 20.0, CRect(23, 19, 190, 140) },
+        { Holes, 211, 163, 6.7, CRect(0, 40, 211, 163) },  { Holes, 211, 163, 20.0, CRect(150, 0, 211, 30) },
+        { Clear, 67, 45, 6.7, CRect(0, 0, 67, 45) },       { Opaque, 131, 97, 6.7, CRect(0, 0, 131, 97) },
+        { Opaque, 131, 97, 20.0, CRect(9, 5, 120, 90) },   { OnePixel, 131, 97, 6.7, CRect(0, 0, 131, 97) },
+        { OnePixel, 131, 97, 20.0, CRect(0, 0, 131, 97) }, { HalfAndHalf, 131, 97, 9.5, CRect(0, 0, 131, 97) },
+        { Holes, 211, 163, 2.7, CRect(0, 0, 211, 163) },   { HalfAndHalf, 131, 97, 3.0, CRect(5, 7, 131, 97) },
+        { Holes, 9, 5, 6.7, CRect(0, 0, 9, 5) },           { Opaque, 7, 30, 20.0, CRect(0, 0, 7, 30) },
+        { OnePixel, 33, 3, 6.7, CRect(0, 0, 33, 3) },      { Holes, 37, 29, 20.0, CRect(3, 2, 30, 27) },
+    };
+    for (const Case& test : cases) {
+        const LONG w = test.w, h = test.h;
+        auto frame = RandomFrame(w, h, 5);
+        CBitmap& bitmap = *frame->GetBitmap();
+        for (LONG y = 0; y < h; ++y)
+            for (LONG x = 0; x < w; ++x) {
+                BYTE* p = bitmap.GetBits(CPoint(x, y));
+                switch (test.picture) {
+                case Holes:
+                    if (x < w * 2 / 5 || (x / 9 + y / 11) % 3 == 0)
+                        p[3] = 0;
+                    else if (y % 17 == 0)
+                        p[3] = 3;
+                    break;
+                case Clear:
+                    p[3] = 0;
+                    break;
+                case Opaque:
+                    p[3] = 255;
+                    break;
+                case OnePixel:
+                    p[3] = x == w / 2 && y == h / 2 ? 255 : 0;
+                    break;
+                case HalfAndHalf:
+                    std::fill_n(p, 4, BYTE(x < w / 2 ? 255 : 0));
+                    p[1] = x < w / 2 ? 0 : 255;
+                    break;
+                }
+            }
+        Raster::CConvolver convolver, tapped;
+        ASSERT_TRUE(convolver.SetGaussian(test.blur));
+        ASSERT_TRUE(tapped.SetGaussian(test.blur));
+        ASSERT_GE(convolver.GetRadius(), Raster::CConvolver::s_nSlidingRadiusWeighted);
+        convolver.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
+        tapped.SetAlphaMode(Raster::CConvolver::Alpha_Weighted);
+        tapped.SetSlidingRadius(Raster::CConvolver::s_nMaxRadius + 1);
+        const Kernel::CPtr<CBitmap> direct = CopyOf(bitmap);
+        ASSERT_TRUE(tapped.Convolve(direct, direct, test.rect, test.rect.TopLeft()));
+        OnEachPath([&](int path) {
+            SCOPED_TRACE(testing::Message() << "picture " << test.picture << ", " << w << " x " << h << ", blur "
+                                            << test.blur << ", rect " << test.rect.left << ", "
+                                            << test.rect.top << ", path " << path);
+            const Kernel::CPtr<CBitmap> slid = CopyOf(bitmap);
+            ASSERT_TRUE(convolver.Convolve(slid, slid, test.rect, test.rect.TopLeft()));
             int worstAlpha = 0, worstColour = 0, clear = 0;
             for (LONG y = 0; y < h; ++y)
                 for (LONG x = 0; x < w; ++x) {
                     const BYTE* want = direct->GetBits(CPoint(x, y));
                     const BYTE* got = slid->GetBits(CPoint(x, y));
+                    if (!test.rect.PtInRect(CPoint(x, y))) {
+                        ASSERT_TRUE(std::equal(got, got + 4, bitmap.GetBits(CPoint(x, y)))) << x << ", " << y;
+                        continue;
+                    }
                     worstAlpha = std::max(worstAlpha, std::abs(got[3] - want[3]));
                     const bool none = want[0] == 0 && want[1] == 0 && want[2] == 0 && want[3] == 0;
                     clear += none ? 1 : 0;
@@ -379,10 +470,14 @@ TEST(GaussianBlur, AlphaWeightedSlidingStaysWithinOneOfTheDirectForm)
                 }
             EXPECT_LE(worstAlpha, 1);
             EXPECT_LE(worstColour, 1);
-            // The margin is wider than the smaller kernel's reach.
-            if (blur < 10 && rect.left == 0)
+            // Where nothing is opaque nothing is coloured; the margin is wider
+            // than the smaller kernel's reach.
+            if (test.picture == Clear)
+                EXPECT_EQ(clear, test.rect.Width() * test.rect.Height());
+            if (test.picture == Holes && test.blur < 10 && test.rect.left == 0 && w > 100)
                 EXPECT_GT(clear, 0);
-        }
+        });
+    }
 }
 
 TEST(GaussianBlur, WritesOnlyInsideTheProjectFrame)
