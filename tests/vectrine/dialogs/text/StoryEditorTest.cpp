@@ -153,6 +153,15 @@ TEST_F(StoryEditor, ADoubleClickOnATextOrCtrlEOpensItOnThatText)
 {
     CArtTextDo* text = PlaceText(L"Hello world");
     CPolyCurveDo* shape = Place(CRect(300000, 300000, 400000, 400000));
+    // Opened, the editor gives its text the focus: typing goes there.
+    {
+        CStoryEditor editor(&StoryOf(text), 1.0, view);
+        ASSERT_TRUE(editor.Create(IDD_STORY_EDITOR, view));
+        editor.ShowWindow(SW_SHOW);
+        PumpMessages(theApp);
+        EXPECT_EQ(::GetFocus(), editor.GetEditCtrl()->GetSafeHwnd());
+        editor.DestroyWindow();
+    }
     Command(ID_TOOL_POINTER);
     view->ClearSelection();
     const std::string before = ArchiveForm();
