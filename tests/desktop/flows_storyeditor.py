@@ -3,9 +3,10 @@ double-clicks it and the "Edit Text" window opens on its words; typing there and
 put the longer words on the page in one step that one Ctrl+Z takes back. Ctrl+E opens the window
 on the selected text too, and Escape closes it leaving the page as it was."""
 
-from desktop import FlowFailed, check
+from desktop import check
 from flows_commands import Page, settle
 from flows_curves import changed
+import flows_curves as curves
 from flows_textdialogs import _black
 from flows_toolbars import Screen
 
@@ -42,44 +43,29 @@ def flow_story_editor_from_a_double_click(d):
     area = page.box(0.05, 0.2, 0.9, 0.75)
 
     def until_changed(before, name, what, least=20):
-        for _ in range(8):
-            picture = _shot(d, name)
-            if changed(d, before, picture, area) > least:
-                return picture
-            d.xdotool("sleep", "0.5")
-        raise FlowFailed("nothing changed on the page after " + what)
+        return curves.until_changed(d, _shot, before, name, what, area, least)
 
-    d.menu("&Tools", "Te&xt Tool")
-    settle(d)
-    d.click(*page.at(0.15, 0.42))
-    settle(d)
-    d.type_text("Story")
-    settle(d)
-    until_changed(empty, "01-text", "typing the text")
-    d.menu("&Tools", "&Pointer Tool")
-    settle(d)
-    d.keys("Escape")
-    settle(d)
-    typed = _shot(d, "02-typed")
+    curves.typed_text(d, page.at(0.15, 0.42), "Story", settle)
+    typed = until_changed(empty, "01-typed", "typing the text")
 
     # The pointer's double click on the words opens the editor on them.
     _double_click(d, *page.at(0.17, 0.42))
     editor = d.wait_window("^Edit Text$", timeout=15)
     d.settle(editor)
-    d.picture("storyeditor-03-opened")
+    d.picture("storyeditor-02-opened")
     d.keys("End")
     d.type_text(" edited")
     d.settle(editor)
-    typed_in = d.picture("storyeditor-04-typed")
+    typed_in = d.picture("storyeditor-03-typed-in")
     d.click(*_ok_button(d, typed_in, editor))
     d.wait_gone("^Edit Text$")
     settle(d)
-    longer = until_changed(typed, "05-edited", "the editor's OK", least=100)
+    longer = until_changed(typed, "04-edited", "the editor's OK", least=100)
     check(_black(d, longer, area) > _black(d, typed, area) + 50, "the text on the page did not grow longer in black")
 
     d.keys("ctrl+z")
     settle(d)
-    back = until_changed(longer, "06-undone", "undoing the edit", least=100)
+    back = until_changed(longer, "05-undone", "undoing the edit", least=100)
     check(_black(d, back, area) < _black(d, longer, area) - 50, "Ctrl+Z did not take the typed words off the page")
 
     # Ctrl+E on the selected text opens it again; Escape leaves the words as they are.
@@ -87,11 +73,11 @@ def flow_story_editor_from_a_double_click(d):
     editor = d.wait_window("^Edit Text$", timeout=15)
     d.settle(editor)
     d.type_text("never")
-    d.picture("storyeditor-07-ctrl-e")
+    d.picture("storyeditor-06-ctrl-e")
     d.keys("Escape")
     d.wait_gone("^Edit Text$")
     settle(d)
-    kept = _shot(d, "08-cancelled")
+    kept = _shot(d, "07-cancelled")
     check(changed(d, kept, back, area) < changed(d, kept, longer, area),
           "Escape in the editor changed the words on the page")
 
