@@ -36,6 +36,32 @@ def changed(d, a, b, box=None):
         return 0
 
 
+def until_changed(d, shoot, before, name, what, box, least=20):
+    """The picture shoot(d, name) takes once more than least pixels of the box differ from before; a
+    loaded desktop draws late, so it is taken again a few times before the flow fails."""
+    for _ in range(8):
+        picture = shoot(d, name)
+        if changed(d, before, picture, box) > least:
+            return picture
+        d.xdotool("sleep", "0.5")
+    raise FlowFailed("nothing changed on the page after " + what)
+
+
+def typed_text(d, at, words, settle):
+    """Free text typed with the text tool at a point of the page; the pointer tool is current again
+    and nothing is selected afterwards."""
+    d.menu("&Tools", "Te&xt Tool")
+    settle(d)
+    d.click(*at)
+    settle(d)
+    d.type_text(words)
+    settle(d)
+    d.menu("&Tools", "&Pointer Tool")
+    settle(d)
+    d.keys("Escape")
+    settle(d)
+
+
 def shot(d, name):
     # The pointer off the drawing; without --sync, which would wait forever
     # when the pointer is there already.

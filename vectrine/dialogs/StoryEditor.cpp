@@ -191,6 +191,14 @@ CString CStoryEditor::GetText() const { return m_edited->GetText(0, m_edited->Ge
 
 bool CStoryEditor::IsEmpty() const { return m_edited->IsClientEmpty(); }
 
+BOOL CStoryEditor::OnInitDialog()
+{
+    CAnsweredDialog::OnInitDialog();
+    // The text keeps the focus it took: typing goes into it, not into the
+    // bar's first box.
+    return m_pEdit && m_pEdit->GetSafeHwnd() != nullptr ? FALSE : TRUE;
+}
+
 void CStoryEditor::OnControlsReady()
 {
     CreateToolBar();

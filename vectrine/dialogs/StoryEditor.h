@@ -92,6 +92,7 @@ public:
     void RefreshToolBar();
 
 protected:
+    BOOL OnInitDialog() override;
     void OnControlsReady() override;
     void OnOK() override;
     void OnCancel() override;

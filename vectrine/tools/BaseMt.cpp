@@ -6,6 +6,7 @@
 #include "tools/PenTablet.h"
 #include "view/ViewSurfaceDC.h"
 #include "model/settings/Preferences.h"
+#include "model/stdobj/PopupMenuDef.h"
 #include "app/VectrineApp.h"
 #include "model/document/VectrineDoc.h"
 #include "model/document/Guides.h"
@@ -22,6 +23,7 @@
 #include "view/RulerMan.h"
 #include "view/snap/ViewSnapper.h"
 #include "model/objects/BaseDo.h"
+#include "model/objects/SelectionContextId.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionBox.h"
 #include "tools/ToolCt.h"
@@ -991,8 +993,15 @@ void CBaseMt::SelectInMarquee(UINT flags)
 
 void CBaseMt::OnDoubleClick(const CPoint&)
 {
-    // The default command of the selection's context menu belongs to the
-    // named menus of the main frame; without one there is nothing to run.
+    // What the command targets recorded for the selection's kind of object:
+    // the story editor for a text, the wizard of an envelope and so on.
+    CSelection* pSelection = m_pView != nullptr ? m_pView->GetSelection() : nullptr;
+    if (pSelection == nullptr)
+        return;
+    const CPopupMenuDef& table = CPopupMenuDef::GetCommandGroupTable();
+    const UINT context = static_cast<UINT>(GetSelectionContextId(pSelection));
+    if (table.HasDefault(context))
+        SendCommand(table.GetDefault(context));
 }
 
 // --- the undoable move ----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "model/objects/text/TextAtt.h"
 
 #include <Vectrine/ShapeToolsRes.h>
+#include <Vectrine/ViewRes.h>
 #include <Vectrine/StoryEditorRes.h>
 
 #include <Q2DDblPoint.h>
@@ -141,6 +142,83 @@ TEST_F(StoryEditor, KeysClicksAndTheBarEditACopyThatOkPutsInTheTextAsOneStep)
     EXPECT_EQ(doc->GetCmdStack().UndoSize(), 1);
     EXPECT_EQ(UndoText(), CString(L"Edit Text"));
     Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+}
+
+// The user's ways to the editor: the pointer's double click on a text and
+// Ctrl+E with the text selected open it on that text's words; Cancel changes
+// nothing, OK puts what was typed in as one step. A double click on a shape
+// opens nothing.
+TEST_F(StoryEditor, ADoubleClickOnATextOrCtrlEOpensItOnThatText)
+{
+    CArtTextDo* text = PlaceText(L"Hello world");
+    CPolyCurveDo* shape = Place(CRect(300000, 300000, 400000, 400000));
+    // Opened, the editor gives its text the focus: typing goes there.
+    {
+        CStoryEditor editor(&StoryOf(text), 1.0, view);
+        ASSERT_TRUE(editor.Create(IDD_STORY_EDITOR, view));
+        editor.ShowWindow(SW_SHOW);
+        PumpMessages(theApp);
+        EXPECT_EQ(::GetFocus(), editor.GetEditCtrl()->GetSafeHwnd());
+        editor.DestroyWindow();
+    }
+    Command(ID_TOOL_POINTER);
+    view->ClearSelection();
+    const std::string before = ArchiveForm();
+    int opened = 0;
+    CString shown;
+    const auto answer = [&](const wchar_t* typed, int button) {
+        CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [&opened, &shown, typed, button](CDialog& dialog) {
+            ++opened;
+            QuiStory::CEditCtrl& edit = EditOf(dialog);
+            shown = edit.GetStory()->GetText();
+            Key(edit, VK_END);
+            Type(edit, typed);
+            return button;
+        });
+    };
+    // Where a hand double-clicks: the middle of the object on the screen.
+    const auto doubleClick = [&](CBaseDo* pObject) {
+        CPoint at = pObject->GetBoundsRect(0).CenterPoint();
+        view->GetSpreadToLayoutTransform(0).ApplyTo(at);
+        at = view->LayoutToWindow(at);
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        for (const auto& [message, flags] : { std::pair<UINT, UINT> { WM_MOUSEMOVE, 0 }, { WM_LBUTTONDOWN, MK_LBUTTON },
+                                              { WM_LBUTTONUP, 0 }, { WM_LBUTTONDBLCLK, MK_LBUTTON }, { WM_LBUTTONUP, 0 } }) {
+            view->PostMessage(message, flags, where);
+            PumpMessages(theApp);
+        }
+    };
+
+    answer(L" again", IDCANCEL);
+    doubleClick(text);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shown, CString(L"Hello world"));
+    EXPECT_EQ(StoryOf(text).GetText(), CString(L"Hello world"));
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), 0);
+
+    answer(L" again", IDOK);
+    doubleClick(text);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(StoryOf(text).GetText(), CString(L"Hello world again"));
+    EXPECT_EQ(doc->GetCmdStack().UndoSize(), 1);
+    EXPECT_EQ(UndoText(), CString(L"Edit Text"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(SameForm(ArchiveForm(), before));
+
+    // Ctrl+E through the main window's keys, the text still selected.
+    answer(L"!", IDOK);
+    for (const auto& [key, down] : { std::pair { VK_CONTROL, true }, { 'E', true }, { 'E', false }, { VK_CONTROL, false } }) {
+        view->PostMessage(down ? WM_KEYDOWN : WM_KEYUP, key, down ? 0x00000001 : 0xC0000001);
+        PumpMessages(theApp);
+    }
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(StoryOf(text).GetText(), CString(L"Hello world!"));
+    Command(ID_EDIT_UNDO);
+
+    doubleClick(shape);
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(view->GetSelection()->GetCount(), 1);
     EXPECT_TRUE(SameForm(ArchiveForm(), before));
 }
 
