@@ -1053,7 +1053,8 @@ void CBaseMt::MoveSelection(const Q2DLtGeneral& transform, UINT titleId)
                               new CUndoMove(*pSelection, CSize(static_cast<int>(transform.GetM13()),
                                                                static_cast<int>(transform.GetM23()))),
                               &title);
-    pSelection->Transform(transform, 0);
+    else
+        pSelection->Transform(transform, 0);
     pSelection->RecalcBounds();
     m_pView->InvalidateSpreadRect(before);
     m_pView->InvalidateSpreadRect(CSpreadRect(pSelection->GetSpreadIndex(), pSelection->GetDisplayBounds()));

@@ -16,6 +16,7 @@
 #include "model/document/Layer.h"
 #include "model/objects/GroupDo.h"
 #include "model/selection/Selection.h"
+#include "model/undo/UndoMove.h"
 #include "model/settings/PreferenceChange.h"
 #include "model/settings/Preferences.h"
 #include "model/objects/ObjectToolRegistry.h"
@@ -56,6 +57,9 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -790,6 +794,110 @@ TEST_F(ToolsTest, ANudgeUndoesAndRedoesToTheSameStoredDrawing)
         EXPECT_EQ(stored(), after) << "redo " << round;
     }
     EXPECT_EQ(Selection().GetCount(), 6);
+}
+
+// A move's record keeps only offsets where the move changes nothing else,
+// and a copy where it might: each case is made twice, one moved by the
+// selection's plain transform and one through the record, and the drawing
+// stores the same bytes either way, before and after each undo and redo.
+TEST_F(ToolsTest, AMoveRecordKeepsOffsetsOnlyWhereTheRestStaysAsItWas)
+{
+    using Make = std::function<CBaseDoPtr()>;
+    const auto rect = [](const CRect& r) { return CBaseDoPtr(MakeRect(r, 300).Get()); };
+    const auto transformed = [&](const Q2DLtGeneral& t) {
+        return [=] {
+            CBaseDoPtr object = rect(CRect(72000, 72000, 144000, 120000));
+            object->Transform(t);
+            return object;
+        };
+    };
+    const auto oriented = [&](const Q2DLtGeneral& t) {
+        return [=] {
+            CBaseDoPtr object = rect(CRect(72000, 72000, 144000, 120000));
+            object->SetTransform(t);
+            return object;
+        };
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        Make make;
+        CSize offset;
+        int copies;
+    };
+    const Case cases[] = {
+        { "a plain rectangle", [&] { return rect(CRect(72000, 72000, 144000, 120000)); }, CSize(750, -750), 0 },
+        { "turned", transformed(Q2DLtGeneral(CPoint(100000, 90000), Q2DLtRotate(3300))), CSize(750, 0), 0 },
+        { "scaled by a third", transformed(Q2DLtGeneral(1.0 / 3, 0, 0.5, 0, 3, -0.25)), CSize(-75, 75), 0 },
+        { "a fractional offset", transformed(Q2DLtGeneral(1, 0, 0.375, 0, 1, -1e-9)), CSize(750, 750), 0 },
+        { "a far offset", transformed(Q2DLtGeneral(1, 0, 4.0e9, 0, 1, -4.0e9)), CSize(1, 0), 0 },
+        { "a set rotation centre",
+          [&] {
+              CBaseDoPtr object = rect(CRect(72000, 72000, 144000, 120000));
+              object->SetRotationCentre(CPoint(80001, 90001));
+              return object;
+          },
+          CSize(0, 750), 0 },
+        { "an orientation with a negative zero", oriented(Q2DLtGeneral(1, -0.0, 0, 0, 1, 0)), CSize(750, 0), 1 },
+        { "an orientation of a negative zero scale", oriented(Q2DLtGeneral(-0.0, 1, 0, 1, 0, 0)), CSize(0, 75), 1 },
+        { "an orientation past every number", oriented(Q2DLtGeneral(1, 0, inf, 0, 1, 0)), CSize(750, 0), 1 },
+        { "a group of a rectangle and a turned one",
+          [&] {
+              CBaseDoPtr turned = transformed(Q2DLtGeneral(CPoint(160000, 90000), Q2DLtRotate(-900)))();
+              CBaseDoVector pair { rect(CRect(72000, 72000, 100000, 100000)), turned };
+              return CBaseDoPtr(new CGroupDo(pair, 0));
+          },
+          CSize(750, 750), 0 },
+        { "a group holding an oriented negative zero",
+          [&] {
+              CBaseDoVector pair { rect(CRect(72000, 72000, 100000, 100000)),
+                                   oriented(Q2DLtGeneral(1, 0, 0, -0.0, 1, 0))() };
+              return CBaseDoPtr(new CGroupDo(pair, 0));
+          },
+          CSize(750, 750), 1 },
+        { "a text",
+          [&] {
+              Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
+              text->SetDocumentRoot(&doc->GetStoryRoot());
+              text->SetText(L"Moved");
+              text->MoveOriginTo(300000, 200000);
+              return CBaseDoPtr(text.Get());
+          },
+          CSize(-750, 750), 0 },
+    };
+    CSpread* pSpread = doc->GetSpread(0);
+    CLayer* pLayer = pSpread->GetCurrentLayer();
+    const auto stored = [&] { return TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }); };
+    for (const Case& c : cases) {
+        const Q2DLtGeneral move(1, 0, c.offset.cx, 0, 1, c.offset.cy);
+        CBaseDoPtr plain = c.make();
+        pSpread->AddObject(plain.Get(), pLayer);
+        const auto before = stored();
+        CSelection plainSelection(doc.get());
+        plainSelection.SetObjects(CBaseDoVector { plain }, 0);
+        plainSelection.Transform(move, 0);
+        const CRect plainBounds = plain->GetBoundsRect(2);
+        const auto after = stored();
+        pLayer->RemoveAll();
+
+        CBaseDoPtr recorded = c.make();
+        pSpread->AddObject(recorded.Get(), pLayer);
+        ASSERT_EQ(stored(), before) << c.what;
+        CSelection selection(doc.get());
+        selection.SetObjects(CBaseDoVector { recorded }, 0);
+        std::unique_ptr<CUndoEvent> record(new CUndoMove(selection, c.offset));
+        EXPECT_EQ(static_cast<CUndoMove&>(*record).GetCopyCount(), c.copies) << c.what;
+        EXPECT_EQ(stored(), after) << c.what;
+        EXPECT_EQ(recorded->GetBoundsRect(2), plainBounds) << c.what;
+        for (int round = 0; round < 2; ++round) {
+            std::unique_ptr<CUndoEvent> redo(record->Undo());
+            EXPECT_EQ(stored(), before) << c.what << ", undo " << round;
+            record.reset(redo->Undo());
+            EXPECT_EQ(stored(), after) << c.what << ", redo " << round;
+        }
+        EXPECT_EQ(recorded->GetBoundsRect(2), plainBounds) << c.what;
+        pLayer->RemoveAll();
+    }
 }
 
 TEST_F(ToolsTest, TabWalksTheObjectsAndWraps)

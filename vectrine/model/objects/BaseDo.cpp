@@ -21,6 +21,9 @@
 #include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 IMPLEMENT_DYNAMIC(CBaseDo, CObject)
@@ -300,21 +303,56 @@ void CBaseDo::Transform(const Q2DLtGeneral& t)
         pContainer->InvalidateCaches();
 }
 
+bool CBaseDo::MovesOnlyItsOffset(const Q2DLtGeneral& t)
+{
+    // Followed by a move, each entry becomes a * 1 + b * 0 (+ the offset,
+    // + 0): a number for a number, the same one unless it is a negative zero.
+    const double entries[6] = { t.GetM11(), t.GetM12(), t.GetM13(), t.GetM21(), t.GetM22(), t.GetM23() };
+    for (double v : entries)
+        if (!std::isfinite(v))
+            return false;
+    for (double v : { entries[0], entries[1], entries[3], entries[4] })
+        if (v == 0 && std::signbit(v))
+            return false;
+    return true;
+}
+
+void CBaseDo::SaveOffset(const Q2DLtGeneral& t, std::vector<double>& placement)
+{
+    placement.push_back(t.GetM13());
+    placement.push_back(t.GetM23());
+}
+
+void CBaseDo::RestoreOffset(Q2DLtGeneral& t, const double*& from)
+{
+    t.Set(t.GetM11(), t.GetM12(), from[0], t.GetM21(), t.GetM22(), from[1]);
+    from += 2;
+}
+
 bool CBaseDo::SaveBasePlacement(std::vector<double>& placement) const
 {
-    if (m_pFX != nullptr || m_pObservers || m_pConnectionPoints)
+    if (m_pFX != nullptr || m_pObservers || m_pConnectionPoints || !MovesOnlyItsOffset(m_transform))
         return false;
-    placement.insert(placement.end(), { m_transform.GetM11(), m_transform.GetM12(), m_transform.GetM13(),
-                                        m_transform.GetM21(), m_transform.GetM22(), m_transform.GetM23(),
-                                        double(m_rotationCentre.x), double(m_rotationCentre.y) });
+    SaveOffset(m_transform, placement);
+    // The centre's two whole numbers share one slot, bit for bit.
+    static_assert(sizeof(double) == 2 * sizeof(std::int32_t));
+    const std::int32_t centre[2] = { static_cast<std::int32_t>(m_rotationCentre.x),
+                                     static_cast<std::int32_t>(m_rotationCentre.y) };
+    double packed = 0;
+    std::memcpy(&packed, centre, sizeof packed);
+    placement.push_back(packed);
+    placement.push_back(m_centreSet ? 1.0 : 0.0);
     return true;
 }
 
 void CBaseDo::RestoreBasePlacement(const double*& from)
 {
-    m_transform.Set(from[0], from[1], from[2], from[3], from[4], from[5]);
-    m_rotationCentre = CPoint(static_cast<int>(from[6]), static_cast<int>(from[7]));
-    from += 8;
+    RestoreOffset(m_transform, from);
+    std::int32_t centre[2] = { 0, 0 };
+    std::memcpy(centre, &from[0], sizeof centre);
+    m_rotationCentre = CPoint(centre[0], centre[1]);
+    m_centreSet = from[1] != 0;
+    from += 2;
     InvalidateCaches();
     for (CBaseDo* pContainer = GetOutermostContainer(false); pContainer != nullptr;
          pContainer = pContainer->GetOutermostContainer(false))

@@ -129,7 +129,9 @@ public:
     // SavePlacement appends that (false for an object a move changes in any
     // other way: a record keeps a copy of it instead) and RestorePlacement
     // puts it back, reading on from the position given. Only the kinds that
-    // say so take part, never a kind derived from them.
+    // say so take part, never a kind derived from them. Of a transform whose
+    // linear part a move leaves as it is (MovesOnlyItsOffset), only the
+    // offset is kept.
     virtual bool SavePlacement(std::vector<double>&) const { return false; }
     virtual void RestorePlacement(const double*&) {}
     virtual void TransformEffects(const Q2DLtGeneral& t);
@@ -192,6 +194,11 @@ protected:
     // which a move changes too).
     bool SaveBasePlacement(std::vector<double>& placement) const;
     void RestoreBasePlacement(const double*& from);
+    // Whether a move by whole units changes no more of the transform than
+    // its offset, byte for byte; keeping that offset and putting it back.
+    static bool MovesOnlyItsOffset(const Q2DLtGeneral& t);
+    static void SaveOffset(const Q2DLtGeneral& t, std::vector<double>& placement);
+    static void RestoreOffset(Q2DLtGeneral& t, const double*& from);
     // Must store kinds 0, 1 and 2 in that order with SetCachedBounds.
     virtual void CalcBounds() = 0;
     void SetCachedBounds(int kind, const CRect& rect);

@@ -123,6 +123,15 @@ CBaseDo* CPolyCurveDo::CopyFrom(const CBaseDo& other)
 
 void CPolyCurveDo::Transform(const Q2DLtGeneral& t)
 {
+    if (t.GetM11() == 1 && t.GetM12() == 0 && t.GetM21() == 0 && t.GetM22() == 1 &&
+        MovesOnlyItsOffset(m_geometryTransform)) {
+        // A move: the nodes are scaled by one and the geometry transform
+        // made again from itself, which leaves both as they are.
+        m_geometryTransform += t;
+        m_pTransformed.reset();
+        CFilledDo::Transform(t);
+        return;
+    }
     Q2DLtGeneral tPrime = t;
     if ((IsHorizontalLine() || IsVerticalLine()) && !t.IsRotateOrShear()) {
         // A straight line along an axis keeps zero thickness: the scale across
@@ -154,16 +163,17 @@ bool CPolyCurveDo::SavePlacement(std::vector<double>& placement) const
 {
     if (GetRuntimeClass() != RUNTIME_CLASS(CPolyCurveDo) || !SaveFilledPlacement(placement))
         return false;
-    const Q2DLtGeneral& g = m_geometryTransform;
-    placement.insert(placement.end(), { g.GetM11(), g.GetM12(), g.GetM13(), g.GetM21(), g.GetM22(), g.GetM23() });
+    // What was appended before a refusal is the caller's to drop.
+    if (!MovesOnlyItsOffset(m_geometryTransform))
+        return false;
+    SaveOffset(m_geometryTransform, placement);
     return true;
 }
 
 void CPolyCurveDo::RestorePlacement(const double*& from)
 {
     RestoreFilledPlacement(from);
-    m_geometryTransform.Set(from[0], from[1], from[2], from[3], from[4], from[5]);
-    from += 6;
+    RestoreOffset(m_geometryTransform, from);
     m_pTransformed.reset();
 }
 

@@ -404,10 +404,22 @@ void CSelection::ResetCentre()
 
 void CSelection::Transform(const Q2DLtGeneral& transform, int angle)
 {
+    Transform(transform, angle, nullptr);
+}
+
+void CSelection::Transform(const Q2DLtGeneral& transform, int angle, const std::function<void(CBaseDo*)>& before)
+{
     const bool moveCentre = GetCount() >= 2 && m_boundsState == BoundsClean;
+    // One object's centre is its own, fixed by asking for it: shown first as
+    // it was before that.
+    const bool single = GetCount() == 1;
+    if (before && single)
+        before(m_objects.front().Get());
     CPoint centre = GetCentre();
     transform.ApplyTo(centre);
     for (const CBaseDoPtr& object : m_objects) {
+        if (before && !single)
+            before(object.Get());
         object->AddRotation(static_cast<unsigned short>(angle));
         object->Transform(transform);
     }

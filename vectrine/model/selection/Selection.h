@@ -12,6 +12,7 @@
 #include <afx.h>
 #include <atltypes.h>
 
+#include <functional>
 #include <memory>
 
 class CSpread;
@@ -97,6 +98,9 @@ public:
     void SetCentre(const CPoint& centre);
     void ResetCentre();
     void Transform(const Q2DLtGeneral& transform, int angle);
+    // The same, showing each object to `before` just before it changes (one
+    // pass over the objects for a record of what changes).
+    void Transform(const Q2DLtGeneral& transform, int angle, const std::function<void(CBaseDo*)>& before);
     void Set3dEffects(bool on);
     void Sort(int order = SortStacking);
     void Render(QuarnGDI::CRenderContextStack* pStack);

@@ -6,6 +6,10 @@
 #include "model/selection/Selection.h"
 #include "model/undo/UndoDoc.h"
 
+#include <Q2DLtGeneral.h>
+
+#include <algorithm>
+
 namespace {
 
 constexpr long long kCopied = -1;
@@ -35,14 +39,14 @@ CUndoMove::CUndoMove(CVectrineDoc* pDoc, int spreadIndex, const CSize& offset)
 CUndoMove::CUndoMove(CSelection& selection, const CSize& offset)
     : CUndoEvent(selection.GetDocument(), selection.GetSpreadIndex()), m_offset(offset)
 {
-    const int count = selection.GetCount();
-    m_objects.reserve(static_cast<size_t>(count));
-    m_start.reserve(static_cast<size_t>(count));
-    // A plain curve keeps fourteen numbers: room for that many each, so the
-    // list is not copied again and again as it grows.
-    m_placements.reserve(static_cast<size_t>(count) * 14);
-    for (int i = 0; i < count; ++i)
-        Record(selection.GetAt(i));
+    const auto count = static_cast<size_t>(selection.GetCount());
+    m_objects.reserve(count);
+    m_start.reserve(count);
+    // A curve keeps six numbers, a text ten, a group of two sixteen: room
+    // for nine each, so the list is seldom copied as it grows.
+    m_placements.reserve(count * 9);
+    selection.Transform(Q2DLtGeneral(1, 0, offset.cx, 0, 1, offset.cy), 0,
+                        [this](CBaseDo* pObject) { Record(pObject); });
 }
 
 CUndoMove::~CUndoMove() = default;
@@ -55,7 +59,6 @@ void CUndoMove::Record(CBaseDo* pObject)
     if (pObject->SavePlacement(m_placements)) {
         m_objects.emplace_back(pObject);
         m_start.push_back(static_cast<long long>(start));
-        m_copies.emplace_back();
         return;
     }
     m_placements.resize(start);
@@ -83,7 +86,7 @@ CUndoEvent* CUndoMove::Undo()
         // The redo moves again what was put back and copies back the rest.
         pOther->m_objects = m_objects;
         pOther->m_start.assign(m_objects.size(), kMoved);
-        pOther->m_copies.resize(m_objects.size());
+        size_t copy = m_copies.size();
         for (size_t i = m_objects.size(); i-- > 0;) {
             CBaseDo* pObject = m_objects[i].Get();
             if (m_start[i] >= 0) {
@@ -92,22 +95,30 @@ CUndoEvent* CUndoMove::Undo()
                 continue;
             }
             pOther->m_start[i] = kCopied;
-            pOther->m_copies[i] = pObject->Clone();
-            CopyBack(pObject, m_copies[i].Get());
+            pOther->m_copies.emplace_back(pObject->Clone());
+            CopyBack(pObject, copy > 0 ? m_copies[--copy].Get() : nullptr);
         }
+        // Taken from the last object back: listed again in the objects' order.
+        std::reverse(pOther->m_copies.begin(), pOther->m_copies.end());
     } else {
         const Q2DLtGeneral move(1, 0, m_offset.cx, 0, 1, m_offset.cy);
         pOther->m_objects.reserve(m_objects.size());
+        pOther->m_start.reserve(m_objects.size());
+        pOther->m_placements.reserve(m_objects.size() * 9);
+        size_t copy = 0;
         for (size_t i = 0; i < m_objects.size(); ++i) {
             CBaseDo* pObject = m_objects[i].Get();
             if (m_start[i] == kCopied) {
                 pOther->m_objects.emplace_back(pObject);
                 pOther->m_start.push_back(kCopied);
                 pOther->m_copies.emplace_back(pObject->Clone());
-                CopyBack(pObject, m_copies[i].Get());
+                CopyBack(pObject, copy < m_copies.size() ? m_copies[copy++].Get() : nullptr);
                 continue;
             }
             pOther->Record(pObject);
+            // As the selection's move: one object's centre is fixed first.
+            if (m_objects.size() == 1)
+                pObject->GetRotationCentre();
             pObject->Transform(move);
         }
     }

@@ -1,8 +1,9 @@
-// The record of a move by whole units. Each object that says how
-// (CBaseDo::SavePlacement) keeps only what the move changed of it, put back
-// on undo; any other keeps a copy of its state, as an edit record does. The
-// record of the redo moves the objects again: the same move of the same
-// state gives the same objects.
+// The record of a move by whole units, made as it moves the selected
+// objects (one pass over them: each is recorded just before it moves). Each
+// object that says how (CBaseDo::SavePlacement) keeps only what the move
+// changes of it, put back on undo; any other keeps a copy of its state, as an
+// edit record does. The record of the redo moves the objects again: the same
+// move of the same state gives the same objects.
 #pragma once
 
 #include "model/objects/ObjectsForward.h"
@@ -15,11 +16,13 @@
 class CUndoMove : public CUndoEvent
 {
 public:
-    // The selected objects before they move by the offset.
+    // Moves the selected objects by the offset.
     CUndoMove(CSelection& selection, const CSize& offset);
     ~CUndoMove() override;
 
     CUndoEvent* Undo() override;
+    // How many objects the record keeps a copy of, not their placement.
+    int GetCopyCount() const { return static_cast<int>(m_copies.size()); }
 
 private:
     CUndoMove(CVectrineDoc* pDoc, int spreadIndex, const CSize& offset);
@@ -29,7 +32,8 @@ private:
     CSize m_offset;
     // Undo puts the objects back; the redo's record moves them.
     bool m_bPutBack { true };
-    // Per object: where its placement starts, or -1 with a copy kept.
+    // Per object: where its placement starts, or -1 with a copy kept (the
+    // copies listed in the objects' order), or -2 for the redo's move.
     std::vector<long long> m_start;
     std::vector<double> m_placements;
     CBaseDoVector m_copies;

@@ -20,6 +20,7 @@
 #include <Story/Column.h>
 #include <Story/Layout.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -182,11 +183,45 @@ void CArtTextDo::GetCurves(Q2DPolyPolyCurve* pCurves) const
         pFrame->AddTextOutline(*pCurves);
 }
 
+namespace {
+
+bool g_glyphBoxesFirst = true;
+
+} // namespace
+
+void CArtTextDo::SetGlyphBoxesFirst(bool on)
+{
+    g_glyphBoxesFirst = on;
+}
+
+void CArtTextDo::InvalidateCaches()
+{
+    CFilledDo::InvalidateCaches();
+    m_pGlyphBoxes.reset();
+}
+
 void CArtTextDo::GetOutlineNear(Q2DOutline* pOutline, int precision, const CRect& around) const
 {
     CTextAtt* pFrame = GetTextAtt();
     if (pOutline == nullptr || pFrame == nullptr)
         return;
+    if (g_glyphBoxesFirst) {
+        // A glyph whose box misses the rectangle has no point in it: with
+        // none meeting it, the outline near it is empty.
+        if (!pFrame->IsLayoutCurrent())
+            m_pGlyphBoxes.reset();
+        if (!m_pGlyphBoxes) {
+            auto boxes = std::make_unique<std::vector<CRect>>();
+            pFrame->AddGlyphBoxes(*boxes);
+            m_pGlyphBoxes = std::move(boxes);
+        }
+        const bool meets = std::any_of(m_pGlyphBoxes->begin(), m_pGlyphBoxes->end(), [&](const CRect& box) {
+            return box.left <= around.right && box.right >= around.left && box.top <= around.bottom &&
+                   box.bottom >= around.top;
+        });
+        if (!meets)
+            return;
+    }
     // As GetOutline, of the glyphs near the rectangle only.
     Q2DPolyPolyCurve curves;
     pFrame->AddTextOutline(curves, &around);

@@ -445,6 +445,30 @@ void CTextRunOutliner::AddBand(const CRect& band, const Q2DLtGeneral& runToDoc)
     m_curves.Add(pCurves);
 }
 
+void CTextRunGlyphBoxer::OnRun(const CTextRunData& run)
+{
+    if (!run.atts)
+        return;
+    LOGFONTW font;
+    CTextRunHelper::GetFont(*run.atts, font);
+    const Q2DLtGeneral runToDoc = CTextRunHelper::GetRunTransform(run, m_toDoc);
+    CTextOutline::AddRunBoxes(font, run.text.GetString(), run.text.GetLength(), run.advances.data(), runToDoc, m_boxes);
+    if (run.atts->GetInt(Story::GlyphIntUnderline) == 0 || run.text.IsEmpty())
+        return;
+    double width = 0;
+    for (double a : run.advances)
+        width += a;
+    const CRect band = CTextRunHelper::UnderlineBand(run, width);
+    double xs[4], ys[4];
+    for (int c = 0; c < 4; ++c) {
+        Q2DDblPoint q((c & 1) ? band.right : band.left, (c & 2) ? band.bottom : band.top);
+        runToDoc.ApplyTo(q);
+        xs[c] = q.x;
+        ys[c] = q.y;
+    }
+    m_boxes.push_back(CTextOutline::BoxOfMapped(xs, ys, 4));
+}
+
 void CTextRunBoxer::OnRun(const CTextRunData& run)
 {
     CRect box = CTextRunHelper::GetRunBox(run);

@@ -181,6 +181,19 @@ private:
     const CRect* m_pNear;
 };
 
+// The boxes of the runs' glyphs (and underlines) as CTextRunOutliner gives
+// their outlines: each outline lies within its box.
+class CTextRunGlyphBoxer : public CTextRunSink
+{
+public:
+    CTextRunGlyphBoxer(std::vector<CRect>& boxes, const Q2DLtGeneral& toDoc) : m_boxes(boxes), m_toDoc(toDoc) {}
+    void OnRun(const CTextRunData& run) override;
+
+private:
+    std::vector<CRect>& m_boxes;
+    Q2DLtGeneral m_toDoc;
+};
+
 // The union of the runs' transformed boxes.
 class CTextRunBoxer : public CTextRunSink
 {
@@ -225,6 +238,18 @@ public:
 
 private:
     CTextRunRenderer m_renderer;
+    CPlainTextRunEnumerator m_enumerator;
+};
+
+class CPlainTextGlyphBoxer
+{
+public:
+    CPlainTextGlyphBoxer(std::vector<CRect>& boxes, const Q2DLtGeneral& transform)
+        : m_boxer(boxes, transform), m_enumerator(m_boxer) {}
+    void VisitColumn(const Story::CColumn& column) { m_enumerator.VisitColumn(column); }
+
+private:
+    CTextRunGlyphBoxer m_boxer;
     CPlainTextRunEnumerator m_enumerator;
 };
 

@@ -206,48 +206,74 @@ TEST(TextFrame, AMoveMovesGradedFillsAndLeavesSolidOnesAlone)
     EXPECT_EQ(pFill->GetControl(1), Q2DDblPoint(1100, -500));
 }
 
-// A text's hit test outlines only the glyphs near the point; it answers as
-// a test of the whole outline does (the object's own fill is solid: a point
-// inside a glyph hits, as does one within the line's reach), turned and
-// sheared, with and without a line, round the glyphs and over their edges.
+// A text's hit test outlines only the glyphs near the point, and with its
+// glyphs' boxes looked at first, only where one of them is near; it answers
+// as a test of the whole outline does, either way (the object's own fill is
+// solid: a point inside a glyph hits, as does one within the line's reach):
+// upright, turned and sheared, shrunk, underlined, with
+// and without a line, round the glyphs and over their edges.
 TEST(TextFrame, HitTestNearTheGlyphsAnswersAsTheWholeOutline)
 {
-    CTextRoot root;
-    auto object = MakeArtText(root.root, L"Hag\u00eb Wy");
-    object->Transform(Q2DLtGeneral(0.8, 0.5, 3000, -0.45, 0.9, 7000));
-    const auto wholeOutlineHit = [&](const CPoint& point, int tolerance, double reach) {
-        Q2DOutline outline;
-        object->GetOutline(&outline, (tolerance + 1) / 2);
-        for (INT_PTR i = 0; i < outline.GetSize(); ++i) {
-            if (outline.IsClosed(i) && Q2DGeometry::IsPointInRegion(point, *outline.GetAt(i)))
-                return true;
-            if (reach > 0 && Q2DGeometry::IsPointNearRegion(point, *outline.GetAt(i), reach, outline.IsClosed(i)))
-                return true;
-        }
-        return false;
+    struct Case {
+        const char* what;
+        Q2DLtGeneral transform;
+        bool underlined;
     };
-    for (int width : { 0, 400, 900 }) {
-        if (width > 0)
-            object->SetLineStyle(QuarnGDI::CLineStyle(width), QuarnGDI::CLineStyle::MaskAll);
-        else
-            object->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
-        const CRect box = object->GetBoundsRect(2);
-        ASSERT_FALSE(box.IsRectEmpty());
-        int hits = 0, misses = 0;
-        for (int tolerance : { 0, 150 }) {
-            const double reach = width > 0 ? std::max(tolerance, width) : 0;
-            for (int y = box.top - 200; y <= box.bottom + 200; y += box.Height() / 23 + 7)
-                for (int x = box.left - 200; x <= box.right + 200; x += box.Width() / 67 + 3) {
-                    const CPoint point(x, y);
-                    const bool expected =
-                        DoRect::ContainsGrown(box, point, tolerance) && wholeOutlineHit(point, tolerance, reach);
-                    ASSERT_EQ(object->HitTest(point, tolerance), expected)
-                        << x << "," << y << " tolerance " << tolerance << " width " << width;
-                    ++(expected ? hits : misses);
-                }
+    const Case cases[] = {
+        { "turned and sheared", Q2DLtGeneral(0.8, 0.5, 3000, -0.45, 0.9, 7000), false },
+        { "upright and underlined", Q2DLtGeneral(1, 0, -2500, 0, 1, 1200), true },
+        { "shrunk", Q2DLtGeneral(0.3, 0, 100, 0, 0.35, -300), false },
+    };
+    for (const Case& c : cases) {
+        CTextRoot root;
+        auto object = MakeArtText(root.root, L"Hag\u00eb Wy");
+        if (c.underlined) {
+            auto* delta = new Story::CGlyphAttsDelta;
+            delta->SetInt(Story::GlyphIntUnderline, 1);
+            object->GetTextAtt()->GetStory()->ApplyGlyphDelta(0, 4, *delta);
+            delete delta;
+            object->InvalidateCaches();
         }
-        EXPECT_GT(hits, 100);
-        EXPECT_GT(misses, 100);
+        object->Transform(c.transform);
+        const auto wholeOutlineHit = [&](const CPoint& point, int tolerance, double reach) {
+            Q2DOutline outline;
+            object->GetOutline(&outline, (tolerance + 1) / 2);
+            for (INT_PTR i = 0; i < outline.GetSize(); ++i) {
+                if (outline.IsClosed(i) && Q2DGeometry::IsPointInRegion(point, *outline.GetAt(i)))
+                    return true;
+                if (reach > 0 && Q2DGeometry::IsPointNearRegion(point, *outline.GetAt(i), reach, outline.IsClosed(i)))
+                    return true;
+            }
+            return false;
+        };
+        for (int width : { 0, 400, 900 }) {
+            if (width > 0)
+                object->SetLineStyle(QuarnGDI::CLineStyle(width), QuarnGDI::CLineStyle::MaskAll);
+            else
+                object->SetLineStyle(QuarnGDI::CLineStyleNone(), QuarnGDI::CLineStyle::MaskAll);
+            const CRect box = object->GetBoundsRect(2);
+            ASSERT_FALSE(box.IsRectEmpty()) << c.what;
+            int hits = 0, misses = 0;
+            for (int tolerance : { 0, 150 }) {
+                const double reach = width > 0 ? std::max(tolerance, width) : 0;
+                for (int y = box.top - 200; y <= box.bottom + 200; y += box.Height() / 23 + 7)
+                    for (int x = box.left - 200; x <= box.right + 200; x += box.Width() / 67 + 3) {
+                        const CPoint point(x, y);
+                        const bool expected =
+                            DoRect::ContainsGrown(box, point, tolerance) && wholeOutlineHit(point, tolerance, reach);
+                        for (bool boxesFirst : { true, false }) {
+                            CArtTextDo::SetGlyphBoxesFirst(boxesFirst);
+                            const bool hit = object->HitTest(point, tolerance);
+                            CArtTextDo::SetGlyphBoxesFirst(true);
+                            ASSERT_EQ(hit, expected) << c.what << ": " << x << "," << y << " tolerance " << tolerance
+                                                     << " width " << width << (boxesFirst ? ", boxes first" : "");
+                        }
+                        ++(expected ? hits : misses);
+                    }
+            }
+            EXPECT_GT(hits, 100) << c.what;
+            EXPECT_GT(misses, 100) << c.what;
+        }
     }
 }
 
