@@ -5,12 +5,17 @@
 
 #include "Vectrine/FillsRes.h"
 
+#include <QuarnGDI/colour/CMYKColour.h>
 #include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/fills/FillGradient.h>
+#include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/GradientColPos.h>
 #include <QuarnGDI/fills/GradientFill.h>
+
+#include <Raster/GradientMapParams.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +39,75 @@ const wchar_t* const kPresetNames[CGradientDlgBase::kPresetCount] = {
     L"Straight", L"Slow, fast, slow", L"Fast, flat, fast", L"Fast start", L"Slow start",
 };
 
+// The inks that print an RGB colour, by the plain subtractive formula.
+QuarnGDI::CCMYKColour InksOf(COLORREF rgb)
+{
+    const int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
+    const int k = 255 - std::max({ r, g, b });
+    if (k == 255)
+        return QuarnGDI::CCMYKColour(0, 0, 0, 255);
+    const auto ink = [k](int channel) { return static_cast<BYTE>((255 - channel - k) * 255 / (255 - k)); };
+    return QuarnGDI::CCMYKColour(ink(r), ink(g), ink(b), static_cast<BYTE>(k));
+}
+
 } // namespace
+
+std::unique_ptr<QuarnGDI::CFillGradient> CGradientDlgBase::MakeMapFill(const CGradientMapParams& params, bool rgbKeys)
+{
+    auto fill = std::make_unique<QuarnGDI::CFillLinear>();
+    const std::vector<CGradientMapParams::Stop>& stops = params.GetGradient();
+    if (stops.empty())
+        return fill;
+    QuarnGDI::ColourIntPairs keys;
+    for (const CGradientMapParams::Stop& stop : stops) {
+        if (rgbKeys)
+            keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(stop.colour), stop.position));
+        else
+            keys.Add(QuarnGDI::CColourIntPair(InksOf(stop.colour), stop.position));
+    }
+    fill->SetColourIntPairs(keys);
+    return fill;
+}
+
+void CGradientDlgBase::EditGradientMap(CGradientMapParams& params)
+{
+    m_pMapParams = &params;
+    m_backupParams.reset(params.Clone());
+}
+
+void CGradientDlgBase::UpdateMap()
+{
+    if (m_pMapParams == nullptr)
+        return;
+    const Kernel::CPtr<QuarnGDI::CGradientFill> gradient = m_model.GetRGBGradientFill();
+    std::vector<CGradientMapParams::Stop> stops;
+    for (int i = 0; i < gradient->GetCount(); ++i) {
+        const QuarnGDI::CGradientColPos& key = gradient->GetAt(i);
+        stops.push_back({ key.GetColour() & 0xFFFFFF, static_cast<int>(std::lround(key.GetPosition() * 10000)) });
+    }
+    // The parent works the picture out again only for a gradient that changed.
+    if (stops == m_pMapParams->GetGradient())
+        return;
+    m_pMapParams->SetGradient(std::move(stops));
+    TellMapChanged();
+}
+
+void CGradientDlgBase::TellMapChanged()
+{
+    CWnd* pParent = m_pParentWnd != nullptr ? m_pParentWnd : GetParent();
+    if (pParent != nullptr && pParent->GetSafeHwnd() != nullptr)
+        pParent->PostMessage(kMapChangedMessage);
+}
+
+void CGradientDlgBase::OnCancel()
+{
+    if (m_pMapParams != nullptr && m_backupParams != nullptr &&
+        !m_pMapParams->IsEqual(*m_backupParams)) {
+        m_pMapParams->SetGradient(m_backupParams->GetGradient());
+        TellMapChanged();
+    }
+    CAnsweredDialog::OnCancel();
+}
 
 CGradientDlgBase::CGradientDlgBase(UINT templateId, const QuarnGDI::CFillGradient& fill, CVectrineDoc* pDoc,
                                    CWnd* pParent)
@@ -332,6 +405,7 @@ void CGradientDlgBase::OnGradientNotification(int code, int sender)
         }
         FillKeyList();
         SetPreviewFill(*m_pFill);
+        UpdateMap();
         break;
     case ProfileChanged:
         ShowProfile(sender);
