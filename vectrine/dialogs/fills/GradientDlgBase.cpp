@@ -124,14 +124,17 @@ QuarnGDI::CFill* CGradientDlgBase::GetResultFill() const { return m_pFill->Clone
 
 SegmentProfile CGradientDlgBase::GetPreset(int preset)
 {
-    // Each is the ease curve through the inner points of its shape.
+    // Each is the smooth curve through its knots.
     SegmentProfile profile;
     switch (preset) {
-    case 1: profile.p1 = Q2DDblPoint(0.4, 0.25), profile.p2 = Q2DDblPoint(0.6, 0.75); break;
-    case 2: profile.p1 = Q2DDblPoint(0.25, 0.4), profile.p2 = Q2DDblPoint(0.75, 0.6); break;
-    case 3: profile.p1 = profile.p2 = Q2DDblPoint(0.25, 0.5); break;
-    case 4: profile.p1 = profile.p2 = Q2DDblPoint(0.5, 0.25); break;
-    default: profile.straight = true; break;
+    case 1: profile.knots = { { 0, 0 }, { 0.4, 0.25 }, { 0.6, 0.75 }, { 1, 1 } }; break;
+    case 2: profile.knots = { { 0, 0 }, { 0.25, 0.4 }, { 0.75, 0.6 }, { 1, 1 } }; break;
+    case 3: profile.knots = { { 0, 0 }, { 0.25, 0.5 }, { 1, 1 } }; break;
+    case 4: profile.knots = { { 0, 0 }, { 0.5, 0.25 }, { 1, 1 } }; break;
+    default:
+        profile.knots = { { 0, 0 }, { 1, 1 } };
+        profile.straight = true;
+        break;
     }
     return profile;
 }
@@ -351,7 +354,7 @@ void CGradientDlgBase::ShowProfile(int sender)
         CheckDlgButton(IDC_STRAIGHT_GRAPH, m_model.IsSegmentStraight() ? BST_CHECKED : BST_UNCHECKED);
     if (sender != IDC_PROFILE_GRAPH && m_graph.GetSafeHwnd() != nullptr) {
         const SegmentProfile profile = m_model.GetSegmentProfile();
-        m_graph.SetSpline(-1, profile.p1, profile.p2, profile.straight);
+        m_graph.SetSpline(-1, profile.knots, profile.straight);
     }
 }
 
@@ -361,7 +364,7 @@ void CGradientDlgBase::OnGraphChanged()
         return;
     // A curve drawn by hand is no longer straight.
     SegmentProfile profile;
-    m_graph.GetSpline(-1, profile.p1, profile.p2);
+    m_graph.GetSpline(-1, profile.knots);
     profile.straight = false;
     m_model.SetSegmentProfile(IDC_PROFILE_GRAPH, profile);
 }
