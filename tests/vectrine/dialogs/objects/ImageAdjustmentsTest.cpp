@@ -17,6 +17,7 @@
 #include <Raster/BrightnessContrastParams.h>
 #include <Raster/GradientMapParams.h>
 #include <Vectrine/FillsRes.h>
+#include <QuarnGDI/colour/CMYKColour.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/fills/FillGradient.h>
@@ -337,6 +338,18 @@ TEST_F(ImageAdjustmentsDialog, AGradientMapIsEditedLiveAndCancelPutsItBack)
     ASSERT_NE(unchangedResult, nullptr);
     const std::unique_ptr<QuarnGDI::CFillGradient> expected = CGradientDlgBase::MakeMapFill(blackToWhite, true);
     EXPECT_TRUE(*unchangedResult == *expected);
+    // Without RGB keys the stops become CMYK inks of the same colours.
+    CGradientMapParams orange;
+    orange.SetGradient({ { RGB(0, 0, 0), 0 }, { RGB(255, 128, 0), 10000 } });
+    const std::unique_ptr<QuarnGDI::CFillGradient> inks = CGradientDlgBase::MakeMapFill(orange, false);
+    const QuarnGDI::ColourIntPairs& inkKeys = inks->GetColourIntPairs();
+    ASSERT_EQ(inkKeys.GetSize(), 2);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CCMYKColour*>(inkKeys[1].GetColour()), nullptr);
+    EXPECT_EQ(inkKeys[0].GetColour()->GetRGB(), RGB(0, 0, 0));
+    const COLORREF printed = inkKeys[1].GetColour()->GetRGB();
+    EXPECT_EQ(GetRValue(printed), 255);
+    EXPECT_NEAR(GetGValue(printed), 128, 2);
+    EXPECT_EQ(GetBValue(printed), 0);
     const auto* pKept = dynamic_cast<const CGradientMapParams*>(picture->GetAdjustments());
     ASSERT_NE(pKept, nullptr);
     EXPECT_EQ(pKept->GetGradient().back().colour, RGB(255, 0, 0));
