@@ -6,6 +6,9 @@
 #include <Kernel/PtrMapsSession.h>
 #include <Q2DCurve.h>
 #include <Q2DLtRotate.h>
+#include <QuarnGDI/colour/ColourIntPairs.h>
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyleDashed.h>
 #include <afx.h>
@@ -64,7 +67,19 @@ int main(int argc, char** argv)
     Kernel::CPtr<CGroupDo> nested = new CGroupDo(inner, 0);
     CBaseDoVector outer { CBaseDoPtr(curve), CBaseDoPtr(watcher), CBaseDoPtr(nested) };
     Kernel::CPtr<CGroupDo> group = new CGroupDo(outer, 2);
+    // A graded fill whose first stretch is shaped through knots.
+    auto graded = Rect(CRect(0, 0, 200, 100));
+    QuarnGDI::CFillLinear linear;
+    QuarnGDI::ColourIntPairs stops;
+    QuarnGDI::CColourIntPair first(QuarnGDI::CRGBColour(RGB(200, 0, 0)), 0);
+    first.SetKnots({ { 0, 0 }, { 0.3, 0.7 }, { 0.6, 0.2 }, { 1, 1 } });
+    stops.Add(first);
+    stops.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(0, 0, 200)), 10000));
+    linear.SetColourIntPairs(stops);
+    linear.SetDefaultControls(CRect(0, 0, 200, 100));
+    graded->SetFill(linear, false, true);
     bool ok = Write(folder + "/curve.rec", Rect(CRect(0, 0, 10, 10)));
+    ok = Write(folder + "/graded.rec", graded) && ok;
     ok = Write(folder + "/combination.rec", combination) && ok;
     ok = Write(folder + "/group.rec", group) && ok;
     return ok ? 0 : 1;

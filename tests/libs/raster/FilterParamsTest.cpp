@@ -8,6 +8,7 @@
 #include <Raster/CompositeFilterParams.h>
 #include <Raster/EffectFilter.h>
 #include <Raster/EffectFilterProgress.h>
+#include <Raster/GradientMapParams.h>
 #include <Raster/LevelsEffect.h>
 #include <Raster/LevelsParams.h>
 #include <Raster/RedEyeParams.h>
@@ -216,4 +217,49 @@ TEST(FilterParams, RedEyeTakesOutStrongRedOnlyInItsPlaces)
     EXPECT_TRUE(other.IsEqual(params));
     other.AddPoint(CPoint(1, 1));
     EXPECT_FALSE(other.IsEqual(params));
+}
+
+// A gradient map: luminance picks the colour, hard steps and ends hold,
+// no stops is the grey ramp, and the stops survive an archive while a
+// count past the limit is damage.
+TEST(FilterParams, GradientMapsColourEachPixelByItsLuminance)
+{
+    CGradientMapParams params;
+    COLORREF table[256];
+    params.MakeTable(table);
+    EXPECT_EQ(table[0], RGB(0, 0, 0));
+    EXPECT_EQ(table[128], RGB(128, 128, 128));
+    EXPECT_EQ(table[255], RGB(255, 255, 255));
+    // Red to blue over the first half, a hard step to yellow at the middle.
+    params.SetGradient({ { RGB(0, 0, 255), 5000 }, { RGB(255, 0, 0), 0 }, { RGB(255, 255, 0), 5000 } });
+    ASSERT_EQ(params.GetGradient().size(), 3u);
+    EXPECT_EQ(params.GetGradient()[0].colour, RGB(255, 0, 0));
+    EXPECT_EQ(params.GetGradient()[1].colour, RGB(0, 0, 255));
+    params.MakeTable(table);
+    EXPECT_EQ(table[0], RGB(255, 0, 0));
+    EXPECT_EQ(table[64], RGB(127, 0, 128));
+    EXPECT_EQ(table[128], RGB(255, 255, 0));
+    EXPECT_EQ(table[255], RGB(255, 255, 0));
+    CGradientMapParams none;
+    none.SetGradient({});
+    none.MakeTable(table);
+    EXPECT_EQ(table[77], RGB(77, 77, 77));
+
+    CTestBitmap bitmap(2, 1, Kernel::PixelFormat_32Alpha);
+    bitmap.Set(0, 0, { 0, 0, 0, 90 });
+    bitmap.Set(1, 0, { 255, 255, 255, 200 });
+    EXPECT_EQ(Apply(params, bitmap), CEffectFilter::Success);
+    EXPECT_EQ(bitmap.At(0, 0), (Pixel { 0, 0, 255, 90 }));
+    EXPECT_EQ(bitmap.At(1, 0), (Pixel { 0, 255, 255, 200 }));
+
+    const TestSupport::Bytes bytes = TestSupport::StoreArchive([&](CArchive& ar) { ar << static_cast<CObject*>(&params); });
+    CFilterParams* pLoaded = nullptr;
+    TestSupport::LoadArchive(bytes, [&](CArchive& ar) { ar >> pLoaded; });
+    std::unique_ptr<CFilterParams> loaded(pLoaded);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetType(), CFilterParams::TypeGradientMap);
+    EXPECT_TRUE(loaded->IsEqual(params));
+    EXPECT_FALSE(loaded->IsEqual(none));
+    const TestSupport::Bytes huge = TestSupport::StoreArchive([](CArchive& ar) { ar << 1 << (CGradientMapParams::MaxStops + 1); });
+    EXPECT_NE(TestSupport::LoadCause(huge, [](CArchive& ar) { CGradientMapParams().Serialize(ar); }), -1);
 }

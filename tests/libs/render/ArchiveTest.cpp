@@ -48,6 +48,14 @@ std::vector<Case> Cases()
         { "CFillNone", [] { return new CFillNone(15); } },
         { "CFillSolid", [] { auto *f = new CFillSolid(RGB(9, 8, 7), _T("Ink")); f->SetShade(40); return f; } },
         { "CFillLinear", [] { return Graded(new CFillLinear); } },
+        { "CFillLinear with a curve through knots",
+          [] {
+              auto *f = Graded(new CFillLinear);
+              CColourIntPair eased(CRGBColour(RGB(200, 0, 0)), 6000);
+              eased.SetKnots({ { 0, 0 }, { 0.3, 0.6 }, { 0.7, 0.2 }, { 1, 1 } });
+              f->Add(eased);
+              return f;
+          } },
         { "CFillRadial", [] { return Graded(new CFillRadial); } },
         { "CFillEllipse", [] { return Graded(new CFillEllipse); } },
         { "CFillConical", [] { return Graded(new CFillConical); } },

@@ -1,6 +1,7 @@
 // The editors' gradients: colours and levels sampled over 0..1.
 #include "RenderCheck.h"
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace QuarnGDI;
 using namespace rendercheck;
@@ -66,3 +67,52 @@ TEST(QuarnGDIGradientFill, TransparencyListGivesTheLevels)
 }
 
 }  // namespace gradienttest
+
+// A stretch shaped through knots passes through each of them; knots come in
+// x order, without non-numbers, and knots on the diagonal are a straight
+// stretch. A stop without knots keeps its first-schema bytes; a knot count
+// past the limit is damage.
+TEST(QuarnGDIGradientFill, AStretchThroughKnotsPassesThroughEachKnot)
+{
+    CColourIntPair stop(CRGBColour(RGB(0, 0, 0)), 0);
+    stop.SetKnots({ { 1, 1 }, { 0.7, 0.2 }, { std::nan(""), 0.5 }, { 0, 0 }, { 0.3, 0.6 } });
+    ASSERT_EQ(stop.GetKnots().size(), 4u);
+    EXPECT_EQ(stop.GetKnots()[1], Q2DDblPoint(0.3, 0.6));
+    EXPECT_FALSE(stop.IsStraight());
+    for (const auto &[u, eased] : { std::pair { 0.0, 0.0 }, { 0.3, 0.6 }, { 0.7, 0.2 }, { 1.0, 1.0 } })
+        EXPECT_DOUBLE_EQ(stop.Ease(u), eased) << u;
+    ColourIntPairs stops;
+    stops.Add(stop);
+    stops.Add(CColourIntPair(CRGBColour(RGB(200, 0, 0)), 10000));
+    EXPECT_EQ(GetRValue(stops.GetRGBAt(3000)), 120);
+    const CGradientFill keys(stops);
+    EXPECT_TRUE(Near(GetRValue(keys.GetRGBValue(0.7)), 40, 2));
+
+    CColourIntPair other(CRGBColour(RGB(0, 0, 0)), 0);
+    EXPECT_FALSE(other.HasSameProfile(stop));
+    other.SetProfileOf(stop);
+    EXPECT_TRUE(other == stop);
+    other.SetKnots({ { 0, 0 }, { 0.4, 0.4 }, { 1, 1 } });
+    EXPECT_TRUE(other.IsStraight());
+    EXPECT_TRUE(other.GetKnots().empty());
+    other.SetProfileOf(stop);
+    other.SetBezier(Q2DDblPoint(0.25, 0.75), Q2DDblPoint(0.25, 0.75));
+    EXPECT_TRUE(other.GetKnots().empty()) << "a Bezier curve replaces the knots";
+
+    const auto store = [](CColourIntPair &pair) {
+        return StoreArchive([&](CArchive &ar) { pair.Serialize(ar); });
+    };
+    CColourIntPair bezier(CRGBColour(RGB(0, 0, 0)), 0);
+    bezier.SetBezier(Q2DDblPoint(0.25, 0.75), Q2DDblPoint(0.25, 0.75));
+    const auto bezierBytes = store(bezier), knotBytes = store(stop);
+    ASSERT_GE(bezierBytes.size(), 4u);
+    EXPECT_EQ(bezierBytes[0], 1) << "no knots: the first schema";
+    EXPECT_EQ(knotBytes[0], 2);
+    CColourIntPair loaded;
+    LoadArchive(knotBytes, [&](CArchive &ar) { loaded.Serialize(ar); });
+    EXPECT_TRUE(loaded == stop);
+    TestSupport::Bytes damaged = knotBytes;
+    const size_t countAt = bezierBytes.size();
+    damaged[countAt + 2] = 0x7F;
+    EXPECT_NE(LoadCause(damaged, [&](CArchive &ar) { loaded.Serialize(ar); }), -1);
+}

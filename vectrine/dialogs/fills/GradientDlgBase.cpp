@@ -5,12 +5,17 @@
 
 #include "Vectrine/FillsRes.h"
 
+#include <QuarnGDI/colour/CMYKColour.h>
 #include <QuarnGDI/colour/Colour.h>
+#include <QuarnGDI/colour/RGBColour.h>
 #include <QuarnGDI/colour/ColourIntPairs.h>
 #include <QuarnGDI/fills/FillBitmap.h>
 #include <QuarnGDI/fills/FillGradient.h>
+#include <QuarnGDI/fills/FillLinear.h>
 #include <QuarnGDI/fills/GradientColPos.h>
 #include <QuarnGDI/fills/GradientFill.h>
+
+#include <Raster/GradientMapParams.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +39,75 @@ const wchar_t* const kPresetNames[CGradientDlgBase::kPresetCount] = {
     L"Straight", L"Slow, fast, slow", L"Fast, flat, fast", L"Fast start", L"Slow start",
 };
 
+// The inks that print an RGB colour, by the plain subtractive formula.
+QuarnGDI::CCMYKColour InksOf(COLORREF rgb)
+{
+    const int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
+    const int k = 255 - std::max({ r, g, b });
+    if (k == 255)
+        return QuarnGDI::CCMYKColour(0, 0, 0, 255);
+    const auto ink = [k](int channel) { return static_cast<BYTE>((255 - channel - k) * 255 / (255 - k)); };
+    return QuarnGDI::CCMYKColour(ink(r), ink(g), ink(b), static_cast<BYTE>(k));
+}
+
 } // namespace
+
+std::unique_ptr<QuarnGDI::CFillGradient> CGradientDlgBase::MakeMapFill(const CGradientMapParams& params, bool rgbKeys)
+{
+    auto fill = std::make_unique<QuarnGDI::CFillLinear>();
+    const std::vector<CGradientMapParams::Stop>& stops = params.GetGradient();
+    if (stops.empty())
+        return fill;
+    QuarnGDI::ColourIntPairs keys;
+    for (const CGradientMapParams::Stop& stop : stops) {
+        if (rgbKeys)
+            keys.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(stop.colour), stop.position));
+        else
+            keys.Add(QuarnGDI::CColourIntPair(InksOf(stop.colour), stop.position));
+    }
+    fill->SetColourIntPairs(keys);
+    return fill;
+}
+
+void CGradientDlgBase::EditGradientMap(CGradientMapParams& params)
+{
+    m_pMapParams = &params;
+    m_backupParams.reset(params.Clone());
+}
+
+void CGradientDlgBase::UpdateMap()
+{
+    if (m_pMapParams == nullptr)
+        return;
+    const Kernel::CPtr<QuarnGDI::CGradientFill> gradient = m_model.GetRGBGradientFill();
+    std::vector<CGradientMapParams::Stop> stops;
+    for (int i = 0; i < gradient->GetCount(); ++i) {
+        const QuarnGDI::CGradientColPos& key = gradient->GetAt(i);
+        stops.push_back({ key.GetColour() & 0xFFFFFF, static_cast<int>(std::lround(key.GetPosition() * 10000)) });
+    }
+    // The parent works the picture out again only for a gradient that changed.
+    if (stops == m_pMapParams->GetGradient())
+        return;
+    m_pMapParams->SetGradient(std::move(stops));
+    TellMapChanged();
+}
+
+void CGradientDlgBase::TellMapChanged()
+{
+    CWnd* pParent = m_pParentWnd != nullptr ? m_pParentWnd : GetParent();
+    if (pParent != nullptr && pParent->GetSafeHwnd() != nullptr)
+        pParent->PostMessage(kMapChangedMessage);
+}
+
+void CGradientDlgBase::OnCancel()
+{
+    if (m_pMapParams != nullptr && m_backupParams != nullptr &&
+        !m_pMapParams->IsEqual(*m_backupParams)) {
+        m_pMapParams->SetGradient(m_backupParams->GetGradient());
+        TellMapChanged();
+    }
+    CAnsweredDialog::OnCancel();
+}
 
 CGradientDlgBase::CGradientDlgBase(UINT templateId, const QuarnGDI::CFillGradient& fill, CVectrineDoc* pDoc,
                                    CWnd* pParent)
@@ -51,14 +124,17 @@ QuarnGDI::CFill* CGradientDlgBase::GetResultFill() const { return m_pFill->Clone
 
 SegmentProfile CGradientDlgBase::GetPreset(int preset)
 {
-    // Each is the ease curve through the inner points of its shape.
+    // Each is the smooth curve through its knots.
     SegmentProfile profile;
     switch (preset) {
-    case 1: profile.p1 = Q2DDblPoint(0.4, 0.25), profile.p2 = Q2DDblPoint(0.6, 0.75); break;
-    case 2: profile.p1 = Q2DDblPoint(0.25, 0.4), profile.p2 = Q2DDblPoint(0.75, 0.6); break;
-    case 3: profile.p1 = profile.p2 = Q2DDblPoint(0.25, 0.5); break;
-    case 4: profile.p1 = profile.p2 = Q2DDblPoint(0.5, 0.25); break;
-    default: profile.straight = true; break;
+    case 1: profile.knots = { { 0, 0 }, { 0.4, 0.25 }, { 0.6, 0.75 }, { 1, 1 } }; break;
+    case 2: profile.knots = { { 0, 0 }, { 0.25, 0.4 }, { 0.75, 0.6 }, { 1, 1 } }; break;
+    case 3: profile.knots = { { 0, 0 }, { 0.25, 0.5 }, { 1, 1 } }; break;
+    case 4: profile.knots = { { 0, 0 }, { 0.5, 0.25 }, { 1, 1 } }; break;
+    default:
+        profile.knots = { { 0, 0 }, { 1, 1 } };
+        profile.straight = true;
+        break;
     }
     return profile;
 }
@@ -278,7 +354,7 @@ void CGradientDlgBase::ShowProfile(int sender)
         CheckDlgButton(IDC_STRAIGHT_GRAPH, m_model.IsSegmentStraight() ? BST_CHECKED : BST_UNCHECKED);
     if (sender != IDC_PROFILE_GRAPH && m_graph.GetSafeHwnd() != nullptr) {
         const SegmentProfile profile = m_model.GetSegmentProfile();
-        m_graph.SetSpline(-1, profile.p1, profile.p2, profile.straight);
+        m_graph.SetSpline(-1, profile.knots, profile.straight);
     }
 }
 
@@ -288,7 +364,7 @@ void CGradientDlgBase::OnGraphChanged()
         return;
     // A curve drawn by hand is no longer straight.
     SegmentProfile profile;
-    m_graph.GetSpline(-1, profile.p1, profile.p2);
+    m_graph.GetSpline(-1, profile.knots);
     profile.straight = false;
     m_model.SetSegmentProfile(IDC_PROFILE_GRAPH, profile);
 }
@@ -332,6 +408,7 @@ void CGradientDlgBase::OnGradientNotification(int code, int sender)
         }
         FillKeyList();
         SetPreviewFill(*m_pFill);
+        UpdateMap();
         break;
     case ProfileChanged:
         ShowProfile(sender);

@@ -17,6 +17,7 @@
 
 class CVectrineDoc;
 class CFillPreviewWnd;
+class CGradientMapParams;
 class CGradientStopsWnd;
 
 class CGradientDlgBase : public CAnsweredDialog, public GradientNotificationReceiver
@@ -53,6 +54,15 @@ public:
     static constexpr int kPresetCount = 5;
     static SegmentProfile GetPreset(int preset);
 
+    // In the gradient-map form: the picture adjustment edited live, else null.
+    CGradientMapParams* GetMapParams() const { return m_pMapParams; }
+    // The message the gradient-map form posts to its parent after each
+    // change of the adjustment's gradient (the parent shows it again).
+    static constexpr UINT kMapChangedMessage = WM_APP + 0x7B;
+    // A linear fill with one key per stop of the adjustment's gradient, as
+    // RGB colours or, without rgbKeys, as CMYK inks.
+    static std::unique_ptr<QuarnGDI::CFillGradient> MakeMapFill(const CGradientMapParams& params, bool rgbKeys);
+
     void OnGradientNotification(int code, int senderId) override;
     // The preview shows the fill as it is edited.
     virtual void SetPreviewFill(const QuarnGDI::CFill& fill);
@@ -71,7 +81,11 @@ protected:
     QuarnGDI::CFillGradient& GetEditedFill() { return *m_pFill; }
     // Shows the working copy in the preview again.
     void RefreshPreview();
+    // The gradient-map form: every change of the keys is written into the
+    // adjustment at once; Cancel puts its gradient back.
+    void EditGradientMap(CGradientMapParams& params);
     void OnOK() override;
+    void OnCancel() override;
     afx_msg void OnKeySelected();
     afx_msg void OnDeleteKey();
     afx_msg void OnPositionKillFocus();
@@ -88,6 +102,8 @@ private:
     void ShowPosition();
     void ShowProfile(int sender);
     void ShowBars();
+    void UpdateMap();
+    void TellMapChanged();
 
     CVectrineDoc* m_pDoc;
     std::unique_ptr<QuarnGDI::CFillGradient> m_pFill;
@@ -100,4 +116,6 @@ private:
     bool m_transparencyMode { false };
     bool m_isBitmap { false };
     CString m_name;
+    CGradientMapParams* m_pMapParams { nullptr };
+    std::unique_ptr<CGradientMapParams> m_backupParams;
 };

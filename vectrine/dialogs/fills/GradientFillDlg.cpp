@@ -6,3 +6,10 @@ CGradientFillDlg::CGradientFillDlg(const QuarnGDI::CFillGradient& fill, CVectrin
     : CFillDlgHelper<CGradientDlgBase, const QuarnGDI::CFillGradient>(IDD_GRADIENT_FILL, fill, pDoc, pParent)
 {
 }
+
+CGradientFillDlg::CGradientFillDlg(CVectrineDoc* pDoc, CGradientMapParams& params, bool rgbKeys, CWnd* pParent)
+    : CFillDlgHelper<CGradientDlgBase, const QuarnGDI::CFillGradient>(IDD_GRADIENT_FILL, *MakeMapFill(params, rgbKeys),
+                                                                       pDoc, pParent)
+{
+    EditGradientMap(params);
+}

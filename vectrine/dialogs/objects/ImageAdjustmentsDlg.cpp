@@ -2,6 +2,7 @@
 
 #include "Vectrine/TextPictureCmdsRes.h"
 #include "dialogs/controls/Placeholder.h"
+#include "dialogs/fills/GradientFillDlg.h"
 #include "importexport/export/LeadToolsImage.h"
 #include "model/commands/CmdAdjustImage.h"
 #include "model/objects/pictures/AdjustImageThreadManager.h"
@@ -12,6 +13,7 @@
 #include <QuarnGDI/bitmaps/BitmapResource.h>
 #include <Raster/BrightnessContrastParams.h>
 #include <Raster/CompositeFilterParams.h>
+#include <Raster/GradientMapParams.h>
 #include <Raster/LevelsEffect.h>
 #include <Raster/LevelsParams.h>
 
@@ -37,6 +39,7 @@ CString EntryText(const CFilterParams& entry)
     CString text;
     switch (entry.GetType()) {
     case CFilterParams::TypeLevels: return QCResString(IDS_ADJUST_LEVELS);
+    case CFilterParams::TypeGradientMap: return QCResString(IDS_ADJUST_GRADIENT_MAP);
     case CFilterParams::TypeBrightnessContrast: {
         const auto& values = static_cast<const CBrightnessContrastParams&>(entry);
         text.Format(QCResString(IDS_ADJUST_BRIGHTNESS_CONTRAST), values.GetBrightness(), values.GetContrast());
@@ -138,6 +141,10 @@ BEGIN_MESSAGE_MAP(CImageAdjustmentsDlg, CAnsweredDialog)
     ON_BN_CLICKED(IDC_ADJUST_AUTO_LEVEL, &CImageAdjustmentsDlg::OnAutoLevel)
     ON_BN_CLICKED(IDC_ADJUST_AUTO_CONTRAST, &CImageAdjustmentsDlg::OnAutoContrast)
     ON_BN_CLICKED(IDC_ADJUST_BRIGHTNESS_CONTRAST, &CImageAdjustmentsDlg::OnBrightnessContrast)
+    ON_BN_CLICKED(IDC_ADJUST_GRADIENT_MAP, &CImageAdjustmentsDlg::OnGradientMap)
+    ON_BN_CLICKED(IDC_ADJUST_EDIT_GRADIENT, &CImageAdjustmentsDlg::OnEditGradient)
+    ON_LBN_SELCHANGE(IDC_ADJUST_LIST, &CImageAdjustmentsDlg::OnEntryChosen)
+    ON_LBN_DBLCLK(IDC_ADJUST_LIST, &CImageAdjustmentsDlg::OnEditGradient)
     ON_BN_CLICKED(IDC_ADJUST_DELETE, &CImageAdjustmentsDlg::OnDelete)
     ON_BN_CLICKED(IDC_ADJUST_ZOOM_IN, &CImageAdjustmentsDlg::OnZoomIn)
     ON_BN_CLICKED(IDC_ADJUST_ZOOM_OUT, &CImageAdjustmentsDlg::OnZoomOut)
@@ -182,6 +189,7 @@ void CImageAdjustmentsDlg::OnControlsReady()
     SetZoom(1.0);
     ShowBitmap(PictureBitmap(m_picture));
     GetDlgItem(IDC_ADJUST_DELETE)->EnableWindow(!m_entries.empty());
+    OnEntryChosen();
     Recompute();
 }
 
@@ -297,6 +305,7 @@ void CImageAdjustmentsDlg::OnCompact()
 void CImageAdjustmentsDlg::ListChanged()
 {
     GetDlgItem(IDC_ADJUST_DELETE)->EnableWindow(!m_entries.empty());
+    OnEntryChosen();
     PostMessage(kRecomputeMessage);
 }
 
@@ -432,6 +441,42 @@ void CImageAdjustmentsDlg::OnDelete()
         SendDlgItemMessage(IDC_ADJUST_LIST, LB_SETCURSEL, std::min(chosen, GetCount() - 1), 0);
     ListChanged();
 }
+
+void CImageAdjustmentsDlg::OnGradientMap() { Add(new CGradientMapParams); }
+
+CGradientMapParams* CImageAdjustmentsDlg::ChosenGradientMap() const
+{
+    const auto chosen = static_cast<int>(SendDlgItemMessage(IDC_ADJUST_LIST, LB_GETCURSEL, 0, 0));
+    if (chosen < 0 || chosen >= GetCount() || m_entries[chosen]->GetType() != CFilterParams::TypeGradientMap)
+        return nullptr;
+    return static_cast<CGradientMapParams*>(m_entries[chosen].get());
+}
+
+void CImageAdjustmentsDlg::OnEntryChosen()
+{
+    if (CWnd* pEdit = GetDlgItem(IDC_ADJUST_EDIT_GRADIENT))
+        pEdit->EnableWindow(ChosenGradientMap() != nullptr);
+}
+
+// The gradient editor changes the chosen map in place and posts the
+// recompute message after each change; Cancel there puts it back.
+bool CImageAdjustmentsDlg::EditGradient()
+{
+    CGradientMapParams* pMap = ChosenGradientMap();
+    if (pMap == nullptr)
+        return false;
+    CGradientFillDlg editor(m_pSelection != nullptr ? m_pSelection->GetDocument() : nullptr, *pMap, true, this);
+    // Compact, the picture itself shows the gradient: the dialog steps aside.
+    if (m_compact)
+        ShowWindow(SW_HIDE);
+    const bool changed = editor.DoModal() == IDOK;
+    if (m_compact)
+        ShowWindow(SW_SHOW);
+    PostMessage(kRecomputeMessage);
+    return changed;
+}
+
+void CImageAdjustmentsDlg::OnEditGradient() { EditGradient(); }
 
 CFilterParams* CImageAdjustmentsDlg::MakeList() const
 {

@@ -1,11 +1,12 @@
 // Image Adjustments: the list of adjustments a picture applies to its
-// bitmap, in order. Automatic levels and contrast (found from the picture)
-// and brightness and contrast are added at the end; the selected entry is
-// deleted. Each change of the list is shown in a zoomable preview, adjusted
-// on a worker thread of the adjustment thread manager; in compact mode the
-// preview is hidden and the picture itself shows the list, with no undo
-// record. OK and Cancel leave the picture with the list it had on opening:
-// the caller applies MakeList after OK as one undoable change.
+// bitmap, in order. Automatic levels and contrast (found from the picture),
+// brightness and contrast and a gradient map are added at the end; the
+// selected entry is deleted, a selected gradient map's gradient edited in
+// the gradient editor. Each change of the list is shown in a zoomable
+// preview, adjusted on a worker thread of the adjustment thread manager; in
+// compact mode the preview is hidden and the picture itself shows the list,
+// with no undo record. OK and Cancel leave the picture with the list it had
+// on opening: the caller applies MakeList after OK as one undoable change.
 #pragma once
 
 #include "dialogs/AnsweredDialog.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 class CFilterParams;
+class CGradientMapParams;
 class CLeadToolsImage;
 class CNewBitmapDo;
 class CSelection;
@@ -56,6 +58,10 @@ public:
     // the entry alone for one, else a composite of copies.
     CFilterParams* MakeList() const;
     int GetCount() const { return static_cast<int>(m_entries.size()); }
+    // The chosen entry when it is a gradient map, else null.
+    CGradientMapParams* ChosenGradientMap() const;
+    // Runs the gradient editor on the chosen gradient map; true after OK.
+    bool EditGradient();
 
     // 12.5 % to 800 %.
     static double ClampZoom(double zoom);
@@ -78,6 +84,9 @@ protected:
     afx_msg void OnAutoLevel();
     afx_msg void OnAutoContrast();
     afx_msg void OnBrightnessContrast();
+    afx_msg void OnGradientMap();
+    afx_msg void OnEditGradient();
+    afx_msg void OnEntryChosen();
     afx_msg void OnDelete();
     afx_msg void OnZoomIn();
     afx_msg void OnZoomOut();

@@ -60,6 +60,15 @@ SegmentProfile GradientKeyModel::GetSegmentProfile() const
     const QuarnGDI::CColourIntPair& key = GetKey(GetSelectedSegment());
     key.GetBezier(profile.p1, profile.p2);
     profile.straight = key.IsStraight();
+    profile.knots = key.GetKnots();
+    if (!profile.knots.empty())
+        return profile;
+    // An ease curve is shown by points along it; a straight segment by its ends.
+    const int points = profile.straight ? 2 : 5;
+    for (int i = 0; i < points; ++i) {
+        const double x = double(i) / (points - 1);
+        profile.knots.emplace_back(x, profile.straight ? x : key.Ease(x));
+    }
     return profile;
 }
 
@@ -145,6 +154,8 @@ void GradientKeyModel::SetSegmentProfile(int sender, const SegmentProfile& profi
     QuarnGDI::CColourIntPair& key = (*m_pKeys)[GetSelectedSegment()];
     if (profile.straight)
         key.SetStraight();
+    else if (profile.knots.size() >= 2)
+        key.SetKnots(profile.knots);
     else
         key.SetBezier(profile.p1, profile.p2);
     Notify(Code::GradientChanged, sender);

@@ -16,12 +16,16 @@
 
 class GradientNotificationReceiver;
 
-// The shape of a segment: the ease curve from (0, 0) through p1 and p2 to
-// (1, 1); a straight segment is linear whatever the points.
+// The shape of a segment: the smooth curve through the knots, or, without
+// knots, the ease curve from (0, 0) through p1 and p2 to (1, 1); a straight
+// segment is linear whatever the points. Read from a key, knots are always
+// given: a key's own, else points of its ease curve (the diagonal's ends
+// for a straight segment).
 struct SegmentProfile
 {
     Q2DDblPoint p1 { 0.25, 0.25 };
     Q2DDblPoint p2 { 0.75, 0.75 };
+    std::vector<Q2DDblPoint> knots;
     bool straight { false };
 };
 

@@ -13,7 +13,7 @@ class CFilterParams : public CObject
     DECLARE_DYNAMIC(CFilterParams)
 public:
     // Filter types.
-    enum { TypeComposite = 0, TypeBrightnessContrast = 4, TypeLevels = 5, TypeRedEye = 23, TypeAlphaLevel = 24 };
+    enum { TypeComposite = 0, TypeBrightnessContrast = 4, TypeLevels = 5, TypeGradientMap = 12, TypeRedEye = 23, TypeAlphaLevel = 24 };
 
     ~CFilterParams() override = default;
     CFilterParams& operator=(const CFilterParams&) = delete;

@@ -19,7 +19,7 @@ CColourIntPair::CColourIntPair(const CColour *pColour, int position)
 
 CColourIntPair::CColourIntPair(const CColourIntPair &other)
     : m_colour(other.m_colour->Clone()), m_position(other.m_position), m_eased(other.m_eased), m_p1(other.m_p1),
-      m_p2(other.m_p2)
+      m_p2(other.m_p2), m_knots(other.m_knots), m_spline(other.m_spline)
 {
 }
 
@@ -31,6 +31,8 @@ CColourIntPair &CColourIntPair::operator=(const CColourIntPair &other)
         m_eased = other.m_eased;
         m_p1 = other.m_p1;
         m_p2 = other.m_p2;
+        m_knots = other.m_knots;
+        m_spline = other.m_spline;
     }
     return *this;
 }
@@ -52,11 +54,51 @@ void CColourIntPair::SetBezier(const Q2DDblPoint &p1, const Q2DDblPoint &p2)
     m_p1 = Q2DDblPoint(ClampDbl(p1.x, 0, 1), std::isfinite(p1.y) ? p1.y : 0);
     m_p2 = Q2DDblPoint(ClampDbl(p2.x, 0, 1), std::isfinite(p2.y) ? p2.y : 1);
     m_eased = !(m_p1.x == m_p1.y && m_p2.x == m_p2.y);
+    m_knots.clear();
+    m_spline = Kernel::CSpline();
+}
+
+void CColourIntPair::SetKnots(std::vector<Q2DDblPoint> knots)
+{
+    knots.erase(std::remove_if(knots.begin(), knots.end(),
+                               [](const Q2DDblPoint &k) { return !std::isfinite(k.x) || !std::isfinite(k.y); }),
+                knots.end());
+    if (knots.size() > size_t(Kernel::CSpline::s_nMaxPoints)) knots.resize(size_t(Kernel::CSpline::s_nMaxPoints));
+    for (Q2DDblPoint &k : knots) k.x = ClampDbl(k.x, 0, 1);
+    std::stable_sort(knots.begin(), knots.end(), [](const Q2DDblPoint &a, const Q2DDblPoint &b) { return a.x < b.x; });
+    const bool diagonal =
+        std::all_of(knots.begin(), knots.end(), [](const Q2DDblPoint &k) { return k.x == k.y; });
+    SetStraight();
+    if (diagonal) return;
+    m_knots = std::move(knots);
+    std::vector<double> xs, ys;
+    for (const Q2DDblPoint &k : m_knots) {
+        xs.push_back(k.x);
+        ys.push_back(k.y);
+    }
+    m_spline.Set(xs.data(), ys.data(), LONG(xs.size()));
+    m_eased = true;
+}
+
+void CColourIntPair::SetProfileOf(const CColourIntPair &other)
+{
+    m_eased = other.m_eased;
+    m_p1 = other.m_p1;
+    m_p2 = other.m_p2;
+    m_knots = other.m_knots;
+    m_spline = other.m_spline;
+}
+
+bool CColourIntPair::HasSameProfile(const CColourIntPair &other) const
+{
+    return m_eased == other.m_eased && (!m_eased || (m_p1 == other.m_p1 && m_p2 == other.m_p2 && m_knots == other.m_knots));
 }
 
 void CColourIntPair::SetStraight()
 {
     m_eased = false;
+    m_knots.clear();
+    m_spline = Kernel::CSpline();
     m_p1 = Q2DDblPoint(0.25, 0.25);
     m_p2 = Q2DDblPoint(0.75, 0.75);
 }
@@ -71,6 +113,7 @@ double CColourIntPair::Ease(double u) const
 {
     u = ClampDbl(u, 0, 1);
     if (!m_eased) return u;
+    if (!m_knots.empty()) return ClampDbl(m_spline.Evaluate(u), 0, 1);
     // x(s) rises from 0 to 1 (both control x lie in 0..1): Newton's method,
     // kept inside a shrinking bracket so that it cannot wander.
     const auto bez = [](double a, double b, double s) {
@@ -99,8 +142,7 @@ double CColourIntPair::Ease(double u) const
 
 bool CColourIntPair::operator==(const CColourIntPair &other) const
 {
-    return m_position == other.m_position && *m_colour == *other.m_colour && m_eased == other.m_eased &&
-           (!m_eased || (m_p1 == other.m_p1 && m_p2 == other.m_p2));
+    return m_position == other.m_position && *m_colour == *other.m_colour && HasSameProfile(other);
 }
 
 UINT CColourIntPair::GetHash() const
@@ -108,15 +150,21 @@ UINT CColourIntPair::GetHash() const
     CHash h;
     h.Add(m_position).Add(m_colour->GetHash()).Add(static_cast<int>(m_eased));
     if (m_eased) h.Add(m_p1.x).Add(m_p1.y).Add(m_p2.x).Add(m_p2.y);
+    for (const Q2DDblPoint &k : m_knots) h.Add(k.x).Add(k.y);
     return h.Get();
 }
 
 void CColourIntPair::Serialize(CArchive &ar)
 {
-    SerializeSchema(ar, 1);
+    // A stop without knots keeps the first schema's bytes.
+    const UINT schema = SerializeSchema(ar, ar.IsStoring() && m_knots.empty() ? 1 : 2);
     if (ar.IsStoring()) {
         ar << static_cast<const CObject *>(m_colour.get());
         ar << m_position << static_cast<BYTE>(m_eased ? 1 : 0) << m_p1.x << m_p1.y << m_p2.x << m_p2.y;
+        if (schema >= 2) {
+            ar << static_cast<DWORD>(m_knots.size());
+            for (const Q2DDblPoint &k : m_knots) ar << k.x << k.y;
+        }
     } else {
         CColour *colour = nullptr;
         ar >> colour;
@@ -130,6 +178,12 @@ void CColourIntPair::Serialize(CArchive &ar)
             SetBezier(p1, p2);
         else
             SetStraight();
+        if (schema >= 2) {
+            const UINT count = ReadBoundedCount(ar, UINT(Kernel::CSpline::s_nMaxPoints));
+            std::vector<Q2DDblPoint> knots(count);
+            for (Q2DDblPoint &k : knots) ar >> k.x >> k.y;
+            if (count > 0) SetKnots(std::move(knots));
+        }
     }
 }
 

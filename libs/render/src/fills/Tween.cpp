@@ -127,13 +127,7 @@ bool SameLayout(const ColourIntPairs &a, const ColourIntPairs &b)
 {
     if (a.GetSize() != b.GetSize()) return false;
     for (INT_PTR i = 0; i < a.GetSize(); ++i) {
-        if (a[i].GetPosition() != b[i].GetPosition() || a[i].IsStraight() != b[i].IsStraight()) return false;
-        if (!a[i].IsStraight()) {
-            Q2DDblPoint a1, a2, b1, b2;
-            a[i].GetBezier(a1, a2);
-            b[i].GetBezier(b1, b2);
-            if (a1 != b1 || a2 != b2) return false;
-        }
+        if (a[i].GetPosition() != b[i].GetPosition() || !a[i].HasSameProfile(b[i])) return false;
     }
     return true;
 }
@@ -147,11 +141,7 @@ ColourIntPairs TweenStops(const ColourIntPairs &a, int shadeA, const ColourIntPa
             std::unique_ptr<CColour> c(
                 MakeColour(Mix(ChannelsOf(a[i].GetColour(), shadeA), ChannelsOf(b[i].GetColour(), shadeB), t), levels));
             CColourIntPair stop(*c, a[i].GetPosition());
-            if (!a[i].IsStraight()) {
-                Q2DDblPoint p1, p2;
-                a[i].GetBezier(p1, p2);
-                stop.SetBezier(p1, p2);
-            }
+            stop.SetProfileOf(a[i]);
             out.Add(stop);
         }
         return out;

@@ -5,7 +5,9 @@
 #include "../../commands/RunningProgram.h"
 #include "../../model/objects/pictures/PicturesTestSupport.h"
 
+#include "dialogs/fills/GradientFillDlg.h"
 #include "dialogs/objects/ImageAdjustmentsDlg.h"
+#include "studio/editors/GradientStopsWnd.h"
 #include "model/objects/pictures/NewBitmapDo.h"
 
 #include <Vectrine/MainFrameRes.h>
@@ -13,8 +15,16 @@
 #include <Vectrine/TextPictureCmdsRes.h>
 
 #include <Raster/BrightnessContrastParams.h>
+#include <Raster/GradientMapParams.h>
+#include <Vectrine/FillsRes.h>
+#include <QuarnGDI/colour/CMYKColour.h>
+#include <QuarnGDI/colour/ColourIntPairs.h>
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillGradient.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <functional>
 
 namespace {
@@ -46,6 +56,29 @@ DWORD PreviewPixel(const CImageAdjustmentsDlg& dialog)
     return pBitmap != nullptr ? pBitmap->GetPixel(2, 2) & 0xFFFFFF : 0;
 }
 
+bool IsGrey(DWORD pixel)
+{
+    return (pixel & 0xFF) == ((pixel >> 8) & 0xFF) && (pixel & 0xFF) == ((pixel >> 16) & 0xFF);
+}
+
+// One channel lit, the other two dark: black to red at the picture's luminance.
+bool IsReddish(DWORD pixel)
+{
+    const int channels[] = { int(pixel & 0xFF), int((pixel >> 8) & 0xFF), int((pixel >> 16) & 0xFF) };
+    return std::count(std::begin(channels), std::end(channels), 0) == 2;
+}
+
+LPARAM MouseAt(CPoint point)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(point.x)), static_cast<WORD>(static_cast<short>(point.y)));
+}
+
+void Click(CWnd& window, CPoint point)
+{
+    window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(point));
+    window.SendMessage(WM_LBUTTONUP, 0, MouseAt(point));
+}
+
 struct IdleClient : AdjustImageThreadClient {
     void OnAdjusted(QuarnGDI::CLtBitmap*) override {}
 };
@@ -55,7 +88,7 @@ struct IdleClient : AdjustImageThreadClient {
 class ImageAdjustmentsDialog : public RunningProgram
 {
 protected:
-    std::vector<UINT> AnsweredDialogs() const override { return { IDD_IMAGE_ADJUSTMENTS }; }
+    std::vector<UINT> AnsweredDialogs() const override { return { IDD_IMAGE_ADJUSTMENTS, IDD_GRADIENT_FILL }; }
 
     CNewBitmapDo* PlacePicture()
     {
@@ -227,4 +260,99 @@ TEST_F(ImageAdjustmentsDialog, CompactModeShowsTheListOnThePictureAndOkRecordsOn
     EXPECT_EQ(picture->GetAdjustments(), nullptr);
     picture->GetRotationCentre();
     EXPECT_EQ(ArchiveForm(), before);
+}
+
+// A gradient map added to the list is edited in the gradient editor, opened
+// by the Edit Gradient button or a double click on the entry: each change
+// shows in the preview at once; Cancel puts the gradient back (the preview
+// following), OK without a change leaves it equal, and OK after a change
+// keeps it for the picture, one undoable step.
+TEST_F(ImageAdjustmentsDialog, AGradientMapIsEditedLiveAndCancelPutsItBack)
+{
+    CNewBitmapDo* picture = PlacePicture();
+    const CGradientMapParams blackToWhite;
+    enum class Run { ChangeThenCancel, Unchanged, ChangeThenOk } run = Run::ChangeThenCancel;
+    std::vector<bool> liveChanges;
+    std::unique_ptr<QuarnGDI::CFill> unchangedResult;
+    CImageAdjustmentsDlg* pAdjustments = nullptr;
+    CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [&](CDialog& dialog) {
+        auto& editor = dynamic_cast<CGradientFillDlg&>(dialog);
+        CGradientMapParams* pMap = editor.GetMapParams();
+        EXPECT_NE(pMap, nullptr);
+        if (pMap == nullptr)
+            return IDCANCEL;
+        if (run == Run::Unchanged) {
+            unchangedResult.reset(editor.GetResultFill());
+            return IDOK;
+        }
+        // The end key chosen with the mouse turns red; a key is added at the middle.
+        CGradientStopsWnd& stops = *editor.GetStops();
+        const int markers = stops.GetMarkerStrip().CenterPoint().y;
+        Click(stops, CPoint(stops.PositionToX(10000), markers));
+        editor.SetSelectedKeyColour(IDC_KEY_COLOUR, QuarnGDI::CRGBColour(RGB(255, 0, 0)));
+        Click(stops, CPoint(stops.PositionToX(5000), markers));
+        liveChanges.push_back(pMap->GetGradient().size() == 3 && pMap->GetGradient().back().colour == RGB(255, 0, 0));
+        // The preview follows while the editor is open.
+        liveChanges.push_back(WaitFor([&] { return IsReddish(PreviewPixel(*pAdjustments)); }));
+        if (run == Run::ChangeThenOk) {
+            std::filesystem::create_directories(VN_TEST_OUTPUT);
+            for (CWnd* pShown : { static_cast<CWnd*>(pAdjustments), static_cast<CWnd*>(&dialog) }) {
+                pShown->ShowWindow(SW_SHOW);
+                pShown->UpdateWindow();
+            }
+            EXPECT_TRUE(::VnSaveWindowImage(dialog.m_hWnd, CString(VN_TEST_OUTPUT "/gradient-map-editor.png")));
+            EXPECT_TRUE(::VnSaveWindowImage(pAdjustments->m_hWnd, CString(VN_TEST_OUTPUT "/gradient-map-adjustment.png")));
+            return IDOK;
+        }
+        dialog.SendMessage(WM_COMMAND, IDCANCEL);
+        return IDCANCEL;
+    });
+    Open([&](CImageAdjustmentsDlg& dialog) {
+        pAdjustments = &dialog;
+        EXPECT_FALSE(dialog.GetDlgItem(IDC_ADJUST_EDIT_GRADIENT)->IsWindowEnabled());
+        dialog.SendDlgItemMessage(IDC_ADJUST_GRADIENT_MAP, BM_CLICK);
+        EXPECT_TRUE(dialog.GetDlgItem(IDC_ADJUST_EDIT_GRADIENT)->IsWindowEnabled());
+        CGradientMapParams* pMap = dialog.ChosenGradientMap();
+        EXPECT_NE(pMap, nullptr);
+        if (pMap == nullptr)
+            return IDCANCEL;
+        EXPECT_TRUE(WaitFor([&] { return dialog.GetResultCount() == 1; }));
+        EXPECT_TRUE(IsGrey(PreviewPixel(dialog)));
+
+        dialog.SendDlgItemMessage(IDC_ADJUST_EDIT_GRADIENT, BM_CLICK);
+        EXPECT_TRUE(pMap->IsEqual(blackToWhite)) << "Cancel puts the gradient back";
+        EXPECT_TRUE(WaitFor([&] { return IsGrey(PreviewPixel(dialog)); }));
+
+        run = Run::Unchanged;
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADJUST_LIST, LBN_DBLCLK),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_ADJUST_LIST)->m_hWnd));
+        EXPECT_TRUE(pMap->IsEqual(blackToWhite));
+
+        run = Run::ChangeThenOk;
+        EXPECT_TRUE(dialog.EditGradient());
+        dialog.SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    EXPECT_EQ(liveChanges, (std::vector<bool> { true, true, true, true }));
+    // OK without a change: the same keys as the map's stops.
+    ASSERT_NE(unchangedResult, nullptr);
+    const std::unique_ptr<QuarnGDI::CFillGradient> expected = CGradientDlgBase::MakeMapFill(blackToWhite, true);
+    EXPECT_TRUE(*unchangedResult == *expected);
+    // Without RGB keys the stops become CMYK inks of the same colours.
+    CGradientMapParams orange;
+    orange.SetGradient({ { RGB(0, 0, 0), 0 }, { RGB(255, 128, 0), 10000 } });
+    const std::unique_ptr<QuarnGDI::CFillGradient> inks = CGradientDlgBase::MakeMapFill(orange, false);
+    const QuarnGDI::ColourIntPairs& inkKeys = inks->GetColourIntPairs();
+    ASSERT_EQ(inkKeys.GetSize(), 2);
+    EXPECT_NE(dynamic_cast<const QuarnGDI::CCMYKColour*>(inkKeys[1].GetColour()), nullptr);
+    EXPECT_EQ(inkKeys[0].GetColour()->GetRGB(), RGB(0, 0, 0));
+    const COLORREF printed = inkKeys[1].GetColour()->GetRGB();
+    EXPECT_EQ(GetRValue(printed), 255);
+    EXPECT_NEAR(GetGValue(printed), 128, 2);
+    EXPECT_EQ(GetBValue(printed), 0);
+    const auto* pKept = dynamic_cast<const CGradientMapParams*>(picture->GetAdjustments());
+    ASSERT_NE(pKept, nullptr);
+    EXPECT_EQ(pKept->GetGradient().back().colour, RGB(255, 0, 0));
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(picture->GetAdjustments(), nullptr);
 }

@@ -177,6 +177,33 @@ TEST_F(KeyModel, ProfilesAndStraightnessBelongToTheSelectedSegment)
     EXPECT_EQ(m_keys.GetRGBAt(7500), RGB(255, 128, 0));
 }
 
+// A segment is read as knots whatever its kind: its own knots, points along
+// an older ease curve (the key untouched by reading), or a straight
+// segment's two ends; knots given back shape the segment through them.
+TEST_F(KeyModel, SegmentsAreReadAndWrittenAsKnots)
+{
+    Use(Keys({ { 0, 0 }, { 0xFF, 5000 }, { 0xFFFF, 10000 } }));
+    m_keys[0].SetBezier(Q2DDblPoint(0.25, 0.75), Q2DDblPoint(0.25, 0.75));
+    const QuarnGDI::CColourIntPair before = m_keys[0];
+    SegmentProfile eased = m_model.GetSegmentProfile();
+    ASSERT_EQ(eased.knots.size(), 5u);
+    for (const Q2DDblPoint& knot : eased.knots)
+        EXPECT_DOUBLE_EQ(knot.y, before.Ease(knot.x)) << knot.x;
+    EXPECT_TRUE(m_keys[0] == before);
+
+    m_model.SelectKey(0, 1);
+    const SegmentProfile straight = m_model.GetSegmentProfile();
+    EXPECT_TRUE(straight.straight);
+    EXPECT_EQ(straight.knots, (std::vector<Q2DDblPoint> { { 0, 0 }, { 1, 1 } }));
+
+    SegmentProfile drawn;
+    drawn.knots = { { 0, 0 }, { 0.2, 0.6 }, { 0.5, 0.1 }, { 0.8, 0.9 }, { 1, 1 } };
+    m_model.SetSegmentProfile(4380, drawn);
+    EXPECT_EQ(m_keys[1].GetKnots(), drawn.knots);
+    EXPECT_EQ(m_model.GetSegmentProfile().knots, drawn.knots);
+    EXPECT_DOUBLE_EQ(m_keys[1].Ease(0.5), 0.1);
+}
+
 TEST_F(KeyModel, RecolouringAndTintingKeepTheSameKeySelected)
 {
     Use(Keys({ { 0xFF, 0 }, { 0xFF00, 5000 }, { 0xFF0000, 5000 }, { 0xFF00, 10000 } }));

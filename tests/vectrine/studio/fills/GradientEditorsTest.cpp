@@ -512,41 +512,91 @@ TEST_F(GradientEditors, PictureGradientsTileAndRecolourAndEntriesKeepTheirName)
 
 // The graph shows the selected segment's curve: a preset sets it, and a
 // handle dragged with the mouse reshapes the segment (no longer straight).
+// The graph shows the selected segment's curve through its knots: each
+// preset's knots, then a knot added by a click, dragged, removed by Delete
+// and by dragging one off the box; the key keeps the curve drawn.
 TEST_F(GradientEditors, TheGraphShowsAndReshapesTheSelectedSegment)
 {
     CPolyCurveDo* pObject = RedToBlueRectangle();
-    bool presetShown = false;
+    std::vector<size_t> presetKnots;
+    std::vector<bool> presetStraight;
+    std::vector<size_t> knotCounts;
+    std::vector<Q2DDblPoint> shownAfterDrag;
     CAnsweredDialog::SetAnswer(IDD_GRADIENT_FILL, [&](CDialog& dialog) {
         auto& editor = dynamic_cast<CGradientDlgBase&>(dialog);
         QuarnUiGdi::CSplineWnd& graph = editor.GetGraph();
         EXPECT_TRUE(graph.IsStraight());
-        dialog.SendDlgItemMessage(IDC_PROFILE_PRESETS, CB_SETCURSEL, 1, 0);
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROFILE_PRESETS, CBN_SELCHANGE),
-                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_PROFILE_PRESETS)->GetSafeHwnd()));
-        Q2DDblPoint p1, p2;
-        graph.GetSpline(-1, p1, p2);
-        presetShown = !graph.IsStraight() && std::abs(p1.x - 0.4) < 1e-9 && std::abs(p2.y - 0.75) < 1e-9;
-        // The first handle dragged to (0.1, 0.9).
-        const CPoint from = graph.ToClient(p1), to = graph.ToClient(Q2DDblPoint(0.1, 0.9));
+        std::vector<Q2DDblPoint> knots;
+        const auto choose = [&](int preset) {
+            dialog.SendDlgItemMessage(IDC_PROFILE_PRESETS, CB_SETCURSEL, preset, 0);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROFILE_PRESETS, CBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_PROFILE_PRESETS)->GetSafeHwnd()));
+            graph.GetSpline(-1, knots);
+        };
+        for (int preset : { 3, 4, 0, 2, 1 }) {
+            choose(preset);
+            presetKnots.push_back(knots.size());
+            presetStraight.push_back(graph.IsStraight());
+        }
+        EXPECT_EQ(knots, (std::vector<Q2DDblPoint> { { 0, 0 }, { 0.4, 0.25 }, { 0.6, 0.75 }, { 1, 1 } }));
+        const auto count = [&] {
+            graph.GetSpline(-1, knots);
+            knotCounts.push_back(knots.size());
+        };
+        // A click where there is no knot adds one there.
+        const CPoint added = graph.ToClient(Q2DDblPoint(0.8, 0.3));
+        graph.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(added));
+        graph.SendMessage(WM_LBUTTONUP, 0, MouseAt(added));
+        count();
+        // The knot at (0.4, 0.25) dragged up: it stays short of its neighbours across.
+        const CPoint from = graph.ToClient(Q2DDblPoint(0.4, 0.25)), to = graph.ToClient(Q2DDblPoint(0.9, 0.9));
         graph.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(from));
         graph.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MouseAt(to));
         graph.SendMessage(WM_LBUTTONUP, 0, MouseAt(to));
+        graph.GetSpline(-1, shownAfterDrag);
         EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_STRAIGHT_GRAPH), BST_UNCHECKED);
         dialog.UpdateWindow();
         SavePicture(dialog, "gradient_editor_graph.png");
+        // Delete takes the chosen knot away; the fixed ends stay.
+        graph.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+        count();
+        graph.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(graph.ToClient(Q2DDblPoint(0, 0))));
+        graph.SendMessage(WM_LBUTTONUP, 0, MouseAt(graph.ToClient(Q2DDblPoint(0, 0))));
+        graph.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+        count();
+        // Let go more than 20 pixels below the box, a knot is gone; back within, it stays.
+        CRect client;
+        graph.GetClientRect(&client);
+        const CPoint last = graph.ToClient(Q2DDblPoint(0.8, 0.3));
+        graph.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(last));
+        graph.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MouseAt(CPoint(last.x, client.bottom + 10)));
+        graph.SendMessage(WM_LBUTTONUP, 0, MouseAt(CPoint(last.x, client.bottom + 10)));
+        count();
+        const CPoint mid = graph.ToClient(Q2DDblPoint(0.6, 0.75));
+        graph.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MouseAt(mid));
+        graph.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MouseAt(CPoint(mid.x, client.bottom + 40)));
+        graph.SendMessage(WM_LBUTTONUP, 0, MouseAt(CPoint(mid.x, client.bottom + 40)));
+        count();
         return IDOK;
     });
     Command(ID_FORMAT_FILL);
-    EXPECT_TRUE(presetShown);
+    EXPECT_EQ(presetKnots, (std::vector<size_t> { 3, 3, 2, 4, 4 }));
+    EXPECT_EQ(presetStraight, (std::vector<bool> { false, false, true, false, false }));
+    EXPECT_EQ(knotCounts, (std::vector<size_t> { 5, 4, 4, 4, 3 }));
+    ASSERT_EQ(shownAfterDrag.size(), 5u);
+    // Across, short of the next knot (0.6); up, where it was let go, to a pixel.
+    EXPECT_LT(shownAfterDrag[1].x, 0.6);
+    EXPECT_GT(shownAfterDrag[1].x, 0.59);
+    EXPECT_NEAR(shownAfterDrag[1].y, 0.9, 0.03);
     const auto& keys = static_cast<const QuarnGDI::CFillGradient&>(pObject->GetFill(false, true)).GetColourIntPairs();
     ASSERT_GE(keys.GetSize(), 2);
     ASSERT_FALSE(keys[0].IsStraight());
-    Q2DDblPoint p1, p2;
-    keys[0].GetBezier(p1, p2);
-    // Where the handle was let go, to a pixel of the graph.
-    EXPECT_NEAR(p1.x, 0.1, 0.02);
-    EXPECT_NEAR(p1.y, 0.9, 0.03);
-    EXPECT_NEAR(p2.x, 0.6, 1e-9) << "the other handle stays";
+    // The ends, and the added knot pulled down to the bottom of the box.
+    ASSERT_EQ(keys[0].GetKnots().size(), 3u);
+    const Q2DDblPoint kept = keys[0].GetKnots()[1];
+    EXPECT_NEAR(kept.x, 0.8, 0.02);
+    EXPECT_EQ(kept.y, 0.0);
+    EXPECT_DOUBLE_EQ(keys[0].Ease(kept.x), 0.0);
 }
 
 namespace {
