@@ -64,9 +64,10 @@ def _check_wave(d, wave):
     print("wave: %s" % sound.strip())
 
 
-def _box_over(d, sheet, name):
-    """Waits for a message box over the sheet, pictures it and answers it."""
-    box = d.wait_box(besides=d.visible(), timeout=10, min_width=150, min_height=60)
+def _box_over(d, sheet, name, before):
+    """Waits for a message box over the sheet that was not among the windows before (taken before what
+    brings it), pictures it and answers it."""
+    box = d.wait_box(besides=before, timeout=10, min_width=150, min_height=60)
     d.settle(box)
     d.picture(name)
     d.keys("Return")
@@ -158,14 +159,16 @@ def flow_capture_sheet_records_an_avi_and_reports_devices_and_disk(d):
     time.sleep(1.0)
     _click(d, places["standby"])
     time.sleep(0.5)
+    before = d.visible()
     d.program.send_signal(signal.SIGUSR2)
-    _box_over(d, sheet, "capture-06-low-disk")
+    _box_over(d, sheet, "capture-06-low-disk", before)
 
     # The camera goes: the removed-device message, and the preview comes back with the sound alone.
     _click(d, places["standby"])
     time.sleep(0.5)
+    before = d.visible()
     d.program.send_signal(signal.SIGUSR1)
-    _box_over(d, sheet, "capture-07-device-removed")
+    _box_over(d, sheet, "capture-07-device-removed", before)
     time.sleep(2.0)
     d.xdotool("mousemove", "1", "1")
     d.picture("capture-08-without-camera")
