@@ -120,11 +120,28 @@ bool CExporter::TakeNextItem(CWarehouse& warehouse, Kernel::CPtr<CMediaFrame>& i
     return false;
 }
 
-void CExporter::ReportPass(long code)
+bool CExporter::ReportPassAndWaitForRestart()
 {
-    CLockNow lock(&m_observerLock);
-    if (m_observer)
-        m_observer->OnExportDone(code);
+    HANDLE restarted = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!restarted)
+        return false;
+    {
+        std::lock_guard lock(m_passLock);
+        m_passEvent = restarted;
+    }
+    {
+        CLockNow lock(&m_observerLock);
+        if (m_observer)
+            m_observer->OnExportDone(kPassFinished);
+    }
+    const HANDLE wait[] = { GetAbortEvent(), restarted };
+    const DWORD woke = ::WaitForMultipleObjects(2, wait, FALSE, kRestartWaitMs);
+    {
+        std::lock_guard lock(m_passLock);
+        m_passEvent = nullptr;
+    }
+    ::CloseHandle(restarted);
+    return woke == WAIT_OBJECT_0 || woke == WAIT_OBJECT_0 + 1;
 }
 
 void CExporter::Run()
@@ -194,6 +211,11 @@ void CExporter::StartFlush()
 
 void CExporter::EndFlush()
 {
+    {
+        std::lock_guard lock(m_passLock);
+        if (m_passEvent)
+            ::SetEvent(m_passEvent);
+    }
     if (m_videoPump) {
         m_audioPump->EndFlush();
         m_videoPump->EndFlush();

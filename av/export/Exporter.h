@@ -17,6 +17,7 @@
 #include <Kernel/Ptr.h>
 
 #include <atomic>
+#include <mutex>
 
 struct IWMProfile;
 struct IWMProfileManager;
@@ -84,6 +85,11 @@ public:
     void StartFlush() override;
     void EndFlush() override;
     int GetChildObjectCount() override;
+
+    // The result that reports a finished pass, and how long the pass waits
+    // for the production to start again.
+    static constexpr long kPassFinished = long(0x00040001);
+    static constexpr DWORD kRestartWaitMs = 10000;
     CPlayable* GetChildObject(int index) override;
 
 protected:
@@ -107,9 +113,11 @@ protected:
     // Waits for the warehouse's next item (null at the end of its stream)
     // and takes it out; false when the export is aborted first.
     bool TakeNextItem(CWarehouse& warehouse, Kernel::CPtr<CMediaFrame>& item, CTRange& range);
-    // A pass of the export has ended (not the export): the observer restarts
-    // the production.
-    void ReportPass(long code);
+    // A pass of the export has ended (not the export): the observer hears
+    // 0x00040001 and restarts the production from its start, which reaches
+    // the exporter as EndFlush. Waits at most kRestartWaitMs for that; false
+    // when it did not come in time (true also when the export was aborted).
+    bool ReportPassAndWaitForRestart();
     // Fills the stream descriptions from the option set; an option that is
     // missing leaves its default (25 frames per second, no interlacing,
     // 320 x 240 at 24 bits, square pixels; 44100 Hz, 16 bits, stereo).
@@ -137,6 +145,9 @@ private:
     CCriticalSection m_observerLock;
     std::atomic<bool> m_done { false };
     std::atomic<bool> m_failed { false };
+    // Set while a finished pass waits for the production's restart.
+    std::mutex m_passLock;
+    HANDLE m_passEvent { nullptr };
 };
 
 } // namespace QuarnAV

@@ -37,8 +37,6 @@ namespace {
 constexpr double kWidePal = 118.0 / 81.0;
 constexpr double kWideNtsc = 40.0 / 33.0;
 constexpr long kDVBitRate = 28886480;
-// A pass of a two-pass encoder gathered what it needed.
-constexpr long kPreprocessCompleteEvent = 0x56;
 
 template <class T>
 void ReleaseNow(T*& p)
@@ -802,6 +800,26 @@ long CDShowExporter::GetBitRate()
     return long(bits);
 }
 
+long CDShowExporter::RunNextPass()
+{
+    // The encoder has seen the whole production once and writes on the next
+    // pass: the observer starts the production again from its start, and the
+    // graph runs again to take it.
+    if (!ReportPassAndWaitForRestart())
+        return E_FAIL;
+    if (::WaitForSingleObject(GetAbortEvent(), 0) == WAIT_OBJECT_0)
+        return S_OK;
+    m_control->Stop();
+    {
+        std::lock_guard lock(m_callbackLock);
+        for (CAVPushSourceCallback* callback : { m_videoCallback, m_audioCallback })
+            if (callback)
+                callback->Rewind();
+    }
+    const HRESULT hr = m_control->Run();
+    return FAILED(hr) ? Keep(hr, kRunFailed) : S_OK;
+}
+
 long CDShowExporter::Export()
 {
     CExportOptions* options = GetOptions();
@@ -841,6 +859,7 @@ long CDShowExporter::Export()
             }
             long code = 0;
             LONG_PTR one = 0, two = 0;
+            bool passEnded = false;
             // A failure reported with the completion outweighs it.
             while (m_events->GetEvent(&code, &one, &two, 0) == S_OK) {
                 if (code == EC_COMPLETE && two == 0 && done == 1)
@@ -851,12 +870,14 @@ long CDShowExporter::Export()
                     done = kErrorAbort;
                 else if (code == EC_DEVICE_LOST)
                     done = kDeviceLost;
-                else if (code == kPreprocessCompleteEvent && done == 1)
-                    done = kPreprocessComplete;
+                else if (code == EC_PREPROCESS_COMPLETE)
+                    passEnded = true;
                 m_events->FreeEventParams(code, one, two);
             }
             if (done != 1)
                 result = done;
+            else if (passEnded)
+                result = RunNextPass();
         }
     }
     // A source may be waiting for frames that will not come now.

@@ -68,7 +68,6 @@ public:
     static constexpr long kDeviceLost = long(0x80040004);
     static constexpr long kErrorAbort = long(0x80040005);
     static constexpr long kUserAbort = long(0x80040006);
-    static constexpr long kPreprocessComplete = long(0x00040001);
 
 protected:
     long Export() override;
@@ -120,6 +119,9 @@ private:
     // Joins two filters with a converter between them; removed again on failure.
     HRESULT InsertFilterBetween(const GUID& clsid, IPin* upstream, IBaseFilter* downstream);
     void ReleaseGraph();
+    // After a pass that only prepared the encoder: waits for the production
+    // to restart and runs the graph again; S_OK to go on waiting for events.
+    long RunNextPass();
     // The name the File Writer writes: the working name during an export.
     CString OutputName(CExportOptions* options) const;
 

@@ -342,16 +342,6 @@ STDMETHODIMP CWMExporter::OnStatus(WMT_STATUS status, HRESULT hr, WMT_ATTR_DATAT
     return S_OK;
 }
 
-void CWMExporter::EndFlush()
-{
-    {
-        std::lock_guard lock(m_passLock);
-        if (m_passEvent)
-            ::SetEvent(m_passEvent);
-    }
-    CExporter::EndFlush();
-}
-
 void CWMExporter::ReleaseProfile()
 {
     ReleaseAndClear(m_profile);
@@ -755,20 +745,7 @@ long CWMExporter::Write(const CString& path)
             // The production runs again from its start for the next pass.
             samples.video = nullptr;
             samples.audio = nullptr;
-            HANDLE passEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-            {
-                std::lock_guard lock(m_passLock);
-                m_passEvent = passEvent;
-            }
-            ReportPass(kPassFinished);
-            const HANDLE wait[] = { GetAbortEvent(), passEvent };
-            const DWORD woke = ::WaitForMultipleObjects(2, wait, FALSE, kRestartWaitMs);
-            {
-                std::lock_guard lock(m_passLock);
-                m_passEvent = nullptr;
-            }
-            ::CloseHandle(passEvent);
-            if (woke == WAIT_TIMEOUT)
+            if (!ReportPassAndWaitForRestart())
                 hr = E_FAIL;
         }
         if (SUCCEEDED(hr)) {

@@ -63,8 +63,6 @@ public:
     IWMProfile* GetWmProfile() override { return m_profile; }
     IWMProfileManager* GetWmProfileManager() override { return m_profileManager; }
 
-    void EndFlush() override;
-
     // The writer's status: the COM face of this exporter, whose life its own
     // reference count governs.
     STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
@@ -74,9 +72,6 @@ public:
 
     static constexpr long kBadProfile = long(0x80040100);
     static constexpr long kWriteFailed = long(0x80040103);
-    static constexpr long kPassFinished = long(0x00040001);
-    // How long a finished pass waits for the production to restart.
-    static constexpr DWORD kRestartWaitMs = 10000;
 
 protected:
     long Export() override;
@@ -99,8 +94,6 @@ private:
     bool m_comInitialised { false };
     std::atomic<ULONG> m_comReferences { 0 };
     HANDLE m_errorEvent { nullptr };
-    std::mutex m_passLock;
-    HANDLE m_passEvent { nullptr };
 };
 
 } // namespace QuarnAV

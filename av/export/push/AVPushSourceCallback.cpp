@@ -80,6 +80,14 @@ void CAVPushSourceCallback::SetSync(CPushSourceCallbackSync* sync)
         sync->Register(this);
 }
 
+void CAVPushSourceCallback::Rewind()
+{
+    if (m_sync) {
+        m_sync->Unregister(this);
+        m_sync->Register(this);
+    }
+}
+
 void CAVPushSourceCallback::ReportProgress(const CTPos& position)
 {
     Kernel::CPtr<CExporter> exporter;

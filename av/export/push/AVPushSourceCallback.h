@@ -37,6 +37,10 @@ public:
     void ReportProgress(const CTPos& position);
     // Joins the group of callbacks kept in step (held); before the graph runs.
     void SetSync(CPushSourceCallbackSync* sync);
+    // The production starts again from its start for another pass: a stream
+    // that ended goes on with what comes next, and the group keeps it in step
+    // from the start. While the graph is stopped.
+    virtual void Rewind();
 
 protected:
     // Ends the stream as a failure: FillBuffer answers hr, so the source

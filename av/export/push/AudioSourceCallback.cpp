@@ -73,6 +73,14 @@ Kernel::CPtr<CAudioFrame> CAudioSourceCallback::Next(CTRange& range)
     return dynamic_cast<CAudioFrame*>(item.Get());
 }
 
+void CAudioSourceCallback::Rewind()
+{
+    m_ended = false;
+    m_frame = nullptr;
+    m_used = 0;
+    CAVPushSourceCallback::Rewind();
+}
+
 bool CAudioSourceCallback::FillSample(IMediaSample* sample)
 {
     if (m_ended)

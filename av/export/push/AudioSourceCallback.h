@@ -23,6 +23,7 @@ public:
     // and the engine's audio block size; the result of SetMediaType.
     HRESULT SetupAudio(IAVPushSource* source, const CAudioStreamInfo& format);
     bool FillSample(IMediaSample* sample) override;
+    void Rewind() override;
 
 private:
     // The next frame, or null at the end of the stream (or when stopped).

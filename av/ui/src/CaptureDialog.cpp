@@ -1,5 +1,6 @@
 #include "AVUI/CaptureDialog.h"
 
+#include "AVUI/CaptureCDTab.h"
 #include "AVUI/CaptureOptionPages.h"
 #include "AVUI/Module.h"
 #include "export/capture/CaptureManager.h"
@@ -51,6 +52,21 @@ BOOL CCaptureDlg::OnInitDialog()
         close->SetWindowText(m_closeText);
     PostMessage(WM_AVUI_SHEET_SHOWN);
     return result;
+}
+
+BOOL CCaptureDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    // The desktop asks the window in front, the sheet, whether a disc just
+    // put in may start AutoPlay: the page showing answers (1 keeps it from
+    // starting, as the audio-CD tab does).
+    if (message != 0 && message == CDisableAutoRun::m_nMessage) {
+        CPropertyPage* page = GetActivePage();
+        const LRESULT answer = page && page->GetSafeHwnd() ? page->SendMessage(message, wParam, lParam) : 0;
+        if (result)
+            *result = answer;
+        return TRUE;
+    }
+    return CPropertySheet::OnWndMsg(message, wParam, lParam, result);
 }
 
 LRESULT CCaptureDlg::OnSheetShown(WPARAM, LPARAM)

@@ -144,12 +144,14 @@ VN_DEFINE_UUIDOF(IMediaSeeking, IID_IMediaSeeking)
 // The graph's events. A renderer that reaches the end of its stream reports
 // EC_COMPLETE with its filter; once every renderer has, the graph queues one
 // EC_COMPLETE whose second parameter is 0. A filter that cannot go on reports
-// EC_ERRORABORT with its status.
+// EC_ERRORABORT with its status. An encoder that codes in two passes reports
+// EC_PREPROCESS_COMPLETE when the first is over.
 #define EC_COMPLETE 0x01
 #define EC_USERABORT 0x02
 #define EC_ERRORABORT 0x03
 #define EC_QUALITY_CHANGE 0x0B
 #define EC_DEVICE_LOST 0x1F
+#define EC_PREPROCESS_COMPLETE 0x56
 struct DECLSPEC_NOVTABLE IMediaEvent : public IDispatch {
     // A manual-reset event, set while events wait.
     virtual HRESULT STDMETHODCALLTYPE GetEventHandle(OAEVENT *hEvent) = 0;

@@ -3,6 +3,7 @@
 // the capturer; the recording states and their buttons; a recording kept in
 // the host's list; a low-disk stop while standing by; and the file-name
 // prefix, refused by every route when it could leave the capture folder.
+#include "AVUI/CaptureCDTab.h"
 #include "AVUI/CaptureDialog.h"
 #include "AVUI/CaptureOptionPages.h"
 #include "AVUI/Module.h"
@@ -410,6 +411,32 @@ TEST_F(CaptureSheet, ASplitNoticeKeepsTheFileAndGoesOnRecording)
     m_tab.Press(kStop);
     ASSERT_TRUE(PumpUntil([this] { return !m_tab.IsStopping(); }, 10000));
     EXPECT_EQ(m_tab.GetCaptureState(), CCaptureAVTabDialog::StopState);
+}
+
+// The desktop asks the window in front whether a disc just put in may start
+// AutoPlay: the sheet lets the page showing answer, and only the audio-CD tab
+// keeps it from starting.
+TEST_F(CaptureSheet, TheDesktopsAutoPlayQuestionIsAnsweredByThePageShowing)
+{
+    const UINT question = ::RegisterWindowMessageW(L"QueryCancelAutoPlay");
+    ASSERT_EQ(question, CDisableAutoRun::m_nMessage);
+    ASSERT_GE(question, 0xC000u);
+    EXPECT_EQ(m_sheet.SendMessage(question), 0) << "the video tab lets AutoPlay start";
+    CCaptureCDTabDialog cd(&m_persist, &m_list);
+    {
+        CResourceScope scope;
+        m_sheet.AddPage(&cd);
+    }
+    ASSERT_EQ(m_sheet.GetPageCount(), 2);
+    ASSERT_TRUE(m_sheet.SetActivePage(&cd));
+    Pump();
+    ASSERT_EQ(m_sheet.GetActivePage(), &cd);
+    EXPECT_EQ(m_sheet.SendMessage(question), 1) << "the audio-CD tab keeps AutoPlay from starting";
+    EXPECT_EQ(m_sheet.SendMessage(WM_NULL), 0);
+    ASSERT_TRUE(m_sheet.SetActivePage(&m_tab));
+    Pump();
+    EXPECT_EQ(m_sheet.SendMessage(question), 0);
+    m_sheet.RemovePage(&cd);
 }
 
 TEST_F(CaptureSheet, ALowDiskStopWhileStandingByLeavesNothingStopping)

@@ -587,71 +587,87 @@ TEST_F(ExportRun, EachFormatsTemplateExportsThroughTheShownSheet)
     }
 }
 
-// A Windows Media template that encodes its video in two passes: the first
-// pass's end restarts the production, the dialog says "Pass 2" and its bar
-// starts again from nothing, and the file written by the second pass is whole.
+// Templates whose video is encoded in two passes (the Windows Media one by its
+// profile, the MPEG one by the MPEG encoder's own setting): the first pass's
+// end restarts the production, the dialog says "Pass 2" and its bar starts
+// again from nothing, and the file written by the second pass is whole.
 TEST_F(ExportRun, ATwoPassExportShowsItsSecondPassAndStartsTheBarAgain)
 {
     if (!TestSupport::HasProgram("ffprobe"))
         GTEST_SKIP() << "no ffprobe";
-    AviFactory factory("WMV.xml");
-    factory.SelectFileType(0);
-    CExportFileType* type = factory.GetCurrentFileType();
-    ASSERT_NE(type, nullptr);
-    CExportTemplate* preset = type->SelectExporter(type->GetTemplateIndex(L"High Quality 720x576"));
-    ASSERT_NE(preset, nullptr);
-    const fs::path target = m_folder.Root() / "pal.wmv";
-    std::unique_ptr<CExportFile> file(preset->CreateExportFile(Wide(target)));
-    file->Prepare(m_engine.Get(), Range(2.0), ManufactureQuality_Draft);
+    struct Case {
+        const char* file; const wchar_t* preset; const char* name; const char* video; const char* picture;
+    };
+    const Case cases[] = {
+        { "WMV.xml", L"High Quality 720x576", "pal.wmv", "wmv2", "export-progress-pass2.png" },
+        { "MPG.xml", L"DVD PAL", "dvd.mpg", "mpeg2video", "export-progress-mpeg-pass2.png" },
+    };
+    setenv("VN_MEDIA_MPEG_PASSES", "2", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AviFactory factory(c.file);
+        factory.SelectFileType(0);
+        CExportFileType* type = factory.GetCurrentFileType();
+        ASSERT_NE(type, nullptr);
+        CExportTemplate* preset = type->SelectExporter(type->GetTemplateIndex(c.preset));
+        ASSERT_NE(preset, nullptr);
+        const fs::path target = m_folder.Root() / c.name;
+        std::unique_ptr<CExportFile> file(preset->CreateExportFile(Wide(target)));
+        file->Prepare(m_engine.Get(), Range(2.0), ManufactureQuality_Draft);
 
-    struct Seen { int pass; CString passText; int bar; CString time; };
-    std::vector<Seen> restarts;
-    int highestBeforeRestart = 0, highestAfter = 0;
-    CString passAtEnd = L"?", state;
-    int barAtEnd = -1;
-    bool pictured = false;
-    {
-        DrivenProgress dialog(*file, [&](DrivenProgress& shown, int) {
-            if (shown.GetRunState() == CSimpleExportProgressDlg::Running) {
-                int& highest = restarts.empty() ? highestBeforeRestart : highestAfter;
-                highest = std::max(highest, shown.Bar());
-                if (!restarts.empty() && !pictured && shown.Bar() > 0) {
-                    std::filesystem::create_directories(VN_TEST_OUTPUT);
-                    shown.UpdateWindow();
-                    EXPECT_TRUE(::VnSaveWindowImage(shown.m_hWnd, CString(VN_TEST_OUTPUT "/export-progress-pass2.png")));
-                    pictured = true;
+        struct Seen { int pass; CString passText; int bar; CString time; };
+        std::vector<Seen> restarts;
+        int highestBeforeRestart = 0, highestAfter = 0;
+        CString passAtEnd = L"?", state;
+        int barAtEnd = -1;
+        bool pictured = false;
+        {
+            DrivenProgress dialog(*file, [&](DrivenProgress& shown, int) {
+                if (shown.GetRunState() == CSimpleExportProgressDlg::Running) {
+                    int& highest = restarts.empty() ? highestBeforeRestart : highestAfter;
+                    highest = std::max(highest, shown.Bar());
+                    if (!restarts.empty() && !pictured && shown.Bar() > 0) {
+                        std::filesystem::create_directories(VN_TEST_OUTPUT);
+                        shown.UpdateWindow();
+                        EXPECT_TRUE(::VnSaveWindowImage(shown.m_hWnd, CString(VN_TEST_OUTPUT "/") + c.picture));
+                        pictured = true;
+                    }
+                } else if (shown.Text(4100) == L"&Close") {
+                    passAtEnd = shown.Text(1054);
+                    barAtEnd = shown.Bar();
+                    state = shown.Text(1063);
+                    shown.Click(4100);
                 }
-            } else if (shown.Text(4100) == L"&Close") {
-                passAtEnd = shown.Text(1054);
-                barAtEnd = shown.Bar();
-                state = shown.Text(1063);
-                shown.Click(4100);
-            }
-        });
-        dialog.afterNotice = [&](DrivenProgress& shown, WPARAM kind, LPARAM code) {
-            if (kind == 2 && code == 0x40001)
-                restarts.push_back({ shown.GetPass(), shown.Text(1054), shown.Bar(), shown.Text(4057) });
-        };
-        dialog.DoModal();
-        m_outcome = dialog.GetRunState();
-    }
-    file->Restore();
+            });
+            dialog.afterNotice = [&](DrivenProgress& shown, WPARAM kind, LPARAM code) {
+                if (kind == 2 && code == 0x40001)
+                    restarts.push_back({ shown.GetPass(), shown.Text(1054), shown.Bar(), shown.Text(4057) });
+            };
+            dialog.DoModal();
+            m_outcome = dialog.GetRunState();
+        }
+        file->Restore();
 
-    ASSERT_EQ(restarts.size(), 1u);
-    EXPECT_EQ(restarts[0].pass, 2);
-    EXPECT_EQ(restarts[0].passText, CString(L"Pass 2"));
-    EXPECT_EQ(restarts[0].bar, 0);
-    EXPECT_EQ(restarts[0].time, TPosToString(CTPos(), 2));
-    EXPECT_LE(highestBeforeRestart, 100);
-    EXPECT_LE(highestAfter, 100);
-    EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
-    EXPECT_EQ(state, CString(L"Export Complete"));
-    EXPECT_EQ(passAtEnd, CString(L""));
-    EXPECT_EQ(barAtEnd, 100);
-    const std::string video = Probe(target, "v");
-    EXPECT_EQ(Field(video, "codec_name"), "wmv2");
-    EXPECT_EQ(Field(video, "width") + "x" + Field(video, "height"), "720x576");
-    EXPECT_NEAR(std::atof(Field(Probe(target, "f"), "duration").c_str()), 2.0, 0.1);
+        ASSERT_EQ(restarts.size(), 1u);
+        EXPECT_EQ(restarts[0].pass, 2);
+        EXPECT_EQ(restarts[0].passText, CString(L"Pass 2"));
+        EXPECT_EQ(restarts[0].bar, 0);
+        EXPECT_EQ(restarts[0].time, TPosToString(CTPos(), 2));
+        EXPECT_LE(highestBeforeRestart, 100);
+        EXPECT_LE(highestAfter, 100);
+        EXPECT_EQ(m_outcome, CSimpleExportProgressDlg::Complete);
+        EXPECT_EQ(state, CString(L"Export Complete"));
+        EXPECT_EQ(passAtEnd, CString(L""));
+        EXPECT_EQ(barAtEnd, 100);
+        const std::string video = Probe(target, "v");
+        EXPECT_EQ(Field(video, "codec_name"), c.video);
+        EXPECT_EQ(Field(video, "width") + "x" + Field(video, "height"), "720x576");
+        EXPECT_NEAR(std::atof(Field(Probe(target, "f"), "duration").c_str()), 2.0, 0.1);
+        // No working file is left beside it.
+        for (const fs::path& left : Leftovers())
+            EXPECT_EQ(left.string().find("part"), std::string::npos) << left;
+    }
+    unsetenv("VN_MEDIA_MPEG_PASSES");
 }
 
 // The QuickTime pages on the Advanced tab: a compressor chosen there is the

@@ -16,6 +16,12 @@
 // the tracks are listed ("cd-item:" for each), and what the CD control reports
 // ("cdstate", "cdpos" in ms on the disc, "cdmedia" with whether the play
 // button is enabled after it); SIGUSR1 then opens the drive's door.
+//
+// With VN_MEDIA_CAMCORDER_FILE naming a .dv file the synthetic camcorder is
+// among the sources: the log names the quick start page's source combo and
+// "Split files by scene" box, says "dv-previewing" (with whether the box is
+// checked) once the tab previews the camcorder, and "kept N" each
+// time the main window hears of kept files.
 #include "AVPreview/NotifyWindows.h"
 #include "AVUI/CaptureCDTab.h"
 #include "AVUI/CaptureDialog.h"
@@ -131,11 +137,17 @@ private:
     void WriteKept()
     {
         std::ofstream out(m_kept, std::ios::trunc);
+        int count = 0;
         for (POSITION at = m_list.GetHeadPosition(); at;) {
             CCapturedMedia* media = m_list.GetNext(at);
-            if (!media->IsDelete())
+            if (!media->IsDelete()) {
                 out << VnToNativePath(media->GetPathName().GetString()) << "\n";
+                ++count;
+            }
         }
+        out.close();
+        std::printf("kept %d\n", count);
+        std::fflush(stdout);
     }
     void PollCD()
     {
@@ -174,11 +186,26 @@ private:
             Report("capture", controls.GetDlgItem(32790));
             Report("stop", controls.GetDlgItem(32791));
             if (CCaptureOptionPages* pages = m_tab.GetCurrentOptionPages())
-                if (CGraphOptionPage* quick = pages->GetPageFromPageID(0))
+                if (CGraphOptionPage* quick = pages->GetPageFromPageID(0)) {
                     Report("prefix", quick->GetDlgItem(4113));
+                    Report("source", quick->GetDlgItem(1201));
+                    Report("split", quick->GetDlgItem(1044));
+                }
             Report("types", m_tab.GetDlgItem(4052));
             Report("pages", m_tab.GetDlgItem(4062));
             std::printf("previewing\n");
+            std::fflush(stdout);
+        }
+        if (!m_dvReported && m_reported && m_tab.GetCaptureManager()->IsCapturingDV()
+            && m_tab.GetCaptureManager()->IsPreviewing()) {
+            m_dvReported = true;
+            CWnd* split = nullptr;
+            if (CCaptureOptionPages* pages = m_tab.GetCurrentOptionPages())
+                if (CGraphOptionPage* quick = pages->GetPageFromPageID(0))
+                    split = quick->GetDlgItem(1044);
+            // The page enables the box on its idle update: a moment later.
+            std::printf("dv-previewing split %d\n",
+                        split && ::SendMessageW(split->GetSafeHwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
             std::fflush(stdout);
         }
         if (g_unplug.exchange(false))
@@ -195,6 +222,7 @@ private:
     std::string m_kept;
     bool m_reported { false };
     bool m_cdReported { false };
+    bool m_dvReported { false };
     std::unique_ptr<CDLog> m_cdLog;
 };
 

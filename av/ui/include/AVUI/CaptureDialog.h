@@ -31,6 +31,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     afx_msg LRESULT OnSheetShown(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 

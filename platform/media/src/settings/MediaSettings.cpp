@@ -110,4 +110,6 @@ bool SyntheticCamcorderUnpaced()
     return IsWord(ReadSetting(L"VN_MEDIA_CAMCORDER_PACE", L"CamcorderPace"), L"unpaced");
 }
 
+long MpegEncoderPasses() { return IsWord(ReadSetting(L"VN_MEDIA_MPEG_PASSES", L"MpegPasses"), L"2") ? 2 : 1; }
+
 } // namespace vn::media

@@ -40,5 +40,9 @@ std::wstring SyntheticCamcorderTape();
 // synthetic camcorder sends each frame as soon as the graph takes it rather
 // than at its frame rate (the time stamps stay those of the frame rate).
 bool SyntheticCamcorderUnpaced();
+// "MpegPasses" (VN_MEDIA_MPEG_PASSES): the MPEG encoders' own choice of
+// passes, which their defaults carry: 2 for two passes, 1 when unset or
+// anything else.
+long MpegEncoderPasses();
 
 } // namespace vn::media

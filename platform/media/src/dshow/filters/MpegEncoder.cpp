@@ -2,6 +2,7 @@
 #include "dshow/ClassRegistration.h"
 #include "dshow/Filters.h"
 #include "readingif.h"
+#include "settings/MediaSettings.h"
 
 #include <amvideo.h>
 #include <mmreg.h>
@@ -43,7 +44,7 @@ constexpr AVRational kUnits { 1, 10000000 };
 // and the first of the others keep the preset and the PAL flag.
 enum : size_t {
     V_Preset = 0, V_Pal = 4, V_Dvd = 28, V_Aspect = 48, V_RateCode = 52, V_CbrRate = 64, V_MaxRate = 72, V_Cbr = 88,
-    V_Decided = 112, V_Dvd2 = 436, V_FieldOrder = 440, V_Progressive = 508, V_Vbr = 544, V_AvgRate = 821,
+    V_Passes = 96, V_Decided = 112, V_Dvd2 = 436, V_FieldOrder = 440, V_Progressive = 508, V_Vbr = 544, V_AvgRate = 821,
     V_MinRate = 829, V_Width = 869, V_Height = 873,
     A_Preset = 0, A_Layer = 4, A_RateIndex = 12,
     M_Preset = 0, M_Dvd = 24,
@@ -144,6 +145,7 @@ void MpegEncoder::VideoDefaults(LONG preset, bool pal, BYTE *r)
     PutDouble(r, V_MaxRate, maximum);
     PutLong(r, V_Progressive, 1);
     PutLong(r, V_FieldOrder, 0);
+    PutLong(r, V_Passes, vn::media::MpegEncoderPasses());
 }
 
 void MpegEncoder::AudioDefaults(LONG preset, BYTE *r)
@@ -192,6 +194,9 @@ template <class I> HRESULT STDMETHODCALLTYPE MpegSettings<I>::SetSettings(const 
     CAutoLock lock(&m_owner->m_filterLock);
     if (!m_owner->IsStopped()) return VFW_E_NOT_STOPPED;
     std::copy_n(record, m_record.size(), m_record.begin());
+    // New settings start the passes over.
+    m_owner->m_firstPassDone = false;
+    m_owner->m_passStats.clear();
     return S_OK;
 }
 
@@ -219,6 +224,10 @@ struct MpegEncoder::Engine {
     bool headerDone { false };
     ULONGLONG position { 0 };
     bool videoEnded { true }, audioEnded { true }, finished { false };
+    // The first of two passes: pictures are coded only for what the coder
+    // learns of them (its statistics), nothing goes out.
+    bool analysing { false };
+    std::string stats;
 
     ~Engine()
     {
@@ -243,7 +252,9 @@ struct MpegEncoder::Engine {
         return SUCCEEDED(self->owner->Send(buf, size_t(size))) ? size : AVERROR(EIO);
     }
 
-    HRESULT OpenVideo(const std::vector<BYTE> &r, const CMediaType &in, bool allowReorder)
+    // statsIn: what a first pass learnt, for the pass that writes; null for
+    // one pass only.
+    HRESULT OpenVideo(const std::vector<BYTE> &r, const CMediaType &in, bool allowReorder, const std::string *statsIn)
     {
         const BITMAPINFOHEADER &bmi = reinterpret_cast<const VIDEOINFOHEADER *>(in.Format())->bmiHeader;
         inWidth = bmi.biWidth;
@@ -282,6 +293,12 @@ struct MpegEncoder::Engine {
         if (GetLong(r, V_Progressive) == 0 && !IsMpeg1(preset)) {
             video->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
             video->field_order = GetLong(r, V_FieldOrder) == 1 ? AV_FIELD_TT : AV_FIELD_BB;
+        }
+        if (analysing) {
+            video->flags |= AV_CODEC_FLAG_PASS1;
+        } else if (statsIn) {
+            video->flags |= AV_CODEC_FLAG_PASS2;
+            if (!(video->stats_in = av_strdup(statsIn->c_str()))) return E_OUTOFMEMORY;
         }
         if (avcodec_open2(video, codec, nullptr) < 0) return E_FAIL;
         picture->format = video->pix_fmt;
@@ -513,14 +530,21 @@ HRESULT STDMETHODCALLTYPE MpegEncoder::Pause()
             const bool withAudio = m_role != Role::Video && m_audio.IsConnected();
             e.videoEnded = !withVideo;
             e.audioEnded = !withAudio;
+            // Two passes: the first only codes the pictures to learn them, the
+            // second (the next run) writes with what the first learnt.
+            const bool twoPasses = withVideo && m_role != Role::Multiplexer && GetLong(m_videoRecord, V_Passes) == 2;
+            e.analysing = twoPasses && !m_firstPassDone;
+            const bool writingPass = twoPasses && m_firstPassDone;
+            m_firstPassDone = false;
             // The multiplexer takes the preset of its own record.
             const LONG preset = m_role == Role::Multiplexer ? GetLong(m_muxRecord, M_Preset) : GetLong(m_videoRecord, V_Preset);
             HRESULT hr = (e.packet = av_packet_alloc()) ? S_OK : E_OUTOFMEMORY;
             if (SUCCEEDED(hr) && withVideo && m_role != Role::Multiplexer)
-                hr = e.OpenVideo(m_videoRecord, m_video.CurrentMediaType(), m_role == Role::Combined);
-            if (SUCCEEDED(hr) && withAudio)
+                hr = e.OpenVideo(m_videoRecord, m_video.CurrentMediaType(), m_role == Role::Combined,
+                                 writingPass ? &m_passStats : nullptr);
+            if (SUCCEEDED(hr) && withAudio && !e.analysing)
                 hr = e.OpenAudio(m_audioRecord, m_audio.CurrentMediaType(), m_role == Role::Multiplexer);
-            if (SUCCEEDED(hr) && m_role != Role::Video)
+            if (SUCCEEDED(hr) && m_role != Role::Video && !e.analysing)
                 hr = e.OpenMuxer(preset, &m_video.CurrentMediaType(), withVideo, withAudio);
             if (FAILED(hr)) {
                 m_engine.reset();
@@ -583,6 +607,8 @@ HRESULT MpegEncoder::Take(bool video, IMediaSample *sample)
     if (FAILED(sample->GetPointer(&data)) || length < 0 || (length && !data)) return Fail(E_UNEXPECTED);
     REFERENCE_TIME start = 0, stop = 0;
     const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+    // The first pass learns the pictures only.
+    if (e.analysing && !video) return S_OK;
 
     if (video && m_role == Role::Multiplexer) {
         // A coded picture: its time is its order.
@@ -654,7 +680,10 @@ HRESULT MpegEncoder::Pass(bool video)
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return S_OK;
         if (got < 0) return Fail(E_FAIL);
         HRESULT hr = S_OK;
-        if (m_role == Role::Video) {
+        if (e.analysing) {
+            // One line of statistics for each coded picture.
+            if (coder->stats_out) e.stats += coder->stats_out;
+        } else if (m_role == Role::Video) {
             // One coded picture a sample, stamped with its place in the order.
             IMediaSample *out = nullptr;
             hr = m_output.GetDeliveryBuffer(&out, nullptr, nullptr, 0);
@@ -690,7 +719,7 @@ HRESULT MpegEncoder::EndOf(bool video)
     Engine &e = *m_engine;
     AVCodecContext *coder = video ? e.video : e.audio;
     if (coder) {
-        if (!video && !e.pcm.empty()) {
+        if (!video && !e.pcm.empty() && !e.analysing) {
             // The last block is made up with silence.
             const size_t block = size_t(e.audio->frame_size) * size_t(e.channels) * 2;
             e.pcm.resize(block, 0);
@@ -713,6 +742,14 @@ HRESULT MpegEncoder::EndOf(bool video)
     (video ? e.videoEnded : e.audioEnded) = true;
     if (!e.videoEnded || !e.audioEnded || e.finished) return S_OK;
     e.finished = true;
+    if (e.analysing) {
+        // Nothing goes downstream: the graph hears that the pass is over and
+        // runs the production again for the pass that writes.
+        m_passStats = std::move(e.stats);
+        m_firstPassDone = true;
+        NotifyEvent(EC_PREPROCESS_COMPLETE, 0, 0);
+        return S_OK;
+    }
     if (e.format) {
         if (!e.headerDone && avformat_write_header(e.format, nullptr) < 0) return Fail(E_FAIL);
         e.headerDone = true;

@@ -7,13 +7,19 @@
 // - the multiplexer: that elementary stream and 16-bit PCM (kept as LPCM) in,
 //   the MPEG stream out.
 // Their settings come as the records of the settings interfaces (the field
-// offsets are the records'). The stream goes out as bytes with their
+// offsets are the records'). The video record's passes field (the encoder's
+// own setting, "MpegPasses" of the media settings, in its defaults) asks for
+// two passes: the first run of the graph codes the pictures only to learn
+// them and ends with EC_PREPROCESS_COMPLETE instead of the end of the stream;
+// the next run writes, with the rate spent where the first pass found it is
+// needed. The stream goes out as bytes with their
 // positions as times, for the File Writer.
 #pragma once
 #include <streams.h>
 #include <writingif.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vn::dshow {
@@ -105,6 +111,9 @@ private:
     MpegSettings<IMpegMuxSettings> m_muxSettings { this, m_muxRecord };
     std::unique_ptr<Engine> m_engine;
     HRESULT m_failure { S_OK };
+    // Two passes: what the first learnt, kept for the next run, which writes.
+    bool m_firstPassDone { false };
+    std::string m_passStats;
 };
 
 } // namespace vn::dshow
