@@ -134,18 +134,14 @@ def flow_border_wizard_from_selection(d):
     """A rectangle drawn with the QuickShape tool becomes the design of a page border: the type page's
     "Current selection", Next twice, Finish; the border shows round the page, and Ctrl+Z takes it away."""
     from flows_commands import Page
-    from flows_curves import drag
+    from flows_curves import quickshape
     d.start()
     settle(d)
     # The page where the drawing's window shows it; the border lies along its edges, outside the margins
     # the page is found by, so the area compared reaches a little past them.
     page = Page(d, shot(d, "border-00-empty"))
     area = page.box(-0.08, -0.06, 1.08, 1.06)
-    d.menu("&Tools", "&QuickShape Tool")
-    settle(d)
-    drag(d, page.at(0.35, 0.28), page.at(0.5, 0.35))
-    settle(d)
-    drawn = shot(d, "border-00-rectangle")
+    drawn = quickshape(d, page.at(0.35, 0.28), page.at(0.5, 0.35), "wizards-border-00-rectangle")
     d.menu("&Insert", "Bo&rder Wizard...")
     sheet = d.wait_window("^Border Wizard$", timeout=20)
     d.settle(sheet)
