@@ -15,7 +15,8 @@ BACK = (-210, -22)
 
 
 def shot(d, name):
-    d.xdotool("mousemove", "--sync", "1", "1")
+    # The pointer off the drawing; without --sync, which would wait forever when it is there already.
+    d.xdotool("mousemove", "1", "1")
     d.xdotool("sleep", "0.4")
     return d.picture("wizards-" + name)
 
