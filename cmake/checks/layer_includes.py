@@ -10,7 +10,9 @@ and any layer below it):
     model     the rest of model/: the document, objects, tables, fills and
               transparencies, undo and commands, the selection, settings
     file io   importexport: the filters, the picture files, the HTML output
-    view      view/: the view, its rulers, snapping and printing
+    view      view/: the view, its rulers, snapping and printing; and
+              dialogs/controls/canvas: the controls the view and the tools
+              share on the canvas (the view snapper, the tool slider)
     tools     tools/
     ui        commands/, dialogs/, studio/, browser/
     app       app/: the application, frames, command line, autosave
@@ -51,6 +53,7 @@ VECTRINE_ORDER = {
     "model": MODEL,
     "importexport": FILEIO,
     "view": VIEW,
+    "dialogs/controls/canvas": VIEW,
     "tools": TOOLS,
     "commands": UI,
     "dialogs": UI,

@@ -27,7 +27,7 @@ import sys
 import time
 
 from desktop import MAIN_TITLE, FlowFailed, check, stop_process, wait_for
-from flows_curves import changed, drag, settle
+from flows_curves import changed, settle
 from flows_files import add_user_registry, end_without_saving
 import flows_curves as curves
 
@@ -64,10 +64,7 @@ def middle(d):
 def draw_rectangle(d, cx, cy):
     """A rectangle dragged out with the QuickShape tool, then selected by its edge."""
     left, top, right, bottom = cx - 200, cy - 140, cx - 40, cy - 40
-    d.menu("&Tools", "&QuickShape Tool")
-    settle(d)
-    drag(d, (left, top), (right, bottom))
-    settle(d)
+    curves.quickshape(d, (left, top), (right, bottom), "clipboard-rectangle-dragged")
     d.menu("&Tools", "&Pointer Tool")
     settle(d)
     d.click(left, (top + bottom) // 2)

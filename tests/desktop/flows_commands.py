@@ -101,10 +101,7 @@ def flow_commands_build_and_undo(d):
 
     def shape(box):
         """A rectangle dragged out with the QuickShape tool over box."""
-        d.menu("&Tools", "&QuickShape Tool")
-        settle(d)
-        drag(d, box[:2], (box[0] + box[2], box[1] + box[3]))
-        settle(d)
+        curves.quickshape(d, box[:2], (box[0] + box[2], box[1] + box[3]), "commands-rectangle-dragged")
 
     # The studio's second shed (Brushes, Swatches, Effects, Gallery), found by its tab strip.
     main_x, main_y, main_w, _ = d.geometry(d.main)

@@ -98,6 +98,35 @@ def settle(d):
     d.xdotool("sleep", "0.5")
 
 
+def quickshape(d, start, end, name):
+    """A rectangle dragged out from start to end with the QuickShape tool, chosen from the Tools menu;
+    the pictures are name-before and name. On a loaded desktop the drag now and then makes nothing
+    (mostly soon after the menu's keys, now and then seconds later): it is made again (up to three
+    times) until the screen changes round the rectangle. Returns the picture that shows it, taken with
+    the pointer at the screen's corner."""
+    box = (min(start[0], end[0]) - 8, min(start[1], end[1]) - 8, abs(end[0] - start[0]) + 16,
+           abs(end[1] - start[1]) + 16)
+    def shot(name):
+        # The pointer off the drawing; without --sync, which would wait forever when it is there already.
+        d.xdotool("mousemove", "1", "1")
+        d.xdotool("sleep", "0.4")
+        return d.picture(name)
+    before = shot(name + "-before")
+    for attempt in range(3):
+        if attempt:
+            print("the QuickShape drag made nothing: made again")
+        d.menu("&Tools", "&QuickShape Tool")
+        settle(d)
+        drag(d, start, end)
+        settle(d)
+        for _ in range(6):
+            picture = shot(name)
+            if changed(d, before, picture, box) > 20:
+                return picture
+            d.xdotool("sleep", "0.5")
+    raise FlowFailed("the QuickShape drag made no rectangle at %s" % (box,))
+
+
 def edit_menu(d, name, prefix="curves-"):
     """A picture of the Edit menu, which names the step Undo takes back."""
     before = d.visible()

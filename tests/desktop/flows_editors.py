@@ -5,7 +5,7 @@ Format > Fill... opens the gradient fill editor on it; in the editor a key is ad
 fill changes, and one Ctrl+Z gives the gradient back as it was."""
 
 from desktop import check
-from flows_curves import changed, drag, settle
+from flows_curves import changed, drag, quickshape, settle
 
 
 def shot(d, name):
@@ -23,10 +23,7 @@ def flow_editors_gradient_keys(d):
     middle = (top + bottom) // 2
 
     empty = shot(d, "00-empty")
-    d.menu("&Tools", "&QuickShape Tool")
-    settle(d)
-    drag(d, (left, top), (right, bottom))
-    settle(d)
+    quickshape(d, (left, top), (right, bottom), "editors-00-dragged")
     check(changed(d, empty, shot(d, "00-rectangle"), area) > 200, "no rectangle was drawn")
     d.menu("&Tools", "&Pointer Tool")
     settle(d)

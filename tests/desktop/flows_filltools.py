@@ -7,7 +7,7 @@ tool drags a linear transparency across it. Each step changes the picture;
 Ctrl+Z takes the three steps back to the plain rectangle."""
 
 from desktop import check
-from flows_curves import changed, drag, settle
+from flows_curves import changed, drag, quickshape, settle
 
 
 def shot(d, name):
@@ -24,10 +24,7 @@ def flow_filltools_gradient_and_transparency(d):
     area = (left - 10, top - 10, right - left + 20, bottom - top + 20)
     middle = (top + bottom) // 2
 
-    d.menu("&Tools", "&QuickShape Tool")
-    settle(d)
-    drag(d, (left, top), (right, bottom))
-    settle(d)
+    quickshape(d, (left, top), (right, bottom), "filltools-00-dragged")
     d.menu("&Tools", "&Pointer Tool")
     settle(d)
     d.click(left, middle)

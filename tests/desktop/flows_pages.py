@@ -11,7 +11,9 @@ from flows_view import page_edge, start_with_pages_drawing
 
 
 def shot(d, name):
-    d.xdotool("mousemove", "--sync", "1", "1")  # the pointer off the drawing
+    # The pointer off the drawing; without --sync, which would wait forever when it is there already.
+    d.xdotool("mousemove", "1", "1")
+    d.xdotool("sleep", "0.4")
     return d.picture("pages-" + name)
 
 

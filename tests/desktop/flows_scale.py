@@ -5,6 +5,7 @@ green one at its bottom right show each step on screen; every step is waited for
 time limit of minutes, which is room for a slow machine rather than a measure of speed."""
 
 import os
+import re
 import subprocess
 
 from desktop import FlowFailed, check, wait_for
@@ -27,6 +28,33 @@ def shot(d, name):
 def red_box(d, name):
     found = boxes(d, shot(d, name), RED)
     return found[0] if found else None
+
+
+def edge(d, picture, colour, box, side):
+    """Where a box of one colour on the white page starts ("left") or ends ("right") along its
+    middle row, to a fraction of a pixel: the pixel beside the last one of the exact colour counts
+    by how far its smoothing turned it from white toward the colour. The box's exact-colour extent
+    alone moves by whole pixels, so a move of a fraction of one shows as one pixel more or less
+    depending on where the edge falls; and the selection's outline covers the edges it runs along."""
+    x, y, w, h = box
+    left = max(0, x - 4)
+    out = subprocess.run(["convert", picture, "-crop", "%dx1+%d+%d" % (w + 8, left, y + h // 2), "-depth", "8",
+                          "txt:-"], env=d.env, capture_output=True, text=True, timeout=30).stdout
+    row = [m.group(1).upper() for m in re.finditer(r"#([0-9A-Fa-f]{6})", out)]
+    target = colour.lstrip("#").upper()
+    exact = [i for i, value in enumerate(row) if value == target]
+    check(exact, "no %s along the middle of %s in %s" % (colour, box, picture))
+    channels = [int(target[i:i + 2], 16) for i in (0, 2, 4)]
+    strongest = max(range(3), key=lambda i: 255 - channels[i])
+
+    def cover(i):
+        if not 0 <= i < len(row):
+            return 0.0
+        value = int(row[i][2 * strongest:2 * strongest + 2], 16)
+        return min(1.0, max(0.0, (255 - value) / (255 - channels[strongest])))
+    if side == "left":
+        return left + exact[0] - cover(exact[0] - 1)
+    return left + exact[-1] + 1 + cover(exact[-1] + 1)
 
 
 def flow_scale_select_move_undo_and_delete_a_large_drawing(d):
@@ -74,8 +102,14 @@ def flow_scale_select_move_undo_and_delete_a_large_drawing(d):
                      lambda: (lambda box: box if box and box[0] >= red[0] + 3 and near(box[1:], red[1:], 2) else None)(
                          red_box(d, "03-moved")), timeout=STEP, every=1)
     check(abs(moved[1] - red[1]) <= 1, "the move went up or down: %s -> %s" % (red, moved))
-    green_moved = one(d, shot(d, "03-moved"), GREEN, "green box after the move")
-    check(green_moved[0] - green[0] == moved[0] - red[0], "the green box did not move with the red one")
+    after = shot(d, "03-moved")
+    green_moved = one(d, after, GREEN, "green box after the move")
+    # Both measured on the edges the selection's outline leaves clear: the red box's right (the
+    # outline runs along its left and top), the green box's left (along its right and bottom).
+    red_step = edge(d, after, RED, moved, "right") - edge(d, plain, RED, red, "right")
+    green_step = edge(d, after, GREEN, green_moved, "left") - edge(d, plain, GREEN, green, "left")
+    check(red_step >= 3 and abs(green_step - red_step) <= 0.25,
+          "the green box did not move with the red one: %.2f against %.2f pixels" % (green_step, red_step))
 
     # 4. Ctrl+Z takes the move back: both boxes where they were, the drawing still selected.
     d.keys("ctrl+z")

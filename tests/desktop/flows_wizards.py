@@ -15,7 +15,8 @@ BACK = (-210, -22)
 
 
 def shot(d, name):
-    d.xdotool("mousemove", "--sync", "1", "1")
+    # The pointer off the drawing; without --sync, which would wait forever when it is there already.
+    d.xdotool("mousemove", "1", "1")
     d.xdotool("sleep", "0.4")
     return d.picture("wizards-" + name)
 
@@ -133,16 +134,15 @@ def flow_watermark_wizard_empty_catalogue(d):
 def flow_border_wizard_from_selection(d):
     """A rectangle drawn with the QuickShape tool becomes the design of a page border: the type page's
     "Current selection", Next twice, Finish; the border shows round the page, and Ctrl+Z takes it away."""
-    from flows_curves import drag
+    from flows_commands import Page
+    from flows_curves import quickshape
     d.start()
-    x, y, width, height = d.settle(d.main)
-    cx, cy = x + width // 2, y + height // 2
-    area = (cx - 300, cy - 220, 600, 440)
-    d.menu("&Tools", "&QuickShape Tool")
     settle(d)
-    drag(d, (cx - 180, cy - 100), (cx - 120, cy - 60))
-    settle(d)
-    drawn = shot(d, "border-00-rectangle")
+    # The page where the drawing's window shows it; the border lies along its edges, outside the margins
+    # the page is found by, so the area compared reaches a little past them.
+    page = Page(d, shot(d, "border-00-empty"))
+    area = page.box(-0.08, -0.06, 1.08, 1.06)
+    drawn = quickshape(d, page.at(0.35, 0.28), page.at(0.5, 0.35), "wizards-border-00-rectangle")
     d.menu("&Insert", "Bo&rder Wizard...")
     sheet = d.wait_window("^Border Wizard$", timeout=20)
     d.settle(sheet)

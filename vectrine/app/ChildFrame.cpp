@@ -9,6 +9,35 @@ END_MESSAGE_MAP()
 
 CChildFrame::CChildFrame() = default;
 
+void CChildFrame::ActivateFrame(int nCmdShow)
+{
+    if (!m_activatedBefore) {
+        m_activatedBefore = true;
+        if (!OthersShownNormally())
+            CMDIChildWnd::ActivateFrame(SW_SHOWMAXIMIZED);
+    }
+    CMDIChildWnd::ActivateFrame(nCmdShow);
+}
+
+bool CChildFrame::OthersShownNormally() const
+{
+    // A new window is the active one as soon as it exists, so the window that
+    // was active is judged among the others: one of them maximised (only the
+    // active one can be) or none at all means this one opens maximised.
+    CWnd* pClient = GetParent();
+    if (GetMDIFrame() == nullptr || pClient == nullptr)
+        return false;
+    bool others = false;
+    for (CWnd* pChild = pClient->GetWindow(GW_CHILD); pChild != nullptr; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
+        if (pChild->GetSafeHwnd() == GetSafeHwnd() || !pChild->IsWindowVisible())
+            continue;
+        if (pChild->IsZoomed())
+            return false;
+        others = true;
+    }
+    return others;
+}
+
 void CChildFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
 {
     // The frames show the display title (a changed document is marked) while

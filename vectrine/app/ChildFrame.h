@@ -1,4 +1,5 @@
-// The frame of one window on a document, inside the main frame.
+// The frame of one window on a document, inside the main frame. The first
+// document window opens maximised, and new windows follow a maximised one.
 #pragma once
 
 #include <afxwin.h>
@@ -9,9 +10,18 @@ class CChildFrame : public CMDIChildWnd
 public:
     CChildFrame();
 
+    // The first time: maximised when the main frame has no active window or
+    // its active one is maximised; then as asked.
+    void ActivateFrame(int nCmdShow = -1) override;
     // The title shows the document's modified marker.
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
 
 protected:
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Other document windows are shown and none of them is maximised.
+    bool OthersShownNormally() const;
+
+    bool m_activatedBefore { false };
 };

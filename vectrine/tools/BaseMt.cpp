@@ -21,7 +21,7 @@
 #include "model/undo/UndoMove.h"
 #include "tools/DragStart.h"
 #include "view/RulerMan.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 #include "model/objects/BaseDo.h"
 #include "model/objects/SelectionContextId.h"
 #include "model/selection/Selection.h"

@@ -1,6 +1,6 @@
 #include "tools/CreationRect.h"
 
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 CRect GetCreationRect(CViewSnapper* pSnapper, int spread, CPoint first, CPoint second, UINT keyFlags)
 {

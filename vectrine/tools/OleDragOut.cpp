@@ -8,7 +8,7 @@
 #include "model/undo/ObjectPlacing.h"
 #include "Vectrine/ViewRes.h"
 #include "dialogs/TipMan.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 #include "studio/GalleryDropFlag.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"

@@ -11,7 +11,7 @@
 #include "model/settings/Preferences.h"
 #include "model/undo/DocChangeScope.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <QuarnGDI/contexts/ScreenRC.h>
 

@@ -27,7 +27,7 @@
 #include "view/snap/SnapGrid.h"
 #include "view/print/PrintPreviewView.h"
 #include "view/RulerMan.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 #include "model/units/Measure.h"
 
 #include <Q2DDblSize.h>

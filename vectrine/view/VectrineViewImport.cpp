@@ -3,7 +3,7 @@
 
 #include "importexport/import/ImportMan.h"
 #include "model/selection/Selection.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <cstdlib>
 

@@ -8,7 +8,7 @@
 #include "tools/text/TextMt.h"
 #include "view/RulerMan.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <Q2DCurve.h>
 #include <Q2DLtGeneral.h>

@@ -10,7 +10,7 @@
 #include "model/settings/Preferences.h"
 #include "model/settings/RegistryKey.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>

@@ -52,7 +52,7 @@ int QUIToolBar::TrackFlyout(UINT commandId)
 {
     const auto found = m_flyouts.find(commandId);
     const int index = CommandToIndex(commandId);
-    if (found == m_flyouts.end() || index < 0 || !m_hWnd)
+    if (found == m_flyouts.end() || index < 0 || !m_hWnd || m_openFlyout != 0)
         return -1;
     HBITMAP hStrip = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(found->second.first));
     if (!hStrip)
@@ -64,7 +64,10 @@ int QUIToolBar::TrackFlyout(UINT commandId)
     ClientToScreen(&button);
     const bool vertical = (m_dockedSide & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0 && !IsFloatingBar();
     const CPoint at = vertical ? CPoint(button.right, button.top) : CPoint(button.left, button.bottom);
-    if (!flyout.TrackFlyout(at.x, at.y, m_pFrame))
+    m_openFlyout = commandId;
+    const BOOL shown = flyout.TrackFlyout(at.x, at.y, m_pFrame);
+    m_openFlyout = 0;
+    if (!shown)
         return -1;
     const int chosen = flyout.GetChosen();
     if (chosen >= 0 && m_pFrame && m_pFrame->m_hWnd) {
@@ -214,8 +217,26 @@ BOOL QUIToolBar::IsBarVisible() const
     return m_hWnd && (GetStyle() & WS_VISIBLE) != 0;
 }
 
+UINT QUIToolBar::DropDownMessage()
+{
+    static const UINT message = ::RegisterWindowMessageW(L"QUIToolBarDropDown");
+    return message;
+}
+
 LRESULT QUIToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == DropDownMessage()) {
+        const UINT id = static_cast<UINT>(wParam);
+        if (lParam == FALSE) {
+            if (m_openFlyout == id)
+                m_openFlyout = 0;
+            return TRUE;
+        }
+        if (m_openFlyout != 0 || !IsBarVisible() || id == 0)
+            return FALSE;
+        m_openFlyout = id;
+        return TRUE;
+    }
     if (message == WM_COMMAND && m_pFrame && m_pFrame->m_hWnd) {
         const UINT id = LOWORD(wParam);
         if (reinterpret_cast<HWND>(lParam) == m_hWnd && IsSendNotify(id)) {

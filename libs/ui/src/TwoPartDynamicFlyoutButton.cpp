@@ -1,6 +1,7 @@
 #include "QUI/TwoPartDynamicFlyoutButton.h"
 
 #include "QUI/ButtonDefinition.h"
+#include "QUI/ToolBar.h"
 
 #include <algorithm>
 
@@ -37,6 +38,32 @@ CRect QUITwoPartDynamicFlyoutButton::GetArrowRect() const
     GetClientRect(&client);
     client.left = std::max(client.left, client.right - kArrowWidth);
     return client;
+}
+
+bool QUITwoPartDynamicFlyoutButton::BeginDropDown()
+{
+    CWnd* pToolBar = GetToolBar();
+    return pToolBar != nullptr && pToolBar->GetSafeHwnd() != nullptr &&
+           pToolBar->SendMessage(QUIToolBar::DropDownMessage(), GetCommandId(), TRUE) != 0;
+}
+
+void QUITwoPartDynamicFlyoutButton::EndDropDown()
+{
+    CWnd* pToolBar = GetToolBar();
+    if (pToolBar != nullptr && pToolBar->GetSafeHwnd() != nullptr)
+        pToolBar->SendMessage(QUIToolBar::DropDownMessage(), GetCommandId(), FALSE);
+}
+
+LRESULT QUITwoPartDynamicFlyoutButton::NotifyOwner(UINT code)
+{
+    CWnd* pOwner = GetCommandTarget();
+    if (pOwner == nullptr)
+        return 0;
+    NMHDR header {};
+    header.hwndFrom = GetSafeHwnd();
+    header.idFrom = GetCommandId();
+    header.code = code;
+    return pOwner->SendMessage(WM_NOTIFY, GetCommandId(), reinterpret_cast<LPARAM>(&header));
 }
 
 void QUITwoPartDynamicFlyoutButton::DrawFace(CDC&, const CRect&) {}

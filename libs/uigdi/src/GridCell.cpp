@@ -18,6 +18,16 @@ void CGridCell::Draw(CDC& dc, const CRect& rect, bool list) const
     dc.SelectObject(pOld);
 }
 
+void CGridCell::DrawInGrid(const CGridCtrl&, CDC& dc, const CRect& rect, bool list, bool selected, bool) const
+{
+    if (selected)
+        dc.FillSolidRect(rect, ::GetSysColor(COLOR_HIGHLIGHT));
+    CRect inner(rect);
+    if (!list)
+        inner.DeflateRect(2, 2);
+    Draw(dc, inner, list);
+}
+
 CRect CGridCell::ListSwatchRect(const CRect& row) const
 {
     return CRect(row.left + 1, row.top + 1, row.left + row.Height() * 2, row.bottom - 1);

@@ -1,5 +1,6 @@
 #include <QuarnUiGdi/GridCtrl.h>
 
+#include <QUI/DrawGradient.h>
 #include <QuarnUiGdi/GridCell.h>
 
 #include <QuarnGDI/fills/Fill.h>
@@ -19,6 +20,7 @@ BEGIN_MESSAGE_MAP(CGridCtrl, CWnd)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_RBUTTONUP()
+    ON_WM_MOUSELEAVE()
     ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
@@ -62,6 +64,7 @@ void CGridCtrl::RemoveAll()
 {
     m_cells.clear();
     m_selection = -1;
+    m_hover = -1;
     m_pressed = -1;
     m_topRow = 0;
     if (GetSafeHwnd() != nullptr)
@@ -77,6 +80,7 @@ void CGridCtrl::RemoveCell(int index)
         m_selection = -1;
     else if (m_selection > index)
         --m_selection;
+    m_hover = -1;
     m_pressed = -1;
     SetTopRow(m_topRow);
 }
@@ -204,8 +208,61 @@ void CGridCtrl::OnLButtonDown(UINT, CPoint point)
     SetCapture();
 }
 
+void CGridCtrl::EnableHoverHighlight(bool enable)
+{
+    if (enable == m_hoverEnabled)
+        return;
+    m_hoverEnabled = enable;
+    if (m_hover >= 0 && GetSafeHwnd() != nullptr)
+        InvalidateRect(GetItemRect(m_hover), FALSE);
+    if (!enable)
+        m_hover = -1;
+}
+
+void CGridCtrl::SetGradientColours(COLORREF first, COLORREF second)
+{
+    m_gradient[0] = first;
+    m_gradient[1] = second;
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+}
+
+void CGridCtrl::DrawMarkedCell(CDC& dc, CRect& rect, bool selected) const
+{
+    dc.FillSolidRect(rect, ::GetSysColor(COLOR_HIGHLIGHT));
+    rect.DeflateRect(1, 1);
+    QUIUtil::DrawGradient(dc, rect, m_gradient[selected ? 1 : 0], m_gradient[selected ? 0 : 1], true);
+}
+
+void CGridCtrl::SetHover(int item)
+{
+    if (item == m_hover)
+        return;
+    // Only the two cells concerned are drawn again.
+    for (int index : { m_hover, item })
+        if (index >= 0 && index < GetCount() && GetSafeHwnd() != nullptr)
+            InvalidateRect(GetItemRect(index), FALSE);
+    m_hover = item;
+}
+
+void CGridCtrl::OnMouseLeave()
+{
+    m_tracking = false;
+    SetHover(-1);
+}
+
 void CGridCtrl::OnMouseMove(UINT, CPoint point)
 {
+    if (m_hoverEnabled && m_pressed < 0) {
+        if (!m_tracking) {
+            TRACKMOUSEEVENT track {};
+            track.cbSize = sizeof(track);
+            track.dwFlags = TME_LEAVE;
+            track.hwndTrack = m_hWnd;
+            m_tracking = ::TrackMouseEvent(&track) != FALSE;
+        }
+        SetHover(ItemFromPoint(point));
+    }
     if (m_pressed < 0 || GetCapture() != this)
         return;
     if (!m_dragging && std::abs(point.x - m_pressPoint.x) <= kDragDistance && std::abs(point.y - m_pressPoint.y) <= kDragDistance)
@@ -281,14 +338,8 @@ void CGridCtrl::OnPaint()
     }
     const int first = m_topRow * GetColumns();
     const int last = std::min(GetCount(), first + (GetVisibleRows() + 1) * GetColumns());
-    for (int i = first; i < last; ++i) {
-        CRect rect = GetItemRect(i);
-        if (i == m_selection)
-            dc.FillSolidRect(rect, ::GetSysColor(COLOR_HIGHLIGHT));
-        CRect inner(rect);
-        inner.DeflateRect(list ? 0 : 2, list ? 0 : 2);
-        m_cells[size_t(i)]->Draw(dc, inner, list);
-    }
+    for (int i = first; i < last; ++i)
+        m_cells[size_t(i)]->DrawInGrid(*this, dc, GetItemRect(i), list, i == m_selection, i == GetHoverItem());
 }
 
 } // namespace QuarnUiGdi

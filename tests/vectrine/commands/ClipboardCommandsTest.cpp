@@ -23,7 +23,7 @@
 #include "model/objects/text/TextAtt.h"
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 #include "model/settings/Preferences.h"
 
 #include <TestSupport/ArchiveBytes.h>

@@ -28,11 +28,13 @@
 
 #include <QUI/Dock/Farm.h>
 #include <QUI/Dock/Shed.h>
+#include <QUI/ToolBar.h>
 #include "model/colour/ColourManagement.h"
 #include "model/colour/ColourProfiles.h"
 #include "studio/colour/ColourPane.h"
 #include "studio/colour/ColourSpaceDlg.h"
 #include "studio/colour/ColourTintSliderCtrl.h"
+#include "studio/colour/ColourToolbarFlyout.h"
 #include "studio/colour/FillPane.h"
 #include "studio/colour/SwatchPaneParts.h"
 #include "studio/colour/VnColourDlg.h"
@@ -753,11 +755,20 @@ class COwnerWnd : public CWnd
 {
 public:
     std::vector<std::pair<UINT, UINT>> commands;
+    // Notifications: from which id, with which code.
+    std::vector<std::pair<UINT, UINT>> notifies;
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM) override
     {
         commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    }
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override
+    {
+        const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+        notifies.emplace_back(static_cast<UINT>(pHeader->idFrom), pHeader->code);
+        *pResult = 0;
         return TRUE;
     }
 };
@@ -1276,4 +1287,139 @@ TEST_F(ColourPanes, PicturesOfThePanes)
     Swatches().SendMessage(WM_COMMAND, FillPane::IdGradient);
     save(Swatches(), "swatches-pane-linear-gradients.png");
     Swatches().SendMessage(WM_COMMAND, FillPane::IdDocument);
+}
+
+// The context toolbar's colour button: its flyout drops only when its bar
+// agrees (shown, no other flyout of the bar open) and there is a document;
+// a choice, even of the colour shown already, goes to the bar's owner as a
+// notification from the button's command; closing without one tells nothing.
+TEST_F(ColourPanes, TheColourButtonDropsWhenItsBarAgreesAndTellsTheBarsOwner)
+{
+    for (COLORREF rgb : { RGB(200, 0, 0), RGB(0, 150, 0), RGB(0, 0, 180) })
+        doc->GetColourTable().Add(QuarnGDI::CRGBColour(rgb));
+    COwnerWnd owner;
+    owner.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+    auto* pBarFrame = new CFrameWnd;
+    ASSERT_TRUE(pBarFrame->Create(nullptr, L"Bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 120)));
+    const UINT ids[] = { 1841, 1839 };
+    QUIToolBar bar;
+    ASSERT_TRUE(bar.CreateBar(pBarFrame, AFX_IDW_TOOLBAR, L"Colours", WS_CHILD | WS_VISIBLE | CBRS_TOP, ids, 2));
+    bar.SetOwner(&owner);
+    CColourToolbarFlyout button, other;
+    ASSERT_TRUE(button.Create(WS_VISIBLE, CRect(2, 2, 38, 24), &bar, 1841));
+    ASSERT_TRUE(other.Create(WS_VISIBLE, CRect(40, 2, 76, 24), &bar, 1839));
+    button.SetColourContext(doc);
+    other.SetColourContext(doc);
+    const CPoint arrow(31, 10);
+
+    struct Case {
+        const char* what;
+        int click;          // the palette cell clicked in the flyout, -1 none
+        bool hidden;        // the bar hidden
+        bool document;      // the button has a document
+        bool nested;        // the other button tries to drop meanwhile
+        int shown;          // flyouts shown
+        COLORREF colour;    // the button's colour afterwards
+        bool notified;
+    };
+    const Case cases[] = {
+        { "a palette colour", 1, false, true, false, 1, RGB(0, 150, 0), true },
+        { "the colour shown already", 1, false, true, false, 1, RGB(0, 150, 0), true },
+        { "closed without a choice", -1, false, true, false, 1, RGB(0, 150, 0), false },
+        { "another colour while the other button asks", 2, false, true, true, 1, RGB(0, 0, 180), true },
+        { "a hidden bar", 0, true, true, false, 0, RGB(0, 0, 180), false },
+        { "no document", 0, false, false, false, 0, RGB(0, 0, 180), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.notifies.clear();
+        bar.ShowBar(!c.hidden);
+        button.SetColourContext(c.document ? doc : nullptr);
+        int shown = 0;
+        QUIFlyout::SetAnswer([&](QUIFlyout& flyout) {
+            ++shown;
+            if (c.nested) {
+                EXPECT_TRUE(bar.IsFlyoutOpen());
+                other.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(arrow));
+            }
+            auto& swatches = static_cast<FillSwatchFlyout&>(flyout).GetSwatch();
+            if (c.click >= 0)
+                Click(swatches, swatches.GetItemRect(c.click).CenterPoint());
+        });
+        button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(arrow));
+        QUIFlyout::SetAnswer({});
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_FALSE(bar.IsFlyoutOpen()) << "the bar is free again";
+        ASSERT_NE(button.GetColour(), nullptr);
+        EXPECT_EQ(button.GetColour()->GetRGB(), c.colour);
+        std::vector<std::pair<UINT, UINT>> expected;
+        if (c.notified)
+            expected.emplace_back(1841u, 513u);
+        EXPECT_EQ(owner.notifies, expected);
+    }
+    // The owner hears of the same colour chosen again, the button sees no change.
+    const QuarnGDI::CRGBColour same(RGB(0, 0, 180));
+    EXPECT_FALSE(button.SetColour(&same));
+    EXPECT_TRUE(button.SetColour(nullptr));
+
+    // A button whose parent is no toolbar never drops.
+    COwnerWnd plain;
+    plain.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 30), nullptr, 0);
+    CColourToolbarFlyout loose;
+    ASSERT_TRUE(loose.Create(WS_VISIBLE, CRect(2, 2, 38, 24), &plain, 1845));
+    loose.SetColourContext(doc);
+    int shown = 0;
+    QUIFlyout::SetAnswer([&](QUIFlyout&) { ++shown; });
+    loose.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(arrow));
+    QUIFlyout::SetAnswer({});
+    EXPECT_EQ(shown, 0);
+
+    loose.DestroyWindow();
+    plain.DestroyWindow();
+    button.DestroyWindow();
+    other.DestroyWindow();
+    bar.DestroyWindow();
+    pBarFrame->DestroyWindow();
+    owner.DestroyWindow();
+}
+
+// The button's face: the colour in a framed square; a linked colour shows the
+// colour it follows with a white triangle, outlined in grey, in the square's
+// bottom-right corner.
+TEST_F(ColourPanes, TheColourButtonMarksALinkedColourWithATriangle)
+{
+    COwnerWnd bar;
+    bar.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 30), nullptr, 0);
+    CColourToolbarFlyout button;
+    ASSERT_TRUE(button.Create(WS_VISIBLE, CRect(0, 0, 36, 22), &bar, 1841));
+    // The face is 25 wide: the 16-pixel square lies at (4, 3)-(20, 19).
+    const QuarnGDI::CRGBColour red(RGB(220, 20, 20));
+    const CLinkedColour linked(&red);
+    struct Case {
+        const char* what;
+        const QuarnGDI::CColour* pColour;
+        COLORREF middle, corner, edge;
+    };
+    const COLORREF grey = RGB(128, 128, 128), white = RGB(255, 255, 255);
+    const Case cases[] = {
+        { "a plain colour", &red, RGB(220, 20, 20), RGB(220, 20, 20), RGB(220, 20, 20) },
+        { "a linked colour", &linked, RGB(220, 20, 20), white, grey },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        button.SetColour(c.pColour);
+        EXPECT_TRUE(Near(PixelOf(button, CPoint(7, 6)), c.middle));
+        EXPECT_TRUE(Near(PixelOf(button, CPoint(17, 16)), c.corner));
+        EXPECT_TRUE(Near(PixelOf(button, CPoint(15, 14)), c.edge));
+    }
+    EXPECT_TRUE(Near(PixelOf(button, CPoint(4, 3)), ::GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF)) << "the frame";
+    std::filesystem::create_directories(VN_TEST_OUTPUT);
+    button.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    QApplication::processEvents();
+    QWidget* pWidget = vn::user::WidgetOf(button.GetSafeHwnd());
+    ASSERT_NE(pWidget, nullptr);
+    const std::string path = (std::filesystem::path(VN_TEST_OUTPUT) / "colour-button-linked.png").string();
+    EXPECT_TRUE(pWidget->grab().toImage().scaled(144, 88).save(QString::fromStdString(path))) << path;
+    button.DestroyWindow();
+    bar.DestroyWindow();
 }

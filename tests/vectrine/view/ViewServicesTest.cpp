@@ -6,9 +6,9 @@
 #include "studio/GalleryDropFlag.h"
 #include "tools/BaseMt.h"
 #include "tools/DragStart.h"
-#include "tools/MtSlider.h"
+#include "dialogs/controls/canvas/MtSlider.h"
 #include "Vectrine/ViewRes.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <Common/AppRegistry.h>
 #include <afxole.h>

@@ -15,7 +15,7 @@
 #include "model/settings/Preferences.h"
 #include "view/VectrineView.h"
 #include "view/snap/SnapGrid.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <Q2DDblSize.h>
 #include <Q2DLtGeneral.h>

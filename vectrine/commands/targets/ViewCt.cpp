@@ -2,7 +2,6 @@
 
 #include "model/document/VectrineDoc.h"
 #include "dialogs/EditZoomDlg.h"
-#include "dialogs/controls/ToolbarComboBox.h"
 #include "dialogs/controls/ToolbarComboCommands.h"
 #include "dialogs/document/PageManager.h"
 #include "dialogs/options/OptionsManager.h"
@@ -16,12 +15,13 @@
 #include "model/web/WebObjectVisitor.h"
 #include "studio/palettes/TPComboBox.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 #include "Vectrine/MenuTargetsRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/OptionsRes.h"
 
+#include <QUI/ToolBarButtonWnd.h>
 #include <Common/Unit.h>
 #include <Q2DLtGeneral.h>
 
@@ -100,7 +100,7 @@ constexpr int kFixedZooms[] = { 50, 75, 100, 200, 400, 800 };
 
 int Percent(double zoom) { return static_cast<int>(zoom * 100.0 + 0.5); }
 
-bool IsZoomBox(CToolbarComboBox* pCombo) { return pCombo != nullptr && pCombo->GetDlgCtrlID() == ID_VIEW_ZOOM_BOX; }
+bool IsZoomBox(CComboBox* pCombo) { return pCombo != nullptr && pCombo->GetDlgCtrlID() == ID_VIEW_ZOOM_BOX; }
 
 } // namespace
 
@@ -216,12 +216,12 @@ void CViewCt::ApplyZoomText(const CString& text)
 // the command on its own (a menu, the zoom tool's popup) opens the dialog.
 void CViewCt::OnZoomBox()
 {
-    CToolbarComboBox* pCombo = GetCurrentToolbarCombo();
-    if (!IsZoomBox(pCombo)) {
+    CComboBox* pCombo = GetCurrentToolbarCombo();
+    if (!IsZoomBox(pCombo) || GetComboButton(pCombo) == nullptr) {
         OnZoomDialog();
         return;
     }
-    const UINT code = pCombo->GetLastNotification();
+    const UINT code = GetComboButton(pCombo)->GetLastNotification();
     if (code == QUI_TBBN_ENTER || code == QUI_TBBN_SELCHANGE) {
         CString text;
         const int selected = pCombo->GetCurSel();
@@ -238,7 +238,7 @@ void CViewCt::OnZoomBox()
 void CViewCt::OnUpdateZoomBox(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
-    CToolbarComboBox* pCombo = GetCommandCombo(pCmdUI);
+    CComboBox* pCombo = GetCommandCombo(pCmdUI);
     if (!IsZoomBox(pCombo) || m_pView == nullptr || ::GetFocus() == pCombo->GetSafeHwnd() || pCombo->GetDroppedState())
         return;
     const CString shown = QCUnit(Percent(m_pView->GetZoom()), QCUnit::Percent).FormatUnits(true);

@@ -35,7 +35,6 @@
 #include "model/undo/DocEditScope.h"
 #include "model/undo/UndoAdd.h"
 #include "model/undo/UndoDoc.h"
-#include "dialogs/controls/ToolbarComboBox.h"
 #include "dialogs/controls/ToolbarComboCommands.h"
 #include "tools/place/Placeable.h"
 #include "view/VectrineView.h"
@@ -457,7 +456,7 @@ void CWizardCt::ApplyBorderWizard(const CBorderWizardInfo& info, CBorderDo* pTar
 
 void CWizardCt::OnWizardCategory()
 {
-    CToolbarComboBox* pCombo = GetCurrentToolbarCombo();
+    CComboBox* pCombo = GetCurrentToolbarCombo();
     if (pCombo == nullptr)
         return;
     CWaitCursor wait;

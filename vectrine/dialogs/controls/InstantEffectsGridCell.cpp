@@ -4,6 +4,8 @@
 #include "model/tables/gallery/InstantEffect.h"
 #include "studio/panes/PaneBitmapDrawing.h"
 
+#include <QuarnUiGdi/GridCtrl.h>
+
 namespace {
 
 constexpr int kStyleInset = 4;
@@ -51,4 +53,22 @@ void CInstantEffectsGridCell::Draw(CDC& dc, const CRect& rect, bool list) const
         dc.DrawText(GetText(), -1, text,
                     (list ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     dc.SelectObject(pOldFont);
+}
+
+void CInstantEffectsGridCell::DrawInGrid(const QuarnUiGdi::CGridCtrl& grid, CDC& dc, const CRect& rect, bool list,
+                                         bool selected, bool hovered) const
+{
+    const bool marked = selected || hovered;
+    if (list) {
+        Draw(dc, rect, true);
+        if (marked) {
+            CBrush frame(::GetSysColor(COLOR_HIGHLIGHT));
+            dc.FrameRect(rect, &frame);
+        }
+        return;
+    }
+    CRect ground(rect);
+    if (marked)
+        grid.DrawMarkedCell(dc, ground, selected);
+    Draw(dc, rect, false);
 }

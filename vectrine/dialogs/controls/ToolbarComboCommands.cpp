@@ -1,31 +1,34 @@
 #include "dialogs/controls/ToolbarComboCommands.h"
 
-#include "dialogs/controls/ToolbarComboBox.h"
+#include <QUI/ToolBarButtonWnd.h>
 
 namespace {
 
-CToolbarComboBox* g_pCurrentCombo = nullptr;
+CComboBox* g_pCurrentCombo = nullptr;
 
 }  // namespace
 
-CToolbarComboBox* GetCurrentToolbarCombo() { return g_pCurrentCombo; }
+CComboBox* GetCurrentToolbarCombo() { return g_pCurrentCombo; }
 
-CToolbarComboBox* GetCommandCombo(CCmdUI* pCmdUI)
+CComboBox* GetCommandCombo(CCmdUI* pCmdUI)
 {
     CWnd* window = pCmdUI && pCmdUI->m_pOther ? pCmdUI->m_pOther : g_pCurrentCombo;
     if (!window || !window->GetSafeHwnd())
         return nullptr;
     // The permanent object of the window, never a temporary wrapper.
-    return dynamic_cast<CToolbarComboBox*>(CWnd::FromHandlePermanent(window->GetSafeHwnd()));
+    auto* pCombo = dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(window->GetSafeHwnd()));
+    return GetComboButton(pCombo) != nullptr ? pCombo : nullptr;
 }
 
-BOOL DispatchComboCommand(CCmdTarget* pTarget, UINT commandId, CToolbarComboBox* pCombo)
+QUIToolBarButtonWnd* GetComboButton(CComboBox* pCombo) { return dynamic_cast<QUIToolBarButtonWnd*>(pCombo); }
+
+BOOL DispatchComboCommand(CCmdTarget* pTarget, UINT commandId, CComboBox* pCombo)
 {
     if (!pTarget)
         pTarget = AfxGetMainWnd();
     if (!pTarget)
         return FALSE;
-    CToolbarComboBox* previous = g_pCurrentCombo;
+    CComboBox* previous = g_pCurrentCombo;
     g_pCurrentCombo = pCombo;
     BOOL handled = FALSE;
     if (auto* window = dynamic_cast<CWnd*>(pTarget); window && window->GetSafeHwnd())
@@ -39,11 +42,11 @@ BOOL DispatchComboCommand(CCmdTarget* pTarget, UINT commandId, CToolbarComboBox*
     return handled;
 }
 
-BOOL TrackComboMenu(CWnd* pOwner, CMenu* pMenu, int x, int y, CToolbarComboBox* pCombo)
+BOOL TrackComboMenu(CWnd* pOwner, CMenu* pMenu, int x, int y, CComboBox* pCombo)
 {
     if (!pMenu)
         return FALSE;
-    CToolbarComboBox* previous = g_pCurrentCombo;
+    CComboBox* previous = g_pCurrentCombo;
     g_pCurrentCombo = pCombo;
     // Without TPM_RETURNCMD the result only says the menu ran; its command is posted.
     const BOOL chosen = pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, pOwner);

@@ -1,9 +1,11 @@
 // CColourToolbarFlyout: the colour button of the context toolbar (Fill
-// Start, Fill End, Fill Colour). Its face shows a colour; a press on the face
-// or the arrow drops the document palette's swatch flyout under it, and a
-// colour picked there (or through its "More Colours...") becomes the
-// button's and is told to the parent as a command of the button's id and
-// code IColourFlyout::kPicked. Without a document nothing drops.
+// Start, Fill End, Fill Colour). Its face shows a colour (a linked colour
+// marked by a white corner triangle); a press on the face or the arrow drops
+// the document palette's swatch flyout under it when the toolbar agrees, and
+// a colour picked there (or through its "More Colours...") becomes the
+// button's and is told to the toolbar's owner as WM_NOTIFY from the button's
+// command with code IColourFlyout::kPicked, also when it is the colour shown
+// already. Without a document or a toolbar nothing drops.
 #pragma once
 
 #include "tools/fill/ColourChoice.h"
@@ -30,9 +32,12 @@ public:
     const QuarnGDI::CColour* GetColour() const override { return m_pColour.get(); }
     const QuarnGDI::CColour* GetPickedColour() const override { return m_pPicked.get(); }
 
-    // Drops the swatch flyout under the button and tells the parent of a pick.
+    CVectrineDoc* GetDocument() const { return m_pDoc; }
+    void SetDocument(CVectrineDoc* pDoc) { m_pDoc = pDoc; }
+
+    // Drops the swatch flyout under the button and tells the owner of a pick.
     void Drop();
-    // A colour picked: the button's from now on, and the parent told.
+    // A colour picked: the button's from now on, and the owner told.
     void Pick(const QuarnGDI::CColour& colour);
 
     // The colour's square: the size of the library's button pictures.
@@ -42,9 +47,13 @@ protected:
     void DrawFace(CDC& dc, const CRect& face) override;
     void OnDropDown() override { Drop(); }
     void OnFacePressed() override { Drop(); }
+    // The flyout tells of a choice.
+    afx_msg void OnSwatchChosen();
+    DECLARE_MESSAGE_MAP()
 
 private:
     CVectrineDoc* m_pDoc { nullptr };
     std::unique_ptr<QuarnGDI::CColour> m_pColour;
     std::unique_ptr<QuarnGDI::CColour> m_pPicked;
+    bool m_chosen { false };
 };

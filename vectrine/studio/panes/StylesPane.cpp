@@ -131,6 +131,8 @@ int StylesPane::OnCreate(LPCREATESTRUCT pCreate)
     m_tree.GetTreeCtrl().SetImageList(&m_images, TVSIL_NORMAL);
     if (!m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, IDC_STYLES_GRID))
         return -1;
+    // The style under the pointer lights up as the selected one does.
+    m_grid.EnableHoverHighlight(true);
     m_cellSize = CPreferences::Panes().GetStylePaneView();
     if (m_cellSize == -1) {
         m_cellSize = kStyleListSize;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "model/base/RotationMatrix.h"
-#include "tools/MtSlider.h"
+#include "dialogs/controls/canvas/MtSlider.h"
 #include "tools/NodeMt.h"
 
 #include <Q2DOutline.h>

@@ -15,7 +15,7 @@ class CColour;
 
 // A colour button of the context toolbar with a swatch flyout: it shows a
 // colour over the document's palette, and when the user picks one it tells
-// its parent with a command of its id and code kPicked.
+// the toolbar's owner with WM_NOTIFY from its id with code kPicked.
 class IColourFlyout
 {
 public:

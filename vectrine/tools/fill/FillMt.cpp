@@ -46,7 +46,7 @@ BEGIN_MESSAGE_MAP(CFillMt, CFillTransMt)
     ON_COMMAND(ID_FORMAT_FILL, &CFillMt::OnEditFill)
     ON_COMMAND(ID_FILL_COLOUR, &CFillMt::OnEditFill)
     ON_UPDATE_COMMAND_UI(ID_FILL_COLOUR, &CFillMt::OnUpdateFillColour)
-    ON_CONTROL(IColourFlyout::kPicked, ID_FILL_COLOUR, &CFillMt::OnFillColourPicked)
+    ON_NOTIFY(IColourFlyout::kPicked, ID_FILL_COLOUR, &CFillMt::OnFillColourPicked)
     ON_UPDATE_COMMAND_UI(ID_FORMAT_FILL, &CFillMt::OnUpdateFormatFill)
 END_MESSAGE_MAP()
 
@@ -298,8 +298,9 @@ void CFillMt::OnUpdateFillColour(CCmdUI* pCmdUI)
     pCmdUI->Enable(pSolid != nullptr);
 }
 
-void CFillMt::OnFillColourPicked()
+void CFillMt::OnFillColourPicked(NMHDR*, LRESULT* pResult)
 {
+    *pResult = 0;
     const IColourFlyout* pFlyout = FindColourFlyout(ID_FILL_COLOUR);
     if (pFlyout == nullptr || pFlyout->GetPickedColour() == nullptr)
         return;

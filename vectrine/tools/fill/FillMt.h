@@ -35,7 +35,7 @@ protected:
     // The Fill Colour button: the first filled object's solid colour, and a
     // colour picked there given to the selection.
     afx_msg void OnUpdateFillColour(CCmdUI* pCmdUI);
-    afx_msg void OnFillColourPicked();
+    afx_msg void OnFillColourPicked(NMHDR* pHeader, LRESULT* pResult);
     afx_msg void OnUpdateFormatFill(CCmdUI* pCmdUI);
     afx_msg void OnUpdateKinds(CCmdUI* pCmdUI);
     afx_msg void OnKindPicked();

@@ -12,7 +12,7 @@
 #include "tools/fill/FillTransMt.h"
 #include "model/base/Angles.h"
 #include "model/base/IntGeometry.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 #include "view/VectrineView.h"
 
 #include <Common/ResString.h>
@@ -420,7 +420,7 @@ BOOL CGradientFillMt::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
                 PickKeyColour(key);
             return TRUE;
         }
-        if (nCode == static_cast<int>(IColourFlyout::kPicked)) {
+        if (nCode == static_cast<int>(MAKELONG(IColourFlyout::kPicked, WM_NOTIFY))) {
             // A colour picked in the button's flyout.
             const IColourFlyout* pFlyout = FindColourFlyout(nID);
             if (valid && pFlyout != nullptr && pFlyout->GetPickedColour() != nullptr) {

@@ -10,7 +10,7 @@
 #include "tools/line/CurveMt.h"
 #include "tools/line/CurvesChanged.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "model/settings/Preferences.h"
 #include "tools/line/CurveNodeMt.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 CCurveNodeMtDragHelper::CCurveNodeMtDragHelper(CCurveNodeMt* pTool)
     : m_pDoc(pTool->GetDocument()),

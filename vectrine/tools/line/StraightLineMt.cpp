@@ -9,7 +9,7 @@
 #include "model/units/Measure.h"
 #include "tools/line/CurvesChanged.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <cmath>
 

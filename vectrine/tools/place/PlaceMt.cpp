@@ -5,7 +5,7 @@
 #include "tools/CreationRect.h"
 #include "tools/place/Placeable.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <QuarnGDI/contexts/ScreenRC.h>
 

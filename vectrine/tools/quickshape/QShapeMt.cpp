@@ -12,7 +12,7 @@
 #include "tools/CreationRect.h"
 #include "tools/ToolText.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <QuarnGDI/contexts/ScreenRC.h>
 

@@ -23,7 +23,7 @@
 #include "tools/SelectMt.h"
 #include "tools/ToolText.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <Common/CmdStack.h>
 #include <Q2DGeometry.h>

@@ -16,7 +16,7 @@
 #include "view/RulerMan.h"
 #include "dialogs/TipMan.h"
 #include "dialogs/document/PageHintsDlg.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 #include "tools/ToolText.h"
 #include "app/MainFrame.h"
 #include "model/selection/Selection.h"

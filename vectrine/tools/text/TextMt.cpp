@@ -9,7 +9,7 @@
 #include "model/undo/DocEditScope.h"
 #include "model/undo/ObjectPlacing.h"
 #include "dialogs/StoryEditor.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/TextAtt.h"
 #include "tools/TextSelectMt.h"

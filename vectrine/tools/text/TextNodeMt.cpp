@@ -15,7 +15,7 @@
 #include "tools/DragStart.h"
 #include "tools/ToolText.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <Q2DDblPoint.h>
 #include <Q2DDblSize.h>

@@ -5,7 +5,7 @@
 #include "model/units/Measure.h"
 #include "tools/ToolText.h"
 #include "view/VectrineView.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include <Q2DCurve.h>
 #include <QuarnGDI/contexts/ScreenRC.h>

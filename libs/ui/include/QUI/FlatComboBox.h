@@ -9,4 +9,11 @@ class QUIFlatComboBox : public CComboBox
     DECLARE_DYNAMIC(QUIFlatComboBox)
 public:
     QUIFlatComboBox() = default;
+
+protected:
+    // A list item of an owner-drawn box: its text on one line, vertically
+    // centred, in the font given (the box's when null), on the highlight when
+    // selected, grey when the box is disabled. The field of an editable box
+    // is left to its edit control.
+    void DrawItemText(LPDRAWITEMSTRUCT pItem, CFont* pFont);
 };

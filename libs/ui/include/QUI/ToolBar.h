@@ -37,6 +37,13 @@ public:
     // chosen, -1 for none (or no flyout).
     int TrackFlyout(UINT commandId);
 
+    // A button window of the bar asks before it drops its own flyout
+    // (wParam its command, lParam TRUE), and says when the flyout has
+    // closed (lParam FALSE). The bar agrees (nonzero) while it is shown and
+    // no flyout of it is open.
+    static UINT DropDownMessage();
+    bool IsFlyoutOpen() const { return m_openFlyout != 0; }
+
     // Where the buttons take their pictures; given before the buttons.
     void SetBitmapManager(const QUIBitmapManager* pBitmaps) { m_pBitmaps = pBitmaps; }
 
@@ -75,4 +82,5 @@ private:
     std::set<UINT> m_notify;
     std::map<UINT, std::pair<UINT, int>> m_flyouts;
     std::map<UINT, CWnd*> m_controls;
+    UINT m_openFlyout { 0 };
 };

@@ -3,6 +3,9 @@
 // button's flyout (OnDropDown); the face pressed sends the button's command
 // unless the derived button does otherwise (OnFacePressed). What the face
 // shows is the derived button's (DrawFace): it changes with the last choice.
+// A flyout drops only when the toolbar agrees (one flyout of a bar at a
+// time, none from a hidden bar); what was chosen there goes to the toolbar's
+// owner as a notification (WM_NOTIFY from the button's command).
 #pragma once
 
 #include <QUI/ToolBarButtonWnd.h>
@@ -25,6 +28,14 @@ public:
     CRect GetArrowRect() const;
 
 protected:
+    // Asks the toolbar whether the flyout may drop now; true holds the bar's
+    // one open flyout until EndDropDown. False without a toolbar.
+    bool BeginDropDown();
+    void EndDropDown();
+    // WM_NOTIFY with the code from the button's command to the toolbar's
+    // owner (its parent when it has none), through its command routing.
+    LRESULT NotifyOwner(UINT code);
+
     virtual void DrawFace(CDC& dc, const CRect& face);
     virtual void OnDropDown() {}
     virtual void OnFacePressed() { SendCommand(); }

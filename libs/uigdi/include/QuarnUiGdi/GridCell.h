@@ -1,6 +1,7 @@
 // CGridCell: one cell of a grid control: it draws itself into the cell's
 // rectangle (with its text beside a small swatch in the list style) and
-// carries a tooltip.
+// carries a tooltip. How a selected or hovered cell is marked is the cell's
+// to say (DrawInGrid); the base fills a selected cell with the highlight.
 #pragma once
 
 #include <afxwin.h>
@@ -9,12 +10,19 @@
 
 namespace QuarnUiGdi {
 
+class CGridCtrl;
+
 class CGridCell
 {
 public:
     virtual ~CGridCell() = default;
 
     virtual void Draw(CDC& dc, const CRect& rect, bool list) const;
+    // The cell in its grid's rectangle for it, marked when selected or
+    // hovered: by default a selected cell on the highlight colour, the
+    // picture inset by 2 (but in the list style).
+    virtual void DrawInGrid(const CGridCtrl& grid, CDC& dc, const CRect& rect, bool list, bool selected,
+                            bool hovered) const;
     // The fill the cell shows, when it shows one.
     virtual const QuarnGDI::CFill* GetFill() const { return nullptr; }
 

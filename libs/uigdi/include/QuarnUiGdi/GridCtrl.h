@@ -4,7 +4,9 @@
 // (WM_NOTIFY with an NMGRID: Clicked); dragging a cell out of the grid
 // asks the parent for a cursor on every move (Dragging; the answer is a
 // cursor handle or 0) and reports where it was let go (Dropped); a right
-// click reports RightClicked.
+// click reports RightClicked. With the hover highlight on, the cell under
+// the pointer is drawn as hovered until the pointer leaves it; the selected
+// and the hovered cell are drawn with the grid's two gradient colours.
 #pragma once
 
 #include <afxwin.h>
@@ -60,6 +62,19 @@ public:
     // The first cell whose fill equals the fill; -1 when none.
     int FindFill(const QuarnGDI::CFill& fill) const;
 
+    // The cell under the pointer is marked while the highlight is on (off
+    // after construction); -1 when none.
+    void EnableHoverHighlight(bool enable);
+    bool IsHoverHighlightEnabled() const { return m_hoverEnabled; }
+    int GetHoverItem() const { return m_hoverEnabled ? m_hover : -1; }
+    // The colours a selected or hovered cell's gradient runs between.
+    void SetGradientColours(COLORREF first, COLORREF second);
+    COLORREF GetGradientColour(int index) const { return index == 0 ? m_gradient[0] : m_gradient[1]; }
+    // A marked cell's ground: the highlight colour, then inside it (the
+    // rectangle shrinks by 1) the gradient top to bottom, in the grid's
+    // order for a hovered cell and the other way round for a selected one.
+    void DrawMarkedCell(CDC& dc, CRect& rect, bool selected) const;
+
     // Shown in the middle of an empty grid.
     void SetEmptyText(LPCTSTR text);
 
@@ -80,11 +95,13 @@ protected:
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnRButtonUp(UINT flags, CPoint point);
+    afx_msg void OnMouseLeave();
     afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
     int RowHeight() const { return m_cellSize; }
+    void SetHover(int item);
 
     std::vector<std::unique_ptr<CGridCell>> m_cells;
     CString m_emptyText;
@@ -95,6 +112,10 @@ private:
     int m_pressed { -1 };
     CPoint m_pressPoint;
     bool m_dragging { false };
+    bool m_hoverEnabled { false };
+    bool m_tracking { false };
+    int m_hover { -1 };
+    COLORREF m_gradient[2] { RGB(255, 255, 255), RGB(198, 214, 239) };
 };
 
 } // namespace QuarnUiGdi

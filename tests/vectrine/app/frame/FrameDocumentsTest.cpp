@@ -3,6 +3,7 @@
 // the selection.
 #include "../../view/ViewTestSupport.h"
 
+#include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "model/defaults/ObjectDefaults.h"
 #include "model/document/DocHint.h"
@@ -188,6 +189,41 @@ TEST_F(FrameDocumentsTest, TheMenuBarFollowsTheActiveDocumentsKind)
     EXPECT_TRUE(::IsMenu(MenuBar()));
     EXPECT_EQ(WindowOf(pDrawing)->m_hMenuShared, m_template->m_hMenuShared);
     EXPECT_FALSE(Holds(MenuBar(), ID_FRAME_NEW));
+}
+
+// The program's document windows: the first opens maximised, a new one
+// follows a maximised one and stays as it comes after windows shown
+// normally; a window maximises only at its first activation.
+TEST_F(FrameDocumentsTest, TheFirstWindowOpensMaximisedAndNewOnesFollowAMaximisedOne)
+{
+    m_template->m_pFrameClass = RUNTIME_CLASS(CChildFrame);
+    CVectrineDoc* pFirst = Open(false);
+    ASSERT_NE(pFirst, nullptr);
+    CMDIChildWnd* pFirstWnd = WindowOf(pFirst);
+    ASSERT_NE(dynamic_cast<CChildFrame*>(pFirstWnd), nullptr);
+    EXPECT_TRUE(pFirstWnd->IsZoomed()) << "the first window";
+
+    CVectrineDoc* pSecond = Open(false);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_TRUE(WindowOf(pSecond)->IsZoomed()) << "after a maximised one";
+
+    for (CVectrineDoc* pDoc : { pFirst, pSecond })
+        WindowOf(pDoc)->ShowWindow(SW_RESTORE);
+    Pump();
+    CVectrineDoc* pThird = Open(false);
+    ASSERT_NE(pThird, nullptr);
+    EXPECT_FALSE(WindowOf(pThird)->IsZoomed()) << "after windows shown normally";
+
+    // Activated again, a window keeps its state.
+    pFirstWnd->ActivateFrame();
+    Pump();
+    EXPECT_FALSE(pFirstWnd->IsZoomed());
+
+    m_frame->MDIMaximize(WindowOf(pThird));
+    Pump();
+    CVectrineDoc* pFourth = Open(false);
+    ASSERT_NE(pFourth, nullptr);
+    EXPECT_TRUE(WindowOf(pFourth)->IsZoomed()) << "after a maximised one again";
 }
 
 // Authoring mode keeps the authoring commands but for saving wizard fills

@@ -62,7 +62,7 @@ END_MESSAGE_MAP()
 class FaceCommandTarget : public CWnd
 {
 public:
-    std::vector<CToolbarComboBox*> m_combos;
+    std::vector<CComboBox*> m_combos;
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override

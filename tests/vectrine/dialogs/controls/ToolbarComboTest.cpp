@@ -25,7 +25,7 @@ constexpr UINT kZoomCommand = 40102;
 class CommandTarget : public CWnd
 {
 public:
-    std::vector<std::pair<UINT, CToolbarComboBox*>> m_commands;
+    std::vector<std::pair<UINT, CComboBox*>> m_commands;
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
@@ -239,7 +239,7 @@ TEST_F(ToolbarComboTest, AMenuRunForAComboDispatchesItsCommandWithTheCombo)
         ::VnSetTrackPopupMenuHook(before);
         ASSERT_EQ(m_frame.m_commands.size(), c.commands);
         if (c.commands)
-            EXPECT_EQ(m_frame.m_commands[0], std::make_pair(40103u, static_cast<CToolbarComboBox*>(&m_size)));
+            EXPECT_EQ(m_frame.m_commands[0], std::make_pair(40103u, static_cast<CComboBox*>(&m_size)));
         EXPECT_EQ(GetCurrentToolbarCombo(), nullptr);
     }
 }

@@ -6,7 +6,7 @@
 
 #include "model/tiles/Tile.h"
 #include "model/tiles/TileModel.h"
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 using namespace LineToolTest;
 

@@ -709,9 +709,10 @@ TEST_F(FillToolTest, TheColourButtonsShowTheirColourAndTakeAPickedOne)
         view->OnCmdMsg(b.id, CN_UPDATE_COMMAND_UI, &state, nullptr);
         return b.flyout.IsWindowEnabled() != FALSE;
     };
+    // A pick reaches the tool as the frame's notification, through its view.
+    frame->SetActiveView(view);
     auto pick = [&](Button& b, COLORREF colour) {
         b.flyout.Pick(QuarnGDI::CRGBColour(colour));
-        view->OnCmdMsg(b.id, IColourFlyout::kPicked, nullptr, nullptr);
         Pump();
     };
 

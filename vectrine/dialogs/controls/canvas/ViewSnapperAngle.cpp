@@ -1,6 +1,6 @@
 // Angle snapping of the view snapper: drawing tools keep a segment at steps
 // of an angle about its start.
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include "model/base/Angles.h"
 #include "model/base/RadiansToAngle.h"

@@ -1,4 +1,4 @@
-#include "view/snap/ViewSnapper.h"
+#include "dialogs/controls/canvas/ViewSnapper.h"
 
 #include "model/base/RectHelpers.h"
 #include "model/document/Guides.h"

@@ -1,4 +1,4 @@
-#include "tools/MtSlider.h"
+#include "dialogs/controls/canvas/MtSlider.h"
 
 #include <QuarnGDI/contexts/RenderContextStack.h>
 #include <afxwin.h>
