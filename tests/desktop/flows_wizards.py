@@ -214,19 +214,34 @@ def _seed_catalogue(d, shared=False):
                 '"TemplateImagesDir"=sz:"%s"\n' % windows_path("images"))
 
 
-def flow_logo_wizard_from_catalogue(d):
-    """With the test catalogue installed: the logo wizard from its command, the category "Bold", the file
-    "Plain", words typed, a picture chosen in the grid, the wizard left to answer the rest, Finish, and the
-    logo placed by a drag; one Ctrl+Z takes it away."""
-    _seed_catalogue(d)
+def _start_catalogue_wizard(d, item, title, prefix, shared=False):
+    """With the test catalogue installed, a new drawing and the wizard of the Insert menu's item opened:
+    answers the view's centre, the area round it, the empty drawing's picture and the sheet."""
+    _seed_catalogue(d, shared)
     d.start()
     x, y, width, height = d.settle(d.main)
     cx, cy = x + width // 2, y + height // 2
     area = (cx - 300, cy - 220, 600, 440)
-    empty = shot(d, "logo-10-empty")
-    d.menu("&Insert", "&Logo...")
-    sheet = d.wait_window("^Logo Wizard$", timeout=20)
+    empty = shot(d, prefix + "-10-empty")
+    d.menu("&Insert", item)
+    sheet = d.wait_window("^%s$" % title, timeout=20)
     d.settle(sheet)
+    return cx, cy, area, empty, sheet
+
+
+def _type_words(d, sheet, words):
+    """Types the words into the text page's first line, over what it holds."""
+    d.click_at(sheet, 330, 52)
+    d.keys("ctrl+a")
+    d.type_text(words)
+    d.xdotool("sleep", "0.3")
+
+
+def flow_logo_wizard_from_catalogue(d):
+    """With the test catalogue installed: the logo wizard from its command, the category "Bold", the file
+    "Plain", words typed, a picture chosen in the grid, the wizard left to answer the rest, Finish, and the
+    logo placed by a drag; one Ctrl+Z takes it away."""
+    cx, cy, area, empty, sheet = _start_catalogue_wizard(d, "&Logo...", "Logo Wizard", "logo")
     categories = shot(d, "logo-11-categories")
     press(d, sheet, NEXT_OR_FINISH)
     files = shot(d, "logo-12-files")
@@ -238,10 +253,7 @@ def flow_logo_wizard_from_catalogue(d):
     check(changed(d, files, chosen) > 100, "choosing the file changed neither the list nor the preview")
     press(d, sheet, NEXT_OR_FINISH)
     text_page = shot(d, "logo-14-text")
-    d.click_at(sheet, 330, 52)
-    d.keys("ctrl+a")
-    d.type_text("Acme Works")
-    d.xdotool("sleep", "0.3")
+    _type_words(d, sheet, "Acme Works")
     typed = shot(d, "logo-15-typed")
     check(changed(d, text_page, typed) > 50, "the typed words do not show on the text page")
     press(d, sheet, NEXT_OR_FINISH)
@@ -269,15 +281,7 @@ def flow_logo_wizard_from_folder_category(d):
     """A "#" category of the catalogue refers to a folder of imploded wizard files: the logo wizard lists
     it as "Shared" beside "Bold", lists the folder's "Stamp", previews the expanded copy's thumbnail with
     its comment, asks its words, and the logo is placed by a drag; one Ctrl+Z takes it away."""
-    _seed_catalogue(d, shared=True)
-    d.start()
-    x, y, width, height = d.settle(d.main)
-    cx, cy = x + width // 2, y + height // 2
-    area = (cx - 300, cy - 220, 600, 440)
-    empty = shot(d, "folder-10-empty")
-    d.menu("&Insert", "&Logo...")
-    sheet = d.wait_window("^Logo Wizard$", timeout=20)
-    d.settle(sheet)
+    cx, cy, area, empty, sheet = _start_catalogue_wizard(d, "&Logo...", "Logo Wizard", "folder", shared=True)
     categories = shot(d, "folder-11-categories")
     # The second button, "Bold", then back to the first, "Shared" ("#" sorts first and is not shown).
     d.click_at(sheet, 170, 70)
@@ -299,10 +303,7 @@ def flow_logo_wizard_from_folder_category(d):
     press(d, sheet, NEXT_OR_FINISH)
     text_page = shot(d, "folder-15-text")
     check(changed(d, previewed, text_page) > 100, "Next did not lead from the expanded file to its question")
-    d.click_at(sheet, 330, 52)
-    d.keys("ctrl+a")
-    d.type_text("Shared Works")
-    d.xdotool("sleep", "0.3")
+    _type_words(d, sheet, "Shared Works")
     press(d, sheet, NEXT_OR_FINISH)
     shot(d, "folder-16-last")
     press(d, sheet, NEXT_OR_FINISH)
@@ -313,15 +314,7 @@ def flow_logo_wizard_from_folder_category(d):
 def flow_watermark_wizard_on_paper(d):
     """With the test catalogue installed: the watermark wizard's file, its words typed, Finish; the design
     shows on the page, locked on the "Paper" layer, and Ctrl+Z takes it away."""
-    _seed_catalogue(d)
-    d.start()
-    x, y, width, height = d.settle(d.main)
-    cx, cy = x + width // 2, y + height // 2
-    area = (cx - 300, cy - 220, 600, 440)
-    empty = shot(d, "watermark-10-empty")
-    d.menu("&Insert", "&Watermark...")
-    sheet = d.wait_window("^Watermark Wizard$", timeout=20)
-    d.settle(sheet)
+    cx, cy, area, empty, sheet = _start_catalogue_wizard(d, "&Watermark...", "Watermark Wizard", "watermark")
     files = shot(d, "watermark-11-files")
     d.click_at(sheet, 190, 62)
     d.xdotool("sleep", "0.5")
@@ -329,10 +322,7 @@ def flow_watermark_wizard_on_paper(d):
     press(d, sheet, NEXT_OR_FINISH)
     text_page = shot(d, "watermark-13-text")
     check(changed(d, files, text_page) > 100, "Next did not lead from the file to its question")
-    d.click_at(sheet, 330, 52)
-    d.keys("ctrl+a")
-    d.type_text("DRAFT")
-    d.xdotool("sleep", "0.3")
+    _type_words(d, sheet, "DRAFT")
     shot(d, "watermark-14-typed")
     press(d, sheet, NEXT_OR_FINISH)
     shot(d, "watermark-15-last")
