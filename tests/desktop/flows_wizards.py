@@ -3,9 +3,11 @@ the curve text wizard's pages from the first to the curve styles, the text typed
 grid, Finish, the new curve text placed by a click, and Ctrl+Z taking it back; the envelope wizard's
 text enveloped in a chosen shape and placed the same way; the logo and watermark wizards, with no
 wizard files installed, saying so and closing without a change; the border wizard making a page border of a drawn
-rectangle."""
+rectangle; with a test catalogue installed, the logo wizard from a registry category and from a "#" category's
+folder of imploded files (previewed, expanded, asked), and the watermark wizard on the page's paper."""
 
 from desktop import check
+from flows_clipboard import pixels_of
 from flows_curves import changed, settle
 
 # The wizard buttons from the sheet's bottom-right corner (client area): Next
@@ -167,10 +169,29 @@ def flow_border_wizard_from_selection(d):
           "Ctrl+Z left the border on the page")
 
 
-def _seed_catalogue(d):
+def _changed_round_the_page(d, before, after, box):
+    """How many pixels of the box (x, y, width, height) changed where the first picture shows the grey round
+    the page."""
+    import subprocess
+    crop = "%dx%d+%d+%d" % (box[2], box[3], box[0], box[1])
+    grey = "srgb(136,136,136)"
+    out = subprocess.run(["convert", "(", before, "-crop", crop, "+repage", "-fuzz", "5%", "-fill", "black", "+opaque",
+                          grey, "-fill", "white", "-opaque", grey, ")",
+                          "(", before, after, "-crop", crop, "+repage", "-compose", "difference", "-composite",
+                          "-threshold", "10%", ")", "-compose", "multiply", "-composite",
+                          "-format", "%[fx:round(mean*w*h)]", "info:"],
+                         env=d.env, capture_output=True, text=True, timeout=60)
+    try:
+        return int(float(out.stdout.strip()))
+    except ValueError:
+        return -1
+
+
+def _seed_catalogue(d, shared=False):
     """The design wizard files (written by vn_wizard_seed, beside the program, with the program's own
     writer) in the user's catalogue: a logo category "Bold" holding "Plain", the watermark "Faint", and
-    the folder of the pictures their questions offer."""
+    the folder of the pictures their questions offer; when shared, also a logo category "#Shared" that
+    refers to the seed's folder of imploded wizard files (the stamp)."""
     import os
     import subprocess
     folder = d.path("home", "wizards")
@@ -183,26 +204,44 @@ def _seed_catalogue(d):
         return ("C:" + os.path.join(folder, *parts)).replace("/", "\\\\")
 
     product = "[Software\\Quarn\\Vectrine\\8.0\\"
+    folder_category = (product + "Templates\\Logo\\#Shared]\n" + '"URL"=sz:"%s"\n\n' % windows_path("shared")
+                       if shared else "")
     d.write_user_registry(product + "Templates\\Logo\\Bold]\n" + '"Plain"=sz:"%s"\n\n' % windows_path("logo.vnd") +
+                          folder_category +
                           product + "Templates\\Watermark]\n" + '"Faint"=sz:"%s"\n' % windows_path("watermark.vnd"))
     with open(d.path("registry", "HKLM.reg"), "w") as f:
         f.write("QuarnRegistry 1\n" + product + "Directories]\n" +
                 '"TemplateImagesDir"=sz:"%s"\n' % windows_path("images"))
 
 
-def flow_logo_wizard_from_catalogue(d):
-    """With the test catalogue installed: the logo wizard from its command, the category "Bold", the file
-    "Plain", words typed, a picture chosen in the grid, the wizard left to answer the rest, Finish, and the
-    logo placed by a drag; one Ctrl+Z takes it away."""
-    _seed_catalogue(d)
+def _start_catalogue_wizard(d, item, title, prefix, shared=False):
+    """With the test catalogue installed, a new drawing and the wizard of the Insert menu's item opened:
+    answers the view's centre, the area round it, the empty drawing's picture and the sheet."""
+    _seed_catalogue(d, shared)
     d.start()
     x, y, width, height = d.settle(d.main)
     cx, cy = x + width // 2, y + height // 2
     area = (cx - 300, cy - 220, 600, 440)
-    empty = shot(d, "logo-10-empty")
-    d.menu("&Insert", "&Logo...")
-    sheet = d.wait_window("^Logo Wizard$", timeout=20)
+    empty = shot(d, prefix + "-10-empty")
+    d.menu("&Insert", item)
+    sheet = d.wait_window("^%s$" % title, timeout=20)
     d.settle(sheet)
+    return cx, cy, area, empty, sheet
+
+
+def _type_words(d, sheet, words):
+    """Types the words into the text page's first line, over what it holds."""
+    d.click_at(sheet, 330, 52)
+    d.keys("ctrl+a")
+    d.type_text(words)
+    d.xdotool("sleep", "0.3")
+
+
+def flow_logo_wizard_from_catalogue(d):
+    """With the test catalogue installed: the logo wizard from its command, the category "Bold", the file
+    "Plain", words typed, a picture chosen in the grid, the wizard left to answer the rest, Finish, and the
+    logo placed by a drag; one Ctrl+Z takes it away."""
+    cx, cy, area, empty, sheet = _start_catalogue_wizard(d, "&Logo...", "Logo Wizard", "logo")
     categories = shot(d, "logo-11-categories")
     press(d, sheet, NEXT_OR_FINISH)
     files = shot(d, "logo-12-files")
@@ -214,10 +253,7 @@ def flow_logo_wizard_from_catalogue(d):
     check(changed(d, files, chosen) > 100, "choosing the file changed neither the list nor the preview")
     press(d, sheet, NEXT_OR_FINISH)
     text_page = shot(d, "logo-14-text")
-    d.click_at(sheet, 330, 52)
-    d.keys("ctrl+a")
-    d.type_text("Acme Works")
-    d.xdotool("sleep", "0.3")
+    _type_words(d, sheet, "Acme Works")
     typed = shot(d, "logo-15-typed")
     check(changed(d, text_page, typed) > 50, "the typed words do not show on the text page")
     press(d, sheet, NEXT_OR_FINISH)
@@ -241,18 +277,44 @@ def flow_logo_wizard_from_catalogue(d):
     _place_and_undo(d, cx - 200, cy - 120, area, empty, "logo-21", drag_to=(cx + 100, cy + 60))
 
 
+def flow_logo_wizard_from_folder_category(d):
+    """A "#" category of the catalogue refers to a folder of imploded wizard files: the logo wizard lists
+    it as "Shared" beside "Bold", lists the folder's "Stamp", previews the expanded copy's thumbnail with
+    its comment, asks its words, and the logo is placed by a drag; one Ctrl+Z takes it away."""
+    cx, cy, area, empty, sheet = _start_catalogue_wizard(d, "&Logo...", "Logo Wizard", "folder", shared=True)
+    categories = shot(d, "folder-11-categories")
+    # The second button, "Bold", then back to the first, "Shared" ("#" sorts first and is not shown).
+    d.click_at(sheet, 170, 70)
+    d.xdotool("sleep", "0.3")
+    bold = shot(d, "folder-12-bold")
+    check(changed(d, categories, bold) > 20, "clicking the second category changed nothing")
+    d.click_at(sheet, 170, 48)
+    d.xdotool("sleep", "0.3")
+    shot(d, "folder-13-shared")
+    press(d, sheet, NEXT_OR_FINISH)
+    # "Stamp", the list's only entry, comes selected; its preview follows a moment later: the thumbnail
+    # of the expanded copy, the stamp's red box (nothing else on the sheet is red).
+    d.xdotool("sleep", "1.0")
+    previewed = shot(d, "folder-14-previewed")
+    check(changed(d, categories, previewed) > 100, "Next did not lead from the categories to the folder's files")
+    sheet_box = d.geometry(sheet)
+    check(pixels_of(d, categories, "#ff0000", sheet_box) == 0, "the category page already shows red")
+    check(pixels_of(d, previewed, "#ff0000", sheet_box) > 10, "the folder's file was not previewed")
+    press(d, sheet, NEXT_OR_FINISH)
+    text_page = shot(d, "folder-15-text")
+    check(changed(d, previewed, text_page) > 100, "Next did not lead from the expanded file to its question")
+    _type_words(d, sheet, "Shared Works")
+    press(d, sheet, NEXT_OR_FINISH)
+    shot(d, "folder-16-last")
+    press(d, sheet, NEXT_OR_FINISH)
+    d.wait_gone("^Logo Wizard$")
+    _place_and_undo(d, cx - 200, cy - 120, area, empty, "folder-17", drag_to=(cx + 100, cy + 60))
+
+
 def flow_watermark_wizard_on_paper(d):
     """With the test catalogue installed: the watermark wizard's file, its words typed, Finish; the design
     shows on the page, locked on the "Paper" layer, and Ctrl+Z takes it away."""
-    _seed_catalogue(d)
-    d.start()
-    x, y, width, height = d.settle(d.main)
-    cx, cy = x + width // 2, y + height // 2
-    area = (cx - 300, cy - 220, 600, 440)
-    empty = shot(d, "watermark-10-empty")
-    d.menu("&Insert", "&Watermark...")
-    sheet = d.wait_window("^Watermark Wizard$", timeout=20)
-    d.settle(sheet)
+    cx, cy, area, empty, sheet = _start_catalogue_wizard(d, "&Watermark...", "Watermark Wizard", "watermark")
     files = shot(d, "watermark-11-files")
     d.click_at(sheet, 190, 62)
     d.xdotool("sleep", "0.5")
@@ -260,10 +322,7 @@ def flow_watermark_wizard_on_paper(d):
     press(d, sheet, NEXT_OR_FINISH)
     text_page = shot(d, "watermark-13-text")
     check(changed(d, files, text_page) > 100, "Next did not lead from the file to its question")
-    d.click_at(sheet, 330, 52)
-    d.keys("ctrl+a")
-    d.type_text("DRAFT")
-    d.xdotool("sleep", "0.3")
+    _type_words(d, sheet, "DRAFT")
     shot(d, "watermark-14-typed")
     press(d, sheet, NEXT_OR_FINISH)
     shot(d, "watermark-15-last")
@@ -272,6 +331,8 @@ def flow_watermark_wizard_on_paper(d):
     settle(d)
     on_paper = shot(d, "watermark-16-on-paper")
     check(changed(d, empty, on_paper, area) > 500, "no watermark showed on the page")
+    # Fitted into the margins, its words with it: nothing of it lies on the grey round the page.
+    check(_changed_round_the_page(d, empty, on_paper, area) == 0, "the watermark reaches past the page")
     d.keys("ctrl+z")
     settle(d)
     undone = shot(d, "watermark-17-undone")
@@ -280,4 +341,4 @@ def flow_watermark_wizard_on_paper(d):
 
 FLOWS = [flow_curve_text_wizard, flow_envelope_wizard, flow_logo_wizard_empty_catalogue,
          flow_watermark_wizard_empty_catalogue, flow_border_wizard_from_selection,
-         flow_logo_wizard_from_catalogue, flow_watermark_wizard_on_paper]
+         flow_logo_wizard_from_catalogue, flow_logo_wizard_from_folder_category, flow_watermark_wizard_on_paper]

@@ -33,6 +33,15 @@ public:
     // The next untitled title for a document that stops having a file, and
     // counts up.
     void MakeUntitled(CDocument* pDocument) override;
+    // How many untitled documents were numbered: the next is one more.
+    UINT GetUntitledCount() const { return m_nUntitledCount; }
+    // An untitled document that becomes something else gives its number
+    // back (the count never goes below none).
+    void LowerUntitledCount()
+    {
+        if (m_nUntitledCount > 0)
+            --m_nUntitledCount;
+    }
     // Names the document by the document-name string and the number
     // ("Drawing4"), or "Untitled" without one, and counts up.
     void SetNumberedTitle(CDocument* pDocument, UINT number);

@@ -7,10 +7,13 @@
 // choices apple.bmp and berry.bmp, under FOLDER/images, the folder the flow
 // names "TemplateImagesDir"), a text "Sample" asked under a group of words,
 // then the random-answer choice and an envelope and a shade for it to
-// answer. FOLDER/watermark.vnd: a text "Sample" in a red box. Prints "seeded"
-// when both are written.
+// answer. FOLDER/watermark.vnd: a text "Sample" in a red box.
+// FOLDER/shared/Stamp.vnd: the same design with a comment, imploded, as a
+// folder that a "#" category refers to holds its files. Prints "seeded" when
+// all are written.
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "model/file/SummaryInfo.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/settings/RegistryKey.h"
@@ -22,6 +25,7 @@
 #include <Common/AppUserFile.h>
 #include <Q2DCurve.h>
 #include <QuarnGDI/fills/FillSolid.h>
+#include <TestSupport/Implode.h>
 
 #include <QImage>
 
@@ -92,11 +96,12 @@ bool WriteLogo(const std::string& path)
     return saved;
 }
 
-bool WriteWatermark(const std::string& path)
+bool WriteWatermark(const std::string& path, const wchar_t* comments = L"")
 {
     CVectrineDoc wizard;
     wizard.m_bAutoDelete = FALSE;
     wizard.OnNewDocument();
+    wizard.GetSummaryInfo()->SetComments(comments);
     const CRect page = wizard.GetSpread(0)->GetPageRect(0);
     AddBox(wizard, CRect(page.left + 72000, page.top + 72000, page.left + 216000, page.top + 144000), L"Box", RGB(255, 0, 0));
     AddText(wizard, CRect(page.left + 80000, page.top + 90000, page.left + 200000, page.top + 120000), L"Sample", L"");
@@ -104,6 +109,19 @@ bool WriteWatermark(const std::string& path)
     const bool saved = wizard.OnSaveDocument(CString(path.c_str())) != FALSE;
     wizard.DeleteContents();
     return saved;
+}
+
+// The stamp of the shared folder: the watermark's design with a comment,
+// imploded as the folder's files are kept.
+bool WriteSharedStamp(const std::filesystem::path& folder)
+{
+    const std::filesystem::path plain = folder / "stamp-plain.vnd";
+    std::filesystem::create_directories(folder / "shared");
+    const bool written = WriteWatermark(plain.string(), L"A red stamp with your words") &&
+                         TestSupport::ImplodeFile(plain.string(), (folder / "shared" / "Stamp.vnd").string());
+    std::error_code ignored;
+    std::filesystem::remove(plain, ignored);
+    return written;
 }
 
 bool WritePicture(const std::filesystem::path& path, QRgb colour)
@@ -128,7 +146,8 @@ int main(int argc, char** argv)
     InitRegistryKeys(L"Vectrine", L"8.0");
     const bool written = WritePicture(folder / "images" / "apple.bmp", qRgb(220, 40, 40)) &&
                          WritePicture(folder / "images" / "berry.bmp", qRgb(40, 40, 220)) &&
-                         WriteLogo((folder / "logo.vnd").string()) && WriteWatermark((folder / "watermark.vnd").string());
+                         WriteLogo((folder / "logo.vnd").string()) && WriteWatermark((folder / "watermark.vnd").string()) &&
+                         WriteSharedStamp(folder);
     std::printf(written ? "seeded\n" : "not seeded\n");
     return written ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "Vectrine/ViewRes.h"
 #include "Vectrine/WizardListsRes.h"
 #include "Vectrine/WizardsRes.h"
+#include "browser/VNTemplate.h"
 #include "browser/wizards/BorderWPages.h"
 #include "browser/wizards/CurveTextWizSelection.h"
 #include "browser/wizards/DataWizard.h"
@@ -54,6 +55,7 @@
 #include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/fills/FillBitmap.h>
 #include <Story/Story.h>
+#include <TestSupport/Implode.h>
 #include <TestSupport/TempFolder.h>
 #include <vncommdlg.h>
 #include <vnpath.h>
@@ -495,35 +497,6 @@ CString TextOf(CBaseDo* pObject)
     return pText != nullptr && pText->GetTextAtt() != nullptr ? pText->GetTextAtt()->GetStory()->GetText() : CString();
 }
 
-// An imploded stream of literals only (binary literals, 1 KB dictionary), as
-// the published format allows; cut short when asked.
-std::vector<char> Implode(const std::string& bytes, bool cut)
-{
-    std::vector<char> out;
-    int count = 0;
-    auto put = [&](unsigned value, int bits) {
-        for (int i = 0; i < bits; ++i) {
-            if (count % 8 == 0)
-                out.push_back(0);
-            if ((value >> i) & 1)
-                out.back() = static_cast<char>(out.back() | (1 << (count % 8)));
-            ++count;
-        }
-    };
-    put(0, 8);
-    put(4, 8);
-    for (unsigned char c : bytes) {
-        put(0, 1);
-        put(c, 8);
-    }
-    put(1, 1);
-    put(0, 7);
-    put(0xFF, 8);
-    if (cut)
-        out.resize(out.size() / 2);
-    return out;
-}
-
 } // namespace
 
 class DesignWizards : public WizardCommands
@@ -694,8 +667,29 @@ TEST_F(DesignWizards, WatermarkGoesOnPaperAndASecondReplacesTheFirst)
             texts += TextOf(pDesign->GetAt(i));
         EXPECT_EQ(texts, CString(words)) << "the template's text replaced by the answer";
         const CRect margins = doc->GetSpread(0)->GetPage(0)->GetMarginRect();
-        CRect inside;
-        EXPECT_TRUE(inside.IntersectRect(pDesign->GetBoundsRect(0), margins));
+        const CRect design = pDesign->GetBoundsRect(0);
+        CRect all;
+        all.UnionRect(design, margins);
+        EXPECT_EQ(all, margins) << "the design lies within the margins";
+        EXPECT_TRUE(design.Width() == margins.Width() || design.Height() == margins.Height()) << "and fills them one way";
+        // The text scales with its box, once: it stays inside it, where it
+        // stood in the wizard file (8000 and 18000 in from the box's corner
+        // of a box 144000 wide), a word no wider than the box.
+        CRect box, text;
+        for (int i = 0; i < pDesign->GetCount(); ++i)
+            (TextOf(pDesign->GetAt(i)).IsEmpty() ? box : text) = pDesign->GetAt(i)->GetBoundsRect(0);
+        all.UnionRect(box, text);
+        EXPECT_EQ(all, box) << "the text lies within its box";
+        const double scale = box.Width() / 144000.0;
+        EXPECT_NEAR(text.left - box.left, 8000 * scale, 200);
+        EXPECT_NEAR(text.top - box.top, 18000 * scale, 200);
+        EXPECT_GT(text.Width(), box.Width() / 4) << "nor shrunk to nothing";
+        if (CString(words) == L"Hello") {
+            view->Invalidate();
+            PumpMessages(theApp);
+            if (QWidget* widget = WidgetOf(view->GetSafeHwnd()))
+                widget->grab().toImage().save(QString::fromUtf8(VN_TEST_OUTPUT "/watermark_placed.png"));
+        }
     }
     Command(ID_EDIT_UNDO);
     ASSERT_NE(PaperLayer(), nullptr);
@@ -857,13 +851,9 @@ TEST_F(DesignWizards, FitKeepsProportionsAndMovesALineOfNoHeight)
 TEST_F(DesignWizards, FolderCategoryLoadsLocalExpandedCopies)
 {
     const CString plain = WriteWatermarkFile("plain.vnd");
-    std::ifstream in(m_folder.Native("plain.vnd"), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     std::filesystem::create_directories(m_folder.Native("disc"));
-    for (const auto& [name, cut] : { std::pair { "disc/Fine.vnd", false }, std::pair { "disc/Cut.vnd", true } }) {
-        const std::vector<char> packed = Implode(bytes, cut);
-        std::ofstream(m_folder.Native(name), std::ios::binary).write(packed.data(), static_cast<std::streamsize>(packed.size()));
-    }
+    for (const auto& [name, cut] : { std::pair { "disc/Fine.vnd", false }, std::pair { "disc/Cut.vnd", true } })
+        ASSERT_TRUE(TestSupport::ImplodeFile(m_folder.Native("plain.vnd"), m_folder.Native(name), cut));
     QCRegistry& registry = QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User);
     registry.Set(L"Templates\\Logo\\#Disc", L"URL", CString(VnFromNativePath(m_folder.Native("disc")).c_str()));
     std::vector<CString> files;
@@ -970,12 +960,17 @@ TEST_F(DesignWizards, AnAnimationWizardFileBecomesTheUntitledAnimation)
     }();
     CDatabase questions = MakeQuestions({ { L"Words", L"T,Name", L"Sample" }, { L"Shade", L"I,Faint", L"100" } }, { L"Moving", L"40" });
     doc->MarkSaved();
+    auto* pTemplate = dynamic_cast<CVNTemplate*>(doc->GetDocTemplate());
+    ASSERT_NE(pTemplate, nullptr);
+    const UINT untitled = pTemplate->GetUntitledCount();
+    ASSERT_GT(untitled, 0u) << "the drawing replaced had an untitled number";
     CPageWizard builder;
     const CString name = L"Logo";
     builder.Init(doc, view, &questions, &doc->GetSelection(), &name);
     CPageWizardRequest request;
     request.wizardFile = path;
     builder.BuildDesign(request);
+    EXPECT_EQ(pTemplate->GetUntitledCount(), untitled - 1) << "the replaced drawing's number is given back";
 
     EXPECT_TRUE(doc->IsAnimation());
     EXPECT_EQ(doc->GetTitle().Left(9), CString(L"Animation"));
@@ -999,6 +994,7 @@ TEST_F(DesignWizards, AnAnimationWizardFileBecomesTheUntitledAnimation)
     EXPECT_FALSE(doc->IsAnimation());
     EXPECT_EQ(Layer()->GetCount(), 0) << "a new, empty drawing";
     EXPECT_TRUE(doc->GetPathName().IsEmpty());
+    EXPECT_EQ(pTemplate->GetUntitledCount(), untitled >= 2 ? untitled - 2 : 0u) << "lowered again, never below none";
     // The next test starts from a drawing of its own.
     doc->MarkSaved();
     doc->OnCloseDocument();

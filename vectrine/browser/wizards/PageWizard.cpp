@@ -568,6 +568,9 @@ void CPageWizard::BuildAnimation(const CString& wizardFile)
     CVectrineDoc* pDoc = m_pUserDoc;
     if (pDoc == nullptr || !pDoc->SaveModified())
         return;
+    // The document it replaces gives its untitled number back.
+    if (auto* pTemplate = dynamic_cast<CVNTemplate*>(pDoc->GetDocTemplate()))
+        pTemplate->LowerUntitledCount();
     if (!pDoc->OnOpenDocument(wizardFile)) {
         pDoc->OnNewDocument();
         return;

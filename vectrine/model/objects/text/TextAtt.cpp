@@ -626,7 +626,10 @@ void CTextAtt::Transform(const Q2DLtGeneral& t)
                        r.top + static_cast<int>(std::lround(std::fabs(size.cy))));
     if (scaled.right <= scaled.left || scaled.bottom <= scaled.top)
         return;
-    Q2DLtGeneral back(scaled, r);
+    // The lines are laid out again in the scaled box at the scaled size; the
+    // transform takes that box back onto the old one before the whole
+    // transform places it, so the scale counts once.
+    Q2DLtGeneral back(r, scaled);
     back += m_transform;
     if (scaled == m_column->GetFlowBox()) {
         // A move (or a turn) keeps the column's box: the lines laid out in it

@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
+#include <vector>
 
 using TestSupport::ArchiveCause;
 using TestSupport::Bytes;
@@ -179,6 +181,57 @@ TEST(TextFrame, AMoveKeepsTheLinesAFreshLayoutWouldGive)
         moved->AddOutline(outlineMoved);
         fresh->AddOutline(outlineFresh);
         EXPECT_EQ(outlineMoved.GetBBox(), outlineFresh.GetBBox());
+    }
+}
+
+// A scale counts once: the text's line goes where the transform takes it,
+// mirrored, turned, scaled again or put back, and a scale and its inverse
+// give the text its first size. (The height is the line's, which the end of
+// the paragraph keeps at its own size, so only the line's run is compared.)
+TEST(TextFrame, AScaledTextTakesTheScaleOnce)
+{
+    CTextRoot root;
+    const struct {
+        const char* name;
+        std::vector<Q2DLtGeneral> steps;
+        bool upright;
+    } cases[] = {
+        { "twice the size", { Q2DLtGeneral(2, 0, 5000, 0, 2, 7000) }, true },
+        { "half the size", { Q2DLtGeneral(0.5, 0, 0, 0, 0.5, 0) }, true },
+        { "seven times, as a page decoration", { Q2DLtGeneral(7.3, 0, -300000, 0, 7.3, 120000) }, true },
+        { "mirrored", { Q2DLtGeneral(-1.5, 0, 0, 0, 1.5, 0) }, true },
+        { "scaled, then again", { Q2DLtGeneral(2, 0, 0, 0, 2, 0), Q2DLtGeneral(3, 0, 0, 0, 3, 0) }, true },
+        { "scaled and turned over", { Q2DLtGeneral(2, 0, 0, 0, 2, 0), Q2DLtGeneral(CPoint(0, 0), Q2DLtRotate(18000)) }, false },
+        { "three times as wide", { Q2DLtGeneral(3, 0, 1000, 0, 1, 0) }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto text = MakeArtText(root.root, L"Scaled words");
+        text->SetBounds(CRect(80000, 90000, 200000, 120000));
+        const CRect before = text->GetBoundsRect(0);
+        const int size = text->GetTextAtt()->GetStory()->GetGlyphAtts(0).GetInt(Story::GlyphIntSize);
+        Q2DLtGeneral whole;
+        for (const Q2DLtGeneral& step : c.steps) {
+            text->Transform(step);
+            whole += step;
+        }
+        CRect expected = before;
+        whole.ApplyToMaxRect(expected);
+        const CRect now = text->GetBoundsRect(0);
+        const int slack = expected.Width() / 100 + 2;
+        EXPECT_NEAR(now.left, expected.left, slack);
+        EXPECT_NEAR(now.right, expected.right, slack);
+        if (c.upright) {
+            EXPECT_NEAR(now.top, expected.top, slack);
+        }
+        // And back: the first size and place again.
+        ASSERT_TRUE(whole.HasInverse());
+        text->Transform(whole.GetInverse());
+        const CRect back = text->GetBoundsRect(0);
+        EXPECT_NEAR(text->GetTextAtt()->GetStory()->GetGlyphAtts(0).GetInt(Story::GlyphIntSize), size, size / 100 + 1);
+        EXPECT_NEAR(back.left, before.left, 200);
+        EXPECT_NEAR(back.right, before.right, 200);
+        EXPECT_NEAR(back.top, before.top, 200);
     }
 }
 
