@@ -138,6 +138,47 @@ TEST(RendererTest, TwentyFourBitVideoReachesTheRendererThroughTheColourConverter
     DestroyWindow(hwnd);
 }
 
+// Within a few levels per channel: YUV holds colours only that closely.
+bool Near(COLORREF got, unsigned want)
+{
+    const COLORREF w = Rgb(want);
+    return std::abs(int(GetRValue(got)) - int(GetRValue(w))) <= 3 && std::abs(int(GetGValue(got)) - int(GetGValue(w))) <= 3
+           && std::abs(int(GetBValue(got)) - int(GetBValue(w))) <= 3;
+}
+
+TEST(RendererTest, YuvVideoReachesTheRendererThroughTheColourConverterTheRightWayUp)
+{
+    for (int bits : { 16, 12 }) {
+        SCOPED_TRACE(bits);
+        Graph g(64, 48, bits, 3);
+        HWND hwnd = MakeVideoWindow(64, 48);
+        SetRepaint(hwnd, [&](HDC hdc) { g.windowless->RepaintVideo(hwnd, hdc); });
+        ASSERT_EQ(g.windowless->SetVideoClippingWindow(hwnd), S_OK);
+        IPin *out = g.Pin(g.source, L"Out");
+        IPin *in = g.Pin(g.renderer, L"VMR Input0");
+        ASSERT_EQ(g.graph->Connect(out, in), S_OK);
+        IBaseFilter *converter = nullptr;
+        ASSERT_EQ(g.graph->FindFilterByName(L"Colour Space Converter", &converter), S_OK);
+        converter->Release();
+        out->Release();
+        in->Release();
+
+        ASSERT_EQ(g.control->Run(), S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return g.FramesDrawn() == 3; }));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        Pump();
+        // White on top, red left, blue right, the green bar of frame 2 at x 16 to 23 on every row.
+        for (POINT p : { POINT { 3, 2 }, POINT { 60, 1 }, POINT { 3, 45 }, POINT { 60, 45 }, POINT { 18, 1 }, POINT { 20, 46 },
+                         POINT { 40, 24 } })
+            EXPECT_TRUE(Near(VnGetWindowPixel(hwnd, p.x, p.y), PatternColour(2, p.x, p.y, 64))) << p.x << "," << p.y;
+        if (bits == 16) {
+            std::filesystem::create_directories(VN_PICTURES);
+            EXPECT_TRUE(VnSaveWindowImage(hwnd, (std::filesystem::path(VN_PICTURES) / "dshow_yuy2_renderer.png").wstring().c_str()));
+        }
+        DestroyWindow(hwnd);
+    }
+}
+
 TEST(RendererTest, WindowedRendererShowsTheFramesInAWindowOfItsOwn)
 {
     const int frames = 6;
