@@ -80,13 +80,23 @@ public:
         if (Yuv()) {
             FillYuv(data);
             pSample->SetActualDataLength(m_width * m_height * m_bits / 8);
-            REFERENCE_TIME start = m_next * 400000LL, end = start + 400000;
-            pSample->SetTime(&start, &end);
-            pSample->SetSyncPoint(TRUE);
-            ++m_next;
-            ++m_delivered;
-            return S_OK;
+        } else {
+            FillRgb(data);
+            pSample->SetActualDataLength(((m_width * m_bits + 31) / 32) * 4 * m_height);
         }
+        REFERENCE_TIME start = m_next * 400000LL, end = start + 400000;
+        pSample->SetTime(&start, &end);
+        pSample->SetSyncPoint(TRUE);
+        ++m_next;
+        ++m_delivered;
+        return S_OK;
+    }
+    std::atomic<int> m_delivered { 0 };
+
+private:
+    bool Yuv() const { return m_bits == 16 || m_bits == 12; }
+    void FillRgb(BYTE *data) const
+    {
         const int bytes = m_bits / 8;
         const int stride = ((m_width * m_bits + 31) / 32) * 4;
         for (int y = 0; y < m_height; ++y) {
@@ -99,18 +109,7 @@ public:
                 if (bytes == 4) row[x * bytes + 3] = 0xFF;
             }
         }
-        pSample->SetActualDataLength(stride * m_height);
-        REFERENCE_TIME start = m_next * 400000LL, end = start + 400000;
-        pSample->SetTime(&start, &end);
-        pSample->SetSyncPoint(TRUE);
-        ++m_next;
-        ++m_delivered;
-        return S_OK;
     }
-    std::atomic<int> m_delivered { 0 };
-
-private:
-    bool Yuv() const { return m_bits == 16 || m_bits == 12; }
     DWORD Code() const { return m_bits == 16 ? kYUY2 : kI420; }
     // Rows from the top; chroma from each pair's (or 2 x 2 block's) first pixel.
     void FillYuv(BYTE *data) const
