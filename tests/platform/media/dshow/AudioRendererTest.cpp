@@ -1,6 +1,6 @@
 // The sound renderer over wave-out: what it plays equals what it was given
 // (on the null sound device, which keeps a record), it completes on ALSA's
-// "null" PCM and is not made where no PCM opens, it takes only what wave-out plays, and a paused renderer with
+// "null" PCM, it takes only what wave-out plays, and a paused renderer with
 // a full queue stops.
 #include "DShowTestSupport.h"
 #include <gtest/gtest.h>
@@ -164,22 +164,13 @@ TEST(AudioRenderer, PlaysWhatItIsGivenByteForByteAndThenCompletes)
     stats->Release();
 }
 
-TEST(AudioRenderer, CompletesOnAlsasNullPcmAndIsNotMadeWithoutADevice)
+TEST(AudioRenderer, CompletesOnAlsasNullPcm)
 {
-    {
-        Environment alsa(nullptr, "null");
-        Graph g(48000, 3840, 10);
-        ASSERT_TRUE(g.renderer);
-        ASSERT_EQ(g.Connect(), S_OK);
-        EXPECT_EQ(g.RunToEnd(), EC_COMPLETE);
-    }
-    Environment missing(nullptr, "vn_no_such_pcm");
-    dshowtest::EnsureCom();
-    IBaseFilter *renderer = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_AudioRender, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                               reinterpret_cast<void **>(&renderer)),
-              VFW_E_NO_AUDIO_HARDWARE);
-    EXPECT_EQ(renderer, nullptr);
+    Environment alsa(nullptr, "null");
+    Graph g(48000, 3840, 10);
+    ASSERT_TRUE(g.renderer);
+    ASSERT_EQ(g.Connect(), S_OK);
+    EXPECT_EQ(g.RunToEnd(), EC_COMPLETE);
 }
 
 TEST(AudioRenderer, TakesOnlyWhatWaveOutPlays)

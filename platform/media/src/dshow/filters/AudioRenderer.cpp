@@ -1,6 +1,5 @@
 // The sound renderer: PCM (and float) samples played through wave-out, so on
-// whatever device the media layer's sound setting picks; where no device
-// opens, none is made (or, when the format's does not, it does not connect). The device opens
+// whatever device the media layer's sound setting picks. The device opens
 // when the renderer pauses and holds what it is given until the renderer
 // runs; about half a second is queued ahead, and a sample beyond that waits
 // for the device to play some (that wait paces the stream, as a renderer's
@@ -44,19 +43,6 @@ public:
         // What wave-out plays is what the renderer takes.
         return waveOutOpen(nullptr, WAVE_MAPPER, wave, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR ? S_OK : S_FALSE;
     }
-    // Without a sound device that opens for the format the renderer does not
-    // connect, so a graph without sound still runs its pictures.
-    HRESULT CompleteConnect(IPin *peer) override
-    {
-        HRESULT hr = CBaseInputPin::CompleteConnect(peer);
-        if (FAILED(hr)) return hr;
-        HWAVEOUT probe = nullptr;
-        if (waveOutOpen(&probe, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX *>(m_mt.Format()), 0, 0, CALLBACK_NULL)
-            != MMSYSERR_NOERROR)
-            return VFW_E_NO_AUDIO_HARDWARE;
-        waveOutClose(probe);
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE Receive(IMediaSample *sample) override;
     HRESULT STDMETHODCALLTYPE EndOfStream() override;
     HRESULT STDMETHODCALLTYPE BeginFlush() override;
@@ -73,15 +59,6 @@ public:
     AudioRenderer(LPUNKNOWN pUnk, HRESULT *phr)
         : CBaseFilter(L"Audio Renderer", pUnk, &m_filterLock, CLSID_AudioRender, phr), m_input(this, &m_filterLock, phr)
     {
-        // Without a sound device there is no renderer to make, as before one
-        // was built: graphs then leave their sound unrendered.
-        const WAVEFORMATEX cd { WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0 };
-        HWAVEOUT probe = nullptr;
-        if (waveOutOpen(&probe, WAVE_MAPPER, &cd, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
-            if (phr) *phr = VFW_E_NO_AUDIO_HARDWARE;
-            return;
-        }
-        waveOutClose(probe);
     }
     ~AudioRenderer() override { Close(); }
     DECLARE_IUNKNOWN
