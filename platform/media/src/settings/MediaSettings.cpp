@@ -70,6 +70,8 @@ std::string SoundPcmName()
     return name.empty() ? "default" : VnWideToUtf8(name);
 }
 
+std::string CapturePcmName() { return VnWideToUtf8(ReadSetting(L"VN_SOUND_CAPTURE_PCM", L"SoundCapturePcm")); }
+
 bool SyntheticDVDeviceEnabled() { return IsSynthetic(ReadSetting(L"VN_MEDIA_DV_DEVICE", L"DVDevice")); }
 
 bool SyntheticCaptureDevicesEnabled()

@@ -20,6 +20,10 @@ bool UseSyntheticSoundDevices();
 // when unset.
 std::string SoundPcmName();
 
+// "SoundCapturePcm" (VN_SOUND_CAPTURE_PCM): an ALSA PCM listed first among
+// the audio input devices, as "Sound Capture (<name>)"; none when unset.
+std::string CapturePcmName();
+
 // "DVDevice" (VN_MEDIA_DV_DEVICE) is "synthetic", in any case: the synthetic
 // DV device is added to the video input devices.
 bool SyntheticDVDeviceEnabled();

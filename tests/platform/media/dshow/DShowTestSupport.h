@@ -7,10 +7,12 @@
 namespace dshowtest {
 
 // Colour of a test frame's pixel (x, y counted from the top) as 0xRRGGBB:
-// red left half, blue right half, a green bar that moves with the frame.
+// red left half, blue right half, white top four rows, a green bar that
+// moves with the frame.
 unsigned PatternColour(int frame, int x, int y, int width);
 
-// A source of `frames` uncompressed frames of 24 or 32 bits, 25 per second.
+// A source of `frames` uncompressed frames of 24 or 32 bits (RGB), 16 (YUY2)
+// or 12 (I420), 25 per second.
 class PatternSource : public CSource {
 public:
     PatternSource(int width, int height, int bits, int frames, HRESULT *phr);

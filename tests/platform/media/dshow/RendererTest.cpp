@@ -112,30 +112,50 @@ TEST(RendererTest, WindowlessRendererDrawsEveryFrameIntoTheWindowAtItsPosition)
     DestroyWindow(hwnd);
 }
 
-TEST(RendererTest, TwentyFourBitVideoReachesTheRendererThroughTheColourConverter)
+// Within a few levels per channel: YUV holds colours only that closely.
+bool Near(COLORREF got, unsigned want)
 {
-    Graph g(64, 48, 24, 3);
-    HWND hwnd = MakeVideoWindow(64, 48);
-    SetRepaint(hwnd, [&](HDC hdc) { g.windowless->RepaintVideo(hwnd, hdc); });
-    ASSERT_EQ(g.windowless->SetVideoClippingWindow(hwnd), S_OK);
-    IPin *out = g.Pin(g.source, L"Out");
-    IPin *in = g.Pin(g.renderer, L"VMR Input0");
-    // The renderer takes 32-bit RGB only.
-    EXPECT_EQ(g.graph->ConnectDirect(out, in, nullptr), VFW_E_NO_ACCEPTABLE_TYPES);
-    ASSERT_EQ(g.graph->Connect(out, in), S_OK);
-    IBaseFilter *converter = nullptr;
-    ASSERT_EQ(g.graph->FindFilterByName(L"Colour Space Converter", &converter), S_OK);
-    converter->Release();
-    out->Release();
-    in->Release();
+    const COLORREF w = Rgb(want);
+    return std::abs(int(GetRValue(got)) - int(GetRValue(w))) <= 3 && std::abs(int(GetGValue(got)) - int(GetGValue(w))) <= 3
+           && std::abs(int(GetBValue(got)) - int(GetBValue(w))) <= 3;
+}
 
-    ASSERT_EQ(g.control->Run(), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return g.FramesDrawn() == 3; }));
-    InvalidateRect(hwnd, nullptr, TRUE);
-    Pump();
-    EXPECT_EQ(VnGetWindowPixel(hwnd, 3, 20), Rgb(PatternColour(2, 3, 20, 64)));
-    EXPECT_EQ(VnGetWindowPixel(hwnd, 60, 40), Rgb(PatternColour(2, 60, 40, 64)));
-    DestroyWindow(hwnd);
+TEST(RendererTest, RgbAndYuvVideoReachTheRendererThroughTheColourConverterTheRightWayUp)
+{
+    for (int bits : { 24, 16, 12 }) {
+        SCOPED_TRACE(bits);
+        Graph g(64, 48, bits, 3);
+        HWND hwnd = MakeVideoWindow(64, 48);
+        SetRepaint(hwnd, [&](HDC hdc) { g.windowless->RepaintVideo(hwnd, hdc); });
+        ASSERT_EQ(g.windowless->SetVideoClippingWindow(hwnd), S_OK);
+        IPin *out = g.Pin(g.source, L"Out");
+        IPin *in = g.Pin(g.renderer, L"VMR Input0");
+        // The renderer takes 32-bit RGB only.
+        EXPECT_EQ(g.graph->ConnectDirect(out, in, nullptr), VFW_E_NO_ACCEPTABLE_TYPES);
+        ASSERT_EQ(g.graph->Connect(out, in), S_OK);
+        IBaseFilter *converter = nullptr;
+        ASSERT_EQ(g.graph->FindFilterByName(L"Colour Space Converter", &converter), S_OK);
+        converter->Release();
+        out->Release();
+        in->Release();
+
+        ASSERT_EQ(g.control->Run(), S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return g.FramesDrawn() == 3; }));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        Pump();
+        // White on top, red left, blue right, the green bar of frame 2 at x 16 to 23 on every row.
+        for (POINT p : { POINT { 3, 2 }, POINT { 60, 1 }, POINT { 3, 45 }, POINT { 60, 45 }, POINT { 18, 1 }, POINT { 20, 46 },
+                         POINT { 40, 24 } })
+            if (bits == 24)
+                EXPECT_EQ(VnGetWindowPixel(hwnd, p.x, p.y), Rgb(PatternColour(2, p.x, p.y, 64))) << p.x << "," << p.y;
+            else
+                EXPECT_TRUE(Near(VnGetWindowPixel(hwnd, p.x, p.y), PatternColour(2, p.x, p.y, 64))) << p.x << "," << p.y;
+        if (bits == 16) {
+            std::filesystem::create_directories(VN_PICTURES);
+            EXPECT_TRUE(VnSaveWindowImage(hwnd, (std::filesystem::path(VN_PICTURES) / "dshow_yuy2_renderer.png").wstring().c_str()));
+        }
+        DestroyWindow(hwnd);
+    }
 }
 
 TEST(RendererTest, WindowedRendererShowsTheFramesInAWindowOfItsOwn)

@@ -1,14 +1,16 @@
 // The system device enumerator: monikers of the devices of one category.
 // Video input devices are the DV devices on the IEEE 1394 bus and the
-// kernel's video capture devices, which the device library finds (loaded
-// when the devices are first listed; none without it), and the synthetic
-// ones when the settings enable them.
+// kernel's video capture devices, audio input devices the sound cards that
+// record (and the PCM the settings name), which the device library finds
+// (loaded when the devices are first listed; none without it), and the
+// synthetic ones when the settings enable them.
 #include "dshow/ClassRegistration.h"
 #include "dshow/devices/DVDevice.h"
 #include "dshow/filters/Encoders.h"
 #include "dshow/Filters.h"
 #include "dshow/ListEnumerator.h"
 #include "settings/MediaSettings.h"
+#include <dshow/AudioCapture.h>
 #include <dshow/VideoCapture.h>
 #include <oleauto.h>
 #include <vnsysdevices.h>
@@ -146,6 +148,33 @@ std::vector<VideoCaptureDeviceEntry> CaptureDevices()
     return found;
 }
 
+std::vector<AudioCaptureDeviceEntry> SoundCaptureDevices()
+{
+    using ListFunction = decltype(&VnListAudioCaptureDevices);
+    static auto list = DevicesModule()
+                           ? reinterpret_cast<ListFunction>(GetProcAddress(DevicesModule(), "VnListAudioCaptureDevices"))
+                           : nullptr;
+    std::vector<AudioCaptureDeviceEntry> found;
+    if (list) list(vn::media::CapturePcmName().c_str(), &found);
+    return found;
+}
+
+std::vector<DeviceEntry> AudioInputDevices()
+{
+    std::vector<DeviceEntry> devices;
+    for (AudioCaptureDeviceEntry &capture : SoundCaptureDevices()) {
+        const std::wstring name = capture.friendlyName;
+        auto open = capture.open;
+        devices.push_back({ name, capture.devicePath, CLSID_AudioCaptureDevice, [name, open](REFIID riid, void **ppv) {
+                               return CreateAudioCaptureFilter(open ? open() : nullptr, name.c_str(), riid, ppv);
+                           } });
+    }
+    if (vn::media::SyntheticCaptureDevicesEnabled() && VnIsSyntheticDevicePlugged(L"Synthetic Microphone"))
+        devices.push_back({ L"Synthetic Microphone", L"synthetic-microphone", CLSID_SyntheticMicrophone,
+                            [](REFIID riid, void **ppv) { return CreateSyntheticMicrophone(riid, ppv); } });
+    return devices;
+}
+
 std::vector<DeviceEntry> VideoInputDevices()
 {
     std::vector<DeviceEntry> devices;
@@ -216,10 +245,7 @@ public:
         *ppEnumMoniker = nullptr;
         std::vector<DeviceEntry> devices;
         if (category == CLSID_VideoInputDeviceCategory) devices = VideoInputDevices();
-        if (category == CLSID_AudioInputDeviceCategory && vn::media::SyntheticCaptureDevicesEnabled()
-            && VnIsSyntheticDevicePlugged(L"Synthetic Microphone"))
-            devices.push_back({ L"Synthetic Microphone", L"synthetic-microphone", CLSID_SyntheticMicrophone,
-                                [](REFIID riid, void **ppv) { return CreateSyntheticMicrophone(riid, ppv); } });
+        if (category == CLSID_AudioInputDeviceCategory) devices = AudioInputDevices();
         if (category == CLSID_AudioCompressorCategory)
             for (const EncoderDevice &encoder : AudioCompressorDevices()) {
                 const CLSID clsid = encoder.clsid;

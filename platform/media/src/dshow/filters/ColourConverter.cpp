@@ -11,13 +11,49 @@ namespace {
 
 ClassRegistration g_converterClass(CLSID_Colour, &CreateColourConverter);
 
-// The scaler's layout of a DIB subtype: bytes in memory order B, G, R (, A).
-AVPixelFormat PixelFormat(const GUID &subtype, WORD bits)
+constexpr DWORD FourCC(const char (&text)[5])
 {
-    if (subtype == MEDIASUBTYPE_RGB24 && bits == 24) return AV_PIX_FMT_BGR24;
-    if (subtype == MEDIASUBTYPE_RGB32 && bits == 32) return AV_PIX_FMT_BGR0;
-    if (subtype == MEDIASUBTYPE_ARGB32 && bits == 32) return AV_PIX_FMT_BGRA;
-    return AV_PIX_FMT_NONE;
+    return DWORD(BYTE(text[0])) | DWORD(BYTE(text[1])) << 8 | DWORD(BYTE(text[2])) << 16 | DWORD(BYTE(text[3])) << 24;
+}
+
+// A video format the converter reads: the scaler's layout and whether its
+// rows run from the top whatever the height's sign (YUV formats do).
+struct Layout {
+    AVPixelFormat pixels = AV_PIX_FMT_NONE;
+    bool planar = false;
+    bool topDown = false;
+};
+
+// The scaler's layout of a subtype: RGB DIBs in memory order B, G, R (, A);
+// YUV as four-character codes whose subtype carries the same code.
+Layout LayoutOf(const GUID &subtype, const BITMAPINFOHEADER &bmi)
+{
+    if (bmi.biCompression == BI_RGB) {
+        if (subtype == MEDIASUBTYPE_RGB24 && bmi.biBitCount == 24) return { AV_PIX_FMT_BGR24 };
+        if (subtype == MEDIASUBTYPE_RGB32 && bmi.biBitCount == 32) return { AV_PIX_FMT_BGR0 };
+        if (subtype == MEDIASUBTYPE_ARGB32 && bmi.biBitCount == 32) return { AV_PIX_FMT_BGRA };
+        return {};
+    }
+    GUID named = MEDIASUBTYPE_PCM;  // the four-character form's tail
+    named.Data1 = bmi.biCompression;
+    if (subtype != named) return {};
+    if (bmi.biCompression == FourCC("YUY2") && bmi.biBitCount == 16) return { AV_PIX_FMT_YUYV422, false, true };
+    if (bmi.biCompression == FourCC("UYVY") && bmi.biBitCount == 16) return { AV_PIX_FMT_UYVY422, false, true };
+    if ((bmi.biCompression == FourCC("I420") || bmi.biCompression == FourCC("IYUV")) && bmi.biBitCount == 12)
+        return { AV_PIX_FMT_YUV420P, true, true };
+    return {};
+}
+
+// The bytes of one frame of the input (0 when its size cannot be).
+DWORD FrameBytes(const Layout &layout, const BITMAPINFOHEADER &bmi)
+{
+    if (layout.pixels == AV_PIX_FMT_NONE) return 0;
+    if (!layout.topDown) return VnDibImageSize(bmi);
+    const long long width = bmi.biWidth, height = std::llabs(static_cast<long long>(bmi.biHeight));
+    // Chroma is shared by pairs of pixels (and of rows for 4:2:0).
+    if (width <= 0 || height <= 0 || width > 32768 || height > 32768 || width % 2 != 0) return 0;
+    if (layout.planar && height % 2 != 0) return 0;
+    return DWORD(layout.planar ? width * height * 3 / 2 : width * height * 2);
 }
 
 int Stride(const BITMAPINFOHEADER &bmi) { return ((bmi.biWidth * bmi.biBitCount + 31) / 32) * 4; }
@@ -34,9 +70,8 @@ ColourConverterInput::ColourConverterInput(ColourConverter *pFilter, CCritSec *p
 HRESULT ColourConverterInput::CheckMediaType(const CMediaType *pmt)
 {
     const VIDEOINFOHEADER *vih = VnVideoInfo(pmt);
-    if (*pmt->Type() != MEDIATYPE_Video || !vih || vih->bmiHeader.biCompression != BI_RGB) return VFW_E_TYPE_NOT_ACCEPTED;
-    if (PixelFormat(*pmt->Subtype(), vih->bmiHeader.biBitCount) == AV_PIX_FMT_NONE) return VFW_E_TYPE_NOT_ACCEPTED;
-    return VnDibImageSize(vih->bmiHeader) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    if (*pmt->Type() != MEDIATYPE_Video || !vih) return VFW_E_TYPE_NOT_ACCEPTED;
+    return FrameBytes(LayoutOf(*pmt->Subtype(), vih->bmiHeader), vih->bmiHeader) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT STDMETHODCALLTYPE ColourConverterInput::Receive(IMediaSample *pSample)
@@ -137,6 +172,10 @@ HRESULT ColourConverter::OutputType(CMediaType *pmt)
     auto *vih = reinterpret_cast<VIDEOINFOHEADER *>(pmt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
     if (!vih) return E_OUTOFMEMORY;
     *vih = *vin;
+    // Frames read from the top come out as bitmaps do, from the bottom.
+    vih->bmiHeader.biHeight = vin->bmiHeader.biHeight < 0 && !LayoutOf(*in.Subtype(), vin->bmiHeader).topDown
+                                  ? vin->bmiHeader.biHeight
+                                  : std::abs(vin->bmiHeader.biHeight);
     vih->bmiHeader.biBitCount = 32;
     vih->bmiHeader.biCompression = BI_RGB;
     vih->bmiHeader.biSizeImage = VnDibImageSize(vih->bmiHeader);
@@ -153,14 +192,17 @@ HRESULT ColourConverter::Transform(IMediaSample *pIn)
     if (!vin || !vout) return VFW_E_NOT_CONNECTED;
     const BITMAPINFOHEADER &bin = vin->bmiHeader;
     const BITMAPINFOHEADER &bout = vout->bmiHeader;
+    const Layout layout = LayoutOf(*m_input.CurrentMediaType().Subtype(), bin);
     BYTE *src = nullptr;
     pIn->GetPointer(&src);
     // The input must hold a whole frame of its format.
-    if (!src || pIn->GetActualDataLength() < static_cast<LONG>(VnDibImageSize(bin))) return VFW_E_BUFFER_OVERFLOW;
+    const DWORD inBytes = FrameBytes(layout, bin);
+    if (!src || inBytes == 0 || pIn->GetActualDataLength() < static_cast<LONG>(inBytes)) return VFW_E_BUFFER_OVERFLOW;
     const int width = bin.biWidth;
     const int height = std::abs(bin.biHeight);
-    m_sws = sws_getCachedContext(m_sws, width, height, PixelFormat(*m_input.CurrentMediaType().Subtype(), bin.biBitCount),
-                                 width, height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    m_sws = sws_getCachedContext(m_sws, width, height, layout.pixels, width, height, AV_PIX_FMT_BGRA,
+                                 layout.topDown ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_POINT,
+                                 nullptr, nullptr, nullptr);
     if (!m_sws) return E_OUTOFMEMORY;
     IMediaSample *pOut = nullptr;
     HRESULT hr = m_output.GetDeliveryBuffer(&pOut, nullptr, nullptr, 0);
@@ -173,9 +215,22 @@ HRESULT ColourConverter::Transform(IMediaSample *pIn)
         return VFW_E_BUFFER_OVERFLOW;
     }
     const uint8_t *srcPlanes[4] = { src, nullptr, nullptr, nullptr };
-    const int srcStrides[4] = { Stride(bin), 0, 0, 0 };
+    int srcStrides[4] = { Stride(bin), 0, 0, 0 };
+    if (layout.planar) {
+        // I420: the Y plane, then U and V at half size each way.
+        srcPlanes[1] = src + size_t(width) * size_t(height);
+        srcPlanes[2] = srcPlanes[1] + size_t(width / 2) * size_t(height / 2);
+        srcStrides[0] = width, srcStrides[1] = srcStrides[2] = width / 2;
+    } else if (layout.topDown) {
+        srcStrides[0] = width * 2;
+    }
     uint8_t *dstPlanes[4] = { dst, nullptr, nullptr, nullptr };
-    const int dstStrides[4] = { Stride(bout), 0, 0, 0 };
+    int dstStrides[4] = { Stride(bout), 0, 0, 0 };
+    if (layout.topDown && bout.biHeight > 0) {
+        // The top row read is the bitmap's last.
+        dstPlanes[0] = dst + size_t(height - 1) * size_t(dstStrides[0]);
+        dstStrides[0] = -dstStrides[0];
+    }
     sws_scale(m_sws, srcPlanes, srcStrides, 0, height, dstPlanes, dstStrides);
     // An RGB32 source's unused fourth byte is made opaque.
     if (*m_input.CurrentMediaType().Subtype() != MEDIASUBTYPE_ARGB32)

@@ -1,5 +1,7 @@
-// The colour space converter: uncompressed video of one RGB layout in,
-// 32-bit RGB of the same size and row order out, through libswscale.
+// The colour space converter: uncompressed video of one RGB layout, or YUY2,
+// UYVY or I420 (IYUV), in; 32-bit RGB of the same size out, through
+// libswscale. RGB keeps its row order; YUV rows, which run from the top,
+// come out as a bitmap's, from the bottom.
 #pragma once
 #include <streams.h>
 
