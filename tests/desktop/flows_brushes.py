@@ -12,7 +12,7 @@ import os
 import subprocess
 
 from desktop import check, wait_for
-from flows_curves import changed, drag, settle
+from flows_curves import changed, quickshape, settle
 from flows_studio import COLUMN, HEADER, right_click_choose, strips, tab_spans
 
 
@@ -49,12 +49,7 @@ def flow_brushes_add_apply_and_edit(d):
     left, top, right, bottom = cx - 220, cy - 120, cx + 60, cy + 60
     area = (left - 20, top - 20, right - left + 40, bottom - top + 40)
 
-    empty = shot(d, "00-empty")
-    d.menu("&Tools", "&QuickShape Tool")
-    settle(d)
-    drag(d, (left, top), (right, bottom))
-    settle(d)
-    check(changed(d, empty, shot(d, "01-rectangle"), area) > 200, "no rectangle was drawn")
+    quickshape(d, (left, top), (right, bottom), "brushes-01-rectangle")
     d.menu("&Tools", "&Pointer Tool")
     settle(d)
     d.click(left, (top + bottom) // 2)

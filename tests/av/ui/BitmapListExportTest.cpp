@@ -16,11 +16,14 @@
 #include <windows.h>
 #include <vnpath.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace QuarnAV::UI;
@@ -91,12 +94,29 @@ protected:
                 found.push_back(entry.path());
         return found;
     }
-    static int Threads()
+    // The process's threads by name, so a thread left behind says whose it is.
+    static std::vector<std::string> Threads()
     {
-        int count = 0;
-        for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
-            ++count;
-        return count;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(entry.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // A thread whose handle was signalled may take a moment, on a busy machine,
+    // before it is gone from the process; one left running never goes.
+    static std::vector<std::string> ThreadsOnceSettled(const std::vector<std::string>& expected)
+    {
+        std::vector<std::string> now = Threads();
+        for (int tries = 0; tries < 100 && now != expected; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            now = Threads();
+        }
+        return now;
     }
 
     TestSupport::Sandbox m_sandbox { TestSupport::Sandbox::MachineRegistry::Installed };
@@ -136,7 +156,7 @@ TEST_F(BitmapListExport, AnimationBecomesAnAviOfItsFramesAtTwelveAndAHalfFramesA
     ::SetTimer(window, 1, 10, nullptr);
     ::KillTimer(window, 1);
     ::DestroyWindow(window);
-    const int threadsBefore = Threads();
+    const std::vector<std::string> threadsBefore = Threads();
     CExportBitmapListToFile exporter(frames.list, delays, L"Export animation");
     exporter.SetForcedSize(CSize(kWidth, kHeight));
     const CString target = Target("clip");
@@ -147,7 +167,7 @@ TEST_F(BitmapListExport, AnimationBecomesAnAviOfItsFramesAtTwelveAndAHalfFramesA
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_out.Root()), fs::directory_iterator()), 1);
     EXPECT_TRUE(FrameFolders().empty());
-    EXPECT_EQ(Threads(), threadsBefore);
+    EXPECT_EQ(ThreadsOnceSettled(threadsBefore), threadsBefore);
 
     std::string probe;
     ASSERT_EQ(TestSupport::RunProgram({ "ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
