@@ -1,6 +1,9 @@
 // Menus from templates and by code, accelerators, popup menus and message boxes.
 #include "UserTestSupport.h"
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <user/MenuTemplate.h>
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -246,3 +249,40 @@ TEST(MenuTest, MessageBoxesAnswerThroughTheHookOrWithTheirDefaultButton)
 
 } // namespace
 
+
+// A menu opened with Alt and a letter takes the keyboard before Alt is let go:
+// the release reaches the menu, never the queue, and the key state still
+// follows it, so a click after the menu has closed is no Alt-click.
+TEST(MenuTest, KeysAMenuTakesReachTheKeyState)
+{
+    HWND hwnd = MakeTopLevel();
+    HMENU bar = CreateMenu();
+    HMENU tools = CreatePopupMenu();
+    AppendMenuW(tools, MF_STRING, 50, L"&QuickShape Tool");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"&Tools");
+    SetMenu(hwnd, bar);
+    QWidget *widget = WidgetOf(hwnd);
+    ASSERT_TRUE(widget);
+    auto *qbar = widget->findChild<QMenuBar *>();
+    ASSERT_TRUE(qbar);
+    ASSERT_EQ(qbar->actions().size(), 1);
+    QMenu *menu = qbar->actions()[0]->menu();
+    ASSERT_TRUE(menu);
+
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(widget, &altDown);
+    Pump();
+    EXPECT_TRUE(GetKeyState(VK_MENU) & 0x8000);
+    // Taken by the menu bar or by the open menu: the same.
+    for (QWidget *taker : { static_cast<QWidget *>(menu), static_cast<QWidget *>(qbar) }) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QApplication::sendEvent(taker, &down);
+        EXPECT_TRUE(GetKeyState(VK_MENU) & 0x8000);
+        EXPECT_TRUE(GetAsyncKeyState(VK_MENU) & 0x8000);
+        QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+        QApplication::sendEvent(taker, &altUp);
+        EXPECT_FALSE(GetKeyState(VK_MENU) & 0x8000);
+        EXPECT_FALSE(GetAsyncKeyState(VK_MENU) & 0x8000);
+    }
+    DestroyWindow(hwnd);
+}

@@ -1,6 +1,7 @@
 // Menus: HMENU records of items, shown through Qt's menu bar and menus.
 // The records are the truth; a Qt menu is rebuilt from its record each time
 // it opens, after WM_INITMENUPOPUP has let the owner update the items.
+#include "messages/Input.h"
 #include <user/Window.h>
 #include <user/MenuTemplate.h>
 #include <user/Modal.h>
@@ -136,6 +137,7 @@ void FillQMenu(QMenu *qmenu, HMENU hmenu, HWND owner, UINT *chosen);
 // Prepares a Qt menu to show hmenu: WM_INITMENUPOPUP first, then the items.
 void PrepareOnShow(QMenu *qmenu, HMENU hmenu, HWND owner, HMENU parent, int index, UINT *chosen)
 {
+    WatchMenuKeys(qmenu);
     QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, hmenu, owner, index, chosen] {
         if (IsWindow(owner))
             SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hmenu), MAKELPARAM(index, 0));
@@ -247,6 +249,7 @@ void SyncMenuBar(HWND hwnd)
     if (!bar) {
         bar = new QMenuBar(widget);
         bar->setNativeMenuBar(false);
+        WatchMenuKeys(bar);
     }
     bar->setGeometry(0, 0, width, kMenuBarHeight);
     BarOwners()[menu] = hwnd;

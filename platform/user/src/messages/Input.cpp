@@ -384,6 +384,43 @@ void SetSync(int vk, bool down)
 
 } // namespace
 
+void NoteKeyTakenByMenu(QKeyEvent *event)
+{
+    const bool down = event->type() == QEvent::KeyPress;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    NoteModifiers(modifiers);
+    SetSync(VK_SHIFT, (modifiers & Qt::ShiftModifier) != 0);
+    SetSync(VK_CONTROL, (modifiers & Qt::ControlModifier) != 0);
+    SetSync(VK_MENU, (modifiers & Qt::AltModifier) != 0);
+    // The key itself last: the release of a modifier may still carry it.
+    if (const int vk = VirtualKeyFromQt(event->key())) {
+        NoteKeyState(vk, down);
+        SetSync(vk, down);
+    }
+}
+
+namespace {
+
+class MenuKeyWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            NoteKeyTakenByMenu(static_cast<QKeyEvent *>(event));
+        return false;
+    }
+};
+
+} // namespace
+
+void WatchMenuKeys(QObject *menu)
+{
+    // One watcher for every menu of the user-interface thread, which makes them all.
+    static MenuKeyWatcher *watcher = new MenuKeyWatcher;
+    menu->installEventFilter(watcher);
+}
+
 void NoteRetrievedInput(const MSG &msg)
 {
     const UINT m = msg.message;

@@ -3,6 +3,8 @@
 #include <user/Window.h>
 
 class QEvent;
+class QKeyEvent;
+class QObject;
 
 namespace vn::user {
 
@@ -13,6 +15,12 @@ bool HandleWindowEvent(HWND hwnd, QWidget *widget, QEvent *event);
 void NoteQtFocus(HWND hwnd);
 // Deletes widgets of destroyed windows once no event handler runs.
 void EmptyGraveyard();
+// Keys that a menu takes while it is open never reach the queue: the keys'
+// state follows them at once, as when the menu's own loop takes them from it
+// (a menu opened with Alt and a letter takes the release of Alt).
+void NoteKeyTakenByMenu(QKeyEvent *event);
+// Makes a menu widget (a menu bar or a menu) note the keys it takes so.
+void WatchMenuKeys(QObject *menu);
 // The virtual-key code of a Qt key, 0 for none.
 int VirtualKeyFromQt(int qtKey);
 
