@@ -182,11 +182,13 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
         EXPECT_NE(video.find("width=" + std::to_string(c.width)), std::string::npos) << video;
         EXPECT_NE(video.find("height=" + std::to_string(c.height)), std::string::npos) << video;
         // One interleaved DV stream has no frame count of its own.
-        if (!c.type1)
+        if (!c.type1) {
             EXPECT_NE(video.find("nb_frames=" + std::to_string(kFrames)), std::string::npos) << video;
+        }
         EXPECT_NE(video.find(std::string("r_frame_rate=") + c.rate_text), std::string::npos) << video;
-        if (std::string(c.codec) == "dvvideo")
+        if (std::string(c.codec) == "dvvideo") {
             EXPECT_NE(video.find(std::string("display_aspect_ratio=") + c.display_aspect), std::string::npos) << video;
+        }
 
         const std::string decoded = exporttest::RunProgram(
             { "ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "bgr24", "-" });
@@ -207,8 +209,9 @@ TEST_F(AviExport, FilesOfEachKindDescribeAndDecodeAsTheirSources)
         RecordProperty(std::string(c.name) + " read back, worst PSNR", std::to_string(back.worstPsnr));
         if (c.audio && std::string(c.audioCodec) == "pcm_s16le")
             EXPECT_TRUE(back.soundEqual) << back.soundBytes;
-        else if (c.audio)
+        else if (c.audio) {
             EXPECT_GT(back.soundBytes, 0u);
+        }
         if (c.audio) {
             const std::string audio = exporttest::RunProgram(
                 { "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",

@@ -169,12 +169,15 @@ TEST_F(QuickTimeExport, EachKindAndCompressorDescribesAndDecodesAsItsSource)
         std::ifstream in(m_target, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
         const size_t moov = bytes.find("moov"), mdat = bytes.find("mdat");
-        if (c.kind == 1 || c.kind == 2)
+        if (c.kind == 1 || c.kind == 2) {
             EXPECT_LT(moov, mdat) << "the movie comes before its data";
-        if (c.kind == 2)
+        }
+        if (c.kind == 2) {
             EXPECT_NE(bytes.find("cmov"), std::string::npos);
-        if (c.kind == 3)
+        }
+        if (c.kind == 3) {
             EXPECT_NE(bytes.find("hint"), std::string::npos);
+        }
 
         const std::string decoded = exporttest::RunProgram(
             { "ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "bgr24", "-" });
@@ -249,8 +252,9 @@ TEST_F(QuickTimeExport, AFailureOrACancelLeavesTheTargetAndNoOtherFile)
         m_audio->Pause();
         // Pictures stop coming half-way for the cancel: no end arrives.
         exporttest::PushPictures(*m_video, 3, 64, 48, 25.0);
-        if (!c.cancel)
+        if (!c.cancel) {
             ASSERT_TRUE(m_audio->Push(nullptr, CTRange()));
+        }
         const fs::path requested = c.longName ? m_dir / (std::string(256 - m_dir.string().size() - 5, 'n') + ".mov")
                                               : m_target;
         ASSERT_EQ(requested.string().size(), c.longName ? 256u : m_target.string().size());

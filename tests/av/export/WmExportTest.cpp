@@ -342,8 +342,9 @@ TEST_F(WmExport, FailuresAndACancelLeaveTheTargetAsItWas)
             Fill(true, true);
             const auto start = std::chrono::steady_clock::now();
             EXPECT_EQ(Run(*exporter, true, true), c.result);
-            if (c.twoPassWithoutRestart)
+            if (c.twoPassWithoutRestart) {
                 EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(9900));
+            }
         }
         EXPECT_TRUE(ReadFile(m_target) == "what was there");
         EXPECT_EQ(Files(), std::vector<std::string> { "clip.wmv" });

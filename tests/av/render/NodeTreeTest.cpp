@@ -238,8 +238,9 @@ TEST(NodeSimplify, StreamFormatChoice)
         source->ChooseSourceFormats(false);
         EXPECT_EQ(source->GetChosen().GetDIBFormat().GetWidth(), c.expectedWidth) << c.resample;
         EXPECT_NEAR(source->GetTransform().Matrix()(0, 0), c.expectedScale, 1e-9) << c.resample;
-        if (c.available.GetFormatCount() == 1)
+        if (c.available.GetFormatCount() == 1) {
             EXPECT_TRUE(source->GetChosen() == before);
+        }
     }
 }
 

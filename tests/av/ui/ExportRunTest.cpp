@@ -478,8 +478,9 @@ TEST(ExportSheet, BasicTabOffersTheFileTypesTemplatesAndQualityAndRefusesAnEmpty
         EXPECT_EQ(button, CString(L"E&xport"));
         EXPECT_EQ(result, empty ? IDCANCEL : IDOK);
         EXPECT_EQ(boxes.texts.size(), empty ? 1u : 0u);
-        if (empty && !boxes.texts.empty())
+        if (empty && !boxes.texts.empty()) {
             EXPECT_EQ(boxes.texts[0], CString(L"Empty export range"));
+        }
         boxes.texts.clear();
     }
     EXPECT_EQ(owner.asked, 2);

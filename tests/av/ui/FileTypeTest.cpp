@@ -186,8 +186,9 @@ TEST_F(FileTypes, SavedEditsReadBackAndAnUntouchedSetIsNeverRewritten)
         names.push_back(again.GetTemplateName(i));
     EXPECT_EQ(names, (std::vector<CString> { L"Alpha", L"Beta", L"delta", L"Copy of Alpha" }));
     EXPECT_EQ(again.GetTemplate(1)->GetCategory(), CString(L"PAL;Wide"));
-    if (TestSupport::HasProgram("xmllint"))
+    if (TestSupport::HasProgram("xmllint")) {
         EXPECT_EQ(TestSupport::RunProgram({ "xmllint", "--noout", m_path.string() }), 0);
+    }
 
     // A renamed template, committed and saved, leaves no copy under its old name.
     CMediaTemplate* copied = again.GetTemplate(3);

@@ -146,7 +146,7 @@ TEST(CurveShaping, TheNeighbourhoodOfANodeNamesItsPointsInTheWholeCurve)
             EXPECT_EQ(out.GetPoint(i), c.curve.GetPoint(indexes[i])) << c.what;
         }
         EXPECT_FALSE(out.IsClosed()) << c.what;
-        if (out.GetPointCount() > 0) EXPECT_EQ(out.GetType(0) & Q2DPR_MASK, Q2DPR_ONCURVE) << c.what;
+        if (out.GetPointCount() > 0) { EXPECT_EQ(out.GetType(0) & Q2DPR_MASK, Q2DPR_ONCURVE) << c.what; }
     }
 }
 
@@ -227,7 +227,7 @@ TEST(CurveFitting, SegmentsAreNoLongerThanTheLimit)
     // 10000 units of path in pieces of at most 2500: at least four segments.
     EXPECT_GE(curve.GetOnCurveCount(), 5);
     for (INT_PTR i = 0; i < curve.GetPointCount(); ++i)
-        if (curve.IsOnCurve(i) && i > 0) EXPECT_LE(curve.GetPoint(i).x - curve.GetPoint(i - 3).x, 2500);
+        if (curve.IsOnCurve(i) && i > 0) { EXPECT_LE(curve.GetPoint(i).x - curve.GetPoint(i - 3).x, 2500); }
 }
 
 TEST(CurveFitting, CornersAreKeptOnlyWhenAsked)

@@ -36,8 +36,9 @@ TEST(Q2DQuickShapes, TheCatalogueHoldsTheRectangleTheEllipseThenTheToolsKinds)
         const Q2DQuickShape *shape = Library().GetQuickShape(index);
         ASSERT_TRUE(kind && shape) << index;
         EXPECT_EQ(shape->GetKind(), index);
-        if (index >= Q2DQuickShapesLibrary::FirstToolKind)
+        if (index >= Q2DQuickShapesLibrary::FirstToolKind) {
             EXPECT_EQ(Library().GetToolKind(index - Q2DQuickShapesLibrary::FirstToolKind), kind);
+        }
         ASSERT_EQ(shape->GetParamCount(), kind->GetHandleCount()) << index;
         for (int n = 0; n < kind->GetHandleCount(); ++n) {
             const Q2DQuickShapeParam &param = shape->GetParam(n);

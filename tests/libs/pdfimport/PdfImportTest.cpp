@@ -390,8 +390,9 @@ TEST_F(PdfImportTest, ImagesWithAndWithoutAlpha) {
         const QRgb want = img.pixel(x, y);
         const std::uint32_t got = bmp.Pixel(x, y);
         EXPECT_EQ(got >> 24, c.alpha ? unsigned(qAlpha(want)) : 255u) << x << "," << y;
-        if (!colours.isNull())
+        if (!colours.isNull()) {
           EXPECT_EQ(got & 0xFFFFFFu, colours.pixel(x, y) & 0xFFFFFFu) << x << "," << y;
+        }
         // Near the colours drawn, after JPEG's losses.
         if (qAlpha(want) == 255) {
           EXPECT_NEAR(int((got >> 16) & 0xFF), qRed(want), 48) << x << "," << y;
@@ -510,8 +511,9 @@ TEST_F(PdfImportTest, TextColumnsCarryOutlinesAndWhetherTheirCharactersAreKnown)
     CRecorder rec = Walk(path);
     ASSERT_EQ(rec.texts.size(), 1u);
     const CTextColumn& column = rec.texts[0].column;
-    if (c.known >= 0)
+    if (c.known >= 0) {
       EXPECT_EQ(column.charactersKnown, c.known == 1);
+    }
     EXPECT_EQ(!column.outline.IsEmpty(), c.outlined);
     if (!c.outlined)
       continue;

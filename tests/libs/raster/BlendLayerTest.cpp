@@ -123,11 +123,12 @@ TEST(BlendLayer, TransformedLayers)
         for (LONG y = 0; y < 6; ++y)
             for (LONG x = 0; x < 6; ++x) {
                 const Pixel p = dst.At(x, y);
-                if (inner.PtInRect(CPoint(x, y)))
+                if (inner.PtInRect(CPoint(x, y))) {
                     EXPECT_EQ(p, (Pixel { 0, 0, 250, 255 })) << x << "," << y;
-                else if (!CRect(c.covered.left - 1, c.covered.top - 1, c.covered.right + 1, c.covered.bottom + 1)
-                              .PtInRect(CPoint(x, y)))
+                } else if (!CRect(c.covered.left - 1, c.covered.top - 1, c.covered.right + 1, c.covered.bottom + 1)
+                                .PtInRect(CPoint(x, y))) {
                     EXPECT_EQ(p[3], 0) << x << "," << y;
+                }
             }
     }
     CTestBitmap dst(2, 2, PixelFormat_32Alpha);

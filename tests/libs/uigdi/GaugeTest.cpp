@@ -126,8 +126,9 @@ TEST(CPUGauge, BusyShareBetweenSamples)
     for (const Step& s : { Step { true, 0 }, Step { true, 75 }, Step { true, 0 }, Step { false, 0 }, Step { false, 0 }, Step { true, 0 } }) {
         value = -1;
         EXPECT_EQ(gauge.SampleValue(value), s.sampled);
-        if (s.sampled)
+        if (s.sampled) {
             EXPECT_EQ(value, s.value);
+        }
     }
     EXPECT_EQ(gauge.GetArea(75), 1);
     EXPECT_EQ(gauge.GetArea(90), 2);

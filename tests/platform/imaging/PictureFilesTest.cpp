@@ -185,8 +185,9 @@ TEST(PictureFiles, LoadIntoCallersMemoryKeepsItsRowsAndSize)
                     EXPECT_EQ(got[0], 0) << "cleared outside the picture";
             }
         // Bytes past each row's pixels are the caller's own.
-        if (c.stride > c.width * bpp)
+        if (c.stride > c.width * bpp) {
             EXPECT_EQ(memory[size_t(c.width * bpp)], 0xEE);
+        }
         ImgFreeBitmap(&target);
         EXPECT_EQ(memory[0], ImgGetRow(&source, 0)[0]) << "freeing leaves the caller's memory";
     }

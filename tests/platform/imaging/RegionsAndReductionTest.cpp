@@ -27,8 +27,9 @@ std::vector<RECT> Rects(const IMGBITMAPHANDLE& bitmap)
     UINT count = 0;
     EXPECT_EQ(ImgGetBitmapRegionRects(&bitmap, nullptr, &count), IMG_SUCCESS);
     std::vector<RECT> rects(count);
-    if (count)
+    if (count) {
         EXPECT_EQ(ImgGetBitmapRegionRects(&bitmap, rects.data(), &count), IMG_SUCCESS);
+    }
     return rects;
 }
 

@@ -114,8 +114,9 @@ TEST(SaveFormats, InterlaceAndTransparentIndexAreWritten)
                 const BYTE index = ImgGetRow(&bitmap, y)[x];
                 const BYTE* p = ImgGetRow(&back, y) + x * 4;
                 ASSERT_EQ(p[3], index == 2 ? 0 : 255) << x << "," << y;
-                if (index != 2)
+                if (index != 2) {
                     ASSERT_EQ(p[2], bitmap.Palette[index].rgbRed);
+                }
             }
         ImgFreeBitmap(&back);
         ImgFreeBitmap(&bitmap);

@@ -549,8 +549,9 @@ TEST_F(RegistryFile, ClosingAKeyWritesWhatChangedNotTheWholeFile)
         ASSERT_EQ(SetDword(key, L"Counter", i), ERROR_SUCCESS);
         RegCloseKey(key);
         // Seen by another process at once.
-        if (i % 25 == 0)
+        if (i % 25 == 0) {
             EXPECT_EQ(InChildProcess([i] { return GetDword(HKEY_CURRENT_USER, kKey, L"Counter") == i ? 0 : 1; }), 0);
+        }
     }
     struct stat after;
     ASSERT_EQ(stat(UserFile().c_str(), &after), 0);

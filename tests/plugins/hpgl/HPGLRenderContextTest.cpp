@@ -312,8 +312,9 @@ TEST_F(HPGLRenderContextTest, TextIsPlottedAsItsOutlinesWithItsUnderline)
             s.TextOutW(kInch / 4, kInch, L"Io", 2, nullptr, nullptr, TextRun_Decorations);
         });
         EXPECT_FALSE(lines.empty());
-        if (!lines.empty())
+        if (!lines.empty()) {
             EXPECT_EQ(lines.front(), "SP3;") << "text draws in its brush's colour";
+        }
         return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("PU", 0) == 0; });
     };
     // "I" has one ring and "o" two; the underline adds its own.

@@ -838,8 +838,9 @@ TEST_F(VectrineApp, TheAboutBoxIsCentredOnTheMainWindowsMonitor)
     CMainFrame::WritePlacement(placement);
     EXPECT_EQ(centre(CAboutDlg::PlaceOnMonitor(size, nullptr)), CPoint(2560, 480));
     const_cast<QCRegistry&>(QCAppRegistry::Instance().GetRegistry(QCAppRegistry::User)).DeleteValue(L"\\", L"MainWindow");
-    if (!CMainFrame::ReadPlacement(placement))
+    if (!CMainFrame::ReadPlacement(placement)) {
         EXPECT_EQ(centre(CAboutDlg::PlaceOnMonitor(size, nullptr)), CPoint(800, 430));
+    }
     if (hadPlacement)
         CMainFrame::WritePlacement(saved);
 

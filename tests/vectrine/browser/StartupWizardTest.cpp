@@ -185,8 +185,9 @@ TEST_F(StartupWizardTest, PictureButtonsStandOnTheBackgroundSizedToOneFrame)
         // The template's own buttons stay hidden under the pictures.
         for (UINT id : { IDC_STARTUP_DESIGN, IDC_STARTUP_ANIMATION, IDC_STARTUP_ONLINE, IDOK })
             for (CWnd* pChild = shown.GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT))
-                if (UINT(pChild->GetDlgCtrlID()) == id && dynamic_cast<StartupWizardBitmapButton*>(pChild) == nullptr)
+                if (UINT(pChild->GetDlgCtrlID()) == id && dynamic_cast<StartupWizardBitmapButton*>(pChild) == nullptr) {
                     EXPECT_FALSE(pChild->IsWindowVisible()) << id;
+                }
         shown.UpdateWindow();
         std::filesystem::create_directories(VN_TEST_OUTPUT);
         EXPECT_TRUE(::VnSaveWindowImage(shown.m_hWnd, CString(VN_TEST_OUTPUT "/startup-wizard.png")));

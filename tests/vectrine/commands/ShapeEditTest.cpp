@@ -477,8 +477,9 @@ TEST_F(ShapeEdit, EachCommandUndoesAndRedoesToTheSameArchiveForm)
         const std::string after = ArchiveForm();
         EXPECT_NE(after, before) << "the command changed nothing";
         c.check();
-        if (c.undoText != nullptr)
+        if (c.undoText != nullptr) {
             EXPECT_EQ(UndoText(), CString(c.undoText));
+        }
         Command(ID_EDIT_UNDO);
         EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
         Command(ID_EDIT_REDO);

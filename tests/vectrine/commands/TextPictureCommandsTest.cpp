@@ -610,8 +610,9 @@ TEST_F(TextPictureCommands, EachCommandUndoesAndRedoesToTheSameArchiveForm)
         const std::string after = ArchiveForm();
         EXPECT_TRUE(after != before) << "the command changed nothing";
         c.check();
-        if (c.undoText != nullptr)
+        if (c.undoText != nullptr) {
             EXPECT_EQ(UndoText(), CString(c.undoText));
+        }
         EXPECT_EQ(doc->GetCmdStack().UndoSize(), 1) << "one step";
         Command(ID_EDIT_UNDO);
         EXPECT_TRUE(SameForm(ArchiveForm(), before)) << "undo";
@@ -859,8 +860,9 @@ TEST_F(TextPictureCommands, SizeTextsAreReadInPointsUnlessTheyNameAUnit)
         SCOPED_TRACE(testing::Message() << CStringA(c.text).GetString() << (c.rounded ? " rounded" : " truncated"));
         int size = -1;
         EXPECT_EQ(CTextCt::ParseFontSize(c.text, c.rounded, size), c.accepted);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(size, c.size);
+        }
     }
 
     // The size combo, typed and picked; a size out of range changes nothing.

@@ -469,8 +469,9 @@ TEST_F(ColourPanes, SwatchClicksSendTheirColourOrFill)
         ASSERT_EQ(Probe().sent.size(), 1u);
         EXPECT_EQ(Probe().sent[0].code, c.code);
         EXPECT_EQ(Probe().sent[0].none, c.none);
-        if (c.rgb != CLR_INVALID)
+        if (c.rgb != CLR_INVALID) {
             EXPECT_EQ(Probe().sent[0].rgb, c.rgb);
+        }
     }
     // A gradient of the linear gallery goes as a fill.
     Swatches().SendMessage(WM_COMMAND, FillPane::IdGradient);
@@ -836,8 +837,9 @@ TEST_F(ColourPanes, TheFlyoutOffersTheDocumentPaletteAndReturnsTheChoice)
             EXPECT_EQ(flyout.GetChosenColour()->GetRGB(), c.chosen);
         }
         EXPECT_EQ(owner.commands.size(), c.click >= 0 ? 1u : 0u);
-        if (!owner.commands.empty())
+        if (!owner.commands.empty()) {
             EXPECT_EQ(owner.commands[0], std::make_pair(UINT(FillSwatchFlyout::IdSwatch), UINT(FillSwatchFlyout::ChosenCode)));
+        }
     }
 }
 

@@ -766,8 +766,9 @@ TEST_F(StudioPanes, MoveDialogsListTheLayersFromZeroUpAndRefuseALockedOne)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(listed[size_t(i)], spread.GetLayer(i)->GetName()) << "row " << i << " is layer " << i;
         ASSERT_EQ(g_boxes.size(), c.boxes);
-        if (c.boxes > 0)
+        if (c.boxes > 0) {
             EXPECT_NE(g_boxes[0].find(L"Destination layer is locked"), std::wstring::npos);
+        }
     }
 }
 

@@ -153,8 +153,9 @@ protected:
         EXPECT_TRUE(Sheds()[0]->IsExpanded());
         EXPECT_FALSE(Sheds()[3]->IsExpanded()) << "the fourth shed is collapsed";
         for (int i = 0; i < Manager().GetPaneCount(); ++i)
-            if (VNDockPane* pPane = Manager().GetPane(i))
+            if (VNDockPane* pPane = Manager().GetPane(i)) {
                 EXPECT_EQ(pPane->IsVisible(), i != StudioLineStyles) << testing::PrintToString(pPane->GetTitle());
+            }
         EXPECT_FALSE(Manager().AreTabsHidden());
     }
 };
@@ -166,8 +167,9 @@ TEST_F(Studio, TheFirstStartShowsTheFourDefaultSheds)
     EXPECT_EQ(Column()->GetHeight(), 250);
     const std::vector<int> orders = { 0, 1, 11, 8, 3, 4, 9, 10, 6, 2, 7, 5, 12 };
     for (int i = 0; i < Manager().GetPaneCount(); ++i)
-        if (VNDockPane* pPane = Manager().GetPane(i))
+        if (VNDockPane* pPane = Manager().GetPane(i)) {
             EXPECT_EQ(pPane->GetCollapseOrder(), orders[i]) << i;
+        }
     ASSERT_NE(Manager().GetLayersPane(), nullptr);
     EXPECT_EQ(Manager().GetLayersPane()->GetParent(), Sheds()[2]) << "the Layers pane is docked";
     Picture(L"studio-default.png");

@@ -326,8 +326,9 @@ TEST_F(ToolsTest, FlyoutEntriesPickTheirTools)
         view->OnCmdMsg(c.flyout, MAKELONG(QUI_TBN_FLYOUT, WM_NOTIFY), &info, nullptr);
         Pump();
         EXPECT_TRUE(view->IsCurrentTool(c.current)) << c.flyout << " entry " << c.entry;
-        if (c.kind >= 0)
+        if (c.kind >= 0) {
             EXPECT_EQ(static_cast<CQShapeMt*>(Find(RUNTIME_CLASS(CQShapeMt)))->GetShapeKind(), c.kind);
+        }
     }
     // The line flyout button runs the tool chosen last.
     Command(ID_TOOL_POINTER);

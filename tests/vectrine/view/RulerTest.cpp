@@ -121,8 +121,9 @@ TEST(RulerCrossHair, FollowsTheOriginDragAndGoesAtTheDrop)
         EXPECT_EQ(rulers.GetCrossHair(), at);
         EXPECT_EQ(pixel(at.x, 190), RGB(66, 0, 0)) << "the vertical line";
         EXPECT_EQ(pixel(290, at.y), RGB(66, 0, 0)) << "the horizontal line";
-        if (previous.x >= 0)
+        if (previous.x >= 0) {
             EXPECT_EQ(pixel(previous.x, 190), RGB(255, 255, 255)) << "the last line went";
+        }
         previous = at;
     }
     pCorner->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 60));

@@ -99,8 +99,9 @@ TEST(ViewSnapper, ShiftTurnsToTheNearestStepAtTheSameDistance)
         const CPoint before = point;
         EXPECT_EQ(snapper.SnapAngle(point, c.keys), c.expected) << c.angle;
         EXPECT_NEAR(std::hypot(point.x - centre.x, point.y - centre.y), 100000, 1) << c.angle;
-        if (c.keys == 0)
+        if (c.keys == 0) {
             EXPECT_EQ(point, before);
+        }
     }
     // A point on the centre has angle 0 and stays.
     CPoint point = centre;
@@ -250,8 +251,9 @@ TEST_F(TipManTest, ACopyDraggedOutShowsItsTipUnlessTheGalleryTookIt)
             SetGalleryDropFlag();
         CBaseMt::ShowDragOutTip(c.effect);
         ASSERT_EQ(shown.size(), c.tip ? 1u : 0u);
-        if (c.tip)
+        if (c.tip) {
             EXPECT_EQ(shown[0], L"Copying Objects");
+        }
         EXPECT_EQ(TakeGalleryDropFlag(), c.markLeft);
     }
     // The mark of one drop does not hold back the tip of the next copy.

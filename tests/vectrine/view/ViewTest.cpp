@@ -230,8 +230,9 @@ TEST_F(ViewStructureTest, SpreadsSitOnTheirTilesAndTransformsRoundTrip)
         EXPECT_NEAR(back.y, inside.y, 200) << c.kind;
         const CPoint layout = Apply(toLayout, inside);
         EXPECT_EQ(Apply(view->GetLayoutToSpreadTransformAt(layout), layout), inside);
-        if (c.kind == CVectrineView::TileAllSpreads)
+        if (c.kind == CVectrineView::TileAllSpreads) {
             EXPECT_EQ(view->GetSpreadAtPoint(layout), c.spread);
+        }
     }
 }
 

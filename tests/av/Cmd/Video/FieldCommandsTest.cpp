@@ -54,8 +54,9 @@ TEST(FieldCommands, KillKeepsTheOtherFieldsLines)
             for (LONG y = 0; y < 6; ++y)
                 EXPECT_EQ(LineOf(*out, 5, y), 2 * y + (field == 0 ? 1 : 0)) << field << " line " << y;
             EXPECT_EQ(out->GetFieldInfo(), CFieldInfo(0, field == 0 ? 1 : 0, 2, 0));
-            if (shared)
+            if (shared) {
                 EXPECT_EQ(LineOf(*in, 5, 1), 1);
+            }
         }
     }
     CFieldKill none(2);

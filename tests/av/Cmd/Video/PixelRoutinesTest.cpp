@@ -221,8 +221,9 @@ TEST(PixelRoutines, MixesAndMasksStayInsideTheirRows)
             EXPECT_EQ(At(*dst, x, 0), (Pixel { 50, 100, 150, -1 })) << width;
         MaskBlend(*dst, 0, 1, width, 1, *src, 0, 1, *mask, 0, 1);
         EXPECT_EQ(At(*dst, 0, 1), (Pixel { 0, 100, 200, -1 }));
-        if (width > 1)
+        if (width > 1) {
             EXPECT_EQ(At(*dst, width - 1, 1), (Pixel { 100, 100, 100, -1 }));
+        }
         for (LONG y = 0; y < 2; ++y) {
             const BYTE* row = dst->GetBits(CPoint(0, y));
             for (LONG i = 3 * width; i < rowBytes; ++i)

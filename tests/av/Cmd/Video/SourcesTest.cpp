@@ -242,8 +242,9 @@ TEST(VideoFormat, PassesThroughOrConverts)
         EXPECT_EQ(out == in.Get(), c.sameFrame) << c.name;
         EXPECT_EQ(out->GetBitmap()->GetPixelFormat(), c.made) << c.name;
         EXPECT_EQ(out->GetLogicalRect(), wanted) << c.name;
-        if (c.origin != OriginType_Any)
+        if (c.origin != OriginType_Any) {
             EXPECT_EQ(out->GetBitmap()->IsBottomUp(), c.origin == OriginType_BottomUp) << c.name;
+        }
         // Where the input lies, its pixels; flattened ones scaled by their alpha.
         const Pixel expected = Coded(5, 3);
         const Pixel got = FrameAt(*out, 5, 3);
@@ -254,10 +255,12 @@ TEST(VideoFormat, PassesThroughOrConverts)
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(got[size_t(i)], expected[size_t(i)]) << c.name;
         }
-        if (c.input == Kernel::PixelFormat_24 && c.made == 4)
+        if (c.input == Kernel::PixelFormat_24 && c.made == 4) {
             EXPECT_EQ(got[3], 255) << c.name;
-        if (c.inputRect.left > 0)
+        }
+        if (c.inputRect.left > 0) {
             EXPECT_EQ(FrameAt(*out, 0, 0), (Pixel { 0, 0, 0, -1 })) << c.name;
+        }
     }
 }
 

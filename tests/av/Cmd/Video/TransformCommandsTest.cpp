@@ -56,8 +56,9 @@ TEST(TransformCmd, WholePixelMovesMoveNoPixel)
         EXPECT_EQ(out == in.Get(), !shared);
         EXPECT_EQ(out->GetLogicalRect(), CRect(3, -2, 11, 4));
         EXPECT_EQ(FrameAt(*out, 4, -1), Coded(1, 1));
-        if (shared)
+        if (shared) {
             EXPECT_EQ(in->GetLogicalRect(), CRect(0, 0, 8, 6));
+        }
     }
 }
 
@@ -104,8 +105,9 @@ TEST(TransformCmd, ShrinkingAndEnlargingRotations)
         t.ApplyTo(middle);
         const Pixel centre = FrameAt(*out, LONG(middle.x), LONG(middle.y));
         // Shrunk, a mean grey; enlarged, the stripes are still there.
-        if (zoom < 1)
+        if (zoom < 1) {
             EXPECT_NEAR(centre[0], 100, 12) << zoom;
+        }
         EXPECT_EQ(centre[3], 255) << zoom;
         // Part of the new bitmap lies outside the turned picture: transparent there.
         EXPECT_EQ(out->GetBitmap()->GetPixelFormat(), Kernel::PixelFormat_32Alpha);

@@ -169,8 +169,9 @@ TEST(ColourTableAdjustments, ClosedFormMergesMatchTheTablesInTurn)
             const Table m = TableOf(*merged), t = TableOf(*tables), f = TableOf(*first);
             for (int i = 0; i < 256; ++i)
                 // Where the first table clips, the closed form rightly does not.
-                if (f[size_t(i)] != 0 && f[size_t(i)] != 255)
+                if (f[size_t(i)] != 0 && f[size_t(i)] != 255) {
                     EXPECT_NEAR(m[size_t(i)], t[size_t(i)], 1) << typeid(*first).name() << " entry " << i;
+                }
         }
         Kernel::CPtr<CEffectParams> sum(r1.Merge(&r2));
         EXPECT_EQ(dynamic_cast<CBrightnessParams&>(*sum).GetBrightness(), r1.GetBrightness() + r2.GetBrightness());

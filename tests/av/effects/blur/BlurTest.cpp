@@ -472,10 +472,12 @@ TEST(GaussianBlur, AlphaWeightedSlidingStaysWithinOneOfTheDirectForm)
             EXPECT_LE(worstColour, 1);
             // Where nothing is opaque nothing is coloured; the margin is wider
             // than the smaller kernel's reach.
-            if (test.picture == Clear)
+            if (test.picture == Clear) {
                 EXPECT_EQ(clear, test.rect.Width() * test.rect.Height());
-            if (test.picture == Holes && test.blur < 10 && test.rect.left == 0 && w > 100)
+            }
+            if (test.picture == Holes && test.blur < 10 && test.rect.left == 0 && w > 100) {
                 EXPECT_GT(clear, 0);
+            }
         });
     }
 }

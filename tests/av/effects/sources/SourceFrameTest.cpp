@@ -175,8 +175,9 @@ TEST(SourceParams, ArchiveFormCurrentAndOlder)
         EXPECT_EQ(cause, c.cause);
         if (cause == -1) {
             EXPECT_EQ(source.GetProgress(), c.progress);
-            if (c.left)
+            if (c.left) {
                 EXPECT_EQ(trailing, 99u); // what followed the set is where it was
+            }
         }
     }
 }

@@ -138,8 +138,9 @@ TEST(BlockWipes, RevealedCellsFollowTheProgressHeldToTheGrid)
         EXPECT_EQ(rects[i].left, lefts[i]);
         EXPECT_EQ(rects[i].top, 0);
         EXPECT_EQ(rects[i].bottom, 576);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(rects[i].left, rects[i - 1].right);
+        }
     }
     EXPECT_EQ(rects[6].right, 720);
 }

@@ -90,8 +90,9 @@ TEST(StripeWipes, AtZeroAShowsAndAtOneBExactly)
         const Tally tally = Count(*c.set);
         EXPECT_EQ(tally.b, c.b) << c.name;
         EXPECT_EQ(tally.a + tally.b + tally.other, 512) << c.name;
-        if (c.b == 0 || c.b == 512)
+        if (c.b == 0 || c.b == 512) {
             EXPECT_EQ(tally.other, 0) << c.name;
+        }
     }
     // Half way, bands cover half of each band, blinds half of each slit's pitch.
     const Tally bands = Count(*Stripes<CBandsParams>(0.5, 4));

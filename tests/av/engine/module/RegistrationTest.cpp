@@ -139,8 +139,9 @@ TEST(Registration, EveryListedClassIsMadeByTypeNameAndByShortName)
         }
         // The object is of the class the name names: the writer names it alike.
         EXPECT_STREQ(factories.GetTypeName(typeid(*made)), typeName.c_str());
-        if (c.shortName)
+        if (c.shortName) {
             EXPECT_NE(factories.GetFactory(Short(c.qualified).c_str()), nullptr);
+        }
     }
     EXPECT_EQ(missing, kStillMissing);
     // A short name several classes share answers with the first registered.

@@ -184,8 +184,9 @@ TEST_F(ExportMode, EveryFrameAndBlockOfFourSecondsReachesTheExporterOnceInOrder)
         SCOPED_TRACE(i);
         EXPECT_EQ(item.range.GetLeft(), Frames(LONGLONG(i)));
         EXPECT_EQ(item.range.GetRight(), Frames(LONGLONG(i + 1)));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NE(item.frame.Get(), video[i - 1].frame.Get());
+        }
         const Pixel p = PixelAt(static_cast<const CVideoFrame&>(*item.frame), 0, 0);
         // Clip A alone before the fade, clip B alone after it; the clips
         // carry their tag in green and their frame number times 3 in blue.
@@ -559,10 +560,12 @@ TEST_F(ExportMode, TheTimelineExportsToAWindowsMediaFileInTwoPasses)
         EXPECT_LT(own, 6.0) << "frame " << f;
         // Each frame is nearer its own source than one five frames away
         // (where the timeline shows another picture there).
-        if (f >= 5 && pictures[f - 5] != pictures[f])
+        if (f >= 5 && pictures[f - 5] != pictures[f]) {
             EXPECT_LT(own, difference(f, f - 5)) << "frame " << f;
-        if (f + 5 < pictures.size() && pictures[f + 5] != pictures[f])
+        }
+        if (f + 5 < pictures.size() && pictures[f + 5] != pictures[f]) {
             EXPECT_LT(own, difference(f, f + 5)) << "frame " << f;
+        }
     }
     RecordProperty("worst_mean_difference", std::to_string(worst));
     std::filesystem::remove(file);
@@ -757,10 +760,12 @@ TEST_F(ExportMode, TheTimelineExportsThroughEveryKindOfFile)
             if (!c.nearest)
                 continue;
             // Equal pictures side by side (the timeline holds some) are no test.
-            if (f > 0 && pictures[size_t(f - 1)] != pictures[size_t(f)])
+            if (f > 0 && pictures[size_t(f - 1)] != pictures[size_t(f)]) {
                 EXPECT_LT(own, difference(ours, pictures[size_t(f - 1)])) << "frame " << f;
-            if (f + 1 < kFrames && pictures[size_t(f + 1)] != pictures[size_t(f)])
+            }
+            if (f + 1 < kFrames && pictures[size_t(f + 1)] != pictures[size_t(f)]) {
                 EXPECT_LT(own, difference(ours, pictures[size_t(f + 1)])) << "frame " << f;
+            }
         }
         RecordProperty(std::string(c.name) + " worst mean difference", std::to_string(worst));
         std::filesystem::remove(file);

@@ -96,10 +96,12 @@ TEST_F(DSReader, FramesAreThoseFfmpegDecodesInAnyOrder)
         const double psnr = PsnrBGR(ours, theirs(n));
         worst = std::min(worst, psnr);
         EXPECT_GE(psnr, 45.0);
-        if (n > 0)
+        if (n > 0) {
             EXPECT_GT(psnr, PsnrBGR(ours, theirs(n - 1)));
-        if (n + 1 < Frames)
+        }
+        if (n + 1 < Frames) {
             EXPECT_GT(psnr, PsnrBGR(ours, theirs(n + 1)));
+        }
     }
     RecordProperty("worst_psnr", std::to_string(worst));
 }

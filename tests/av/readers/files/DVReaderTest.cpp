@@ -216,8 +216,9 @@ TEST_F(DVReader, InterleavedDVReadsThroughTheGraphsAsThroughTheDVReaders)
             const double psnr = PsnrBGR(ours, theirs(n));
             EXPECT_GE(psnr, 35.0);
             RecordProperty(std::string(s.name) + "_graph_psnr_" + std::to_string(n), std::to_string(psnr));
-            if (n > 0)
+            if (n > 0) {
                 EXPECT_GT(psnr, PsnrBGR(ours, theirs(n - 1)));
+            }
         }
         const Bytes all = Ffmpeg(std::string(s.name) + ".dv", { "-map", "0:a", "-f", "s16le" });
         const LONGLONG total = LONGLONG(all.size() / 4);

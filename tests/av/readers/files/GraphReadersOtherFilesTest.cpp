@@ -58,8 +58,9 @@ TEST(GraphReaders, MpegPicturesAndMp3SoundAreThoseFfmpegDecodes)
         EXPECT_GE(psnr, 45.0);
         // Nearer frame n than its neighbours, where they differ from it.
         for (int m : { n - 1, n + 1 })
-            if (m >= 0 && theirs(m) != theirs(n))
+            if (m >= 0 && theirs(m) != theirs(n)) {
                 EXPECT_GT(psnr, PsnrBGR(ours, theirs(m))) << m;
+            }
     }
 
     EnableMP3(true);

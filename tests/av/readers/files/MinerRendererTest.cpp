@@ -155,8 +155,9 @@ TEST_F(MinerRendererTest, TakesTheConfiguredTypeOrAnyUncompressedOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Graph g;
-        if (c.configured)
+        if (c.configured) {
             ASSERT_EQ(S_OK, g.miner->ConfigureForAudio(c.configured, 16, 1));
+        }
         EXPECT_EQ(c.connects, SUCCEEDED(g.Connect(PCMType(c.offered))));
         CMediaType connected;
         EXPECT_EQ(c.connects ? S_OK : VFW_E_NOT_CONNECTED, g.miner->GetConnectedMediaType(&connected));

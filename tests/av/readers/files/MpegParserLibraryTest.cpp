@@ -136,8 +136,9 @@ TEST_F(MpegParserLibrary, SeeksLandOnTheExactFrame)
         ASSERT_EQ(0, library.seekVideo(context, f)) << f;
         EXPECT_TRUE(PictureIs(f)) << f << " gave " << context->pictureFrame;
         ASSERT_EQ(f == 59 ? 1 : 0, library.nextPicture(context)) << f;
-        if (f < 59)
+        if (f < 59) {
             EXPECT_TRUE(PictureIs(f + 1)) << f + 1;
+        }
     }
     EXPECT_EQ(1, library.seekVideo(context, 60));
     EXPECT_EQ(1, library.seekVideo(context, -1));
@@ -147,8 +148,9 @@ TEST_F(MpegParserLibrary, EachPictureCarriesItsTimeCode)
 {
     ASSERT_EQ(0, library.seekVideo(context, 0));
     for (int f = 0; f < 60; ++f) {
-        if (f)
+        if (f) {
             ASSERT_EQ(0, library.nextPicture(context));
+        }
         const int number = ((context->timeCodeHours * 60 + context->timeCodeMinutes) * 60 + context->timeCodeSeconds) * 25
                            + context->timeCodePictures;
         EXPECT_EQ(3600 * 25 + f, number) << f;

@@ -388,8 +388,9 @@ TEST_F(StreamProbe, EveryStreamIsDescribedAsFfprobeSeesIt)
                 const CVideoStreamInfo& v = *formats->GetVideoFormat(0);
                 EXPECT_EQ(CSize(s.sizeOrRate, s.heightOrChannels), v.GetDIBFormat().GetFrameSize());
                 // A movie's frames come at their own times.
-                if (v.GetFrameRate() > 0)
+                if (v.GetFrameRate() > 0) {
                     EXPECT_NEAR(s.frameRate, v.GetFrameRate(), 0.01);
+                }
                 EXPECT_NEAR(s.seconds, v.GetDuration().GetSeconds(), 0.05);
                 // The described format is one its reader delivers.
                 EXPECT_EQ(S_OK, mine.Video(Path(name), v, 0, LONG(i)).status);
@@ -431,9 +432,10 @@ TEST_F(StreamProbe, DVWhoseFirstFrameHasNoDVSizeIsNotDescribedAsDV)
         if (mine.Formats(CString(Path(c.name).c_str()), info) != S_OK)
             continue;
         for (int s = 0; s < info->GetFileStreamCount(); ++s)
-            if (const CVideoStreamInfoArray* video = info->GetVideoStream(s))
+            if (const CVideoStreamInfoArray* video = info->GetVideoStream(s)) {
                 for (int f = 0; f < video->GetFormatCount(); ++f)
                     EXPECT_EQ(Miner_DirectShow, video->GetVideoFormat(f)->GetMinerType());
+            }
     }
     // The same layout with a whole frame first is described.
     WriteBytes(Path("whole.avi"), OneStreamAvi("vids", "dvsd", { frame, frame }));

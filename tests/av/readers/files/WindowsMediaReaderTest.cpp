@@ -72,8 +72,9 @@ TEST(WindowsMediaReader, PicturesAndSoundAreThoseFfmpegDecodes)
         worst = std::min(worst, psnr);
         EXPECT_GE(psnr, 45.0);
         for (int m : { n - 1, n + 1 })
-            if (m >= 0 && m < frames && theirs(m) != theirs(n))
+            if (m >= 0 && m < frames && theirs(m) != theirs(n)) {
                 EXPECT_GT(psnr, PsnrBGR(ours, theirs(m))) << m;
+            }
     }
     RecordProperty("wmv_worst_psnr", std::to_string(worst));
 

@@ -198,8 +198,9 @@ TEST_F(MineService, RevokingBeforeAndAfterAReaderTookTheTarget)
         }
         Client a, b;
         Video(a, 4);
-        if (c.readerTookIt)
+        if (c.readerTookIt) {
             ASSERT_TRUE(WaitFor([] { return Synthetic::Busy() == 1; }));
+        }
         Video(b, 4);
         mine->RevokeVideoRequest(a.id);
         if (c.revokeBoth)
@@ -211,8 +212,9 @@ TEST_F(MineService, RevokingBeforeAndAfterAReaderTookTheTarget)
         EXPECT_EQ(LONG(OLE_E_NOCONNECTION), a.Result());
         EXPECT_EQ(c.revokeBoth ? LONG(OLE_E_NOCONNECTION) : 0, b.Result());
         EXPECT_EQ(c.reads, Synthetic::ReadCount());
-        if (!c.readerTookIt && c.revokeBoth)
+        if (!c.readerTookIt && c.revokeBoth) {
             EXPECT_TRUE(Synthetic::Made().empty()); // no reader for a revoked entry
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(1u, a.Count());
         EXPECT_EQ(1u, b.Count());
@@ -280,8 +282,9 @@ TEST_F(MineService, TenReadersAtMostAndTheLeastRecentlyUsedIdleOneRetires)
         paths.push_back(L"clip" + std::to_wstring(i) + L".avi");
         clients.push_back(std::make_unique<Client>());
         Video(*clients.back(), 0, true, paths.back().c_str());
-        if (i < 10)
+        if (i < 10) {
             ASSERT_TRUE(WaitFor([&] { return Synthetic::Busy() == i + 1; }));
+        }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(10u, Synthetic::Made().size()); // the eleventh waits for a free reader

@@ -142,8 +142,9 @@ TEST(BaseClassesTest, ClockSignalsAnAdviseAtItsTimeAndNotOnceUnadvised)
         const DWORD state = WaitForSingleObject(due, 0);
         REFERENCE_TIME seen = 0;
         clock->GetTime(&seen);
-        if (state == WAIT_OBJECT_0)
+        if (state == WAIT_OBJECT_0) {
             EXPECT_GE(seen - now, 300000);
+        }
         Sleep(2);
     }
     EXPECT_EQ(WaitForSingleObject(due, 2000), static_cast<DWORD>(WAIT_OBJECT_0));

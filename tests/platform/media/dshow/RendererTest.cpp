@@ -32,7 +32,7 @@ struct Graph {
         EXPECT_EQ(graph->AddFilter(source, L"Source"), S_OK);
         EXPECT_EQ(graph->AddFilter(renderer, L"Renderer"), S_OK);
         IVMRFilterConfig9 *config = Query<IVMRFilterConfig9>(renderer, IID_IVMRFilterConfig9);
-        if (mode == VMR9Mode_Windowless) EXPECT_EQ(config->SetRenderingMode(VMR9Mode_Windowless), S_OK);
+        if (mode == VMR9Mode_Windowless) { EXPECT_EQ(config->SetRenderingMode(VMR9Mode_Windowless), S_OK); }
         DWORD actual = 0;
         EXPECT_EQ(config->GetRenderingMode(&actual), S_OK);
         EXPECT_EQ(actual, mode);

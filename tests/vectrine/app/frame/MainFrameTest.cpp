@@ -886,8 +886,9 @@ TEST_F(MainFrameTest, TheStatusBarsHaveTheirPanesButtonsAndHeights)
             int width = 0;
             bar.GetPaneInfo(i, id, style, width);
             EXPECT_EQ(id, panes[i].id);
-            if (panes[i].width != 0)
+            if (panes[i].width != 0) {
                 EXPECT_EQ(width, panes[i].width);
+            }
             QUIStatusButton* pButton = bar.GetButton(i);
             EXPECT_EQ(pButton != nullptr, panes[i].bitmap != 0);
             if (pButton != nullptr) {

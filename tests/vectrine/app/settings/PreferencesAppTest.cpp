@@ -193,8 +193,9 @@ TEST_F(PreferencesApp, TheTipsAndTheDefaultGridAreSavedWithThePreferencesOnce)
         const CPrefConfig* entry = preferences.GetPrefConfig(i);
         tips += entry->m_pConfigurable == GetTipMan() ? 1 : 0;
         grids += entry->m_pConfigurable == &CSnapGrid::Default() ? 1 : 0;
-        if (entry->m_pConfigurable == GetTipMan() || entry->m_pConfigurable == &CSnapGrid::Default())
+        if (entry->m_pConfigurable == GetTipMan() || entry->m_pConfigurable == &CSnapGrid::Default()) {
             EXPECT_EQ(entry->m_nCategory, CPreferences::CategoryPreferences);
+        }
     }
     EXPECT_EQ(tips, 1);
     EXPECT_EQ(grids, 1);

@@ -132,8 +132,9 @@ TEST_F(FontFaceCombo, ListsTheSystemsFamiliesInTheFontManagersOrder)
     for (int i = 0; i < m_face.GetCount(); ++i) {
         EXPECT_EQ(Item(i), fonts.GetFont(i)->faceName);
         EXPECT_LT(Item(i).GetLength(), LF_FACESIZE);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(Item(i - 1).CompareNoCase(Item(i)), 0) << "sorted, each family once";
+        }
     }
     // The system's families, as fontconfig lists them.
     for (const wchar_t* face : { L"DejaVu Sans", L"DejaVu Sans Mono", L"DejaVu Serif", L"Liberation Serif" })

@@ -238,8 +238,9 @@ TEST_F(ToolbarComboTest, AMenuRunForAComboDispatchesItsCommandWithTheCombo)
         EXPECT_TRUE(TrackComboMenu(&m_frame, &menu, 10, 10, &m_size));
         ::VnSetTrackPopupMenuHook(before);
         ASSERT_EQ(m_frame.m_commands.size(), c.commands);
-        if (c.commands)
+        if (c.commands) {
             EXPECT_EQ(m_frame.m_commands[0], std::make_pair(40103u, static_cast<CComboBox*>(&m_size)));
+        }
         EXPECT_EQ(GetCurrentToolbarCombo(), nullptr);
     }
 }

@@ -128,12 +128,15 @@ TEST_F(ObjectDialogs, TransformCopiesFollowTheirBoxAndAZeroScaleIsRefused)
         CTransformDlg dialog(view);
         std::wstring message;
         EXPECT_EQ(Enter(IDD_TRANSFORM_WIZARD, c.control, c.text, dialog, message), c.taken) << c.text << " " << message;
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_EQ(message, c.message);
-        if (c.taken && c.control == IDC_TRANSFORM_SCALE)
+        }
+        if (c.taken && c.control == IDC_TRANSFORM_SCALE) {
             EXPECT_DOUBLE_EQ(dialog.m_dScale, -0.5);
-        if (c.taken && c.control == IDC_TRANSFORM_X)
+        }
+        if (c.taken && c.control == IDC_TRANSFORM_X) {
             EXPECT_EQ(dialog.m_nX, 1656000);
+        }
     }
 }
 
@@ -150,8 +153,9 @@ TEST_F(ObjectDialogs, ReplicateKeepsItsGridAndSpacingInRange)
         CReplicateDlg dialog(view);
         std::wstring message;
         EXPECT_EQ(Enter(IDD_REPLICATE, c.control, c.text, dialog, message), c.taken) << c.text;
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_FALSE(message.empty());
+        }
     }
     CReplicateDlg dialog(view);
     CAnsweredDialog::SetAnswer(IDD_REPLICATE, [](CDialog& shown) {

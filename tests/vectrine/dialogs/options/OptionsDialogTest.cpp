@@ -135,8 +135,9 @@ TEST_F(OptionsDialog, RefusedEntriesGiveTheirMessageKeepThePageAndStoreNothing)
             return IDCANCEL;
         });
         ASSERT_EQ(s_boxes.size(), 2u);
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_EQ(s_boxes[0], c.message);
+        }
     }
     EXPECT_EQ(CPreferences::Tools().GetUndoOrderingLevel(), undo);
 }

@@ -322,10 +322,12 @@ TEST(ExportReductionTest, DitheringFollowsTheOptions)
             EXPECT_TRUE(white == 0 || white == 64 * 64);
         else
             EXPECT_NEAR(white / 4096.0, 100 / 255.0, 0.06);
-        if (dither == 1)
+        if (dither == 1) {
             EXPECT_TRUE(repeats);
-        if (dither == 2)
+        }
+        if (dither == 2) {
             EXPECT_FALSE(repeats);
+        }
         ImgFreeBitmap(&bitmap);
     }
     // Four bits take the sixteen colours.

@@ -279,8 +279,9 @@ TEST_F(DocFileTest, OlderVersionsSaveAsCurrentDocumentsThatReopenEqual)
         EXPECT_EQ(opened.GetDocModel().GetDocSheetSize(), source->GetDocModel().GetDocSheetSize());
         EXPECT_EQ(opened.GetDocModel().GetMargins(), source->GetDocModel().GetMargins());
         EXPECT_TRUE(opened.GetDocModel().IsOptionalFacingPages());
-        if (c.version < 13)
+        if (c.version < 13) {
             EXPECT_EQ(opened.GetColourScheme().GetAt(0)->GetRGB(), RGB(10, 20, 30)) << "the older table's first colour";
+        }
         if (c.version == 20) {
             // The older curve record became a current curve in document units.
             CLayer* layer = opened.GetSpread(0)->GetLayer(0);
@@ -416,8 +417,9 @@ TEST_F(DocFileTest, ColoursFollowTheVersion)
         CVectrineDoc doc;
         ASSERT_TRUE(Open(doc, PathOf("colours.vnd")));
         EXPECT_EQ(doc.GetColourTable() == source->GetColourTable(), c.tableFromFile);
-        if (c.schemeName)
+        if (c.schemeName) {
             EXPECT_EQ(doc.GetColourScheme().GetName(), CString(c.schemeName));
+        }
     }
 }
 

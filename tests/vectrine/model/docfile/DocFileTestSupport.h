@@ -124,8 +124,9 @@ inline void ExpectSameDrawing(CVectrineDoc& a, CVectrineDoc& b, bool printInfo =
                             << ": " << from(x) << " / " << from(y);
     }
     EXPECT_TRUE(a.GetDrawingScale() == b.GetDrawingScale());
-    if (printInfo)
+    if (printInfo) {
         EXPECT_TRUE(static_cast<const QuarnUiGdi::CDocPrintInfo&>(a.GetPrintInfo()) == b.GetPrintInfo());
+    }
     EXPECT_TRUE(a.GetDatabase() == b.GetDatabase());
     EXPECT_TRUE(a.GetColourTable() == b.GetColourTable());
     EXPECT_EQ(a.GetConnectorMan().GetStandoff(), b.GetConnectorMan().GetStandoff());

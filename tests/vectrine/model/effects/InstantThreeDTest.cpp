@@ -47,8 +47,9 @@ TEST(InstantThreeD, OnByteDecidesTheAppletAndParametersRoundTrip)
         EXPECT_EQ(loaded.IsPresent(), on != 0);
         EXPECT_EQ(loaded.IsEnabled(), on != 0);
         EXPECT_TRUE(loaded.GetParameters() == Deep());
-        if (on)
+        if (on) {
             EXPECT_TRUE(loaded.GetApplet()->GetParameters() == Deep());
+        }
         EXPECT_EQ(Hex(StoreArchive([&](CArchive& ar) { loaded.Serialize(ar); })), Hex(stored));
     }
     // A damaged parameter record is refused: another schema, a depth that is

@@ -51,8 +51,9 @@ protected:
     {
         auto doc = std::make_unique<CVectrineDoc>();
         doc->SetDocModel(Model(facing, leftStart));
-        if (pages > 1)
+        if (pages > 1) {
             EXPECT_TRUE(doc->InsertPages(1, pages - 1));
+        }
         for (int id = 0; id < pages; ++id)
             Mark(*doc, id, std::to_wstring(id).c_str());
         return doc;

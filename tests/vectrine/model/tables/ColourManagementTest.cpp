@@ -91,8 +91,9 @@ TEST_F(ColourManagementTest, ProfilesAreFoundByNameInTheUsersAndTheSystemsFolder
     EXPECT_EQ(ResolveColourProfile(L"sRGB.icc"), Win(kSystemProfiles / "sRGB.icc"));
     // The default CMYK profile stands for the PostScript interpreter's.
     const CString cmyk = ResolveColourProfile(L"EuroscaleCoated.icc");
-    if (std::filesystem::exists(kSystemProfiles / "ghostscript" / "default_cmyk.icc"))
+    if (std::filesystem::exists(kSystemProfiles / "ghostscript" / "default_cmyk.icc")) {
         EXPECT_EQ(cmyk, Win(kSystemProfiles / "ghostscript" / "default_cmyk.icc"));
+    }
 }
 
 TEST_F(ColourManagementTest, TheScreenTransformConvertsAsLittleCmsDoes)

@@ -83,8 +83,9 @@ TEST_F(ColourTablesTest, EveryColourKindRoundTripsThroughTheArchive)
     EXPECT_EQ(read->GetCount(), 22);
     // A linked colour without a base equals nothing, itself included.
     for (int i = 0; i < 22; ++i)
-        if (i != 20)
+        if (i != 20) {
             EXPECT_TRUE(*read->GetAt(i) == *table.GetAt(i)) << i;
+        }
     const auto* baseless = dynamic_cast<const CLinkedColour*>(read->GetAt(20));
     ASSERT_NE(baseless, nullptr);
     EXPECT_EQ(baseless->GetName(), CString(L"No base"));

@@ -477,8 +477,9 @@ TEST_F(DatabaseTest, TheDatabaseAsTextAndBack)
         CDatabase again;
         TextToDatabase(DatabaseToText(database), again);
         EXPECT_TRUE(again == database);
-        if (c.fields.empty())
+        if (c.fields.empty()) {
             EXPECT_EQ(DatabaseToText(database), CString());
+        }
     }
     // A null character is part of a name (the fuzz target found a text
     // with one that never ended).

@@ -116,8 +116,9 @@ TEST(LinkedColour, RecordsOfBothSchemasRead)
         EXPECT_EQ(colour.GetName(), CString(L"Old"));
         EXPECT_EQ(colour.GetTint(), 10);
         ASSERT_EQ(colour.GetBase() != nullptr, c.hasBase);
-        if (c.hasBase)
+        if (c.hasBase) {
             EXPECT_TRUE(*colour.GetBase() == *scheme.GetAt(c.index));
+        }
     }
 }
 

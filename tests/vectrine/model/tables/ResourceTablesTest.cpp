@@ -69,10 +69,12 @@ TEST_F(ResourceTablesTest, LineStyleTableFirstRunGivesTheBuiltInStylesAndWritesT
         const CLineStyle* style = table.GetAt(c.index);
         ASSERT_NE(style, nullptr);
         EXPECT_TRUE(c.kind(style));
-        if (c.width >= 0)
+        if (c.width >= 0) {
             EXPECT_EQ(style->GetWidth(), c.width);
-        if (c.styleId >= 0)
+        }
+        if (c.styleId >= 0) {
             EXPECT_EQ(style->GetStyleId(), c.styleId);
+        }
         EXPECT_EQ(style->GetStartLineEnd(), c.start);
         EXPECT_EQ(style->GetFinishLineEnd(), c.finish);
         EXPECT_TRUE(style->IsInternalEnds());

@@ -123,8 +123,9 @@ protected:
             ASSERT_TRUE(brush->SerializeFile(FALSE));
         }
         ASSERT_TRUE(Machine().Set(L"Directories", L"Brushes", Win(installed)));
-        if (stamp != 0)
+        if (stamp != 0) {
             ASSERT_TRUE(Machine().Set(L"Install", L"Brushes Install Time", stamp));
+        }
     }
 
     fs::path UserBrushes() const { return UserArea() / "Brushes"; }

@@ -177,7 +177,8 @@ TEST(GradientPainters, APaintedFillSpansItsRectangle)
         EXPECT_LE(grey(c.rect.left), 8) << c.rect.left;
         EXPECT_NEAR(grey(c.rect.CenterPoint().x), 128, 8);
         EXPECT_GE(grey(c.rect.right - 1), 247);
-        if (c.rect.left > 0)
+        if (c.rect.left > 0) {
             EXPECT_EQ(surface.at(c.rect.left - 1, y), kUntouched) << "nothing outside the rectangle";
+        }
     }
 }

@@ -114,8 +114,9 @@ TEST_F(CurveToolTest, CreationModesBuildTheirSegments)
         EXPECT_EQ(UndoText(), CString(c.undo));
         ASSERT_NE(Curve(), nullptr);
         EXPECT_EQ(Curve()->IsClosed() != FALSE, c.closed);
-        if (c.closed)
+        if (c.closed) {
             EXPECT_EQ(Curve()->GetPoint(0), Curve()->GetPoint(Curve()->GetPointCount() - 1));
+        }
     }
 }
 

@@ -245,8 +245,9 @@ TEST_F(LineToolsTest, TheSmoothnessSlidersFollowAndChangeTheirTools)
     // The bar as the main frame fills it for the tool: the slider over its button.
     auto sliderFor = [&](UINT id, QUISpinEditSlider& slider) {
         bar.SetButtonIds(&id, 1);
-        if (slider.GetSafeHwnd() == nullptr)
+        if (slider.GetSafeHwnd() == nullptr) {
             EXPECT_TRUE(slider.Create(WS_CHILD, CRect(0, 0, 150, 22), &bar, id));
+        }
         EXPECT_TRUE(bar.SetControlButton(id, &slider, 150));
     };
     struct Case {

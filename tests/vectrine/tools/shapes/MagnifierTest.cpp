@@ -65,8 +65,9 @@ TEST_F(MagnifierTest, ThePickerReadsTheDrawingUnderItsFeedback)
     view->ClientToScreen(&screen);
     picker.PickAt(screen.x, screen.y);
     ASSERT_NE(picker.GetPicked(), nullptr);
-    if (picker.GetMagnifier() != nullptr && picker.GetMagnifier()->GetSafeHwnd() != nullptr)
+    if (picker.GetMagnifier() != nullptr && picker.GetMagnifier()->GetSafeHwnd() != nullptr) {
         EXPECT_EQ(picker.GetMagnifier()->GetSource(), CRect(screen.x - 5, screen.y - 5, screen.x + 6, screen.y + 6));
+    }
     picker.Stop();
     EXPECT_EQ(picker.GetPicked(), nullptr);
 }

@@ -190,7 +190,8 @@ TEST(PrintPageList, ReadsRangesAndRefusesTheRest)
                            Case { L"1234567", false, {} } }) {
         std::vector<int> pages;
         EXPECT_EQ(CPrintPropertySheet::ParsePageList(c.text, 6, pages), c.ok) << CStringA(c.text).GetString();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(pages, c.pages) << CStringA(c.text).GetString();
+        }
     }
 }

@@ -100,8 +100,9 @@ protected:
     // that every page looks different.
     void MakePages(int count)
     {
-        if (count > 1)
+        if (count > 1) {
             ASSERT_TRUE(m_doc->InsertPages(1, count - 1));
+        }
         for (int id = 0; id < count; ++id) {
             const int spread = m_doc->GetDocModel().GetSpreadIdForPageId(id);
             const CRect page = m_doc->GetDocModel().GetPageRect(id);
