@@ -112,18 +112,6 @@ protected:
 
     std::vector<UINT> AnsweredDialogs() const override { return { IDD_STORY_EDITOR }; }
 
-    CArtTextDo* PlaceText(const CString& words, const CPoint& at)
-    {
-        Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
-        text->SetDocumentRoot(&doc->GetStoryRoot());
-        text->SetText(words);
-        doc->GetObjectDefaults().ApplyTo(text.Get(), false);
-        text->MoveOriginTo(at.x, at.y);
-        doc->GetSpread(0)->AddObject(text.Get());
-        text->GetRotationCentre();
-        return text.Get();
-    }
-
     // A rectangle with text inside it.
     CPolyCurveDo* PlaceWithText(const CRect& rect, const CString& words)
     {

@@ -8,9 +8,7 @@
 #include "Vectrine/CommandsRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/ViewRes.h"
-#include "model/defaults/ObjectDefaults.h"
 #include "model/objects/GroupDo.h"
-#include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/TextAtt.h"
 #include "model/stdobj/ContextIds.h"
 #include "model/stdobj/PopupMenuDef.h"
@@ -91,18 +89,6 @@ protected:
     {
         ::VnSetTrackPopupMenuHook(m_previous);
         RunningProgram::TearDown();
-    }
-
-    CArtTextDo* PlaceText(const CString& words, const CPoint& at)
-    {
-        Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
-        text->SetDocumentRoot(&doc->GetStoryRoot());
-        text->SetText(words);
-        doc->GetObjectDefaults().ApplyTo(text.Get(), false);
-        text->MoveOriginTo(at.x, at.y);
-        doc->GetSpread(0)->AddObject(text.Get());
-        text->GetRotationCentre();
-        return text.Get();
     }
 
     // The window point of a point of the first spread.
