@@ -21,7 +21,9 @@
 #include <Story/Story.h>
 
 #include <afxcmn.h>
+#include <winuser_comboinfo.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -31,6 +33,9 @@ constexpr LPCTSTR kValue = L"TextEditor";
 constexpr int kToolBarHeight = 27;
 constexpr int kSpacerIndex = 13;
 constexpr int kZoomIndex = 12;
+constexpr int kSizeIndex = 2;
+// The size box's least width; its font may ask for more.
+constexpr int kSizeBoxWidth = 60;
 
 // The bar, position by position: command, image (-1: a separator), style, width.
 struct ToolButton
@@ -43,7 +48,7 @@ struct ToolButton
 const std::array<ToolButton, 16> kButtons = { {
     { ID_STORYED_FONT, -1, TBBS_SEPARATOR, 120 },
     { ID_SEPARATOR, -1, TBBS_SEPARATOR, 10 },
-    { ID_STORYED_SIZE, -1, TBBS_SEPARATOR, 60 },
+    { ID_STORYED_SIZE, -1, TBBS_SEPARATOR, kSizeBoxWidth },
     { ID_SEPARATOR, -1, TBBS_SEPARATOR, 10 },
     { ID_STORYED_BOLD, 0, TBBS_CHECKBOX, 0 },
     { ID_STORYED_ITALIC, 1, TBBS_CHECKBOX, 0 },
@@ -254,11 +259,37 @@ void CStoryEditor::CreateToolBar()
     if (!m_pFace->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 200), this, ID_STORYED_FONT))
         m_pFace.reset();
     m_pSize = std::make_unique<CTPCbFontSize>(3);
-    if (!m_pSize->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(0, 0, 60, 200), this, ID_STORYED_SIZE))
+    if (!m_pSize->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(0, 0, kSizeBoxWidth, 200), this,
+                         ID_STORYED_SIZE))
         m_pSize.reset();
+    else
+        m_toolBar.SetButtonInfo(kSizeIndex, ID_STORYED_SIZE, TBBS_SEPARATOR, SizeBoxWidth());
     m_pZoom = std::make_unique<CCbZoomPercent>();
     if (!m_pZoom->Create(ID_STORYED_ZOOM, this, CPoint(0, 0)))
         m_pZoom.reset();
+}
+
+int CStoryEditor::SizeBoxWidth() const
+{
+    // The box's frame and button take what its field leaves of its width.
+    COMBOBOXINFO info {};
+    info.cbSize = sizeof(info);
+    CRect box;
+    m_pSize->GetWindowRect(&box);
+    const int chrome = ::GetComboBoxInfo(m_pSize->GetSafeHwnd(), &info)
+                           ? box.Width() - (info.rcItem.right - info.rcItem.left)
+                           : ::GetSystemMetrics(SM_CXVSCROLL) + 4 * ::GetSystemMetrics(SM_CXEDGE);
+    CClientDC dc(m_pSize.get());
+    CFont* pOld = dc.SelectObject(m_pSize->GetFont());
+    int widest = 0;
+    for (int i = 0; i < m_pSize->GetCount(); ++i) {
+        CString text;
+        m_pSize->GetLBText(i, text);
+        widest = std::max(widest, static_cast<int>(dc.GetTextExtent(text).cx));
+    }
+    if (pOld != nullptr)
+        dc.SelectObject(pOld);
+    return std::max(kSizeBoxWidth, widest + chrome);
 }
 
 BOOL CStoryEditor::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -427,7 +458,7 @@ void CStoryEditor::LayOut(int cx, int cy)
             pCombo->SetWindowPos(CWnd::FromHandle(HWND_TOP), rect.left, rect.top, rect.Width(), listHeight, SWP_NOACTIVATE);
         };
         place(m_pFace.get(), 0, 200);
-        place(m_pSize.get(), 2, 200);
+        place(m_pSize.get(), kSizeIndex, 200);
         place(m_pZoom.get(), kZoomIndex, 100);
     }
     if (m_pEdit && m_pEdit->GetSafeHwnd() != nullptr) {

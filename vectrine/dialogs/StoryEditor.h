@@ -115,6 +115,8 @@ protected:
 
 private:
     void CreateToolBar();
+    // Wide enough for the longest size it lists, in its own font.
+    int SizeBoxWidth() const;
     void LayOut(int cx, int cy);
     void ApplyShowFormatting();
     void SaveInfo();

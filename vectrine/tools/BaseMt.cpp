@@ -6,6 +6,7 @@
 #include "tools/PenTablet.h"
 #include "view/ViewSurfaceDC.h"
 #include "model/settings/Preferences.h"
+#include "model/stdobj/CommandFunctions.h"
 #include "model/stdobj/PopupMenuDef.h"
 #include "app/VectrineApp.h"
 #include "model/document/VectrineDoc.h"
@@ -27,8 +28,10 @@
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionBox.h"
 #include "tools/ToolCt.h"
+#include "tools/ruler/RulerMt.h"
 #include "view/VectrineView.h"
 
+#include <QUI/MenuMgr.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
 
 #include <Q2DPolyPolygon.h>
@@ -47,6 +50,8 @@ bool IsWholeUnits(double value)
 }
 
 constexpr int kPanCursor = 439;
+// The menu of the paper, where nothing is selected.
+constexpr LPCTSTR kPageMenu = L"VectrinePage";
 
 CString LoadText(UINT id)
 {
@@ -718,12 +723,31 @@ void CBaseMt::OnRButtonDown(CVectrineView* pView, UINT flags, const CPoint& wind
     SelectAtPoint(flags, layout);
 }
 
-void CBaseMt::OnRButtonUp(CVectrineView*, UINT, const CPoint& window)
+void CBaseMt::OnRButtonUp(CVectrineView* pView, UINT, const CPoint& window)
 {
-    // The named context menus are the main frame's; a view without one
-    // shows none.
-    if (!m_bDragging)
-        m_ptLastPointer = window;
+    if (m_bDragging)
+        return;
+    m_ptLastPointer = window;
+    CPoint screen = window;
+    if (pView->GetSafeHwnd() != nullptr)
+        pView->ClientToScreen(&screen);
+    // The press selected what is under the pointer: its kind names the menu.
+    const CPopupMenuDef& table = CPopupMenuDef::GetCommandGroupTable();
+    UINT context = static_cast<UINT>(GetSelectionContextId(pView->GetSelection()));
+    if (!table.HasMenu(context))
+        context = CBaseDo::ContextDefault;
+    if (context != CBaseDo::ContextNone || CRulerMt::IsUnitsMenuOpen()) {
+        table.Track(context, screen.x, screen.y, pView);
+        return;
+    }
+    // The paper's menu, less the item that is not for this kind of document.
+    HMENU hMenu = QUIMenuMgr::Instance().GetDefaultMenu(kPageMenu);
+    if (hMenu == nullptr)
+        return;
+    const CVectrineDoc* pDoc = pView->GetDocument();
+    ::RemoveMenu(hMenu, pDoc != nullptr && pDoc->IsAnimation() ? 10 : 11, MF_BYPOSITION);
+    TrackPopup(nullptr, hMenu, screen.x, screen.y, pView);
+    ::DestroyMenu(hMenu);
 }
 
 void CBaseMt::OnMButtonDown(CVectrineView* pView, UINT flags, const CPoint& window)

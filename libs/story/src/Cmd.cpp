@@ -155,16 +155,19 @@ void CCmdScaleText::Apply(CSelection& selection)
     CStory& story = *selection.GetStory();
     const int first = selection.GetFirst(), last = selection.GetLast();
     m_undo.StoreRange(story, first, last);
-    const double mean = std::sqrt(std::fabs(m_sx * m_sy));
-    for (int g = first; g < last; ++g) {
-        const CGlyphAtts& atts = story.GetGlyphAtts(g);
-        CGlyphAttsDelta delta;
-        delta.SetInt(GlyphIntSize, std::max(1, static_cast<int>(std::lround(atts.GetInt(GlyphIntSize) * mean))));
-        if (mean > 0)
-            delta.SetFloat(GlyphFloatWidth, atts.GetFloat(GlyphFloatWidth) * std::fabs(m_sx) / mean);
-        story.SetGlyphAtts(g, delta.Apply(atts));
-    }
+    for (int g = first; g < last; ++g)
+        story.SetGlyphAtts(g, Scale(story.GetGlyphAtts(g)));
     selection.UpdateAtts();
+}
+
+CGlyphAtts* CCmdScaleText::Scale(const CGlyphAtts& atts) const
+{
+    const double mean = std::sqrt(std::fabs(m_sx * m_sy));
+    CGlyphAttsDelta delta;
+    delta.SetInt(GlyphIntSize, std::max(1, static_cast<int>(std::lround(atts.GetInt(GlyphIntSize) * mean))));
+    if (mean > 0)
+        delta.SetFloat(GlyphFloatWidth, atts.GetFloat(GlyphFloatWidth) * std::fabs(m_sx) / mean);
+    return delta.Apply(atts);
 }
 
 void CCmdScaleText::Unapply(CSelection& selection)

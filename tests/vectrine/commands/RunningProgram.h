@@ -14,10 +14,12 @@
 #include "app/VectrineApp.h"
 #include "browser/VNTemplate.h"
 #include "dialogs/AnsweredDialog.h"
+#include "model/defaults/ObjectDefaults.h"
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/ArtTextDo.h"
 #include "model/selection/Selection.h"
 #include "model/stdobj/StudioNotify.h"
 #include "view/VectrineView.h"
@@ -216,6 +218,20 @@ protected:
         // hold it from the start.
         object->GetRotationCentre();
         return object.Get();
+    }
+
+    // Free text in the document defaults' text attributes, its origin at a
+    // point of the drawing's first spread.
+    CArtTextDo* PlaceText(const CString& words, const CPoint& at) const
+    {
+        Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
+        text->SetDocumentRoot(&doc->GetStoryRoot());
+        text->SetText(words);
+        doc->GetObjectDefaults().ApplyTo(text.Get(), false);
+        text->MoveOriginTo(at.x, at.y);
+        doc->GetSpread(0)->AddObject(text.Get());
+        text->GetRotationCentre();
+        return text.Get();
     }
 
     void Select(std::initializer_list<CBaseDo*> objects) const

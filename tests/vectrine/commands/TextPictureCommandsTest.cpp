@@ -4,6 +4,7 @@
 // before the command byte for byte, after Redo the form after it.
 #include "RunningProgram.h"
 
+#include "Vectrine/CommandsRes.h"
 #include "Vectrine/MainFrameRes.h"
 #include "Vectrine/ShapeToolsRes.h"
 #include "Vectrine/TextDialogsRes.h"
@@ -110,18 +111,6 @@ protected:
     }
 
     std::vector<UINT> AnsweredDialogs() const override { return { IDD_STORY_EDITOR }; }
-
-    CArtTextDo* PlaceText(const CString& words, const CPoint& at)
-    {
-        Kernel::CPtr<CArtTextDo> text(new CArtTextDo);
-        text->SetDocumentRoot(&doc->GetStoryRoot());
-        text->SetText(words);
-        doc->GetObjectDefaults().ApplyTo(text.Get(), false);
-        text->MoveOriginTo(at.x, at.y);
-        doc->GetSpread(0)->AddObject(text.Get());
-        text->GetRotationCentre();
-        return text.Get();
-    }
 
     // A rectangle with text inside it.
     CPolyCurveDo* PlaceWithText(const CRect& rect, const CString& words)
@@ -975,6 +964,68 @@ TEST_F(TextPictureCommands, EditTextGivesAShapeTextAndEmptiedTakesItAway)
     Command(ID_EDIT_UNDO);
     ASSERT_NE(shape->GetTextAtt(), nullptr);
     EXPECT_EQ(StoryOf(shape).GetText(), CString(L"Label"));
+}
+
+// The text Edit Text gives a shape or a group without one is kept only with
+// what was written in it: Cancel, OK on nothing, OK on an emptied text, or
+// an editor that cannot open leave the drawing, both undo lists and the
+// saved state as they were.
+TEST_F(TextPictureCommands, EditTextLeftWithoutWordsLeavesTheDrawingAndItsHistoryAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        bool group;
+        const wchar_t* typed;
+        int button;
+    };
+    const Case cases[] = {
+        { "a shape, cancelled", false, L"Typed", IDCANCEL },
+        { "a shape, nothing written", false, nullptr, IDOK },
+        { "a shape, written and emptied", false, L"", IDOK },
+        // Two texts are more than the editor takes: it does not open.
+        { "a group of two shapes", true, L"Typed", IDOK },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        CPolyCurveDo* first = Place(CRect(10000, 10000, 60000, 40000));
+        CPolyCurveDo* second = Place(CRect(70000, 10000, 120000, 40000));
+        CPolyCurveDo* third = Place(CRect(130000, 10000, 180000, 40000));
+        if (c.group) {
+            Select({ first, second });
+            Command(ID_ARRANGE_GROUP);
+        }
+        // A step to undo and one to redo beside whatever is there.
+        Select({ third });
+        Command(ID_EDIT_CLEAR);
+        Command(ID_EDIT_UNDO);
+        Select({ At(0) });
+        ASSERT_EQ(view->GetSelection()->GetCount(), 1);
+        const std::string before = ArchiveForm();
+        QCCmdStack& stack = doc->GetCmdStack();
+        const int undoSteps = stack.UndoSize(), redoSteps = stack.RedoSize();
+        const CString undoText = UndoText();
+        const long changes = stack.ChangeCount();
+        int opened = 0;
+        CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [&opened, &c](CDialog& dialog) {
+            ++opened;
+            if (c.typed != nullptr && *c.typed == 0)
+                dialog.SetDlgItemText(IDC_STORY_EDITOR_TEXT, L"Written");
+            if (c.typed != nullptr)
+                dialog.SetDlgItemText(IDC_STORY_EDITOR_TEXT, c.typed);
+            return c.button;
+        });
+        Command(ID_TEXT_STORY_EDITOR);
+        EXPECT_EQ(opened, c.group ? 0 : 1);
+        for (CBaseDo* pShape : { static_cast<CBaseDo*>(first), static_cast<CBaseDo*>(second) })
+            EXPECT_EQ(pShape->GetTextAtt(), nullptr);
+        EXPECT_TRUE(SameForm(ArchiveForm(), before));
+        EXPECT_EQ(stack.UndoSize(), undoSteps);
+        EXPECT_EQ(stack.RedoSize(), redoSteps);
+        EXPECT_EQ(UndoText(), undoText);
+        EXPECT_EQ(stack.ChangeCount(), changes);
+        EXPECT_EQ(doc->GetStoryRoot().GetStoryCount(), 0);
+    }
 }
 
 TEST_F(TextPictureCommands, JoinCurvesTurnsTheCurvesSoThatTheNearestEndsMeet)

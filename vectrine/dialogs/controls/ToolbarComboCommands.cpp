@@ -1,5 +1,7 @@
 #include "dialogs/controls/ToolbarComboCommands.h"
 
+#include "model/stdobj/CommandFunctions.h"
+
 #include <QUI/ToolBarButtonWnd.h>
 
 namespace {
@@ -48,22 +50,7 @@ BOOL TrackComboMenu(CWnd* pOwner, CMenu* pMenu, int x, int y, CComboBox* pCombo)
         return FALSE;
     CComboBox* previous = g_pCurrentCombo;
     g_pCurrentCombo = pCombo;
-    // Without TPM_RETURNCMD the result only says the menu ran; its command is posted.
-    const BOOL chosen = pMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, pOwner);
-    if (chosen) {
-        const DWORD start = ::GetTickCount();
-        MSG msg;
-        while (::GetTickCount() - start < 50) {
-            if (!::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                ::Sleep(0);
-                continue;
-            }
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-            if (msg.message == WM_COMMAND)
-                break;
-        }
-    }
+    const bool chosen = TrackPopup(pOwner, pMenu->GetSafeHmenu(), x, y, nullptr);
     g_pCurrentCombo = previous;
-    return chosen;
+    return chosen ? TRUE : FALSE;
 }

@@ -16,3 +16,28 @@ LRESULT DispatchNotifyCommand(CCmdTarget* target, UINT controlId, UINT code, NMH
 }
 
 void SendMainWindowCommand(UINT commandId) { GetDocumentHost().SendCommand(commandId); }
+
+bool TrackPopup(CWnd* owner, HMENU menu, int x, int y, CWnd* window)
+{
+    if (owner == nullptr || owner->GetSafeHwnd() == nullptr)
+        owner = AfxGetMainWnd();
+    if (owner == nullptr || owner->GetSafeHwnd() == nullptr)
+        owner = window;
+    if (menu == nullptr || owner == nullptr || owner->GetSafeHwnd() == nullptr)
+        return false;
+    if (!::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, owner->GetSafeHwnd(), nullptr))
+        return false;
+    const DWORD start = ::GetTickCount();
+    MSG msg;
+    while (::GetTickCount() - start < 50) {
+        if (!::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::Sleep(0);
+            continue;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+        if (msg.message == WM_COMMAND)
+            break;
+    }
+    return true;
+}

@@ -1,6 +1,7 @@
 #include "model/stdobj/PopupMenuDef.h"
 
 #include "model/host/DocumentHost.h"
+#include "model/stdobj/CommandFunctions.h"
 
 #include "Vectrine/StdObjRes.h"
 
@@ -114,9 +115,9 @@ bool CPopupMenuDef::Track(UINT contextId, int x, int y, CWnd* window) const
         if (!popup)
             return false;
     }
-    const BOOL tracked = popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x + 2, y + 2, window);
+    const bool tracked = TrackPopup(nullptr, popup->GetSafeHmenu(), x + 2, y + 2, window);
     menu.DestroyMenu();
-    return tracked != FALSE;
+    return tracked;
 }
 
 bool CPopupMenuDef::RunDefault(UINT contextId, CWnd* window) const

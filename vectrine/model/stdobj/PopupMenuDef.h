@@ -35,8 +35,9 @@ public:
     UINT GetItem(UINT contextId) const;
     CString GetItemText(UINT contextId) const;
 
-    // Shows the context's menu at (x + 2, y + 2) on the screen; false when
-    // there is none or it cannot be built.
+    // Shows the context's menu at (x + 2, y + 2) on the screen, owned by the
+    // main window (the window given when there is none), and runs the
+    // command chosen; false when there is none or it cannot be built.
     bool Track(UINT contextId, int x, int y, CWnd* window) const;
     // Sends the default command to the window (the main window when none
     // is given); false when the context is unknown.

@@ -140,6 +140,9 @@ public:
     CCmdScaleText(double sx, double sy) : m_sx(sx), m_sy(sy) {}
     QCCmd* Clone() const override { return new CCmdScaleText(m_sx, m_sy); }
 
+    // The attributes scaled as the command scales a glyph's.
+    CGlyphAtts* Scale(const CGlyphAtts& atts) const;
+
 protected:
     void Apply(CSelection& selection) override;
     void Unapply(CSelection& selection) override;

@@ -6,6 +6,7 @@
 // or types, with the CBN_ codes a combo box sends.
 #include "Controls.h"
 #include "ItemStore.h"
+#include <winuser_comboinfo.h>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -488,6 +489,37 @@ LRESULT OnGetDroppedControlRect(const Msg &m)
     return TRUE;
 }
 
+// The geometry the style gives the widget at its present size (which holds
+// while resize events wait for a hidden widget to show).
+LRESULT OnGetComboBoxInfo(const Msg &m)
+{
+    COMBOBOXINFO *info = m.Pointer<COMBOBOXINFO>();
+    QComboBox *combo = ComboOf(m.hwnd);
+    if (!info || info->cbSize != sizeof(COMBOBOXINFO) || !combo)
+        return FALSE;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.subControls = QStyle::SC_All;
+    QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    if (const QLineEdit *edit = combo->lineEdit()) {
+        // The line edit lies over the field and keeps its text two pixels
+        // in from either side, inside its own text margins.
+        constexpr int kEditMargin = 2;
+        field = field.marginsRemoved(edit->textMargins()).adjusted(kEditMargin, 0, -kEditMargin, 0);
+    }
+    const QRect button = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+    const auto toRect = [](const QRect &r) { return RECT { r.left(), r.top(), r.left() + r.width(), r.top() + r.height() }; };
+    info->rcItem = toRect(field);
+    info->rcButton = toRect(button);
+    info->stateButton = m.state.dropped ? STATE_SYSTEM_PRESSED : 0;
+    info->hwndCombo = m.hwnd;
+    info->hwndItem = nullptr;
+    info->hwndList = nullptr;
+    return TRUE;
+}
+
 LRESULT OnLimitText(const Msg &m)
 {
     m.state.limit = static_cast<int>(m.wParam);
@@ -587,6 +619,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         { CB_SHOWDROPDOWN, &OnShowDropDown },
         { CB_GETDROPPEDSTATE, [](const Msg &m) -> LRESULT { return m.state.dropped; } },
         { CB_GETDROPPEDCONTROLRECT, &OnGetDroppedControlRect },
+        { CB_GETCOMBOBOXINFO, &OnGetComboBoxInfo },
         { CB_LIMITTEXT, &OnLimitText },
         { CB_SETEDITSEL, &OnSetEditSel },
         { CB_GETEDITSEL, &OnGetEditSel },
@@ -612,3 +645,8 @@ void RegisterComboBoxClass()
 }
 
 } // namespace vn::user::ctl
+
+BOOL GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO pcbi)
+{
+    return SendMessageW(hwndCombo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(pcbi)) == TRUE;
+}

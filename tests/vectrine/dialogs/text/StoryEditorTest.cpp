@@ -19,6 +19,7 @@
 #include <Story/Story.h>
 
 #include <afxcmn.h>
+#include <winuser_comboinfo.h>
 
 #include <filesystem>
 
@@ -387,6 +388,44 @@ TEST_F(StoryEditor, TheBarAndTheTextFollowTheWindowsSize)
             EXPECT_EQ(edit.right, client.right) << width;
             EXPECT_EQ(edit.bottom, client.bottom - 2) << width;
         }
+        return IDCANCEL;
+    });
+    Command(ID_TEXT_STORY_EDITOR);
+}
+
+// The size box is as wide as its font needs for the usual sizes: its field
+// shows each whole, and the bar makes room for the box.
+TEST_F(StoryEditor, TheSizeBoxShowsTheUsualSizesWhole)
+{
+    PlaceText(L"Sized");
+    CAnsweredDialog::SetAnswer(IDD_STORY_EDITOR, [&](CDialog& dialog) {
+        auto& editor = static_cast<CStoryEditor&>(dialog);
+        CWnd* pSize = dialog.GetDlgItem(ID_STORYED_SIZE);
+        EXPECT_NE(pSize, nullptr);
+        if (pSize == nullptr)
+            return IDCANCEL;
+        COMBOBOXINFO info {};
+        info.cbSize = sizeof(info);
+        EXPECT_TRUE(::GetComboBoxInfo(pSize->GetSafeHwnd(), &info));
+        CClientDC dc(pSize);
+        CFont* pOld = dc.SelectObject(pSize->GetFont());
+        for (const wchar_t* size : { L"4.00pt", L"12.00pt", L"144.00pt", L"300.00pt" })
+            EXPECT_LE(dc.GetTextExtent(size).cx, info.rcItem.right - info.rcItem.left) << CStringA(size).GetString();
+        dc.SelectObject(pOld);
+        CRect place, next, box;
+        editor.GetToolBar().GetItemRect(2, &place);
+        editor.GetToolBar().GetItemRect(3, &next);
+        pSize->GetWindowRect(&box);
+        dialog.ScreenToClient(&box);
+        EXPECT_EQ(box.left, place.left);
+        EXPECT_EQ(box.Width(), place.Width());
+        EXPECT_GE(next.left, box.right);
+
+        pSize->SetWindowText(L"144.00pt");
+        dialog.ShowWindow(SW_SHOW);
+        std::filesystem::create_directories(VN_TEST_OUTPUT);
+        dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        EXPECT_TRUE(::VnSaveWindowImage(dialog.m_hWnd, CString(VN_TEST_OUTPUT "/story-editor-size-box.png")));
         return IDCANCEL;
     });
     Command(ID_TEXT_STORY_EDITOR);

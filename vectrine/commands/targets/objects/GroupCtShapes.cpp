@@ -4,6 +4,7 @@
 #include "model/settings/SettingsNames.h"
 
 #include "Vectrine/ShapeEditRes.h"
+#include "Vectrine/TextRes.h"
 #include "Vectrine/ToolsRes.h"
 #include "dialogs/objects/BlendStepsDlg.h"
 #include "model/commands/CmdEnvelope.h"
@@ -11,14 +12,20 @@
 #include "model/document/DocHint.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
+#include "model/objects/CombineDo.h"
+#include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
 #include "model/objects/blends/Blend.h"
 #include "model/objects/containers/EnvelopeDo.h"
+#include "model/objects/containers/PortholeDo.h"
+#include "model/objects/containers/RoughenDo.h"
 #include "model/objects/containers/Rotate3dDo.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/CurveTextDo.h"
 #include "model/selection/Selection.h"
 #include "model/settings/Preferences.h"
+#include "model/stdobj/ContextIds.h"
+#include "model/stdobj/PopupMenuDef.h"
 #include "model/tables/gallery/CurveStyles.h"
 #include "model/undo/ObjectPlacing.h"
 #include "model/undo/UndoAdd.h"
@@ -31,6 +38,8 @@
 #include <QUI/FlyoutBar.h>
 #include <Q2DEnvelopeStyles.h>
 #include <Q2DLtGeneral.h>
+
+#include <utility>
 
 namespace {
 
@@ -85,6 +94,16 @@ UINT FlyoutCommand(NMHDR* pHeader, LRESULT* pResult, UINT first, UINT last)
 
 CGroupCt::CGroupCt()
 {
+    // The objects this target makes have their own menus among the objects'
+    // context menus.
+    CPopupMenuDef& table = CPopupMenuDef::GetCommandGroupTable();
+    const std::pair<UINT, UINT> menus[] = {
+        { CGroupDo::ContextId, 5 },    { CCombineDo::ContextId, 6 },  { CEnvelopeDo::ContextId, 7 },
+        { IDS_TEXT_CURVETEXT_CONTEXT, 9 }, { CPortholeDo::ContextId, 14 }, { CRotate3dDo::ContextId, 15 },
+        { CRoughenDo::ContextId, 16 },
+    };
+    for (const auto& [context, item] : menus)
+        table.SetItem(context, kObjectContextMenu, item);
     CPreferences::Instance()->AddPrefConfig(this, 2);
     // The preferences were read before the first view: its target brings the
     // stored envelope in once, and later views find it in the list.

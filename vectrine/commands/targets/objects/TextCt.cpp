@@ -30,6 +30,7 @@
 #include "model/units/Measure.h"
 #include "view/VectrineView.h"
 
+#include <Common/CmdStack.h>
 #include <Common/ResString.h>
 #include <Story/Cmd.h>
 #include <Story/GlyphAtts.h>
@@ -397,20 +398,38 @@ void CTextCt::OnEditText()
     CSelection* pSelection = GetSelection();
     if (m_pDoc == nullptr || pSelection == nullptr || pSelection->GetCount() != 1)
         return;
+    // The text an object without one gets for the editor is a step of its
+    // own only when the edit is kept: Cancel, or OK with nothing written,
+    // takes it back and leaves the drawing and its undo list as they were.
+    // (An object takes a text here only while it may hold one and has none.)
+    const bool added = pSelection->HasStoryPermission(0);
+    m_pDoc->OpenCmdGroup();
     TextAttChanges::CreateOptionalText(*pSelection);
+    const auto closeAdded = [this](bool keep) {
+        if (!keep)
+            m_pDoc->GetCmdStack().Abandon();
+        m_pDoc->CloseCmdGroup();
+    };
     CBaseDo* pObject = pSelection->GetItem(0);
     CTextAtt* pFrame = pObject != nullptr ? pObject->FindTextAtt() : nullptr;
-    if (!pSelection->HasStoryPermission(3) || pFrame == nullptr || pFrame->GetStory() == nullptr)
+    if (!pSelection->HasStoryPermission(3) || pFrame == nullptr || pFrame->GetStory() == nullptr) {
+        closeAdded(false);
         return;
+    }
     const double zoom = m_pView != nullptr ? m_pView->GetZoom() : 1.0;
     const Story::CSelection& edited = pFrame->GetSelection();
     CStoryEditor editor(pFrame->GetStory(), zoom, m_pView, edited.GetFirst(), edited.GetLast());
-    if (editor.DoModal() != IDOK || !editor.IsChanged())
-        return;
-    if (editor.IsEmpty()) {
-        TextAttChanges::RemoveOptionalTextAtts(*pSelection, true);
+    if (editor.DoModal() != IDOK || !editor.IsChanged()) {
+        closeAdded(false);
         return;
     }
+    if (editor.IsEmpty()) {
+        closeAdded(false);
+        if (!added)
+            TextAttChanges::RemoveOptionalTextAtts(*pSelection, true);
+        return;
+    }
+    closeAdded(true);
     // The text with its attributes is replaced as one step.
     TextAttChanges::ApplyStoryChange(*pSelection, new Story::CCmdReplaceStory(*editor.GetStory()),
                                      QCResString(IDS_CMD_EDIT_TEXT), true);

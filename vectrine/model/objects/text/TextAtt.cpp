@@ -659,8 +659,14 @@ void CTextAtt::ScaleToRect(const CRect& newRect, const CRect& oldRect)
     ++m_suspend;
     Story::CSelection all(m_story);
     all.SelectAll();
-    Kernel::CPtr<QCCmd> cmd(new Story::CCmdScaleText(std::fabs(sx), std::fabs(sy)));
+    const Kernel::CPtr<Story::CCmdScaleText> cmd(new Story::CCmdScaleText(std::fabs(sx), std::fabs(sy)));
     cmd->BaseDo(&all);
+    // The story's end mark and the attributes an emptied story types with
+    // lie outside every selection: they scale with the glyphs, so that text
+    // typed at the end, or after everything was deleted, has the scaled size.
+    const int end = m_story->GetClientGlyphCount();
+    m_story->SetGlyphAtts(end, cmd->Scale(m_story->GetGlyphAtts(end)));
+    m_story->SetDefaultGlyphAtts(cmd->Scale(m_story->GetDefaultGlyphAtts()));
     m_selection.UpdateAtts();
     --m_suspend;
 }

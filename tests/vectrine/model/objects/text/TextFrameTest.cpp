@@ -21,7 +21,9 @@
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyleNone.h>
 #include <Story/Column.h>
+#include <Story/ControllerKey.h>
 #include <Story/Layout.h>
+#include <Story/Selection.h>
 #include <Story/Story.h>
 
 #include <gtest/gtest.h>
@@ -232,6 +234,52 @@ TEST(TextFrame, AScaledTextTakesTheScaleOnce)
         EXPECT_NEAR(back.left, before.left, 200);
         EXPECT_NEAR(back.right, before.right, 200);
         EXPECT_NEAR(back.top, before.top, 200);
+    }
+}
+
+// The end of the story scales with its glyphs: the last line is as high as
+// the scaled glyphs make it, and text typed at the end, or into the text
+// once everything was deleted, has the scaled size.
+TEST(TextFrame, AScaledTextsEndAndWhatItIsTypedWithScaleWithIt)
+{
+    CTextRoot root;
+    const struct {
+        const char* name;
+        double scale;
+    } cases[] = { { "twice the size", 2.0 }, { "a third of the size", 1.0 / 3.0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto text = MakeArtText(root.root, L"Scaled words");
+        text->SetBounds(CRect(80000, 90000, 200000, 120000));
+        Story::CStory& story = *text->GetTextAtt()->GetStory();
+        const int size = story.GetGlyphAtts(0).GetInt(Story::GlyphIntSize);
+        const int height = text->GetBoundsRect(0).Height();
+        text->Transform(Q2DLtGeneral(c.scale, 0, 0, 0, c.scale, 0));
+        const int scaled = story.GetGlyphAtts(0).GetInt(Story::GlyphIntSize);
+        ASSERT_NEAR(scaled, size * c.scale, 1);
+        const int end = story.GetClientGlyphCount();
+        EXPECT_EQ(story.GetGlyphAtts(end).GetInt(Story::GlyphIntSize), scaled);
+        EXPECT_EQ(story.GetDefaultGlyphAtts().GetInt(Story::GlyphIntSize), scaled);
+        EXPECT_NEAR(text->GetBoundsRect(0).Height(), height * c.scale, height * c.scale / 50 + 2);
+
+        Story::CSelection caret(&story);
+        // A key typed as the text tool types it.
+        const auto type = [&caret](UINT key) {
+            QCCmd* pCmd = Story::CControllerKey::OnChar(caret, key);
+            ASSERT_NE(pCmd, nullptr);
+            pCmd->BaseDo(&caret);
+            pCmd->Release();
+        };
+        caret.Select(end, end);
+        type(L'X');
+        EXPECT_EQ(story.GetText(), CString(L"Scaled wordsX"));
+        EXPECT_EQ(story.GetGlyphAtts(story.GetClientGlyphCount() - 1).GetInt(Story::GlyphIntSize), scaled);
+
+        caret.SelectAll();
+        type(VK_BACK);
+        ASSERT_TRUE(story.IsClientEmpty());
+        type(L'Y');
+        EXPECT_EQ(story.GetGlyphAtts(0).GetInt(Story::GlyphIntSize), scaled);
     }
 }
 
