@@ -249,7 +249,7 @@ CPoint RulerMan::GetCornerCentre() const
 void RulerMan::MoveCorner(int dx, int dy)
 {
     const CPoint moved(m_corner.x + dx, m_corner.y + dy);
-    if (moved == m_corner)
+    if (moved.x == m_corner.x && moved.y == m_corner.y)
         return;
     m_corner = moved;
     Layout(SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
