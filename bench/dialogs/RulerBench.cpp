@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kWidth = 1600, kHeight = RulerMan::kThickness, kInches = 1;
+constexpr int kWidth = 1600, kHeight = RulerMan::kThickness, kBand = RulerMan::kBand, kInches = 1;
 constexpr double kLayoutPerInch = 72000.0;
 
 std::string Work(double pixelsPerInch)
@@ -69,8 +69,12 @@ void Anchor(benchmark::State& state)
         const double scroll = -7.0 * (scrollStep++ % 2000);
         QPainter painter(&image);
         painter.fillRect(image.rect(), QColor(212, 208, 200));
-        const double origin = 100 + scroll - RulerMan::kThickness;
-        painter.fillRect(QRectF(origin, 0, 8.5 * perInch, kHeight - 6), QColor(233, 231, 227));
+        const double origin = 100 + scroll;
+        painter.fillRect(QRectF(origin, 0, 8.5 * perInch, kBand), QColor(233, 231, 227));
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawLine(1, kBand - 1, kWidth, kBand - 1);
+        painter.setPen(Qt::white);
+        painter.drawLine(1, kBand, kWidth, kBand);
         painter.setFont(font);
         painter.setPen(Qt::black);
         const double step = ticks.major * perInch;
@@ -80,7 +84,7 @@ void Anchor(benchmark::State& state)
             for (int k = 0; k < finest; ++k) {
                 const int px = static_cast<int>(std::lround(x + k * step / finest));
                 if (lengths[static_cast<size_t>(k)] > 0 && px >= 0 && px < kWidth)
-                    painter.drawLine(px, kHeight - lengths[static_cast<size_t>(k)], px, kHeight);
+                    painter.drawLine(px, kBand - lengths[static_cast<size_t>(k)], px, kBand - 1);
             }
             const QString label = QString::number(std::llabs(std::llround(at / perInch)));
             painter.drawText(QPointF(x - 3, 10), label);

@@ -123,6 +123,7 @@ FLOWS = [flow_options_pages_keep_their_values_over_a_restart]
 
 
 HANDLE = "#420000"  # the outline of the corner box's origin handle
+CORNER = 24  # pixels of the corner box inside the view
 
 
 def _handles(d, shot):
@@ -142,10 +143,11 @@ def _handles(d, shot):
 
 
 def _strip(d, shot, box, name):
-    """The ruler strip right of the corner box as a picture of its own."""
+    """The horizontal ruler right of the corner box as a picture of its own: the ruler's window
+    reaches one row below the box's visible part."""
     x, y, w, h = box
     target = os.path.join(d.pictures, name + ".png")
-    subprocess.run(["convert", shot, "-crop", "700x%d+%d+%d" % (h + 4, x + w + 2, y - 2), "+repage", target],
+    subprocess.run(["convert", shot, "-crop", "700x%d+%d+%d" % (h + 1, x + w + 2, y), "+repage", target],
                    env=d.env, check=True, timeout=30)
     return target
 
@@ -168,7 +170,10 @@ def flow_rulers_follow_the_zoom_and_the_dragged_origin(d):
     handles = _handles(d, fit)
     check(handles, "no corner box with its origin handle")
     x, y, w, h = handles[0]
-    corner = (x - 13, y - 13, 18, 18)  # the box round its bottom-right handle
+    # The box's visible part (its outer edge lies outside the view): the handle's slanted outline ends at
+    # the box's right and bottom edges.
+    corner = (x + w - CORNER, y + h - CORNER, CORNER, CORNER)
+    check(w < CORNER // 2 and h < CORNER // 2, "the origin handle is not a small mark in the corner box: %s" % (handles[0],))
     strip_fit = _strip(d, fit, corner, "rulers-01-strip")
 
     for _ in range(3):
@@ -189,7 +194,7 @@ def flow_rulers_follow_the_zoom_and_the_dragged_origin(d):
     d.xdotool("mousemove", "--sync", "1", "1")
     before = _strip(d, d.picture("rulers-04-fit-again"), corner, "rulers-04-strip")
     # The origin dragged out of the handle to the middle of the page.
-    handle = (x + w // 2 - 1, y + h // 2 + 1)
+    handle = (x + w - 3, y + h - 3)
     d.xdotool("mousemove", "--sync", str(handle[0]), str(handle[1]))
     d.xdotool("mousedown", "1")
     for i in range(1, 7):

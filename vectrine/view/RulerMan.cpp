@@ -145,9 +145,11 @@ BOOL RulerMan::Create(CWnd* pParent, UINT nId, RulerOwner* pOwner)
     const LPCTSTR windowClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
     const DWORD style = WS_CHILD | (m_bShown ? WS_VISIBLE : 0);
     const CRect none(0, 0, 0, 0);
+    // A child goes below the siblings made before it: the corner box stays
+    // over both rulers, which leave it alone when they paint.
     if (!m_pCorner->Create(windowClass, L"", style, none, pParent, nId) ||
-        !m_pHorizontal->Create(windowClass, L"", style, none, pParent, nId + 1) ||
-        !m_pVertical->Create(windowClass, L"", style, none, pParent, nId + 2))
+        !m_pHorizontal->Create(windowClass, L"", style | WS_CLIPSIBLINGS, none, pParent, nId + 1) ||
+        !m_pVertical->Create(windowClass, L"", style | WS_CLIPSIBLINGS, none, pParent, nId + 2))
         return FALSE;
     Layout();
     return TRUE;
@@ -241,29 +243,55 @@ void RulerMan::DrawCrossHair(int x, int y)
 
 CPoint RulerMan::GetCornerCentre() const
 {
-    return CPoint(m_cornerOffset.x + kCornerHalf, m_cornerOffset.y + kCornerHalf);
+    return CPoint(m_corner.x + kCornerHalf, m_corner.y + kCornerHalf);
 }
 
 void RulerMan::MoveCorner(int dx, int dy)
 {
-    if (dx == 0 && dy == 0)
+    const CPoint moved(m_corner.x + dx, m_corner.y + dy);
+    if (moved.x == m_corner.x && moved.y == m_corner.y)
         return;
-    m_cornerOffset.Offset(dx, dy);
-    Layout();
+    m_corner = moved;
+    Layout(SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
     if (m_pParent != nullptr && m_pParent->GetSafeHwnd() != nullptr)
         m_pParent->UpdateWindow();
 }
 
-void RulerMan::Layout()
+void RulerMan::Layout(UINT flags)
 {
     if (m_pParent == nullptr || m_pParent->GetSafeHwnd() == nullptr || !m_pCorner)
         return;
     m_bUpdating = true;
     CRect client;
     m_pParent->GetClientRect(&client);
-    m_pCorner->MoveWindow(client.left, client.top, kThickness, kThickness);
-    m_pHorizontal->MoveWindow(client.left + kThickness, client.top, std::max(0, client.Width() - kThickness), kThickness);
-    m_pVertical->MoveWindow(client.left, client.top + kThickness, kThickness, std::max(0, client.Height() - kThickness));
+    // The whole box stays inside the client area (or at home when that is
+    // too small for it); at home its outer edge lies just outside.
+    const auto keep = [](int at, int size) {
+        return std::max(kCornerHome.x, std::min(at, size - kCornerSize - 1));
+    };
+    m_corner = CPoint(keep(m_corner.x, client.Width()), keep(m_corner.y, client.Height()));
+    struct Place {
+        CWnd* pWnd;
+        CRect rect;
+    };
+    const Place places[] = {
+        { m_pCorner.get(), CRect(m_corner, CSize(kCornerSize, kCornerSize)) },
+        { m_pHorizontal.get(), CRect(CPoint(0, m_corner.y), CSize(client.Width(), kThickness)) },
+        { m_pVertical.get(), CRect(CPoint(m_corner.x, 0), CSize(kThickness, client.Height())) },
+    };
+    HDWP batch = ::BeginDeferWindowPos(static_cast<int>(std::size(places)));
+    for (const Place& place : places) {
+        const CRect& r = place.rect;
+        if (batch != nullptr)
+            batch = ::DeferWindowPos(batch, place.pWnd->GetSafeHwnd(), nullptr, r.left, r.top, r.Width(), r.Height(),
+                                     flags);
+        else
+            place.pWnd->SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), flags);
+    }
+    if (batch != nullptr)
+        ::EndDeferWindowPos(batch);
+    for (const Place& place : places)
+        place.pWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     m_bUpdating = false;
 }
 
@@ -380,42 +408,45 @@ std::vector<int> RulerMan::StepTicks(const Ticks& ticks)
 
 void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
 {
-    const int thickness = horizontal ? client.Height() : client.Width();
-    dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
-    const COLORREF ink = ::GetSysColor(COLOR_BTNTEXT);
-    const int offset = kThickness;
-    // The page's extent: a band in the average of the window and face
-    // colours, outlined in the shadow colour.
-    CRect page = m_page;
-    m_layoutToWindow.ApplyToMaxRect(page);
-    page.NormalizeRect();
-    CBrush band(Average(::GetSysColor(COLOR_WINDOW), ::GetSysColor(COLOR_BTNFACE)));
-    CBrush shadow(::GetSysColor(COLOR_BTNSHADOW));
-    const int bandDepth = std::max(2, thickness - 6);
-    const CRect pageBand = horizontal ? CRect(page.left - offset, 0, page.right - offset, bandDepth)
-                                      : CRect(0, page.top - offset, bandDepth, page.bottom - offset);
-    dc.FillRect(&pageBand, &band);
-    dc.FrameRect(&pageBand, &shadow);
-    if (m_bSelection) {
-        CRect selection = m_selection;
-        m_layoutToWindow.ApplyToMaxRect(selection);
-        selection.NormalizeRect();
-        const CRect selectionBand = horizontal ? CRect(selection.left - offset, 0, selection.right - offset, bandDepth)
-                                               : CRect(0, selection.top - offset, bandDepth, selection.bottom - offset);
-        dc.FillSolidRect(&selectionBand, ::GetSysColor(COLOR_WINDOW));
-        dc.FrameRect(&selectionBand, &shadow);
-    }
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE), ink = ::GetSysColor(COLOR_BTNTEXT);
+    const COLORREF shadowColour = ::GetSysColor(COLOR_BTNSHADOW), highlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    dc.FillSolidRect(&client, face);
+    const int length = horizontal ? client.Width() : client.Height();
+    // A line along the ruler at a depth across it, from a pixel along it.
+    const auto along = [&](int across, int from, int to) {
+        if (horizontal) {
+            dc.MoveTo(from, across);
+            dc.LineTo(to, across);
+        } else {
+            dc.MoveTo(across, from);
+            dc.LineTo(across, to);
+        }
+    };
     // The edge towards the drawing.
-    CPen edgeShadow(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+    CPen edgeShadow(PS_SOLID, 1, shadowColour), edgeHighlight(PS_SOLID, 1, highlight);
     CPen* pOld = dc.SelectObject(&edgeShadow);
-    if (horizontal) {
-        dc.MoveTo(client.left + 1, client.bottom - 1);
-        dc.LineTo(client.right, client.bottom - 1);
-    } else {
-        dc.MoveTo(client.right - 1, client.top + 1);
-        dc.LineTo(client.right - 1, client.bottom);
-    }
+    along(kBand - 1, 1, length);
+    dc.SelectObject(&edgeHighlight);
+    along(kBand, 1, length);
     dc.SelectObject(pOld);
+
+    // The page's extent: a band in the average of the window and face
+    // colours, outlined in the shadow colour; the selection's the same in the
+    // window colour.
+    const auto band = [&](CRect extent, CBrush& fill) {
+        m_layoutToWindow.ApplyToMaxRect(extent);
+        extent.NormalizeRect();
+        const CRect rect = horizontal ? CRect(extent.left, 0, extent.right, kBand) : CRect(0, extent.top, kBand, extent.bottom);
+        CBrush shadow(shadowColour);
+        dc.FillRect(&rect, &fill);
+        dc.FrameRect(&rect, &shadow);
+    };
+    CBrush pageFill(Average(::GetSysColor(COLOR_WINDOW), face));
+    band(m_page, pageFill);
+    if (m_bSelection) {
+        CBrush selectionFill(::GetSysColor(COLOR_WINDOW));
+        band(m_selection, selectionFill);
+    }
 
     const double scale = std::fabs(horizontal ? m_layoutToWindow.GetM11() : m_layoutToWindow.GetM22());
     const double pixelsPerUnit = scale * m_dUnit;
@@ -428,14 +459,13 @@ void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
     const auto valueAt = [&](double windowPixel) {
         return ((windowPixel - shift) / signedScale - originLayout) / m_dUnit;
     };
-    const double farValue = valueAt(offset + 1000.0);
+    const double farValue = valueAt(1000.0);
     const Ticks ticks = ComputeTicks(m_nUnitId, pixelsPerUnit, Digits(farValue));
     const std::vector<int> lengths = StepTicks(ticks);
     const int finest = static_cast<int>(lengths.size());
 
     // The visible range, widened by 7 pixels towards the end.
-    const int length = horizontal ? client.Width() : client.Height();
-    double from = valueAt(offset - 1.0), to = valueAt(offset + length + 7.0);
+    double from = valueAt(-1.0), to = valueAt(length + 7.0);
     if (from > to)
         std::swap(from, to);
     const double first = std::floor(from / ticks.major) * ticks.major;
@@ -445,16 +475,17 @@ void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
     CPen tickPen(PS_SOLID, 1, ink);
     CPen zeroPen(PS_SOLID, 1, ::GetSysColor(COLOR_ACTIVECAPTION));
     pOld = dc.SelectObject(&tickPen);
+    // A tick reaches from the band's edge into it.
     const auto tick = [&](double at, int tickLength) {
-        const int pixel = static_cast<int>(std::lround(at)) - offset;
+        const int pixel = static_cast<int>(std::lround(at));
         if (tickLength <= 0 || pixel < -1 || pixel > length + 1)
             return;
         if (horizontal) {
-            dc.MoveTo(pixel, thickness - tickLength);
-            dc.LineTo(pixel, thickness);
+            dc.MoveTo(pixel, kBand - tickLength);
+            dc.LineTo(pixel, kBand);
         } else {
-            dc.MoveTo(thickness - tickLength, pixel);
-            dc.LineTo(thickness, pixel);
+            dc.MoveTo(kBand - tickLength, pixel);
+            dc.LineTo(kBand, pixel);
         }
     };
     // The label fonts are made once: a ruler repaints on every scroll step.
@@ -479,7 +510,7 @@ void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
         CString label;
         label.Format(L"%lld", std::llabs(std::llround(v)));
         const CSize extent = dc.GetTextExtent(label);
-        const int pixel = static_cast<int>(std::lround(major)) - offset;
+        const int pixel = static_cast<int>(std::lround(major));
         for (int bold = 0; bold < (zero ? 2 : 1); ++bold) {
             if (horizontal)
                 dc.TextOut(pixel - extent.cx / 2 + bold, 0, label);
@@ -488,18 +519,17 @@ void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
         }
     }
     dc.SelectObject(pOldFont);
-    if (m_cursor.x >= 0) {
-        const int at = horizontal ? m_cursor.x - offset : m_cursor.y - offset;
-        dc.SelectObject(&tickPen);
-        if (horizontal) {
-            dc.MoveTo(at, client.top + 2);
-            dc.LineTo(at, client.top + 2 + bandDepth);
-        } else {
-            dc.MoveTo(client.left + 2, at);
-            dc.LineTo(client.left + 2 + bandDepth, at);
-        }
-    }
     dc.SelectObject(pOld);
+    // The mark that follows the pointer, inverted over whatever lies there.
+    if (m_cursor.x >= 0) {
+        CBrush markBrush(highlight);
+        CBrush* pOldBrush = dc.SelectObject(&markBrush);
+        if (horizontal)
+            dc.PatBlt(m_cursor.x, 2, 1, kBand - 2, PATINVERT);
+        else
+            dc.PatBlt(2, m_cursor.y, kBand - 2, 1, PATINVERT);
+        dc.SelectObject(pOldBrush);
+    }
 }
 
 CRect RulerMan::CornerHandle(const CRect& client)
@@ -513,15 +543,15 @@ void RulerMan::PaintCorner(CDC& dc, const CRect& client) const
     CRect frame = client;
     frame.DeflateRect(1, 1);
     dc.Draw3dRect(&frame, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
-    CFont font;
-    font.CreateFont(-9, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE, L"Arial");
-    CFont* pOldFont = dc.SelectObject(&font);
-    dc.SetBkMode(TRANSPARENT);
+    // The unit's short name in the interface font, centred on the box.
+    CFont* pOldFont = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(::GetSysColor(COLOR_BTNFACE));
     dc.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
     const CString unit = GetUnitAbbreviation(m_nUnitId);
     const CSize extent = dc.GetTextExtent(unit);
-    dc.TextOut(client.CenterPoint().x - extent.cx / 2 - 2, client.CenterPoint().y - extent.cy / 2 - 2, unit);
+    const CPoint centre = client.CenterPoint();
+    dc.TextOut(centre.x - extent.cx / 2, centre.y - extent.cy / 2 - 1, unit);
     dc.SelectObject(pOldFont);
     // The origin handle.
     frame.InflateRect(1, 1);
@@ -550,8 +580,7 @@ void RulerMan::DropOrigin(const CPoint& window)
 void RulerMan::ResetOrigin()
 {
     InvalidateRulers(0, 0);
-    m_cornerOffset = CPoint(0, 0);
-    Layout();
+    MoveCorner(kCornerHome.x - m_corner.x, kCornerHome.y - m_corner.y);
     if (m_pOwner != nullptr)
         m_pOwner->OnRulersChanged();
 }

@@ -7,6 +7,14 @@
 // puts the origin where the button is let go (a cross-hair across the
 // window follows the pointer meanwhile), a double-click puts it back. The
 // rulers paint through back buffers.
+//
+// Geometry, in the parent's client pixels: the corner box (25 x 25) sits at
+// the corner position, (-1, -1) at home so that its outer edge is hidden; the
+// horizontal ruler runs the parent's whole width at (0, corner y), 26 high,
+// the vertical ruler its whole height at (corner x, 0), 26 wide, both under
+// the corner box. A ruler's pixel along its axis is therefore the parent's.
+// The band a ruler paints is 20 pixels thick: its ticks end at 20, and the
+// edge lines towards the drawing lie at 19 (shadow) and 20 (highlight).
 #pragma once
 
 #include <Q2DLtGeneral.h>
@@ -20,9 +28,15 @@ class RulerOwner;
 class RulerMan
 {
 public:
-    // Pixels across each ruler.
-    static constexpr int kThickness = 18;
+    // Pixels across each ruler window, across the band it paints, and the
+    // corner box's side.
+    static constexpr int kThickness = 26;
+    static constexpr int kBand = 20;
+    static constexpr int kCornerSize = 25;
+    // The corner's centre lies this far inside its top-left.
     static constexpr int kCornerHalf = 6;
+    // Where the corner box sits until it is dragged away.
+    static constexpr POINT kCornerHome { -1, -1 };
 
     // The ticks of a ruler: the labelled major step in ruler units, its
     // divisions, and how many times those are halved again.
@@ -62,13 +76,15 @@ public:
     // Each ruler repaints only when its own value changed.
     void InvalidateRulers(int x, int y);
     CPoint GetCornerCentre() const;
+    CPoint GetCornerPosition() const { return m_corner; }
     // A cross-hair across the measured window at a point of the corner box
     // (its client pixels); -1, -1 takes the last one away.
     void DrawCrossHair(int x, int y);
     CPoint GetCrossHair() const { return m_crossHair; }
     void MoveCorner(int dx, int dy);
-    // Places the rulers and the corner along the client area of the parent.
-    void Layout();
+    // Keeps the corner box inside the parent's client area and places the
+    // corner box and the rulers from its position (window-position flags).
+    void Layout(UINT flags = SWP_NOZORDER | SWP_NOACTIVATE);
     bool IsUpdating() const { return m_bUpdating; }
 
     // What a ruler shows, for its painting (horizontal: along x).
@@ -101,7 +117,7 @@ private:
     bool m_bSelection { false };
     CPoint m_cursor { -1, -1 };
     CPoint m_origin { 0, 0 };
-    CPoint m_cornerOffset { 0, 0 };
+    CPoint m_corner { kCornerHome };  // the corner box's top-left in the parent
     CPoint m_crossHair { -1, -1 };  // in the measured window's client pixels
     mutable CFont m_labelFonts[2];
 };

@@ -641,8 +641,9 @@ void CVectrineView::GetBorderSizes(CRect& borders) const
 {
     Q2DScrollView32::GetBorderSizes(borders);
     if (m_pRulerMan && m_pRulerMan->IsShown()) {
-        borders.left += RulerMan::kThickness;
-        borders.top += RulerMan::kThickness;
+        // The drawing starts past the corner box: the rulers end there too.
+        borders.left += RulerMan::kCornerSize;
+        borders.top += RulerMan::kCornerSize;
     }
     if (m_nTileKind == TileInPlace)
         borders.InflateRect(15, 15, 15, 15);

@@ -833,7 +833,8 @@ TEST_F(ViewStructureTest, DroppingTheRulerCornerCountsFromTheSelection)
     pRulers->MoveCorner(-2, -2);
     view->OnRulerCornerDropped(0, dropped);
     EXPECT_EQ(pRulers->GetOrigin(), CPoint(0, 0));
-    EXPECT_EQ(pRulers->GetCornerCentre(), CPoint(0, 0));
+    EXPECT_EQ(pRulers->GetCornerPosition(), CPoint(-1, -1)) << "the box is back at the top left";
+    EXPECT_EQ(pRulers->GetCornerCentre(), CPoint(5, 5));
     EXPECT_EQ(view->GetSnapGrid().GetSlice(CSnapGrid::Horizontal).GetOrigin(), 0);
 }
 
