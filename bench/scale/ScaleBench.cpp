@@ -3,7 +3,10 @@
 // connector joining two boxes) made through the document's own calls. On each
 // the operations a user runs over the whole drawing are timed once: create,
 // save, open, open a view, render, a hit test of one click, a marquee round
-// everything, select all, move, undo the move, delete all and undo the delete.
+// everything, select all, move, undo the move, delete all and undo the delete,
+// and at the end a view opened again twice: as the program does, and with
+// every shape drawn whole however small it lands (its peer: the program
+// draws shapes of about a pixel from their boxes).
 // What an operation leaves to be redrawn is drawn before the next one starts,
 // outside its time: an operation's time holds what it draws itself while it
 // runs, and "render" gives the cost of a redraw of the whole drawing.
@@ -40,6 +43,7 @@
 #include <Common/AppUserFile.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <QuarnGDI/contexts/RenderContext.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
@@ -356,6 +360,16 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
     if (!same)
         std::printf("undoing the delete did not give the objects back in their order\n");
 
+    view.reset();
+    // A view opened again, and its peer in the same run: every shape drawn
+    // whole however small it lands, as before shapes of a pixel were drawn
+    // from their boxes. Both come after the first view, so what a first view
+    // works out once (the index, the texts' layout) is in neither.
+    Measure(set, "open a view again", objects, [&](int) { view = std::make_unique<View>(*doc); });
+    view.reset();
+    QuarnGDI::CRenderContext::SetDrawTinyShapes(false);
+    Measure(set, "open again, shapes whole", objects, [&](int) { view = std::make_unique<View>(*doc); });
+    QuarnGDI::CRenderContext::SetDrawTinyShapes(true);
     view.reset();
     everything.clear();
     listed.clear();

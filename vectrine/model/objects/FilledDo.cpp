@@ -346,6 +346,11 @@ void CFilledDo::Render(QuarnGDI::CRenderContextStack* pStack)
         return;
     QuarnGDI::CBrushSession brush(pStack, &GetFill(false, true), m_pTransparency.get());
     QuarnGDI::CPenSession pen(pStack, m_pLineFill.get(), m_pTransparency.get(), m_pLineStyle.get());
+    // A pixel's worth of closed curves is drawn from its box: no outline is
+    // made or kept for it.
+    if (const double share = GetShareOfBox();
+        share >= 0 && !Effect3d().IsPresent() && pStack->DrawTinyShape(GetBoundsRect(0), share))
+        return;
     if (pStack->DrawCachedCurves(m_curveCache))
         return;
     Q2DPolyPolyCurve curves;

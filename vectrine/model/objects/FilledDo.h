@@ -30,6 +30,10 @@ public:
     virtual const QuarnGDI::CFill& GetLineFill() const { return *m_pLineFill; }
     virtual const QuarnGDI::CFill& GetTransparency() const { return *m_pTransparency; }
     virtual bool IsCurveClosed() const = 0;
+    // Where its drawing is closed curves only, filled and lined as such, the
+    // part of its box (kind 0) the curves cover, 0 to 1, so that at the size
+    // of a pixel it may be drawn from its box; negative where it is not.
+    virtual double GetShareOfBox() const { return -1; }
     virtual bool IsTextLayoutCurrent() const { return false; }
     // Takes another object's line, fills, transparency, effects and 3-D effect.
     virtual void CopyAttributes(const CFilledDo* pFrom);

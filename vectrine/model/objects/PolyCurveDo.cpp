@@ -13,6 +13,8 @@
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
 #include <Q2DPolyPolygon.h>
+#include <algorithm>
+#include <cmath>
 
 IMPLEMENT_SERIAL(CPolyCurveDo, CFilledDo, VERSIONABLE_SCHEMA | 10)
 
@@ -180,6 +182,71 @@ void CPolyCurveDo::RestorePlacement(const double*& from)
 bool CPolyCurveDo::IsCurveClosed() const
 {
     return m_curves.GetSize() > 0 && m_curves.GetAt(0)->IsClosed();
+}
+
+namespace {
+
+// Twice the signed area a closed curve encloses, in its own units: cubic
+// pieces followed in eight chords, which is within a percent of the curve's
+// own area for the shapes of a pixel this serves.
+double TwiceSignedArea(const Q2DCurve& curve)
+{
+    const INT_PTR n = curve.GetPointCount();
+    if (n < 2)
+        return 0;
+    double sum = 0;
+    CPoint from = curve.GetPoint(0);
+    const auto chord = [&sum](double x0, double y0, double x1, double y1) { sum += x0 * y1 - x1 * y0; };
+    for (INT_PTR i = 1; i < n;) {
+        if ((curve.GetType(i) & Q2DPR_MASK) == Q2DPR_LEAVE && i + 2 < n) {
+            const CPoint& c1 = curve.GetPoint(i);
+            const CPoint& c2 = curve.GetPoint(i + 1);
+            const CPoint& to = curve.GetPoint(i + 2);
+            double px = from.x, py = from.y;
+            for (int k = 1; k <= 8; ++k) {
+                const double t = k / 8.0, u = 1 - t;
+                const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+                const double x = a * from.x + b * c1.x + c * c2.x + d * to.x;
+                const double y = a * from.y + b * c1.y + c * c2.y + d * to.y;
+                chord(px, py, x, y);
+                px = x;
+                py = y;
+            }
+            from = to;
+            i += 3;
+            continue;
+        }
+        const CPoint& to = curve.GetPoint(i);
+        chord(from.x, from.y, to.x, to.y);
+        from = to;
+        ++i;
+    }
+    const CPoint& first = curve.GetPoint(0);
+    chord(from.x, from.y, first.x, first.y);
+    return sum;
+}
+
+} // namespace
+
+double CPolyCurveDo::GetShareOfBox() const
+{
+    // Kinds made from curves may draw more than their curves.
+    if (GetRuntimeClass() != RUNTIME_CLASS(CPolyCurveDo) || m_curves.GetSize() == 0)
+        return -1;
+    double twice = 0;
+    for (INT_PTR i = 0; i < m_curves.GetSize(); ++i) {
+        const Q2DCurve* pCurve = m_curves.GetAt(i);
+        if (pCurve == nullptr || !pCurve->IsClosed())
+            return -1;
+        twice += TwiceSignedArea(*pCurve);
+    }
+    const CRect& box = GetBoundsRect(0);
+    const double boxArea = double(box.Width()) * double(box.Height());
+    if (!(boxArea > 0))
+        return 1;
+    const Q2DLtGeneral& t = m_geometryTransform;
+    const double area = std::abs(twice / 2 * (t.GetM11() * t.GetM22() - t.GetM12() * t.GetM21()));
+    return std::clamp(area / boxArea, 0.0, 1.0);
 }
 
 void CPolyCurveDo::GetOutline(Q2DOutline* pOutline, int precision) const

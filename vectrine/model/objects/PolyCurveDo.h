@@ -44,6 +44,7 @@ public:
     CBaseDo* CopyFrom(const CBaseDo& other) override;
     void Transform(const Q2DLtGeneral& t) override;
     bool IsCurveClosed() const override;
+    double GetShareOfBox() const override;
     void GetOutline(Q2DOutline* pOutline, int precision) const override;
     void GetCurves(Q2DPolyPolyCurve* pCurves) const override;
     // Every sub-curve has at most two nodes.

@@ -15,6 +15,7 @@
 #include "text/TextOutline.h"
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -421,6 +422,70 @@ void CRenderContext::DrawCachedCurves(const CCachedCurves &curves, const CDrawSt
                            state.brush.GetTransparency(), state);
         if (lined && !part.behind) FillDevicePath(Shifted(part.line, dx, dy), false, *lineFill, state.pen.GetTransparency(), state);
     }
+}
+
+namespace {
+
+std::atomic<bool> g_drawTinyShapes { true };
+
+}  // namespace
+
+void CRenderContext::SetDrawTinyShapes(bool on)
+{
+    g_drawTinyShapes.store(on, std::memory_order_relaxed);
+}
+
+bool CRenderContext::DrawTinyShape(const CRect &box, double share, const CDrawState &state)
+{
+    if (!g_drawTinyShapes.load(std::memory_order_relaxed) || !CachesCurves() || box.right < box.left || box.bottom < box.top) return false;
+    const CLineStyle *style = state.pen.GetLineStyle();
+    const CFill *lineFill = state.pen.GetFill();
+    const bool line = style && !style->IsNone() && lineFill && !lineFill->IsNone();
+    const CFill *fill = state.brush.GetFill();
+    const bool filled = fill && !fill->IsNone();
+    // Dashes, nibs, brushes and line ends change what a stroke covers.
+    if (line && (style->GetRuntimeClass() != RUNTIME_CLASS(CLineStyle) || !style->IsShiftExact())) return false;
+    const double half = line ? std::max(0.0, style->GetEffectiveWidth() / 2) : 0.0;
+    const Q2DLtGeneral &t = state.toDevice;
+    const double a = t.GetM11(), b = t.GetM12(), c = t.GetM13(), d = t.GetM21(), e = t.GetM22(), f = t.GetM23();
+    const double l = box.left, tp = box.top, r = box.right, bt = box.bottom;
+    // The device box of the shape with its line, from the map's scales.
+    const double w = r - l + 2 * half, h = bt - tp + 2 * half;
+    const double across = std::abs(a) * w + std::abs(b) * h, down = std::abs(d) * w + std::abs(e) * h;
+    if (!(across <= kTinySide && down <= kTinySide)) return false;
+    if (state.clip.IsRectEmpty()) return true;
+    // One path kept per thread: nothing is allocated once it is warm.
+    thread_local CDevicePath path;
+    const auto addBox = [&](double x0, double y0, double x1, double y1, bool reversed) {
+        const double corners[8] = { x0, y0, x1, y0, x1, y1, x0, y1 };
+        double ring[8];
+        for (int i = 0; i < 4; ++i) {
+            const int k = reversed ? 3 - i : i;
+            const double x = corners[2 * k], y = corners[2 * k + 1];
+            ring[2 * i] = a * x + b * y + c;
+            ring[2 * i + 1] = d * x + e * y + f;
+        }
+        path.AddRing(ring, 4);
+    };
+    const auto stroke = [&] {
+        path.Clear();
+        addBox(l - half, tp - half, r + half, bt + half, false);
+        // The outline's inside, where the line leaves any.
+        if (r - l > 2 * half && bt - tp > 2 * half) addBox(l + half, tp + half, r - half, bt - half, true);
+        FillDevicePath(path, true, *lineFill, state.pen.GetTransparency(), state);
+    };
+    const bool behind = line && style->IsBehindFill();
+    if (behind) stroke();
+    if (filled && r > l && bt > tp && share > 0) {
+        // The shape's area as a box of its box's proportions.
+        const double k = share < 1 ? std::sqrt(share) : 1.0;
+        const double cx = (l + r) / 2, cy = (tp + bt) / 2, hw = (r - l) / 2 * k, hh = (bt - tp) / 2 * k;
+        path.Clear();
+        addBox(cx - hw, cy - hh, cx + hw, cy + hh, false);
+        FillDevicePath(path, false, *fill, state.brush.GetTransparency(), state);
+    }
+    if (line && !behind) stroke();
+    return true;
 }
 
 void CRenderContext::DrawPolygons(const Q2DPolyPolygon &polygons, bool closed, const CDrawState &state)

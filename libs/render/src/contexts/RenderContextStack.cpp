@@ -456,6 +456,12 @@ bool CRenderContextStack::DrawCachedCurves(const CCurveCache &cache)
     return true;
 }
 
+bool CRenderContextStack::DrawTinyShape(const CRect &box, double share)
+{
+    CRenderContext *rc = GetContext();
+    return rc && rc->CachesCurves() && rc->DrawTinyShape(box, share, GetDrawState());
+}
+
 void CRenderContextStack::DrawPolyPolyCurve(const Q2DPolyPolyCurve &curves, CCurveCache &cache)
 {
     CRenderContext *rc = GetContext();

@@ -54,10 +54,12 @@ CScreenRC::~CScreenRC()
 
 void CScreenRC::ResizeBuffer(int width, int height)
 {
-    const Q2DLtGeneral view = GetViewTransform();
     Kernel::CPtr<CLtBitmap> old = m_bitmap;
-    if (!Create(width, height)) return;
-    SetViewTransform(view);
+    // The new pixels are erased once (a bitmap context's Create would clear
+    // them white first); the view transform stays as it is.
+    Kernel::CPtr<CLtBitmap> fresh(new CLtBitmap);
+    if (!fresh->Create(width, height, 32)) return;
+    m_bitmap = fresh;
     Erase(m_eraseColour);
     if (old && old->IsValid()) {
         // What both sizes show stays; the rest must be drawn.

@@ -148,6 +148,20 @@ public:
     bool CachesCurves() const { return IsBitmapContext() && !InDeviceSession(); }
     Kernel::CPtr<CCachedCurves> MakeCachedCurves(const Q2DPolyPolyCurve &curves, const CDrawState &state) const;
     void DrawCachedCurves(const CCachedCurves &curves, const CDrawState &state);
+    // A closed shape whose box (document units, without its line) lands on
+    // at most about a pixel (kTinySide across, its line included), drawn
+    // from its box: filled as a box of the shape's area (share, 0 to 1, of
+    // its box) about the box's centre and, for a plain line, lined as the
+    // box's outline, each blended by the exact coverage of the pixels it
+    // touches. At that size a full drawing gives nearly the same pixels;
+    // nothing is flattened, stroked or kept. Answers false, drawing nothing,
+    // where the shape is larger, the context keeps no outlines
+    // (CachesCurves) or the line is of another kind.
+    static constexpr double kTinySide = 1.5;
+    bool DrawTinyShape(const CRect &box, double share, const CDrawState &state);
+    // Off, every shape is drawn whole at any size (benchmarks and tests
+    // compare the two); on by default.
+    static void SetDrawTinyShapes(bool on);
 
     // A clip area the stack pushed while this context was on top (world
     // curves, each closed, and the map to the device), and its pop. Raster

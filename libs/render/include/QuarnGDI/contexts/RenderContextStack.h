@@ -117,6 +117,10 @@ public:
     // keeps their outlines. Contexts that keep none draw the curves as ever.
     bool DrawCachedCurves(const CCurveCache &cache);
     void DrawPolyPolyCurve(const Q2DPolyPolyCurve &curves, CCurveCache &cache);
+    // A closed shape with the current brush and pen that is at most about a
+    // pixel on screen, drawn from its box (see CRenderContext::DrawTinyShape);
+    // false, with nothing drawn, where it is not.
+    bool DrawTinyShape(const CRect &box, double share = 1);
     void DrawPolyCurve(const Q2DPolyCurve &curves);
     void DrawCurve(const Q2DCurve &curve);
     void DrawPolyPolygon(const Q2DPolyPolygon &polygons, bool closed = true);
