@@ -6,6 +6,7 @@
 // same to the bit. Larger shapes, other line kinds and the switch turned off
 // are left to the whole drawing.
 #include "RenderCheck.h"
+#include <QuarnGDI/contexts/ScreenRC.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,7 @@ Picture Field(const Q2DPolyCurve &shape, double scale, const CFill &fill, const 
     const double share = ShareOfBox(shape);
     Kernel::CPtr<CLtBitmap> canvas = Canvas(kSide, kSide, 0xFFF0F0F0);
     CBitmapRC rc(canvas.Get());
+    rc.SetTakesTinyShapes(true);
     CRenderContextStack stack(&rc);
     const CFillSolid ink(RGB(20, 30, 120));
     CBrushSession brush(&stack, &fill, transparency);
@@ -210,6 +212,7 @@ TEST(QuarnGDITinyShapes, LargerShapesOtherLinesAndTheSwitchOffAreDrawnWhole)
 {
     Kernel::CPtr<CLtBitmap> canvas = Canvas(20, 20, 0xFFFFFFFF);
     CBitmapRC rc(canvas.Get());
+    rc.SetTakesTinyShapes(true);
     CRenderContextStack stack(&rc);
     const CFillSolid fill(RGB(200, 40, 10));
     const CFillSolid ink(RGB(20, 30, 120));
@@ -246,6 +249,18 @@ TEST(QuarnGDITinyShapes, LargerShapesOtherLinesAndTheSwitchOffAreDrawnWhole)
         CRenderContext::SetDrawTinyShapes(false);
         EXPECT_FALSE(stack.DrawTinyShape(box));
         CRenderContext::SetDrawTinyShapes(true);
+    }
+    // A context that does not take them (an export's, a print's) draws
+    // even the smallest shape whole; the screen takes them.
+    {
+        CBitmapRC exact(canvas.Get());
+        CRenderContextStack exactStack(&exact);
+        CBrushSession brush(&exactStack, &fill, nullptr);
+        CLineStyleNone none;
+        CPenSession pen(&exactStack, &ink, nullptr, &none);
+        CTransformSession place(&exactStack, Q2DLtGeneral(0.0005, 0, 5.3, 0, 0.0005, 5.6));
+        EXPECT_FALSE(exactStack.DrawTinyShape(box));
+        EXPECT_TRUE(CScreenRC().TakesTinyShapes());
     }
     // Only what was taken drew: its 1.4 pixels at 5.3, 5.6.
     int touched = 0;

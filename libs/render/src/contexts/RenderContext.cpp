@@ -437,7 +437,7 @@ void CRenderContext::SetDrawTinyShapes(bool on)
 
 bool CRenderContext::DrawTinyShape(const CRect &box, double share, const CDrawState &state)
 {
-    if (!g_drawTinyShapes.load(std::memory_order_relaxed) || !CachesCurves() || box.right < box.left || box.bottom < box.top) return false;
+    if (!m_takesTinyShapes || !g_drawTinyShapes.load(std::memory_order_relaxed) || !CachesCurves() || box.right < box.left || box.bottom < box.top) return false;
     const CLineStyle *style = state.pen.GetLineStyle();
     const CFill *lineFill = state.pen.GetFill();
     const bool line = style && !style->IsNone() && lineFill && !lineFill->IsNone();

@@ -42,6 +42,8 @@ CScreenRC::CScreenRC(int nColourOrder)
     : CRenderContextStack(static_cast<CBitmapRC *>(this)), m_impl(std::make_unique<CImpl>()),
       m_colourOrder(nColourOrder), m_screenRect(0, 0, 1, 1)
 {
+    // What is about a pixel on screen is drawn from its box.
+    SetTakesTinyShapes(true);
     ResizeBuffer(1, 1);
     // Nothing is drawn yet: what a later size keeps of this must be drawn too.
     InvalidateAll(TRUE);
@@ -248,6 +250,7 @@ void CScreenRC::RenderTilesAtOnce(CRenderer *renderer, const std::vector<CTileJo
         context.SetBlendMode(GetBlendMode());
         context.SetBitmapSmoothing(GetBitmapSmoothing());
         context.SetFlags(GetFlags());
+        context.SetTakesTinyShapes(TakesTinyShapes());
         for (const CRect &e : job.erase) {
             context.SetClipRect(e);
             context.Clear(m_eraseColour, m_eraseAlpha);

@@ -80,6 +80,7 @@ TEST(TinyCurves, ACurveOfAPixelKeepsNoOutlineAndALargerOneDrawsAsEver)
         // 100 pixels over 100,000 units, or over 10,000.
         const CRect layout(0, 0, tiny ? 100000 : 10000, tiny ? 100000 : 10000);
         ASSERT_TRUE(rc.Create(100, 100, &layout));
+        rc.SetTakesTinyShapes(true);
         QuarnGDI::CRenderContextStack stack(&rc);
         const size_t kept = QuarnGDI::CCurveCache::GetTotalBytes();
         rect->RenderEffects(&stack);

@@ -156,11 +156,17 @@ public:
     // touches. At that size a full drawing gives nearly the same pixels;
     // nothing is flattened, stroked or kept. Answers false, drawing nothing,
     // where the shape is larger, the context keeps no outlines
-    // (CachesCurves) or the line is of another kind.
+    // (CachesCurves), does not take tiny shapes or the line is of another
+    // kind.
     static constexpr double kTinySide = 1.5;
     bool DrawTinyShape(const CRect &box, double share, const CDrawState &state);
-    // Off, every shape is drawn whole at any size (benchmarks and tests
-    // compare the two); on by default.
+    // Whether this context takes tiny shapes so: the screen and its tiles
+    // do; every other context (exports, prints, thumbnails) draws every
+    // shape whole, its pixels exact.
+    void SetTakesTinyShapes(bool on) { m_takesTinyShapes = on; }
+    bool TakesTinyShapes() const { return m_takesTinyShapes; }
+    // Off, every shape is drawn whole at any size on every context
+    // (benchmarks and tests compare the two); on by default.
     static void SetDrawTinyShapes(bool on);
 
     // A clip area the stack pushed while this context was on top (world
@@ -201,6 +207,7 @@ private:
     int m_blendMode { 0 };
     DWORD m_flags { 0 };
     bool m_smoothBitmaps { true };
+    bool m_takesTinyShapes { false };
     int m_deviceSessions { 0 };
     Kernel::CPtr<CGDIColourTransform> m_colourTransform;
 };
