@@ -259,10 +259,10 @@ TEST(TextFrame, AMoveMovesGradedFillsAndLeavesSolidOnesAlone)
     EXPECT_EQ(pFill->GetControl(1), Q2DDblPoint(1100, -500));
 }
 
-// A text's hit test outlines only the glyphs near the point, and with its
-// glyphs' boxes looked at first, only where one of them is near; it answers
-// as a test of the whole outline does, either way (the object's own fill is
-// solid: a point inside a glyph hits, as does one within the line's reach):
+// A text's hit test outlines only the glyphs whose boxes come near the
+// point; it answers as a test of the whole outline does (the object's own
+// fill is solid: a point inside a glyph hits, as does one within the line's
+// reach):
 // upright, turned and sheared, shrunk, underlined, with
 // and without a line, round the glyphs and over their edges.
 TEST(TextFrame, HitTestNearTheGlyphsAnswersAsTheWholeOutline)
@@ -314,13 +314,8 @@ TEST(TextFrame, HitTestNearTheGlyphsAnswersAsTheWholeOutline)
                         const CPoint point(x, y);
                         const bool expected =
                             DoRect::ContainsGrown(box, point, tolerance) && wholeOutlineHit(point, tolerance, reach);
-                        for (bool boxesFirst : { true, false }) {
-                            CArtTextDo::SetGlyphBoxesFirst(boxesFirst);
-                            const bool hit = object->HitTest(point, tolerance);
-                            CArtTextDo::SetGlyphBoxesFirst(true);
-                            ASSERT_EQ(hit, expected) << c.what << ": " << x << "," << y << " tolerance " << tolerance
-                                                     << " width " << width << (boxesFirst ? ", boxes first" : "");
-                        }
+                        ASSERT_EQ(object->HitTest(point, tolerance), expected)
+                            << c.what << ": " << x << "," << y << " tolerance " << tolerance << " width " << width;
                         ++(expected ? hits : misses);
                     }
             }
