@@ -248,19 +248,56 @@ Kernel::CPtr<CPolyCurveDo> Shape(const Q2DCurve& curve, int i)
     return object;
 }
 
+// Where the drawing's objects stand: a square grid over the page.
+struct Grid {
+    CRect page;
+    int columns { 1 }, pitch { 4 }, size { 2 };
+
+    Grid(const CRect& bounds, int objects) : page(bounds)
+    {
+        columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(double(objects)))));
+        pitch = std::max(4, std::min(page.Width(), page.Height()) / columns);
+        size = std::max(2, pitch * 3 / 4);
+    }
+    CPoint At(int i) const { return CPoint(page.left + (i % columns) * pitch, page.top + (i / columns) * pitch); }
+};
+
+// The drawing's object number i at its place: by i % 6 a text, a rectangle
+// (1 and 4), a group of two or a curve; one object in three has a line.
+Kernel::CPtr<CBaseDo> MakeObject(CVectrineDoc& doc, const Grid& grid, int i, const CPoint& at)
+{
+    const int x = at.x, y = at.y, size = grid.size;
+    switch (i % 6) {
+    case 0: {
+        Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
+        text->SetDocumentRoot(&doc.GetStoryRoot());
+        text->SetText(L"Text " + CString(std::to_wstring(i).c_str()));
+        text->MoveOriginTo(x, y + size);
+        return text.Get();
+    }
+    case 1:
+    case 4:
+        return Shape(Box(x, y, size, size * 2 / 3), i).Get();
+    case 3: {
+        CBaseDoVector pair;
+        pair.emplace_back(Shape(Blob(x, y, size / 2, size), i).Get());
+        pair.emplace_back(Shape(Box(x + size / 2, y, size / 2, size / 2), i + 1).Get());
+        return new CGroupDo(pair, 0);
+    }
+    default:
+        return Shape(Blob(x, y, size, size), i).Get();
+    }
+}
+
 // The drawing: objects in a square grid over the page. One in six a text,
 // the rest curves, rectangles and groups of two; with connectors, every
 // hundredth object joins the two boxes made before it.
 void Populate(CVectrineDoc& doc, int objects, bool connectors)
 {
     CSpread* spread = doc.GetSpread(0);
-    const CRect page = spread->GetBounds();
-    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(double(objects)))));
-    const int pitch = std::max(4, std::min(page.Width(), page.Height()) / columns);
-    const int size = std::max(2, pitch * 3 / 4);
-    CPolyCurveDo* boxes[2] = { nullptr, nullptr };
+    const Grid grid(spread->GetBounds(), objects);
+    CBaseDo* boxes[2] = { nullptr, nullptr };
     for (int i = 0; i < objects; ++i) {
-        const int x = page.left + (i % columns) * pitch, y = page.top + (i / columns) * pitch;
         if (connectors && i % 100 == 99 && boxes[0] != nullptr && boxes[1] != nullptr) {
             Kernel::CPtr<CConnectorDo> connector = new CConnectorDo;
             std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(CConnectorRouter::KindGraph, connector.Get()));
@@ -271,36 +308,24 @@ void Populate(CVectrineDoc& doc, int objects, bool connectors)
             spread->AddObject(connector.Get());
             continue;
         }
-        switch (i % 6) {
-        case 0: {
-            Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
-            text->SetDocumentRoot(&doc.GetStoryRoot());
-            text->SetText(L"Text " + CString(std::to_wstring(i).c_str()));
-            text->MoveOriginTo(x, y + size);
-            spread->AddObject(text.Get());
-            break;
-        }
-        case 1:
-        case 4: {
-            Kernel::CPtr<CPolyCurveDo> box = Shape(Box(x, y, size, size * 2 / 3), i);
-            spread->AddObject(box.Get());
+        const Kernel::CPtr<CBaseDo> object = MakeObject(doc, grid, i, grid.At(i));
+        spread->AddObject(object.Get());
+        if (i % 6 == 1 || i % 6 == 4) {
             boxes[0] = boxes[1];
-            boxes[1] = box.Get();
-            break;
-        }
-        case 3: {
-            CBaseDoVector pair;
-            pair.emplace_back(Shape(Blob(x, y, size / 2, size), i).Get());
-            pair.emplace_back(Shape(Box(x + size / 2, y, size / 2, size / 2), i + 1).Get());
-            Kernel::CPtr<CGroupDo> group = new CGroupDo(pair, 0);
-            spread->AddObject(group.Get());
-            break;
-        }
-        default:
-            spread->AddObject(Shape(Blob(x, y, size, size), i).Get());
-            break;
+            boxes[1] = object.Get();
         }
     }
+}
+
+// An empty drawing of the benchmark's page size.
+std::unique_ptr<CVectrineDoc> NewDocument()
+{
+    auto doc = std::make_unique<CVectrineDoc>();
+    doc->m_bAutoDelete = FALSE;
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(CSize(kSpreadWidth, kSpreadHeight));
+    doc->SetDocModel(model);
+    return doc;
 }
 
 struct View {
@@ -337,11 +362,7 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
     const std::wstring path = VnFromNativePath(folder + "/scale" + std::to_string(objects) + ".vnd");
     std::unique_ptr<CVectrineDoc> doc;
     Measure(set, "create", objects, [&](int) {
-        doc = std::make_unique<CVectrineDoc>();
-        doc->m_bAutoDelete = FALSE;
-        CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
-        model.SetDocSheetSize(CSize(kSpreadWidth, kSpreadHeight));
-        doc->SetDocModel(model);
+        doc = NewDocument();
         Populate(*doc, objects, connectors);
     });
     if (!g_skipSave)
@@ -510,48 +531,17 @@ void MemoryReport(int objects)
     std::printf("|---|---|---|---|---|\n");
     g_countBlocks = true;
     for (const Kind& kind : kinds) {
-        auto doc = std::make_unique<CVectrineDoc>();
-        doc->m_bAutoDelete = FALSE;
-        CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
-        model.SetDocSheetSize(CSize(kSpreadWidth, kSpreadHeight));
-        doc->SetDocModel(model);
+        std::unique_ptr<CVectrineDoc> doc = NewDocument();
         CSpread* spread = doc->GetSpread(0);
-        const CRect page = spread->GetBounds();
-        const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(double(objects)))));
-        const int pitch = std::max(4, std::min(page.Width(), page.Height()) / columns);
-        const int size = std::max(2, pitch * 3 / 4);
+        const Grid grid(spread->GetBounds(), objects);
         CBaseDoVector made;
         made.reserve(static_cast<size_t>(objects));
         const Stage start = StageStart();
         for (int i = 0; i < objects; ++i) {
-            const int x = page.left + (i % columns) * pitch, y = page.top + (i / columns) * pitch;
-            // The kind's own index in the drawing's cycle, so that its
+            // The kind's own number in the drawing's cycle, so that its
             // lines (one object in three has one) come as they do there.
             const int n = kind.step < 0 ? i : i - i % 6 + kind.step;
-            switch (n % 6) {
-            case 0: {
-                Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
-                text->SetDocumentRoot(&doc->GetStoryRoot());
-                text->SetText(L"Text " + CString(std::to_wstring(n).c_str()));
-                text->MoveOriginTo(x, y + size);
-                made.emplace_back(text.Get());
-                break;
-            }
-            case 1:
-            case 4:
-                made.emplace_back(Shape(Box(x, y, size, size * 2 / 3), n).Get());
-                break;
-            case 3: {
-                CBaseDoVector pair;
-                pair.emplace_back(Shape(Blob(x, y, size / 2, size), n).Get());
-                pair.emplace_back(Shape(Box(x + size / 2, y, size / 2, size / 2), n + 1).Get());
-                made.emplace_back(new CGroupDo(pair, 0));
-                break;
-            }
-            default:
-                made.emplace_back(Shape(Blob(x, y, size, size), n).Get());
-                break;
-            }
+            made.push_back(MakeObject(*doc, grid, n, grid.At(i)));
         }
         const Stage afterMade = StageSince(start);
         const Stage layerStart = StageStart();
@@ -560,7 +550,7 @@ void MemoryReport(int objects)
         const Stage inLayer = StageSince(layerStart);
         const Stage indexStart = StageStart();
         std::vector<int> positions;
-        spread->GetCurrentLayer()->FindObjectsNear(CRect(page.left, page.top, page.left + 1, page.top + 1), positions);
+        spread->GetCurrentLayer()->FindObjectsNear(CRect(grid.page.TopLeft(), CSize(1, 1)), positions);
         const Stage indexed = StageSince(indexStart);
         const auto cell = [&](const Stage& stage) {
             char text[64];
