@@ -672,6 +672,55 @@ TEST(TextRuns, CharactersOnACurveLoseTheirRotationAndOffsetsButKeepThemInTheStor
     EXPECT_EQ(PlainRuns(*plain)[1].rotation, 450);
 }
 
+// Enumerators share the thread's run buffers: the runs a sink kept stay as
+// they were after later enumerations, and an enumeration inside another's
+// sink gives the runs it gives alone, leaving the outer one's intact.
+TEST(TextRuns, RunsKeptOrMadeInsideAnotherEnumerationStayTheirOwn)
+{
+    CTextRoot root;
+    auto outer = MakeArtText(root.root, L"abab");
+    for (int g : { 1, 3 })
+        SetGlyphs(*outer, g, g + 1, MakeTextFillDelta(QuarnGDI::CFillSolid(RGB(255, 0, 0))));
+    auto inner = MakeArtText(root.root, L"xyz w");
+    const std::vector<CRecordedRun> first = PlainRuns(*outer);
+    const std::vector<CRecordedRun> alone = PlainRuns(*inner);
+
+    class CNestingSink : public CTextRunSink
+    {
+    public:
+        explicit CNestingSink(CArtTextDo& nested) : m_nested(nested) {}
+        void OnRun(const CTextRunData& run) override
+        {
+            outer.push_back({ run.text, run.extraAngle, 0 });
+            inner.push_back(PlainRuns(m_nested));
+        }
+        std::vector<CRecordedRun> outer;
+        std::vector<std::vector<CRecordedRun>> inner;
+
+    private:
+        CArtTextDo& m_nested;
+    };
+    CNestingSink sink(*inner);
+    {
+        CPlainTextRunEnumerator enumerator(sink);
+        enumerator.VisitColumn(*outer->GetTextAtt()->GetColumn(0));
+    }
+    const auto texts = [](const std::vector<CRecordedRun>& runs) {
+        std::vector<CString> all;
+        for (const CRecordedRun& run : runs)
+            all.push_back(run.text);
+        return all;
+    };
+    const std::vector<CString> expected = { L"a", L"b", L"a", L"b" };
+    EXPECT_EQ(texts(first), expected);
+    EXPECT_EQ(texts(sink.outer), expected);
+    ASSERT_EQ(sink.inner.size(), 4u);
+    for (const auto& runs : sink.inner)
+        EXPECT_EQ(texts(runs), texts(alone));
+    EXPECT_EQ(texts(PlainRuns(*inner)), texts(alone));
+    EXPECT_EQ(texts(first), expected);
+}
+
 TEST(CurveText, AShownPathShadesWithTheObjectAndAHiddenOneKeepsItsShade)
 {
     struct Case {
