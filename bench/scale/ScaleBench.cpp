@@ -15,12 +15,17 @@
 // quadratic).
 //
 //   bench_scale [--sizes=1000,10000,100000,1000000] [--sets=plain,connectors]
-//               [--skip=save,open,render] [--cpu]
+//               [--skip=save,open,render,edits] [--cpu] [--memory[=objects]]
 //
 // The sizes and sets may also come from VN_SCALE_SIZES and VN_SCALE_SETS, so
-// that a slow size can be left out; --skip leaves out the save, the open and
-// the render (the other operations need the drawing); with --cpu the table gives
-// processor time rather than time on the clock. To profile one operation:
+// that a slow size can be left out; --skip leaves out the save, the open,
+// the render, or the edits after the marquee (select all to undo the delete);
+// the others need the drawing. With --cpu the table gives
+// processor time rather than time on the clock. With --memory it prints,
+// rather than the timings, what an object of each kind costs: the sizes of
+// the classes, and the heap bytes and blocks per object that making it,
+// putting it in a layer and indexing it take (100,000 of each kind unless
+// given). To profile one operation:
 //   mkfifo /tmp/ctl; VN_SCALE_PROFILE="select all" VN_SCALE_PERF_CTL=/tmp/ctl
 //   perf record -g -D -1 --control=fifo:/tmp/ctl bench_scale --sizes=100000
 #include "model/commands/CmdDelete.h"
@@ -30,6 +35,7 @@
 #include "model/document/VnDocModel.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/connectors/ConnectorRouter.h"
 #include "model/objects/text/ArtTextDo.h"
@@ -45,12 +51,19 @@
 #include <Q2DCurve.h>
 #include <QuarnGDI/contexts/RenderContext.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
+#include <QuarnGDI/contexts/CurveCache.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/transparency/TransparencyNone.h>
+#include <Story/Column.h>
+#include <Story/Layout.h>
+#include <Story/Story.h>
 #include <afxpriv.h>
 #include <vnpath.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +80,71 @@
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
+
+// Heap blocks made and freed, counted for the memory report only: the
+// program's every allocation comes here, the counts cost nothing otherwise.
+namespace {
+std::atomic<bool> g_countBlocks { false };
+std::atomic<long> g_blocksMade { 0 }, g_blocksFreed { 0 };
+
+void* CountedNew(size_t bytes)
+{
+    void* p = std::malloc(bytes != 0 ? bytes : 1);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    if (g_countBlocks.load(std::memory_order_relaxed))
+        g_blocksMade.fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+
+void CountedDelete(void* p)
+{
+    if (p != nullptr && g_countBlocks.load(std::memory_order_relaxed))
+        g_blocksFreed.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
+} // namespace
+
+void* operator new(size_t bytes)
+{
+    return CountedNew(bytes);
+}
+void* operator new[](size_t bytes)
+{
+    return CountedNew(bytes);
+}
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept
+{
+    try {
+        return CountedNew(bytes);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t bytes, const std::nothrow_t&) noexcept
+{
+    try {
+        return CountedNew(bytes);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept
+{
+    CountedDelete(p);
+}
+void operator delete[](void* p) noexcept
+{
+    CountedDelete(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    CountedDelete(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    CountedDelete(p);
+}
 
 namespace {
 
@@ -97,7 +175,7 @@ struct Result {
 // results[set][operation][size]
 std::map<std::string, std::map<std::string, std::map<int, Result>>> g_results;
 std::vector<std::string> g_order;
-bool g_skipSave = false, g_skipOpen = false, g_skipRender = false;
+bool g_skipSave = false, g_skipOpen = false, g_skipRender = false, g_skipEdits = false;
 // With --cpu the table gives the process's processor time rather than the
 // time on the clock: steadier on a machine busy with other work.
 bool g_cpuTime = false;
@@ -174,19 +252,56 @@ Kernel::CPtr<CPolyCurveDo> Shape(const Q2DCurve& curve, int i)
     return object;
 }
 
+// Where the drawing's objects stand: a square grid over the page.
+struct Grid {
+    CRect page;
+    int columns { 1 }, pitch { 4 }, size { 2 };
+
+    Grid(const CRect& bounds, int objects) : page(bounds)
+    {
+        columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(double(objects)))));
+        pitch = std::max(4, std::min(page.Width(), page.Height()) / columns);
+        size = std::max(2, pitch * 3 / 4);
+    }
+    CPoint At(int i) const { return CPoint(page.left + (i % columns) * pitch, page.top + (i / columns) * pitch); }
+};
+
+// The drawing's object number i at its place: by i % 6 a text, a rectangle
+// (1 and 4), a group of two or a curve; one object in three has a line.
+Kernel::CPtr<CBaseDo> MakeObject(CVectrineDoc& doc, const Grid& grid, int i, const CPoint& at)
+{
+    const int x = at.x, y = at.y, size = grid.size;
+    switch (i % 6) {
+    case 0: {
+        Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
+        text->SetDocumentRoot(&doc.GetStoryRoot());
+        text->SetText(L"Text " + CString(std::to_wstring(i).c_str()));
+        text->MoveOriginTo(x, y + size);
+        return text.Get();
+    }
+    case 1:
+    case 4:
+        return Shape(Box(x, y, size, size * 2 / 3), i).Get();
+    case 3: {
+        CBaseDoVector pair;
+        pair.emplace_back(Shape(Blob(x, y, size / 2, size), i).Get());
+        pair.emplace_back(Shape(Box(x + size / 2, y, size / 2, size / 2), i + 1).Get());
+        return new CGroupDo(pair, 0);
+    }
+    default:
+        return Shape(Blob(x, y, size, size), i).Get();
+    }
+}
+
 // The drawing: objects in a square grid over the page. One in six a text,
 // the rest curves, rectangles and groups of two; with connectors, every
 // hundredth object joins the two boxes made before it.
 void Populate(CVectrineDoc& doc, int objects, bool connectors)
 {
     CSpread* spread = doc.GetSpread(0);
-    const CRect page = spread->GetBounds();
-    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(double(objects)))));
-    const int pitch = std::max(4, std::min(page.Width(), page.Height()) / columns);
-    const int size = std::max(2, pitch * 3 / 4);
-    CPolyCurveDo* boxes[2] = { nullptr, nullptr };
+    const Grid grid(spread->GetBounds(), objects);
+    CBaseDo* boxes[2] = { nullptr, nullptr };
     for (int i = 0; i < objects; ++i) {
-        const int x = page.left + (i % columns) * pitch, y = page.top + (i / columns) * pitch;
         if (connectors && i % 100 == 99 && boxes[0] != nullptr && boxes[1] != nullptr) {
             Kernel::CPtr<CConnectorDo> connector = new CConnectorDo;
             std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(CConnectorRouter::KindGraph, connector.Get()));
@@ -197,36 +312,24 @@ void Populate(CVectrineDoc& doc, int objects, bool connectors)
             spread->AddObject(connector.Get());
             continue;
         }
-        switch (i % 6) {
-        case 0: {
-            Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
-            text->SetDocumentRoot(&doc.GetStoryRoot());
-            text->SetText(L"Text " + CString(std::to_wstring(i).c_str()));
-            text->MoveOriginTo(x, y + size);
-            spread->AddObject(text.Get());
-            break;
-        }
-        case 1:
-        case 4: {
-            Kernel::CPtr<CPolyCurveDo> box = Shape(Box(x, y, size, size * 2 / 3), i);
-            spread->AddObject(box.Get());
+        const Kernel::CPtr<CBaseDo> object = MakeObject(doc, grid, i, grid.At(i));
+        spread->AddObject(object.Get());
+        if (i % 6 == 1 || i % 6 == 4) {
             boxes[0] = boxes[1];
-            boxes[1] = box.Get();
-            break;
-        }
-        case 3: {
-            CBaseDoVector pair;
-            pair.emplace_back(Shape(Blob(x, y, size / 2, size), i).Get());
-            pair.emplace_back(Shape(Box(x + size / 2, y, size / 2, size / 2), i + 1).Get());
-            Kernel::CPtr<CGroupDo> group = new CGroupDo(pair, 0);
-            spread->AddObject(group.Get());
-            break;
-        }
-        default:
-            spread->AddObject(Shape(Blob(x, y, size, size), i).Get());
-            break;
+            boxes[1] = object.Get();
         }
     }
+}
+
+// An empty drawing of the benchmark's page size.
+std::unique_ptr<CVectrineDoc> NewDocument()
+{
+    auto doc = std::make_unique<CVectrineDoc>();
+    doc->m_bAutoDelete = FALSE;
+    CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
+    model.SetDocSheetSize(CSize(kSpreadWidth, kSpreadHeight));
+    doc->SetDocModel(model);
+    return doc;
 }
 
 struct View {
@@ -263,11 +366,7 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
     const std::wstring path = VnFromNativePath(folder + "/scale" + std::to_string(objects) + ".vnd");
     std::unique_ptr<CVectrineDoc> doc;
     Measure(set, "create", objects, [&](int) {
-        doc = std::make_unique<CVectrineDoc>();
-        doc->m_bAutoDelete = FALSE;
-        CVnDocModel model(QuarnUiGdi::DocModel::TypeDrawing);
-        model.SetDocSheetSize(CSize(kSpreadWidth, kSpreadHeight));
-        doc->SetDocModel(model);
+        doc = NewDocument();
         Populate(*doc, objects, connectors);
     });
     if (!g_skipSave)
@@ -323,6 +422,12 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
             everything.emplace_back(spread->GetLayer(l)->GetItem(i));
     if (listed.size() != everything.size())
         std::printf("the marquee found %zu of %zu objects\n", listed.size(), everything.size());
+    if (g_skipEdits) {
+        view.reset();
+        listed.clear();
+        Measure(set, "close", objects, [&](int) { doc.reset(); });
+        return;
+    }
     view->Update();
     Measure(set, "select all", objects, [&](int) { view->view->SetSelection(everything, 0, true); });
     CSelection* selection = view->view->GetSelection();
@@ -375,6 +480,105 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
     listed.clear();
     doc->GetCmdStack().SetStackSize(0);
     Measure(set, "close", objects, [&](int) { doc.reset(); });
+}
+
+// The heap in use: the allocator's own count, headers and rounding included.
+long HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
+struct Stage {
+    long bytes { 0 };
+    long blocks { 0 };
+};
+
+Stage StageStart()
+{
+    malloc_trim(0);
+    return { HeapBytes(), g_blocksMade.load() - g_blocksFreed.load() };
+}
+
+Stage StageSince(const Stage& start)
+{
+    return { HeapBytes() - start.bytes, g_blocksMade.load() - g_blocksFreed.load() - start.blocks };
+}
+
+// What objects of each kind the drawing holds cost: made alone (the object,
+// its attributes and geometry), put in a layer (the list and the hold on it),
+// indexed (bounds worked out, the layer's spatial index built), and all of
+// it per object of the mixed drawing the timings use.
+void MemoryReport(int objects)
+{
+    std::printf("sizes of the classes (bytes)\n");
+    const std::pair<const char*, size_t> sizes[] = {
+        { "CBaseDo", sizeof(CBaseDo) },
+        { "CFilledDo", sizeof(CFilledDo) },
+        { "CPolyCurveDo", sizeof(CPolyCurveDo) },
+        { "CGroupDo", sizeof(CGroupDo) },
+        { "CArtTextDo", sizeof(CArtTextDo) },
+        { "CTextAtt", sizeof(CTextAtt) },
+        { "Story::CStory", sizeof(Story::CStory) },
+        { "Story::CLayout", sizeof(Story::CLayout) },
+        { "Story::CColumn", sizeof(Story::CColumn) },
+        { "Story::CLine", sizeof(Story::CLine) },
+        { "Q2DLtGeneral", sizeof(Q2DLtGeneral) },
+        { "Q2DPolyCurve", sizeof(Q2DPolyCurve) },
+        { "Q2DCurve", sizeof(Q2DCurve) },
+        { "QuarnGDI::CCurveCache", sizeof(QuarnGDI::CCurveCache) },
+        { "QuarnGDI::CFillSolid", sizeof(QuarnGDI::CFillSolid) },
+        { "QuarnGDI::CTransparencyNone", sizeof(QuarnGDI::CTransparencyNone) },
+        { "QuarnGDI::CLineStyle", sizeof(QuarnGDI::CLineStyle) },
+        { "QuarnGDI::CLineStyleNone", sizeof(QuarnGDI::CLineStyleNone) },
+    };
+    for (const auto& [name, size] : sizes)
+        std::printf("  %-28s %6zu\n", name, size);
+
+    struct Kind {
+        const char* name;
+        int step;  // the index the drawing gives this kind (its i % 6)
+    };
+    const Kind kinds[] = { { "text", 0 }, { "rectangle", 1 }, { "curve", 2 }, { "group of two", 3 }, { "mixed", -1 } };
+    std::printf("\nheap per object, %d objects of each kind: bytes (blocks)\n", objects);
+    std::printf("| %-12s | %16s | %16s | %16s | %16s |\n", "kind", "made", "in a layer", "indexed", "all");
+    std::printf("|---|---|---|---|---|\n");
+    g_countBlocks = true;
+    for (const Kind& kind : kinds) {
+        std::unique_ptr<CVectrineDoc> doc = NewDocument();
+        CSpread* spread = doc->GetSpread(0);
+        const Grid grid(spread->GetBounds(), objects);
+        CBaseDoVector made;
+        made.reserve(static_cast<size_t>(objects));
+        const Stage start = StageStart();
+        for (int i = 0; i < objects; ++i) {
+            // The kind's own number in the drawing's cycle, so that its
+            // lines (one object in three has one) come as they do there.
+            const int n = kind.step < 0 ? i : i - i % 6 + kind.step;
+            made.push_back(MakeObject(*doc, grid, n, grid.At(i)));
+        }
+        const Stage afterMade = StageSince(start);
+        const Stage layerStart = StageStart();
+        for (const CBaseDoPtr& object : made)
+            spread->AddObject(object.Get());
+        const Stage inLayer = StageSince(layerStart);
+        const Stage indexStart = StageStart();
+        std::vector<int> positions;
+        spread->GetCurrentLayer()->FindObjectsNear(CRect(grid.page.TopLeft(), CSize(1, 1)), positions);
+        const Stage indexed = StageSince(indexStart);
+        const auto cell = [&](const Stage& stage) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.0f (%.1f)", double(stage.bytes) / objects, double(stage.blocks) / objects);
+            return std::string(text);
+        };
+        const Stage all { afterMade.bytes + inLayer.bytes + indexed.bytes, afterMade.blocks + inLayer.blocks + indexed.blocks };
+        std::printf("| %-12s | %16s | %16s | %16s | %16s |\n", kind.name, cell(afterMade).c_str(), cell(inLayer).c_str(),
+                    cell(indexed).c_str(), cell(all).c_str());
+        std::fflush(stdout);
+        made.clear();
+        doc.reset();
+    }
+    g_countBlocks = false;
 }
 
 std::vector<std::string> Split(const std::string& text)
@@ -465,6 +669,7 @@ int main(int argc, char** argv)
 {
     std::string sizes = std::getenv("VN_SCALE_SIZES") != nullptr ? std::getenv("VN_SCALE_SIZES") : "1000,10000,100000,1000000";
     std::string sets = std::getenv("VN_SCALE_SETS") != nullptr ? std::getenv("VN_SCALE_SETS") : "plain,connectors";
+    int memory = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--sizes=", 8) == 0)
             sizes = argv[i] + 8;
@@ -475,11 +680,15 @@ int main(int argc, char** argv)
                 g_skipSave = g_skipSave || word == "save";
                 g_skipOpen = g_skipOpen || word == "open";
                 g_skipRender = g_skipRender || word == "render";
+                g_skipEdits = g_skipEdits || word == "edits";
             }
         } else if (std::strcmp(argv[i], "--cpu") == 0) {
             g_cpuTime = true;
+        } else if (std::strncmp(argv[i], "--memory", 8) == 0 && (argv[i][8] == 0 || argv[i][8] == '=')) {
+            memory = argv[i][8] == '=' ? std::max(1, std::atoi(argv[i] + 9)) : 100000;
         } else {
-            std::printf("usage: %s [--sizes=1000,10000,...] [--sets=plain,connectors] [--skip=save,open,render] [--cpu]\n",
+            std::printf("usage: %s [--sizes=1000,10000,...] [--sets=plain,connectors] [--skip=save,open,render,edits] [--cpu] "
+                        "[--memory[=objects]]\n",
                         argv[0]);
             return 2;
         }
@@ -497,10 +706,14 @@ int main(int argc, char** argv)
     // The arrow keys move by the program's usual step.
     CPreferences::Tools().SetNudgeDistance(750);
 
-    for (const std::string& set : Split(sets))
-        for (const std::string& size : Split(sizes))
-            RunSize(set, std::stoi(size), folder);
-    PrintTable();
+    if (memory > 0) {
+        MemoryReport(memory);
+    } else {
+        for (const std::string& set : Split(sets))
+            for (const std::string& size : Split(sizes))
+                RunSize(set, std::stoi(size), folder);
+        PrintTable();
+    }
     FreeRegistryKeys();
     std::filesystem::remove_all(folder);
     return 0;

@@ -183,46 +183,16 @@ void CArtTextDo::GetCurves(Q2DPolyPolyCurve* pCurves) const
         pFrame->AddTextOutline(*pCurves);
 }
 
-namespace {
-
-bool g_glyphBoxesFirst = true;
-
-} // namespace
-
-void CArtTextDo::SetGlyphBoxesFirst(bool on)
-{
-    g_glyphBoxesFirst = on;
-}
-
-void CArtTextDo::InvalidateCaches()
-{
-    CFilledDo::InvalidateCaches();
-    m_pGlyphBoxes.reset();
-}
-
 void CArtTextDo::GetOutlineNear(Q2DOutline* pOutline, int precision, const CRect& around) const
 {
     CTextAtt* pFrame = GetTextAtt();
     if (pOutline == nullptr || pFrame == nullptr)
         return;
-    if (g_glyphBoxesFirst) {
-        // A glyph whose box misses the rectangle has no point in it: with
-        // none meeting it, the outline near it is empty.
-        if (!pFrame->IsLayoutCurrent())
-            m_pGlyphBoxes.reset();
-        if (!m_pGlyphBoxes) {
-            auto boxes = std::make_unique<std::vector<CRect>>();
-            pFrame->AddGlyphBoxes(*boxes);
-            m_pGlyphBoxes = std::move(boxes);
-        }
-        const bool meets = std::any_of(m_pGlyphBoxes->begin(), m_pGlyphBoxes->end(), [&](const CRect& box) {
-            return box.left <= around.right && box.right >= around.left && box.top <= around.bottom &&
-                   box.bottom >= around.top;
-        });
-        if (!meets)
-            return;
-    }
-    // As GetOutline, of the glyphs near the rectangle only.
+    // As GetOutline, of the glyphs near the rectangle only: one pass over
+    // the runs, which outlines a glyph only where its box meets the
+    // rectangle. (Looking at all the glyphs' boxes first, in a pass of its
+    // own, cost more than it saved: a click over a crowd of texts meets most
+    // of them once.)
     Q2DPolyPolyCurve curves;
     pFrame->AddTextOutline(curves, &around);
     curves.ExpandAdaptive(*pOutline, precision);

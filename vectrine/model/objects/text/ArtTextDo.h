@@ -6,7 +6,6 @@
 
 #include "model/objects/FilledDo.h"
 
-#include <memory>
 #include <vector>
 
 class QCCmd;
@@ -53,16 +52,7 @@ public:
     void ApplyCommand(QCCmd* pCmd);
     void ApplyParaDelta(Story::CParaAttsDelta* pDelta);
     void ApplyGlyphDelta(Story::CGlyphAttsDelta* pDelta);
-    void InvalidateCaches() override;
-    // Whether GetOutlineNear first looks at the boxes of the glyphs (kept
-    // until the text changes) and builds outlines only where one meets the
-    // rectangle; off, every call lays out the runs. On unless changed.
-    static void SetGlyphBoxesFirst(bool on);
 
 protected:
     void CalcBounds() override;
-
-private:
-    // The glyphs' boxes in the document, made when first asked for.
-    mutable std::unique_ptr<std::vector<CRect>> m_pGlyphBoxes;
 };

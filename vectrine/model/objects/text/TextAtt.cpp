@@ -3,11 +3,9 @@
 #include "model/objects/DoRect.h"
 #include "model/objects/FilledDo.h"
 #include "model/objects/text/TextFillAtt.h"
-#include "model/objects/text/TextOutline.h"
 #include "model/objects/text/TextRuns.h"
 
 #include <Common/FF.h>
-#include <Q2DDblPoint.h>
 #include <Q2DDblSize.h>
 #include <Q2DLtScale.h>
 #include <Q2DPolyCurve.h>
@@ -474,26 +472,6 @@ void CTextAtt::AddTextOutline(Q2DPolyPolyCurve& curves, const CRect* pNear)
     CPlainTextOutlineGetter getter(curves, m_transform, pNear);
     for (int c = 0; c < m_layout->GetColumnCount(); ++c)
         getter.VisitColumn(*m_layout->GetColumn(c));
-}
-
-void CTextAtt::AddGlyphBoxes(std::vector<CRect>& boxes)
-{
-    if (!m_story->GetRoot()) {
-        const CRect flow = m_column->GetFlowBox();
-        double xs[4], ys[4];
-        for (int c = 0; c < 4; ++c) {
-            Q2DDblPoint q((c & 1) ? flow.right : flow.left, (c & 2) ? flow.bottom : flow.top);
-            m_transform.ApplyTo(q);
-            xs[c] = q.x;
-            ys[c] = q.y;
-        }
-        boxes.push_back(CTextOutline::BoxOfMapped(xs, ys, 4));
-        return;
-    }
-    Compose();
-    CPlainTextGlyphBoxer boxer(boxes, m_transform);
-    for (int c = 0; c < m_layout->GetColumnCount(); ++c)
-        boxer.VisitColumn(*m_layout->GetColumn(c));
 }
 
 void CTextAtt::AddGlyphShape(Q2DPolyPolyCurve& curves, int glyph, bool boxOnly)

@@ -13,9 +13,6 @@
 #include <Story/Frame.h>
 #include <Story/Selection.h>
 #include <afx.h>
-#include <atltypes.h>
-
-#include <vector>
 
 class CFilledDo;
 class QCCmd;
@@ -98,8 +95,6 @@ public:
 
     // With a rectangle, only the glyphs whose curves may have points in it.
     void AddTextOutline(Q2DPolyPolyCurve& curves, const CRect* pNear = nullptr);
-    // A box for each outline AddTextOutline gives, each outline within its box.
-    void AddGlyphBoxes(std::vector<CRect>& boxes);
     // One glyph in column coordinates: the box it takes in its line, or its
     // outline. Nothing for a glyph no line shows.
     void AddGlyphShape(Q2DPolyPolyCurve& curves, int glyph, bool boxOnly);

@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -250,51 +249,4 @@ bool CTextOutline::AddRun(const LOGFONTW& font, const wchar_t* text, int count, 
     }
     glyphs.clear();
     return any;
-}
-
-void CTextOutline::AddRunBoxes(const LOGFONTW& font, const wchar_t* text, int count, const double* advances,
-                               const Q2DLtGeneral& runToDoc, std::vector<CRect>& boxes)
-{
-    if (!text || count <= 0)
-        return;
-    thread_local std::vector<std::shared_ptr<const CGlyphPath>> glyphs;
-    GlyphOutlineCache().Get(font, text, count, glyphs);
-    const double scale = std::fabs(double(font.lfHeight)) / kOutlineEm;
-    double pen = 0;
-    for (int i = 0; i < count; ++i) {
-        const CGlyphPath* glyph = glyphs[i].get();
-        if (!glyph->points.empty()) {
-            // The corners of the glyph's box of points, as AddRun places them.
-            double xs[4], ys[4];
-            for (int c = 0; c < 4; ++c) {
-                Q2DDblPoint q(pen + ((c & 1) ? glyph->right : glyph->left) * scale,
-                              -((c & 2) ? glyph->bottom : glyph->top) * scale);
-                runToDoc.ApplyTo(q);
-                xs[c] = q.x;
-                ys[c] = q.y;
-            }
-            boxes.push_back(BoxOfMapped(xs, ys, 4));
-        }
-        pen += advances ? advances[i] : 0;
-    }
-    glyphs.clear();
-}
-
-CRect CTextOutline::BoxOfMapped(const double* xs, const double* ys, int count)
-{
-    const CRect all(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
-    if (count <= 0)
-        return all;
-    double left = xs[0], right = xs[0], top = ys[0], bottom = ys[0];
-    for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
-            return all;
-        left = std::min(left, xs[i]);
-        right = std::max(right, xs[i]);
-        top = std::min(top, ys[i]);
-        bottom = std::max(bottom, ys[i]);
-    }
-    const auto clamp = [](double v) { return static_cast<LONG>(std::clamp(v, double(INT_MIN), double(INT_MAX))); };
-    return CRect(clamp(std::floor(left) - 1), clamp(std::floor(top) - 1), clamp(std::ceil(right) + 1),
-                 clamp(std::ceil(bottom) + 1));
 }

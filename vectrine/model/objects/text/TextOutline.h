@@ -8,8 +8,6 @@
 #include <atltypes.h>
 #include <wingdi.h>
 
-#include <vector>
-
 class Q2DLtGeneral;
 class Q2DPolyPolyCurve;
 
@@ -22,11 +20,4 @@ public:
     // the glyphs whose curves may have points in it are appended.
     static bool AddRun(const LOGFONTW& font, const wchar_t* text, int count, const double* advances,
                        const Q2DLtGeneral& runToDoc, Q2DPolyPolyCurve& out, const CRect* pNear = nullptr);
-    // The box of each glyph AddRun would give contours, appended: every
-    // point of its curves (after their rounding) lies within it.
-    static void AddRunBoxes(const LOGFONTW& font, const wchar_t* text, int count, const double* advances,
-                            const Q2DLtGeneral& runToDoc, std::vector<CRect>& boxes);
-    // The box round points mapped and rounded to whole units: a unit to
-    // spare each way; the whole range when a point is no number.
-    static CRect BoxOfMapped(const double* xs, const double* ys, int count);
 };

@@ -107,6 +107,43 @@ CRect CTextRunHelper::StrikeOutBand(const CTextRunData& run, double width)
 
 // --- enumeration ---------------------------------------------------------------
 
+namespace {
+
+// The buffers of the last enumerator of the thread, lent to the next: a hit
+// test over a crowd of texts makes one enumerator per text.
+struct CSpareRunBuffers {
+    CString text;
+    std::vector<double> advances;
+    bool lent { false };
+};
+thread_local CSpareRunBuffers t_spareRun;
+
+} // namespace
+
+CTextRunEnumerator::CTextRunEnumerator(CTextRunSink& sink) : m_sink(sink)
+{
+    if (!t_spareRun.lent) {
+        m_run.text = std::move(t_spareRun.text);
+        m_run.advances = std::move(t_spareRun.advances);
+        if (!m_run.text.IsEmpty()) {
+            m_run.text.GetBufferSetLength(0);
+            m_run.text.ReleaseBufferSetLength(0);
+        }
+        m_run.advances.clear();
+        t_spareRun.lent = true;
+        m_borrowed = true;
+    }
+}
+
+CTextRunEnumerator::~CTextRunEnumerator()
+{
+    if (m_borrowed) {
+        t_spareRun.text = std::move(m_run.text);
+        t_spareRun.advances = std::move(m_run.advances);
+        t_spareRun.lent = false;
+    }
+}
+
 void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
 {
     const Story::CLayout* pLayout = column.GetLayout();
@@ -443,30 +480,6 @@ void CTextRunOutliner::AddBand(const CRect& band, const Q2DLtGeneral& runToDoc)
     auto* pCurves = new Q2DPolyCurve;
     pCurves->Add(pCurve);
     m_curves.Add(pCurves);
-}
-
-void CTextRunGlyphBoxer::OnRun(const CTextRunData& run)
-{
-    if (!run.atts)
-        return;
-    LOGFONTW font;
-    CTextRunHelper::GetFont(*run.atts, font);
-    const Q2DLtGeneral runToDoc = CTextRunHelper::GetRunTransform(run, m_toDoc);
-    CTextOutline::AddRunBoxes(font, run.text.GetString(), run.text.GetLength(), run.advances.data(), runToDoc, m_boxes);
-    if (run.atts->GetInt(Story::GlyphIntUnderline) == 0 || run.text.IsEmpty())
-        return;
-    double width = 0;
-    for (double a : run.advances)
-        width += a;
-    const CRect band = CTextRunHelper::UnderlineBand(run, width);
-    double xs[4], ys[4];
-    for (int c = 0; c < 4; ++c) {
-        Q2DDblPoint q((c & 1) ? band.right : band.left, (c & 2) ? band.bottom : band.top);
-        runToDoc.ApplyTo(q);
-        xs[c] = q.x;
-        ys[c] = q.y;
-    }
-    m_boxes.push_back(CTextOutline::BoxOfMapped(xs, ys, 4));
 }
 
 void CTextRunBoxer::OnRun(const CTextRunData& run)

@@ -73,8 +73,12 @@ public:
 class CTextRunEnumerator
 {
 public:
-    explicit CTextRunEnumerator(CTextRunSink& sink) : m_sink(sink) {}
-    virtual ~CTextRunEnumerator() = default;
+    // The run's text and advances reuse buffers the thread keeps between
+    // enumerators (one enumerator inside another makes its own).
+    explicit CTextRunEnumerator(CTextRunSink& sink);
+    virtual ~CTextRunEnumerator();
+    CTextRunEnumerator(const CTextRunEnumerator&) = delete;
+    CTextRunEnumerator& operator=(const CTextRunEnumerator&) = delete;
     void VisitColumn(const Story::CColumn& column);
     // Only the glyphs first .. last - 1 of the column's story: the range
     // drawn over a selection, which the plain placement highlights.
@@ -107,6 +111,7 @@ private:
     // A line leader is an underlined blank: the set it is drawn with.
     Kernel::CPtr<Story::CGlyphAtts> m_leaderAtts;
     const Story::CGlyphAtts* m_leaderBase { nullptr };
+    bool m_borrowed { false };
 };
 
 class CPlainTextRunEnumerator : public CTextRunEnumerator
@@ -181,19 +186,6 @@ private:
     const CRect* m_pNear;
 };
 
-// The boxes of the runs' glyphs (and underlines) as CTextRunOutliner gives
-// their outlines: each outline lies within its box.
-class CTextRunGlyphBoxer : public CTextRunSink
-{
-public:
-    CTextRunGlyphBoxer(std::vector<CRect>& boxes, const Q2DLtGeneral& toDoc) : m_boxes(boxes), m_toDoc(toDoc) {}
-    void OnRun(const CTextRunData& run) override;
-
-private:
-    std::vector<CRect>& m_boxes;
-    Q2DLtGeneral m_toDoc;
-};
-
 // The union of the runs' transformed boxes.
 class CTextRunBoxer : public CTextRunSink
 {
@@ -238,18 +230,6 @@ public:
 
 private:
     CTextRunRenderer m_renderer;
-    CPlainTextRunEnumerator m_enumerator;
-};
-
-class CPlainTextGlyphBoxer
-{
-public:
-    CPlainTextGlyphBoxer(std::vector<CRect>& boxes, const Q2DLtGeneral& transform)
-        : m_boxer(boxes, transform), m_enumerator(m_boxer) {}
-    void VisitColumn(const Story::CColumn& column) { m_enumerator.VisitColumn(column); }
-
-private:
-    CTextRunGlyphBoxer m_boxer;
     CPlainTextRunEnumerator m_enumerator;
 };
 

@@ -307,10 +307,10 @@ TEST(TextFrame, AMoveMovesGradedFillsAndLeavesSolidOnesAlone)
     EXPECT_EQ(pFill->GetControl(1), Q2DDblPoint(1100, -500));
 }
 
-// A text's hit test outlines only the glyphs near the point, and with its
-// glyphs' boxes looked at first, only where one of them is near; it answers
-// as a test of the whole outline does, either way (the object's own fill is
-// solid: a point inside a glyph hits, as does one within the line's reach):
+// A text's hit test outlines only the glyphs whose boxes come near the
+// point; it answers as a test of the whole outline does (the object's own
+// fill is solid: a point inside a glyph hits, as does one within the line's
+// reach):
 // upright, turned and sheared, shrunk, underlined, with
 // and without a line, round the glyphs and over their edges.
 TEST(TextFrame, HitTestNearTheGlyphsAnswersAsTheWholeOutline)
@@ -362,13 +362,8 @@ TEST(TextFrame, HitTestNearTheGlyphsAnswersAsTheWholeOutline)
                         const CPoint point(x, y);
                         const bool expected =
                             DoRect::ContainsGrown(box, point, tolerance) && wholeOutlineHit(point, tolerance, reach);
-                        for (bool boxesFirst : { true, false }) {
-                            CArtTextDo::SetGlyphBoxesFirst(boxesFirst);
-                            const bool hit = object->HitTest(point, tolerance);
-                            CArtTextDo::SetGlyphBoxesFirst(true);
-                            ASSERT_EQ(hit, expected) << c.what << ": " << x << "," << y << " tolerance " << tolerance
-                                                     << " width " << width << (boxesFirst ? ", boxes first" : "");
-                        }
+                        ASSERT_EQ(object->HitTest(point, tolerance), expected)
+                            << c.what << ": " << x << "," << y << " tolerance " << tolerance << " width " << width;
                         ++(expected ? hits : misses);
                     }
             }
@@ -723,6 +718,55 @@ TEST(TextRuns, CharactersOnACurveLoseTheirRotationAndOffsetsButKeepThemInTheStor
         return d;
     }());
     EXPECT_EQ(PlainRuns(*plain)[1].rotation, 450);
+}
+
+// Enumerators share the thread's run buffers: the runs a sink kept stay as
+// they were after later enumerations, and an enumeration inside another's
+// sink gives the runs it gives alone, leaving the outer one's intact.
+TEST(TextRuns, RunsKeptOrMadeInsideAnotherEnumerationStayTheirOwn)
+{
+    CTextRoot root;
+    auto outer = MakeArtText(root.root, L"abab");
+    for (int g : { 1, 3 })
+        SetGlyphs(*outer, g, g + 1, MakeTextFillDelta(QuarnGDI::CFillSolid(RGB(255, 0, 0))));
+    auto inner = MakeArtText(root.root, L"xyz w");
+    const std::vector<CRecordedRun> first = PlainRuns(*outer);
+    const std::vector<CRecordedRun> alone = PlainRuns(*inner);
+
+    class CNestingSink : public CTextRunSink
+    {
+    public:
+        explicit CNestingSink(CArtTextDo& nested) : m_nested(nested) {}
+        void OnRun(const CTextRunData& run) override
+        {
+            outer.push_back({ run.text, run.extraAngle, 0 });
+            inner.push_back(PlainRuns(m_nested));
+        }
+        std::vector<CRecordedRun> outer;
+        std::vector<std::vector<CRecordedRun>> inner;
+
+    private:
+        CArtTextDo& m_nested;
+    };
+    CNestingSink sink(*inner);
+    {
+        CPlainTextRunEnumerator enumerator(sink);
+        enumerator.VisitColumn(*outer->GetTextAtt()->GetColumn(0));
+    }
+    const auto texts = [](const std::vector<CRecordedRun>& runs) {
+        std::vector<CString> all;
+        for (const CRecordedRun& run : runs)
+            all.push_back(run.text);
+        return all;
+    };
+    const std::vector<CString> expected = { L"a", L"b", L"a", L"b" };
+    EXPECT_EQ(texts(first), expected);
+    EXPECT_EQ(texts(sink.outer), expected);
+    ASSERT_EQ(sink.inner.size(), 4u);
+    for (const auto& runs : sink.inner)
+        EXPECT_EQ(texts(runs), texts(alone));
+    EXPECT_EQ(texts(PlainRuns(*inner)), texts(alone));
+    EXPECT_EQ(texts(first), expected);
 }
 
 TEST(CurveText, AShownPathShadesWithTheObjectAndAHiddenOneKeepsItsShade)
