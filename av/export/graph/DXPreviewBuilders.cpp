@@ -80,7 +80,7 @@ HRESULT RestoreLinks(IGraphBuilder* graph, const std::vector<Link>& links)
         CComPtr<IPin> out, connected;
         if (FAILED(link.filter->FindPin(link.id, &out)) || !out)
             return VFW_E_NOT_FOUND;
-        if (SUCCEEDED(out->ConnectedTo(&connected)) && connected == link.peer)
+        if (SUCCEEDED(out->ConnectedTo(&connected)) && connected.p == link.peer.p)
             continue;
         const HRESULT hr = graph->ConnectDirect(out, link.peer, &link.type);
         if (FAILED(hr))

@@ -83,6 +83,8 @@ protected:
     void TearDown() override
     {
         VnPlugSyntheticDevice(L"Synthetic Camcorder", TRUE);
+        VnSoundRecordNullOutput(FALSE);
+        unsetenv("VN_MEDIA_DEVICES");
         unsetenv("VN_MEDIA_CAMCORDER_TAPE");
         unsetenv("VN_MEDIA_CAMCORDER_FILE");
         unsetenv("VN_MEDIA_CAPTURE_DEVICES");
@@ -293,8 +295,6 @@ TEST_F(DVArchiveTest, TheDecksPictureIsPreviewedAndItsLossReported)
         archive->GetNotifyWnd()->RemoveMsgHandler(kDVArchiveDeviceLostMessage);
     }
     DestroyWindow(host);
-    VnSoundRecordNullOutput(FALSE);
-    unsetenv("VN_MEDIA_DEVICES");
 }
 
 TEST_F(DVArchiveTest, WithoutADeckNoGraphIsBuilt)
