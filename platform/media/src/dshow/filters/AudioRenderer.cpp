@@ -156,22 +156,7 @@ public:
         m_finished = 0;
         return true;
     }
-    void Close()
-    {
-        HWAVEOUT device;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            device = m_device;
-            m_device = nullptr;
-            m_endPending = false;
-            m_changed.notify_all();
-        }
-        if (!device) return;
-        waveOutReset(device);
-        std::lock_guard<std::mutex> guard(m_lock);
-        Reclaim(device, true);
-        waveOutClose(device);
-    }
+    void Close() { Reset(true); }
     HRESULT Play(IMediaSample *sample)
     {
         BYTE *data = nullptr;
@@ -216,12 +201,18 @@ public:
         }
         m_endPending = true;
     }
-    void Flush()
+    void Flush() { Reset(false); }
+
+private:
+    // Gives back all that was queued, played or not (a sample waiting for
+    // room goes on); then closes the device, or holds it paused unless running.
+    void Reset(bool close)
     {
         HWAVEOUT device;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             device = m_device;
+            if (close) m_device = nullptr;
             m_endPending = false;
             m_changed.notify_all();
         }
@@ -229,10 +220,10 @@ public:
         waveOutReset(device);
         std::lock_guard<std::mutex> guard(m_lock);
         Reclaim(device, true);
-        if (m_State != State_Running) waveOutPause(device);
+        if (close) waveOutClose(device);
+        else if (m_State != State_Running) waveOutPause(device);
     }
 
-private:
     void Complete() { NotifyEvent(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter *>(this))); }
 
     static constexpr DWORD kStatBufferFullness = 1, kStatSamplesPlayed = 6;
