@@ -3,7 +3,9 @@
 #include "export/dx/DXPinFinders.h"
 #include "export/options/GraphOptionIds.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 #include <uuids.h>
 
 namespace QuarnAV::DX {
@@ -26,6 +28,65 @@ CComPtr<IBaseFilter> OwnerOf(IPin* pin)
     if (pin && SUCCEEDED(pin->QueryPinInfo(&info)))
         filter.Attach(info.pFilter);
     return filter;
+}
+
+// A connection downstream of a pin, kept by the output's filter and the
+// output's id (a parser makes its outputs again when its input reconnects).
+struct Link
+{
+    CComPtr<IBaseFilter> filter;
+    CString id;
+    CComPtr<IPin> peer;
+    CMediaType type;
+};
+
+// Every connection downstream of the filter that owns input, nearest first.
+void CollectLinks(IPin* input, std::vector<Link>& links)
+{
+    std::vector<CComPtr<IBaseFilter>> filters { OwnerOf(input) };
+    for (size_t i = 0; i < filters.size() && links.size() < 1024; ++i) {
+        if (!filters[i])
+            continue;
+        CComPtr<IEnumPins> pins;
+        if (FAILED(filters[i]->EnumPins(&pins)) || !pins)
+            continue;
+        for (CComPtr<IPin> pin; pins->Next(1, &pin, nullptr) == S_OK; pin.Release()) {
+            PIN_DIRECTION direction = PINDIR_INPUT;
+            CComPtr<IPin> peer;
+            if (FAILED(pin->QueryDirection(&direction)) || direction != PINDIR_OUTPUT ||
+                FAILED(pin->ConnectedTo(&peer)) || !peer)
+                continue;
+            Link link { filters[i], CString(), peer, CMediaType() };
+            LPWSTR id = nullptr;
+            if (FAILED(pin->QueryId(&id)) || !id)
+                continue;
+            link.id = id;
+            CoTaskMemFree(id);
+            if (FAILED(pin->ConnectionMediaType(&link.type)))
+                continue;
+            CComPtr<IBaseFilter> next = OwnerOf(peer);
+            if (std::find(filters.begin(), filters.end(), next) == filters.end())
+                filters.push_back(next);
+            links.push_back(std::move(link));
+        }
+    }
+}
+
+// Connects again, nearest first, what reconnecting their input took from the
+// filters downstream; the first failure.
+HRESULT RestoreLinks(IGraphBuilder* graph, const std::vector<Link>& links)
+{
+    for (const Link& link : links) {
+        CComPtr<IPin> out, connected;
+        if (FAILED(link.filter->FindPin(link.id, &out)) || !out)
+            return VFW_E_NOT_FOUND;
+        if (SUCCEEDED(out->ConnectedTo(&connected)) && connected.p == link.peer.p)
+            continue;
+        const HRESULT hr = graph->ConnectDirect(out, link.peer, &link.type);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
 }
 
 bool IsSmartTee(IBaseFilter* filter)
@@ -111,7 +172,9 @@ HRESULT CDXPreviewBuilder::ConnectViaCapture(CDXCreateFilter* source)
     // Anything else: a new Smart Tee between the capture pin and what it fed,
     // whose capture output feeds that again. The renderer and the tee are
     // made before the working connection is broken, and a preview that
-    // cannot be put in leaves the pin feeding what it fed.
+    // cannot be put in leaves the pin feeding what it fed. What was
+    // connected further down is connected again after either, as a parser
+    // there gives up its outputs when its input goes.
     CComPtr<IGraphBuilder> graph;
     graph.Attach(m_graph->GetIGraphBuilder());
     if (!graph)
@@ -121,6 +184,8 @@ HRESULT CDXPreviewBuilder::ConnectViaCapture(CDXCreateFilter* source)
         return E_OUTOFMEMORY;
     if (FAILED(hr = CreateRenderer()) || FAILED(hr = m_renderer->Create()) || FAILED(hr = tee->Create()))
         return hr;
+    std::vector<Link> links;
+    CollectLinks(downstream, links);
     if (FAILED(hr = graph->Disconnect(capture)) || FAILED(hr = graph->Disconnect(downstream)))
         return hr;
     CComPtr<IPin> teeCapture;
@@ -130,12 +195,15 @@ HRESULT CDXPreviewBuilder::ConnectViaCapture(CDXCreateFilter* source)
         hr = E_FAIL;
     if (SUCCEEDED(hr))
         hr = graph->ConnectDirect(teeCapture, downstream, nullptr);
+    if (SUCCEEDED(hr))
+        hr = RestoreLinks(graph, links);
     if (FAILED(hr)) {
         if (tee->IsInGraph())
             tee->RemoveFromGraph();
         graph->Disconnect(capture);
         graph->Disconnect(downstream);
-        graph->ConnectDirect(capture, downstream, nullptr);
+        if (SUCCEEDED(graph->ConnectDirect(capture, downstream, nullptr)))
+            RestoreLinks(graph, links);
     }
     return hr;
 }

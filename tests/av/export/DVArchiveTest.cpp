@@ -11,7 +11,10 @@
 #include "export/options/GraphOptionIds.h"
 
 #include <gtest/gtest.h>
+#include <vnsound.h>
 #include <vnsysdevices.h>
+#include <algorithm>
+#include <cstdio>
 
 #include <filesystem>
 #include <set>
@@ -80,6 +83,8 @@ protected:
     void TearDown() override
     {
         VnPlugSyntheticDevice(L"Synthetic Camcorder", TRUE);
+        VnSoundRecordNullOutput(FALSE);
+        unsetenv("VN_MEDIA_DEVICES");
         unsetenv("VN_MEDIA_CAMCORDER_TAPE");
         unsetenv("VN_MEDIA_CAMCORDER_FILE");
         unsetenv("VN_MEDIA_CAPTURE_DEVICES");
@@ -213,8 +218,14 @@ TEST_F(DVArchiveTest, NotificationsArePostedToTheArchivesWindow)
 // Ready runs the preview; the deck's picture shows in a window of the test's,
 // the camcorder unplugged is a lost device, and the archive let go while the
 // graph runs stops it first.
+// The preview shows the deck's picture and plays its sound (on the null
+// sound device). The sound's branch puts a Smart Tee in front of the DV
+// splitter that the picture's branch made, whose outputs must be connected
+// again once it is fed from the tee.
 TEST_F(DVArchiveTest, TheDecksPictureIsPreviewedAndItsLossReported)
 {
+    setenv("VN_MEDIA_DEVICES", "synthetic", 1);
+    VnSoundRecordNullOutput(TRUE);
     Listener listener;
     HWND host = exporttest::MakeVideoWindow(360, 288, [](HWND, HDC) {});
     {
@@ -259,6 +270,23 @@ TEST_F(DVArchiveTest, TheDecksPictureIsPreviewedAndItsLossReported)
             << colours.size();
         fs::create_directories(VN_PICTURES);
         EXPECT_TRUE(VnSaveWindowImage(host, (fs::path(VN_PICTURES) / "dv_archive_preview.png").wstring().c_str()));
+        // The deck's sound, from its first sample: the source's PCM.
+        const fs::path pcm = m_dir / "source.pcm";
+        exporttest::RunProgram({ "ffmpeg", "-v", "error", "-y", "-i", Source().string(), "-f", "s16le", "-ac", "2",
+                                 "-ar", "48000", pcm.string() });
+        std::vector<BYTE> expected(fs::file_size(pcm));
+        FILE* file = fopen(pcm.c_str(), "rb");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(fread(expected.data(), 1, expected.size(), file), expected.size());
+        fclose(file);
+        ASSERT_GT(expected.size(), 19200u);
+        std::vector<BYTE> played;
+        EXPECT_TRUE(exporttest::PumpUntil([&] { return VnSoundGetNullOutput(nullptr, 0) >= 19200; }, 10000));
+        played.resize(VnSoundGetNullOutput(nullptr, 0));
+        played.resize(VnSoundGetNullOutput(played.data(), played.size()));
+        ASSERT_GE(played.size(), 19200u);
+        const size_t compared = std::min(played.size(), expected.size());
+        EXPECT_TRUE(std::equal(played.begin(), played.begin() + compared, expected.begin())) << compared;
 
         VnPlugSyntheticDevice(L"Synthetic Camcorder", FALSE);
         ASSERT_TRUE(exporttest::PumpUntil([&] { return !listener.posted.empty(); }, 10000));

@@ -16,4 +16,8 @@ HRESULT CreateSyntheticCamera(REFIID riid, void **ppv);
 HRESULT CreateSyntheticMicrophone(REFIID riid, void **ppv);
 HRESULT CreateSyntheticCamcorder(REFIID riid, void **ppv);
 
+// The device library (platform_devices), loaded at its first use; null
+// where it does not load.
+HMODULE DevicesModule();
+
 } // namespace vn::dshow

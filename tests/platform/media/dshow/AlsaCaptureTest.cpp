@@ -4,6 +4,7 @@
 #include "DShowTestSupport.h"
 #include <gtest/gtest.h>
 #include <vnalsacapture.h>
+#include <captureif.h>
 #include <dshow.h>
 #include <oleauto.h>
 #include <chrono>
@@ -308,6 +309,32 @@ AM_MEDIA_TYPE *Pcm(WORD channels, WORD bits, DWORD rate)
     return mt;
 }
 
+// A graph of the capture filter and a sink, not yet connected.
+struct SinkGraph {
+    IGraphBuilder *graph = nullptr;
+    SoundSink *sink = nullptr;
+    IBaseFilter *filter;
+
+    explicit SinkGraph(IBaseFilter *capture) : filter(capture)
+    {
+        HRESULT hr = S_OK;
+        sink = new SoundSink(&hr);
+        sink->AddRef();
+        EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                   reinterpret_cast<void **>(&graph)),
+                  S_OK);
+        graph->AddFilter(filter, L"capture");
+        graph->AddFilter(sink, L"sink");
+    }
+    ~SinkGraph()
+    {
+        graph->RemoveFilter(filter);
+        graph->RemoveFilter(sink);
+        graph->Release();
+        sink->Release();
+    }
+};
+
 // Records `buffers` buffers of `bytes` from filter's capture pin in the format given.
 std::vector<SoundSinkPin::Buffer> Record(IBaseFilter *filter, AM_MEDIA_TYPE *format, LONG bytes, size_t buffers)
 {
@@ -322,26 +349,18 @@ std::vector<SoundSinkPin::Buffer> Record(IBaseFilter *filter, AM_MEDIA_TYPE *for
     ALLOCATOR_PROPERTIES suggested { 4, bytes, -1, -1 };
     EXPECT_EQ(negotiation->SuggestAllocatorProperties(&suggested), S_OK);
 
-    HRESULT hr = S_OK;
-    auto *sink = new SoundSink(&hr);
-    sink->AddRef();
-    IGraphBuilder *graph = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                               reinterpret_cast<void **>(&graph)),
-              S_OK);
-    graph->AddFilter(filter, L"capture");
-    graph->AddFilter(sink, L"sink");
-    EXPECT_EQ(graph->ConnectDirect(out, &sink->pin, nullptr), S_OK);
-    auto *control = dshowtest::Query<IMediaControl>(graph, IID_IMediaControl);
-    EXPECT_TRUE(SUCCEEDED(control->Run()));
-    for (int i = 0; i < 2500 && sink->pin.Count() < buffers; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    control->Stop();
-    control->Release();
-    graph->RemoveFilter(filter);
-    graph->RemoveFilter(sink);
-    graph->Release();
-    std::vector<SoundSinkPin::Buffer> recorded = std::move(sink->pin.buffers);
-    sink->Release();
+    std::vector<SoundSinkPin::Buffer> recorded;
+    {
+        SinkGraph g(filter);
+        EXPECT_EQ(g.graph->ConnectDirect(out, &g.sink->pin, nullptr), S_OK);
+        auto *control = dshowtest::Query<IMediaControl>(g.graph, IID_IMediaControl);
+        EXPECT_TRUE(SUCCEEDED(control->Run()));
+        for (int i = 0; i < 2500 && g.sink->pin.Count() < buffers; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        control->Stop();
+        control->Release();
+        recorded = std::move(g.sink->pin.buffers);
+    }
     negotiation->Release();
     config->Release();
     for (IPin *pin : pins) pin->Release();
@@ -402,6 +421,80 @@ TEST(AlsaCaptureFilter, RecordsTheNullPcmInTheFormatAndBuffersAskedFor)
     EXPECT_EQ(recorded[2].last, 3000);
     for (const auto &b : recorded) EXPECT_EQ(b.bytes.size(), 1000u);
     filter->Release();
+}
+
+// The card's capture pin and the synthetic microphone's are one pin: both
+// list a capability per sample size, refuse formats outside their range and
+// a buffer smaller than a sample frame, take no format while connected, and
+// stamp whole buffers by the count of frames.
+TEST(AudioCapturePin, TheCardAndTheSyntheticMicrophoneNegotiateAndStampAlike)
+{
+    ScriptedMixer card = SwitchCard();
+    for (bool synthetic : { false, true }) {
+        SCOPED_TRACE(synthetic ? "microphone" : "card");
+        IBaseFilter *filter = nullptr;
+        if (synthetic)
+            ASSERT_EQ(CoCreateInstance(CLSID_SyntheticMicrophone, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                       reinterpret_cast<void **>(&filter)),
+                      S_OK);
+        else
+            filter = FilterOver("null", card.Calls());
+        ASSERT_TRUE(filter);
+        std::vector<IPin *> pins = PinsOf(filter);
+        ASSERT_EQ(pins.size(), 4u);  // the capture pin and three inputs
+        auto *config = dshowtest::Query<IAMStreamConfig>(pins[0], IID_IAMStreamConfig);
+        auto *negotiation = dshowtest::Query<IAMBufferNegotiation>(pins[0], IID_IAMBufferNegotiation);
+        ASSERT_TRUE(config && negotiation);
+        int count = 0, size = 0;
+        ASSERT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(size, int(sizeof(AUDIO_STREAM_CONFIG_CAPS)));
+        AM_MEDIA_TYPE *mt = nullptr;
+        AUDIO_STREAM_CONFIG_CAPS caps {};
+        EXPECT_EQ(config->GetStreamCaps(2, &mt, reinterpret_cast<BYTE *>(&caps)), S_FALSE);
+        ASSERT_EQ(config->GetFormat(&mt), S_OK);
+        EXPECT_EQ(reinterpret_cast<WAVEFORMATEX *>(mt->pbFormat)->nSamplesPerSec, 44100u);
+        EXPECT_EQ(reinterpret_cast<WAVEFORMATEX *>(mt->pbFormat)->wBitsPerSample, 16u);
+        DeleteMediaType(mt);
+        AM_MEDIA_TYPE *floating = Pcm(2, 16, 44100);
+        reinterpret_cast<WAVEFORMATEX *>(floating->pbFormat)->wFormatTag = 3;  // IEEE float
+        for (AM_MEDIA_TYPE *refused : { Pcm(3, 16, 44100), Pcm(2, 24, 44100), floating }) {
+            EXPECT_EQ(config->SetFormat(refused), VFW_E_INVALIDMEDIATYPE);
+            DeleteMediaType(refused);
+        }
+
+        // Three bytes hold no 16-bit stereo frame: the pin does not connect.
+        {
+            SinkGraph g(filter);
+            ALLOCATOR_PROPERTIES tiny { 4, 3, -1, -1 };
+            EXPECT_EQ(negotiation->SuggestAllocatorProperties(&tiny), S_OK);
+            EXPECT_TRUE(FAILED(g.graph->ConnectDirect(pins[0], &g.sink->pin, nullptr)));
+            ALLOCATOR_PROPERTIES whole { 4, 4000, -1, -1 };
+            EXPECT_EQ(negotiation->SuggestAllocatorProperties(&whole), S_OK);
+            EXPECT_EQ(g.graph->ConnectDirect(pins[0], &g.sink->pin, nullptr), S_OK);
+            AM_MEDIA_TYPE *stereo = Pcm(2, 16, 48000);
+            EXPECT_EQ(config->SetFormat(stereo), VFW_E_NOT_STOPPED);
+            EXPECT_EQ(negotiation->SuggestAllocatorProperties(&whole), VFW_E_ALREADY_CONNECTED);
+            DeleteMediaType(stereo);
+        }
+
+        // 8-bit mono at 8 kHz in buffers of 1,000 bytes (an eighth of a second).
+        AM_MEDIA_TYPE *mono = Pcm(1, 8, 8000);
+        auto recorded = Record(filter, mono, 1000, 3);
+        DeleteMediaType(mono);
+        ASSERT_EQ(recorded.size(), 3u);
+        for (size_t i = 0; i < recorded.size(); ++i) {
+            EXPECT_EQ(recorded[i].bytes.size(), 1000u);
+            EXPECT_EQ(recorded[i].first, LONGLONG(i) * 1000);
+            EXPECT_EQ(recorded[i].last, LONGLONG(i + 1) * 1000);
+            EXPECT_EQ(recorded[i].start, REFERENCE_TIME(i) * 1250000);
+            EXPECT_EQ(recorded[i].stop, REFERENCE_TIME(i + 1) * 1250000);
+        }
+        negotiation->Release();
+        config->Release();
+        for (IPin *pin : pins) pin->Release();
+        filter->Release();
+    }
 }
 
 TEST(AlsaCaptureFilter, APcmThatDoesNotOpenMakesNoDeviceAndTheSettingsPcmIsListed)

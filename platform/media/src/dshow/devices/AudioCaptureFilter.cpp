@@ -5,7 +5,7 @@
 // card's inputs, never connected: each carries the input's mixer (recording
 // from it, and its level).
 #include "dshow/ClassRegistration.h"
-#include "CaptureCategory.h"
+#include "AudioCapturePin.h"
 #include <dshow/AudioCapture.h>
 #include <streams.h>
 #include <dshow.h>
@@ -18,30 +18,6 @@ namespace vn::dshow {
 namespace {
 
 constexpr int kReadWaitMs = 20;
-
-CMediaType PcmType(WORD channels, WORD bits, DWORD rate)
-{
-    CMediaType mt;
-    mt.SetType(&MEDIATYPE_Audio);
-    mt.SetSubtype(&MEDIASUBTYPE_PCM);
-    mt.SetFormatType(&FORMAT_WaveFormatEx);
-    auto *wave = reinterpret_cast<WAVEFORMATEX *>(mt.AllocFormatBuffer(sizeof(WAVEFORMATEX)));
-    const WORD align = WORD(channels * (bits / 8));
-    *wave = WAVEFORMATEX { WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0 };
-    mt.SetSampleSize(align);
-    return mt;
-}
-
-// The device's own format nearest to CD quality.
-CMediaType PreferredType(const AudioCaptureRange &range)
-{
-    const WORD channels = std::clamp<WORD>(2, range.minChannels, range.maxChannels);
-    const DWORD rate = std::clamp<DWORD>(44100, range.minRate, range.maxRate);
-    WORD bits = range.bits.empty() ? 16 : range.bits.front();
-    for (WORD b : range.bits)
-        if (b == 16) bits = b;
-    return PcmType(channels, bits, rate);
-}
 
 // An input of the card: never connected, it carries the input's mixer.
 class InputLinePin : public CBaseInputPin, public IAMAudioInputMixer {
@@ -106,124 +82,14 @@ private:
     bool m_hasLevel;
 };
 
-class AudioCapturePin : public CSourceStream, public CaptureCategory, public IAMStreamConfig, public IAMBufferNegotiation {
+class DeviceCapturePin : public AudioCapturePin {
 public:
-    AudioCapturePin(HRESULT *phr, CSource *filter, AudioCaptureDevice *device)
-        : CSourceStream(L"Audio capture pin", phr, filter, L"Capture"), m_device(device), m_range(device->Range())
+    DeviceCapturePin(HRESULT *phr, CSource *filter, AudioCaptureDevice *device)
+        : AudioCapturePin(L"Audio capture pin", phr, filter, device->Range()), m_device(device)
     {
-        m_format = PreferredType(m_range);
     }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return CSourceStream::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return CSourceStream::Release(); }
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
-    {
-        if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(static_cast<CaptureCategory *>(this)), ppv);
-        if (riid == IID_IAMStreamConfig) return GetInterface(static_cast<IAMStreamConfig *>(this), ppv);
-        if (riid == IID_IAMBufferNegotiation) return GetInterface(static_cast<IAMBufferNegotiation *>(this), ppv);
-        return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
-    }
-
-    // IAMStreamConfig: integer PCM within the device's range.
-    HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE *pmt) override
-    {
-        if (!pmt) return E_POINTER;
-        if (IsConnected() || !m_pFilter->IsStopped()) return VFW_E_NOT_STOPPED;
-        if (pmt->majortype != MEDIATYPE_Audio || pmt->formattype != FORMAT_WaveFormatEx || !pmt->pbFormat
-            || pmt->cbFormat < sizeof(WAVEFORMATEX) - 2)
-            return VFW_E_INVALIDMEDIATYPE;
-        WAVEFORMATEX wave {};
-        std::memcpy(&wave, pmt->pbFormat, sizeof(WAVEFORMATEX) - 2);
-        if (wave.wFormatTag != WAVE_FORMAT_PCM || wave.nChannels < m_range.minChannels
-            || wave.nChannels > m_range.maxChannels || wave.nSamplesPerSec < m_range.minRate
-            || wave.nSamplesPerSec > m_range.maxRate
-            || std::find(m_range.bits.begin(), m_range.bits.end(), wave.wBitsPerSample) == m_range.bits.end())
-            return VFW_E_INVALIDMEDIATYPE;
-        CAutoLock lock(&m_formatLock);
-        m_format = PcmType(wave.nChannels, wave.wBitsPerSample, wave.nSamplesPerSec);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetFormat(AM_MEDIA_TYPE **ppmt) override
-    {
-        if (!ppmt) return E_POINTER;
-        CAutoLock lock(&m_formatLock);
-        *ppmt = CreateMediaType(&m_format);
-        return *ppmt ? S_OK : E_OUTOFMEMORY;
-    }
-    HRESULT STDMETHODCALLTYPE GetNumberOfCapabilities(int *count, int *size) override
-    {
-        if (!count || !size) return E_POINTER;
-        *count = int(m_range.bits.size());
-        *size = sizeof(AUDIO_STREAM_CONFIG_CAPS);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetStreamCaps(int index, AM_MEDIA_TYPE **ppmt, BYTE *caps) override
-    {
-        if (!ppmt || !caps) return E_POINTER;
-        if (index < 0 || size_t(index) >= m_range.bits.size()) return S_FALSE;
-        const WORD bits = m_range.bits[size_t(index)];
-        const CMediaType preferred = PreferredType(m_range);
-        const auto *wave = reinterpret_cast<const WAVEFORMATEX *>(preferred.Format());
-        CMediaType mt = PcmType(wave->nChannels, bits, wave->nSamplesPerSec);
-        *ppmt = CreateMediaType(&mt);
-        if (!*ppmt) return E_OUTOFMEMORY;
-        AUDIO_STREAM_CONFIG_CAPS c { MEDIATYPE_Audio, ULONG(m_range.minChannels), ULONG(m_range.maxChannels), 1,
-                                     bits, bits, 8, ULONG(m_range.minRate), ULONG(m_range.maxRate), 1 };
-        std::memcpy(caps, &c, sizeof(c));
-        return S_OK;
-    }
-
-    // IAMBufferNegotiation
-    HRESULT STDMETHODCALLTYPE SuggestAllocatorProperties(const ALLOCATOR_PROPERTIES *pprop) override
-    {
-        if (!pprop) return E_POINTER;
-        if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
-        m_suggested = *pprop;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetAllocatorProperties(ALLOCATOR_PROPERTIES *pprop) override
-    {
-        if (!pprop) return E_POINTER;
-        if (!m_pAllocator) return VFW_E_NO_ALLOCATOR;
-        return m_pAllocator->GetProperties(pprop);
-    }
-
-    HRESULT GetMediaType(int position, CMediaType *type) override
-    {
-        if (position < 0) return E_INVALIDARG;
-        if (position > 0) return VFW_S_NO_MORE_ITEMS;
-        CAutoLock lock(&m_formatLock);
-        *type = m_format;
-        return S_OK;
-    }
-    HRESULT CheckMediaType(const CMediaType *pmt) override
-    {
-        CAutoLock lock(&m_formatLock);
-        return pmt && *pmt == m_format ? S_OK : S_FALSE;
-    }
-    HRESULT DecideBufferSize(IMemAllocator *allocator, ALLOCATOR_PROPERTIES *) override
-    {
-        const auto *wave = reinterpret_cast<const WAVEFORMATEX *>(m_format.Format());
-        ALLOCATOR_PROPERTIES want { 10, LONG(wave->nAvgBytesPerSec / 25), 1, 0 }, actual {};
-        if (m_suggested.cBuffers > 0) want.cBuffers = m_suggested.cBuffers;
-        if (m_suggested.cbBuffer > 0) want.cbBuffer = m_suggested.cbBuffer;
-        want.cbBuffer -= want.cbBuffer % wave->nBlockAlign;
-        if (want.cbBuffer <= 0) return E_INVALIDARG;
-        HRESULT hr = allocator->SetProperties(&want, &actual);
-        if (FAILED(hr)) return hr;
-        return actual.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
-    }
-    // The device records while the pin's thread runs; a device that will not
-    // record fails the change out of stopped.
-    HRESULT OnThreadCreate() override
-    {
-        CAutoLock lock(&m_formatLock);
-        std::memcpy(&m_wave, m_format.Format(), sizeof(WAVEFORMATEX) - 2);
-        m_wave.cbSize = 0;
-        m_sample = 0;
-        return m_device->Start(m_wave) ? S_OK : E_FAIL;
-    }
+    // The device records while the pin's thread runs.
+    bool StartRecording(const WAVEFORMATEX &wave) override { return m_device->Start(wave); }
     HRESULT OnThreadDestroy() override
     {
         m_device->Stop();
@@ -231,16 +97,17 @@ public:
     }
     HRESULT FillBuffer(IMediaSample *sample) override
     {
+        const WAVEFORMATEX &wave = Wave();
         BYTE *data = nullptr;
         sample->GetPointer(&data);
-        const size_t frames = size_t(sample->GetSize()) / m_wave.nBlockAlign;
+        const size_t frames = size_t(sample->GetSize()) / wave.nBlockAlign;
         size_t filled = 0;
         while (filled < frames) {
             if (StopRequested()) {
                 if (filled == 0) return S_FALSE;
                 break;
             }
-            const long read = m_device->Read(data + filled * m_wave.nBlockAlign, frames - filled, kReadWaitMs);
+            const long read = m_device->Read(data + filled * wave.nBlockAlign, frames - filled, kReadWaitMs);
             if (read < 0) {
                 // The device failed or went: what was recorded is handed on,
                 // and the next call reports it.
@@ -249,26 +116,12 @@ public:
             }
             filled += size_t(std::min<long>(read, long(frames - filled)));
         }
-        sample->SetActualDataLength(LONG(filled * m_wave.nBlockAlign));
-        REFERENCE_TIME start = m_sample * 10000000 / m_wave.nSamplesPerSec;
-        REFERENCE_TIME stop = (m_sample + LONGLONG(filled)) * 10000000 / m_wave.nSamplesPerSec;
-        sample->SetTime(&start, &stop);
-        LONGLONG mediaStart = m_sample, mediaStop = m_sample + LONGLONG(filled);
-        sample->SetMediaTime(&mediaStart, &mediaStop);
-        sample->SetSyncPoint(TRUE);
-        m_sample += LONGLONG(filled);
+        Stamp(sample, LONGLONG(filled));
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Notify(IBaseFilter *, Quality) override { return E_FAIL; }
 
 private:
     AudioCaptureDevice *m_device;
-    AudioCaptureRange m_range;
-    CCritSec m_formatLock;
-    CMediaType m_format;
-    WAVEFORMATEX m_wave {};
-    ALLOCATOR_PROPERTIES m_suggested { -1, -1, -1, -1 };
-    LONGLONG m_sample = 0;
 };
 
 class AudioCaptureFilter : public CSource {
@@ -276,7 +129,7 @@ public:
     AudioCaptureFilter(std::unique_ptr<AudioCaptureDevice> device, LPCWSTR name, HRESULT *phr)
         : CSource(name, nullptr, CLSID_AudioCaptureDevice, phr), m_device(std::move(device))
     {
-        m_pin = new AudioCapturePin(phr, this, m_device.get());
+        m_pin = new DeviceCapturePin(phr, this, m_device.get());
         const std::vector<AudioCaptureLine> lines = m_device->Lines();
         for (size_t i = 0; i < lines.size(); ++i)
             m_lines.push_back(std::make_unique<InputLinePin>(this, pStateLock(), phr, m_device.get(), int(i), lines[i]));
@@ -298,7 +151,7 @@ public:
 
 private:
     std::unique_ptr<AudioCaptureDevice> m_device;
-    AudioCapturePin *m_pin;
+    DeviceCapturePin *m_pin;
     std::vector<std::unique_ptr<InputLinePin>> m_lines;
 };
 

@@ -121,12 +121,6 @@ HRESULT BindDVDevice(std::unique_ptr<DVSink> sink, LPCWSTR name, REFIID riid, vo
     return hr;
 }
 
-HMODULE DevicesModule()
-{
-    static HMODULE module = LoadLibraryW(L"platform_devices.dll");
-    return module;
-}
-
 std::vector<DVBusDevice> BusDevices()
 {
     using ListFunction = decltype(&VnListDVBusDevices);
@@ -264,6 +258,12 @@ public:
 } // namespace
 
 HRESULT CreateDeviceEnumerator(REFIID riid, void **ppv) { return CreateUnknown<DeviceEnumerator>(riid, ppv); }
+
+HMODULE DevicesModule()
+{
+    static HMODULE module = LoadLibraryW(L"platform_devices.dll");
+    return module;
+}
 
 } // namespace vn::dshow
 

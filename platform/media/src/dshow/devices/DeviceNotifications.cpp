@@ -1,7 +1,9 @@
 // Windows registered for device-class notifications, and the plug state of
 // the synthetic capture devices: a device that comes or goes is told to every
 // window registered for its class (or for all classes) as a posted
-// WM_DEVICECHANGE.
+// WM_DEVICECHANGE. The system's capture devices are watched through udev
+// (by the device library) from the first registration for capture devices.
+#include "dshow/Filters.h"
 #include "dshow/WindowPost.h"
 #include <dbt.h>
 #include <vnsysdevices.h>
@@ -26,6 +28,19 @@ std::set<std::wstring> g_unplugged;
 
 const wchar_t *const kSyntheticDevices[] = { L"Synthetic Camera", L"Synthetic Microphone", L"Synthetic Camcorder" };
 
+// Starts the device library's watch of udev once; a library that does not
+// load, or a system without udev, leaves only the synthetic plug calls.
+void WatchSystemDevices()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using WatchFunction = BOOL (*)(void (*)(REFGUID, BOOL));
+        HMODULE module = vn::dshow::DevicesModule();
+        auto watch = module ? reinterpret_cast<WatchFunction>(reinterpret_cast<void *>(GetProcAddress(module, "VnWatchDeviceChanges"))) : nullptr;
+        if (watch) watch(&VnNotifyDeviceChange);
+    });
+}
+
 } // namespace
 
 HDEVNOTIFY RegisterDeviceNotificationW(HANDLE recipient, LPVOID filter, DWORD flags)
@@ -37,6 +52,7 @@ HDEVNOTIFY RegisterDeviceNotificationW(HANDLE recipient, LPVOID filter, DWORD fl
         return nullptr;
     }
     const auto *wanted = static_cast<const DEV_BROADCAST_DEVICEINTERFACE_W *>(filter);
+    if ((flags & DEVICE_NOTIFY_ALL_INTERFACE_CLASSES) || wanted->dbcc_classguid == KSCATEGORY_CAPTURE) WatchSystemDevices();
     std::lock_guard<std::mutex> lock(g_lock);
     const UINT_PTR handle = g_nextHandle++;
     g_registrations[handle] = { static_cast<HWND>(recipient), wanted->dbcc_classguid,

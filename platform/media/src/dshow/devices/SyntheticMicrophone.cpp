@@ -5,7 +5,7 @@
 // graph suggested through IAMBufferNegotiation (else ten of 40 ms), paced by
 // the wall clock.
 #include "dshow/ClassRegistration.h"
-#include "CaptureCategory.h"
+#include "AudioCapturePin.h"
 #include "dshow/Filters.h"
 #include <streams.h>
 #include <vnsysdevices.h>
@@ -137,124 +137,26 @@ private:
     bool m_mono { false }, m_loudness { false };
 };
 
-CMediaType Pcm(WORD channels, WORD bits, DWORD rate)
+// 8 or 16 bits, one or two channels, 8 to 48 kHz.
+AudioCaptureRange MicrophoneRange()
 {
-    CMediaType mt;
-    mt.SetType(&MEDIATYPE_Audio);
-    mt.SetSubtype(&MEDIASUBTYPE_PCM);
-    mt.SetFormatType(&FORMAT_WaveFormatEx);
-    auto *wave = reinterpret_cast<WAVEFORMATEX *>(mt.AllocFormatBuffer(sizeof(WAVEFORMATEX)));
-    const WORD align = WORD(channels * (bits / 8));
-    *wave = WAVEFORMATEX { WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0 };
-    mt.SetSampleSize(align);
-    return mt;
+    AudioCaptureRange range;
+    range.bits = { 16, 8 };
+    return range;
 }
 
-class MicrophonePin : public CSourceStream, public CaptureCategory, public IAMStreamConfig, public IAMBufferNegotiation {
+class MicrophonePin : public AudioCapturePin {
 public:
     MicrophonePin(HRESULT *phr, SyntheticMicrophone *microphone);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return CSourceStream::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return CSourceStream::Release(); }
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
-    {
-        if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(static_cast<CaptureCategory *>(this)), ppv);
-        if (riid == IID_IAMStreamConfig) return GetInterface(static_cast<IAMStreamConfig *>(this), ppv);
-        if (riid == IID_IAMBufferNegotiation) return GetInterface(static_cast<IAMBufferNegotiation *>(this), ppv);
-        return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
-    }
-
-    HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE *pmt) override
-    {
-        if (!pmt) return E_POINTER;
-        if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
-        if (pmt->formattype != FORMAT_WaveFormatEx || !pmt->pbFormat || pmt->cbFormat < sizeof(WAVEFORMATEX) - 2)
-            return VFW_E_INVALIDMEDIATYPE;
-        WAVEFORMATEX wave {};
-        std::memcpy(&wave, pmt->pbFormat, sizeof(WAVEFORMATEX) - 2);
-        if (wave.nChannels < 1 || wave.nChannels > 2 || (wave.wBitsPerSample != 8 && wave.wBitsPerSample != 16)
-            || wave.nSamplesPerSec < 8000 || wave.nSamplesPerSec > 48000)
-            return VFW_E_INVALIDMEDIATYPE;
-        CAutoLock lock(&m_formatLock);
-        m_format = Pcm(wave.nChannels, wave.wBitsPerSample, wave.nSamplesPerSec);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetFormat(AM_MEDIA_TYPE **ppmt) override
-    {
-        if (!ppmt) return E_POINTER;
-        CAutoLock lock(&m_formatLock);
-        *ppmt = CreateMediaType(&m_format);
-        return *ppmt ? S_OK : E_OUTOFMEMORY;
-    }
-    HRESULT STDMETHODCALLTYPE GetNumberOfCapabilities(int *count, int *size) override
-    {
-        *count = 1;
-        *size = sizeof(AUDIO_STREAM_CONFIG_CAPS);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetStreamCaps(int index, AM_MEDIA_TYPE **ppmt, BYTE *caps) override
-    {
-        if (index != 0) return S_FALSE;
-        CMediaType mt = Pcm(2, 16, 44100);
-        *ppmt = CreateMediaType(&mt);
-        AUDIO_STREAM_CONFIG_CAPS c { MEDIATYPE_Audio, 1, 2, 1, 8, 16, 8, 8000, 48000, 1 };
-        std::memcpy(caps, &c, sizeof(c));
-        return *ppmt ? S_OK : E_OUTOFMEMORY;
-    }
-    HRESULT STDMETHODCALLTYPE SuggestAllocatorProperties(const ALLOCATOR_PROPERTIES *pprop) override
-    {
-        if (!pprop) return E_POINTER;
-        if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
-        m_suggested = *pprop;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetAllocatorProperties(ALLOCATOR_PROPERTIES *pprop) override
-    {
-        if (!pprop) return E_POINTER;
-        if (!m_pAllocator) return VFW_E_NO_ALLOCATOR;
-        return m_pAllocator->GetProperties(pprop);
-    }
-
-    HRESULT GetMediaType(int position, CMediaType *type) override
-    {
-        if (position < 0) return E_INVALIDARG;
-        if (position > 0) return VFW_S_NO_MORE_ITEMS;
-        CAutoLock lock(&m_formatLock);
-        *type = m_format;
-        return S_OK;
-    }
-    HRESULT CheckMediaType(const CMediaType *pmt) override
-    {
-        CAutoLock lock(&m_formatLock);
-        return pmt && *pmt == m_format ? S_OK : S_FALSE;
-    }
-    HRESULT DecideBufferSize(IMemAllocator *allocator, ALLOCATOR_PROPERTIES *) override
-    {
-        const auto *wave = reinterpret_cast<const WAVEFORMATEX *>(m_format.Format());
-        ALLOCATOR_PROPERTIES want { 10, LONG(wave->nAvgBytesPerSec / 25), 1, 0 }, actual {};
-        if (m_suggested.cBuffers > 0) want.cBuffers = m_suggested.cBuffers;
-        if (m_suggested.cbBuffer > 0) want.cbBuffer = m_suggested.cbBuffer;
-        want.cbBuffer -= want.cbBuffer % wave->nBlockAlign;
-        HRESULT hr = allocator->SetProperties(&want, &actual);
-        if (FAILED(hr)) return hr;
-        return actual.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
-    }
     HRESULT OnThreadStartPlay() override
     {
-        m_sample = 0;
         m_started = std::chrono::steady_clock::now();
         return S_OK;
     }
     HRESULT FillBuffer(IMediaSample *sample) override;
-    HRESULT STDMETHODCALLTYPE Notify(IBaseFilter *, Quality) override { return E_FAIL; }
 
 private:
     SyntheticMicrophone *m_microphone;
-    CCritSec m_formatLock;
-    CMediaType m_format;
-    ALLOCATOR_PROPERTIES m_suggested { -1, -1, -1, -1 };
-    LONGLONG m_sample { 0 };
     std::chrono::steady_clock::time_point m_started;
 };
 
@@ -306,21 +208,16 @@ HRESULT STDMETHODCALLTYPE LineIn::put_Enable(BOOL enable)
 }
 
 MicrophonePin::MicrophonePin(HRESULT *phr, SyntheticMicrophone *microphone)
-    : CSourceStream(L"Synthetic microphone pin", phr, microphone, L"Capture"), m_microphone(microphone)
+    : AudioCapturePin(L"Synthetic microphone pin", phr, microphone, MicrophoneRange()), m_microphone(microphone)
 {
-    m_format = Pcm(2, 16, 44100);
 }
 
 HRESULT MicrophonePin::FillBuffer(IMediaSample *sample)
 {
-    WAVEFORMATEX wave {};
-    {
-        CAutoLock lock(&m_formatLock);
-        std::memcpy(&wave, m_format.Format(), sizeof(WAVEFORMATEX) - 2);
-    }
+    const WAVEFORMATEX &wave = Wave();
     const LONG frames = sample->GetSize() / wave.nBlockAlign;
     for (;;) {
-        const auto due = m_started + std::chrono::microseconds(m_sample * 1000000 / wave.nSamplesPerSec);
+        const auto due = m_started + std::chrono::microseconds(Position() * 1000000 / wave.nSamplesPerSec);
         while (std::chrono::steady_clock::now() < due) {
             if (StopRequested()) return S_FALSE;
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
@@ -328,14 +225,14 @@ HRESULT MicrophonePin::FillBuffer(IMediaSample *sample)
         }
         // Unplugged, the sound of the time passes unheard.
         if (VnIsSyntheticDevicePlugged(L"Synthetic Microphone")) break;
-        m_sample += frames;
+        Skip(frames);
     }
     double frequency = 0.0, level = 0.0;
     m_microphone->Recorded(frequency, level);
     BYTE *data = nullptr;
     sample->GetPointer(&data);
     for (LONG f = 0; f < frames; ++f) {
-        const double value = 0.5 * level * std::sin(2.0 * kPi * frequency * double(m_sample + f) / wave.nSamplesPerSec);
+        const double value = 0.5 * level * std::sin(2.0 * kPi * frequency * double(Position() + f) / wave.nSamplesPerSec);
         for (WORD c = 0; c < wave.nChannels; ++c) {
             if (wave.wBitsPerSample == 8) {
                 data[f * wave.nBlockAlign + c] = BYTE(128 + std::lround(value * 127.0));
@@ -345,14 +242,7 @@ HRESULT MicrophonePin::FillBuffer(IMediaSample *sample)
             }
         }
     }
-    sample->SetActualDataLength(frames * wave.nBlockAlign);
-    REFERENCE_TIME start = m_sample * 10000000 / wave.nSamplesPerSec;
-    REFERENCE_TIME stop = (m_sample + frames) * 10000000 / wave.nSamplesPerSec;
-    sample->SetTime(&start, &stop);
-    LONGLONG mediaStart = m_sample, mediaStop = m_sample + frames;
-    sample->SetMediaTime(&mediaStart, &mediaStop);
-    sample->SetSyncPoint(TRUE);
-    m_sample += frames;
+    Stamp(sample, frames);
     return S_OK;
 }
 
