@@ -153,23 +153,3 @@ TEST(GradientMapStoredForms, EngineTablesAreTheKernelGradientsSampled)
             ASSERT_EQ(op->GetTable()[v], sampled[v]) << v;
     }
 }
-
-// Writes the fixtures above from the code of the day (run by name only).
-TEST(GradientMapStoredForms, DISABLED_WriteFixtures)
-{
-    Effects::CGradientMapParams set;
-    const Kernel::CGradientSolid gradient(0xff1040c0u, 0x8020f0ffu);
-    set.SetGradient(&gradient);
-    set.SetProgress(0.375);
-    const Bytes engine = StoreArchive([&](CArchive& ar) {
-        Persist::CPtrMapsSession session(ar);
-        ar << static_cast<const CEffectParams*>(&set);
-    });
-    auto* map = new ::CGradientMapParams;
-    map->SetGradient({ { RGB(20, 0, 90), 0 }, { RGB(250, 140, 0), 4000 }, { RGB(255, 255, 0), 4000 },
-                       { RGB(255, 255, 255), 10000 } });
-    CCompositeFilterParams list;
-    list.Add(map);
-    const Bytes picture = StoreArchive([&](CArchive& ar) { ar << static_cast<CObject*>(&list); });
-    std::printf("engine %s\npicture %s\n", Hex(engine).c_str(), Hex(picture).c_str());
-}
