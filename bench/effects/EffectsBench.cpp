@@ -26,6 +26,7 @@ extern "C" {
 
 #include "effects/EffectOp.h"
 #include "effects/adjustments/BrightnessContrastParams.h"
+#include "effects/adjustments/GradientMapParams.h"
 #include "effects/adjustments/InvertParams.h"
 #include "effects/blur/GaussianBlurParams.h"
 #include "effects/blur/UnsharpMaskParams.h"
@@ -104,7 +105,9 @@ double Now()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void RunSet(benchmark::State& state, CEffectParams& set, const std::string& work)
+// With setEachFrame the set is put into its operation again for every frame,
+// inside the time (what a set that changes along the timeline costs).
+void RunSet(benchmark::State& state, CEffectParams& set, const std::string& work, bool setEachFrame = false)
 {
     set.SetDIBFormat(CDIBFormat(CSize(W, H)));
     const Kernel::CPtr<CVideoFrame> pristine = Frame();
@@ -121,6 +124,8 @@ void RunSet(benchmark::State& state, CEffectParams& set, const std::string& work
         frame->SetLogicalRect(CRect(0, 0, W, H));
         Kernel::CPtr<CVideoFrame> out;
         const double start = Now();
+        if (setEachFrame)
+            set.SetIntoTarget(op);
         benchmark::DoNotOptimize(op->ProcessFrame(out, frame, &allocator, CRect(0, 0, W, H)));
         state.SetIterationTime(Now() - start);
     }
@@ -392,6 +397,24 @@ void BrightnessContrastFfmpeg(benchmark::State& state)
     RunFilter(state, "brightness and contrast", "eq=brightness=0.1:contrast=1.3", AV_PIX_FMT_YUV444P);
 }
 
+// Each pixel the colour a two-colour gradient holds at its luminance; ffmpeg
+// takes the luminance into every channel and then draws each channel's line.
+void GradientMap(benchmark::State& state)
+{
+    CGradientMapParams set;
+    const Kernel::CGradientSolid gradient(0xff1040c0u, 0xff20f0ffu);
+    set.SetGradient(&gradient);
+    RunSet(state, set, state.range(0) ? "gradient map, its table made for each frame" : "gradient map", state.range(0) != 0);
+}
+
+void GradientMapFfmpeg(benchmark::State& state)
+{
+    RunFilter(state, "gradient map",
+              "colorchannelmixer=rr=0.299:rg=0.587:rb=0.114:gr=0.299:gg=0.587:gb=0.114:br=0.299:bg=0.587:bb=0.114,"
+              "lutrgb=r='192+val*63/255':g='64+val*176/255':b='16+val*16/255'",
+              AV_PIX_FMT_BGRA);
+}
+
 // Relief along a light from the upper left, every channel.
 void Emboss(benchmark::State& state)
 {
@@ -457,6 +480,8 @@ VN_EFFECT(Invert);
 VN_EFFECT(InvertFfmpeg);
 VN_EFFECT(BrightnessContrast);
 VN_EFFECT(BrightnessContrastFfmpeg);
+VN_EFFECT(GradientMap)->Arg(0)->Arg(1);
+VN_EFFECT(GradientMapFfmpeg);
 VN_EFFECT(Emboss);
 VN_EFFECT(EmbossFfmpeg);
 VN_EFFECT(DiffuseGlow)->Arg(3)->Arg(10);

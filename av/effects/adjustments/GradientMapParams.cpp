@@ -3,6 +3,8 @@
 #include "effects/EffectRounding.h"
 #include "engine/archive/PersistRef.h"
 
+#include <Raster/GradientMapParams.h>
+
 #include <afx.h>
 
 #include <utility>
@@ -25,12 +27,11 @@ void CGradientMapParams::SetGradient(const Kernel::CGradient* gradient)
 
 void CGradientMapParams::MakeLumTable(DWORD* table) const
 {
-    if (!m_gradient) {
-        for (DWORD i = 0; i < 256; ++i)
-            table[i] = i * 65793u;
-        return;
-    }
-    Kernel::CGradientTable::OutputDwords(m_gradient.Get(), table, 256, Kernel::CGradientTable::GradMask_All);
+    // The table of the pictures' gradient-map adjustment, which is the one
+    // mapping from a gradient to colours by luminance.
+    ::CGradientMapParams map;
+    map.SetGradientFrom(m_gradient.Get());
+    map.MakeTable(table);
 }
 
 CEffectParams* CGradientMapParams::TweenParams(double t, const CParams* other) const

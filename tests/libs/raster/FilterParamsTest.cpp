@@ -3,6 +3,7 @@
 // cancelling between rows, and parameters through an archive.
 #include "RasterTestBitmap.h"
 
+#include <Kernel/Gradient.h>
 #include <Raster/AlphaLevelParams.h>
 #include <Raster/BrightnessContrastParams.h>
 #include <Raster/CompositeFilterParams.h>
@@ -262,4 +263,41 @@ TEST(FilterParams, GradientMapsColourEachPixelByItsLuminance)
     EXPECT_FALSE(loaded->IsEqual(none));
     const TestSupport::Bytes huge = TestSupport::StoreArchive([](CArchive& ar) { ar << 1 << (CGradientMapParams::MaxStops + 1); });
     EXPECT_NE(TestSupport::LoadCause(huge, [](CArchive& ar) { CGradientMapParams().Serialize(ar); }), -1);
+}
+
+// A kernel gradient's stops: a two-colour one its ends with all four bytes,
+// another kind its colour at every hundredth, none the grey ramp.
+TEST(FilterParams, GradientMapsTakeAKernelGradientsStops)
+{
+    CGradientMapParams params;
+    const Kernel::CGradientSolid solid(0x80102030u, 0xff405060u);
+    params.SetGradientFrom(&solid);
+    ASSERT_EQ(params.GetGradient().size(), 2u);
+    EXPECT_EQ(params.GetGradient()[0], (CGradientMapParams::Stop { 0x80102030u, 0 }));
+    EXPECT_EQ(params.GetGradient()[1], (CGradientMapParams::Stop { 0xff405060u, 10000 }));
+    COLORREF table[256];
+    params.MakeTable(table);
+    EXPECT_EQ(table[0], 0x80102030u);
+    EXPECT_EQ(table[255], 0xff405060u);
+
+    // Red up to the middle, blue from there.
+    class CHalves : public Kernel::CGradient
+    {
+    public:
+        CGradient* Clone() const override { return new CHalves; }
+        DWORD GetQuadValueDword(double position) const override { return position < 0.5 ? 0x0000FFu : 0xFF0000u; }
+        bool operator==(const CGradient& other) const override { return dynamic_cast<const CHalves*>(&other) != nullptr; }
+    };
+    const CHalves halves;
+    params.SetGradientFrom(&halves);
+    ASSERT_EQ(params.GetGradient().size(), 101u);
+    EXPECT_EQ(params.GetGradient()[37].position, 3700);
+    params.MakeTable(table);
+    EXPECT_EQ(table[100], 0x0000FFu);
+    EXPECT_EQ(table[200], 0xFF0000u);
+
+    params.SetGradientFrom(nullptr);
+    EXPECT_TRUE(params.GetGradient().empty());
+    params.MakeTable(table);
+    EXPECT_EQ(table[77], RGB(77, 77, 77));
 }

@@ -1,6 +1,7 @@
 #include <Raster/GradientMapParams.h>
 
 #include <Kernel/BaseBitmap.h>
+#include <Kernel/Gradient.h>
 #include <Raster/EffectFilter.h>
 
 #include <algorithm>
@@ -59,6 +60,15 @@ int Mix(int from, int to, double t)
     return static_cast<int>(std::lround(from + (to - from) * t));
 }
 
+// Each byte on its own line from one colour to the other.
+COLORREF MixColour(COLORREF from, COLORREF to, double t)
+{
+    COLORREF mixed = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        mixed |= static_cast<COLORREF>(Mix((from >> shift) & 0xFF, (to >> shift) & 0xFF, t)) << shift;
+    return mixed;
+}
+
 }  // namespace
 
 IMPLEMENT_SERIAL(CGradientMapParams, CFilterParams, 1)
@@ -76,6 +86,18 @@ void CGradientMapParams::SetGradient(std::vector<Stop> stops)
         stop.position = std::clamp(stop.position, 0, 10000);
     std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.position < b.position; });
     m_stops = std::move(stops);
+}
+
+void CGradientMapParams::SetGradientFrom(const Kernel::CGradient* gradient)
+{
+    std::vector<Stop> stops;
+    if (const auto* solid = dynamic_cast<const Kernel::CGradientSolid*>(gradient)) {
+        stops = { { solid->GetStart(), 0 }, { solid->GetEnd(), 10000 } };
+    } else if (gradient != nullptr) {
+        for (int i = 0; i <= 100; ++i)
+            stops.push_back({ gradient->GetQuadValueDword(i / 100.0), i * 100 });
+    }
+    SetGradient(std::move(stops));
 }
 
 void CGradientMapParams::MakeTable(COLORREF table[256]) const
@@ -97,8 +119,7 @@ void CGradientMapParams::MakeTable(COLORREF table[256]) const
         const Stop& a = m_stops[next - 1];
         const Stop& b = m_stops[next];
         const double t = (position - a.position) / (b.position - a.position);
-        table[v] = RGB(Mix(GetRValue(a.colour), GetRValue(b.colour), t), Mix(GetGValue(a.colour), GetGValue(b.colour), t),
-                       Mix(GetBValue(a.colour), GetBValue(b.colour), t));
+        table[v] = MixColour(a.colour, b.colour, t);
     }
 }
 
