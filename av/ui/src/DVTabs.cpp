@@ -39,6 +39,7 @@ bool CExportToDVPropSheet::SetPathName(const wchar_t* path)
 
 BEGIN_MESSAGE_MAP(CDVTabDlg, CGraphOptionsPropPage)
     ON_WM_PAINT()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CDVTabDlg::CDVTabDlg(UINT dialogId) : CGraphOptionsPropPage(dialogId), m_archive(new CDVArchive)
@@ -55,6 +56,17 @@ CDVTabDlg::~CDVTabDlg()
     window->RemoveMsgHandler(kDVArchiveDoneMessage);
     m_options = nullptr;
     m_archive = nullptr;
+}
+
+void CDVTabDlg::OnDestroy()
+{
+    // The graph's threads draw the deck's picture into this page: they end
+    // before its windows go.
+    if (m_archive->IsInitialised()) {
+        m_archive->Stop();
+        m_archive->Uninitialise(true);
+    }
+    CGraphOptionsPropPage::OnDestroy();
 }
 
 CExportToDVPropSheet* CDVTabDlg::GetPropSheet()

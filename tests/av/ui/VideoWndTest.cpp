@@ -40,7 +40,7 @@ struct Surface : QuarnAV::UI::CVideoSurface
     long GetNotifyWnd(HWND* n) const override { *n = notify; return 0; }
     long SetNotifyWnd(HWND n) override { notify = n; return 0; }
     long GetSurfaceRect(RECT* r) const override { *r = rect; return 0; }
-    long SetSurfaceRect(long l, long t, long r, long b) override { rect = { l, t, r, b }; return 0; }
+    long SetSurfaceRect(long l, long t, long r, long b) override { rect = { LONG(l), LONG(t), LONG(r), LONG(b) }; return 0; }
     long SetSurfaceRect(const RECT* r) override { rect = *r; return 0; }
     long SetSurfaceSize(long w, long h) override { rect.right = rect.left + w; rect.bottom = rect.top + h; return 0; }
     long IsVisible(bool* v) const override { *v = visible; return 0; }

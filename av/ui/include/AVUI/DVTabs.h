@@ -81,6 +81,7 @@ protected:
     // Builds the graph and readies it, as each showing of the tab does.
     void BuildAndReady();
     afx_msg void OnPaint();
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
     Kernel::CPtr<CDVArchive> m_archive;

@@ -191,6 +191,9 @@ public:
 
     void Close()
     {
+        // A frame being split on the streaming thread (its Receive came in
+        // before the filter stopped) is finished before its pins go.
+        CAutoLock receiving(&m_receiveLock);
         for (auto &pin : m_outputs) {
             if (IPin *other = pin->GetConnected()) {
                 other->Disconnect();
@@ -298,6 +301,9 @@ public:
     }
 
     DVSplitterInput m_input;
+    // Held while a frame is split and its end of stream told, so that the
+    // outputs never go from under the streaming thread.
+    CCritSec m_receiveLock;
 
 private:
     CCritSec m_lock;
@@ -322,6 +328,7 @@ HRESULT DVSplitterInput::CompleteConnect(IPin *pReceivePin)
 
 HRESULT STDMETHODCALLTYPE DVSplitterInput::Receive(IMediaSample *pSample)
 {
+    CAutoLock receiving(&m_splitter->m_receiveLock);
     HRESULT hr = CBaseInputPin::Receive(pSample);
     if (hr != S_OK) return hr;
     hr = m_splitter->Split(pSample);
@@ -331,6 +338,7 @@ HRESULT STDMETHODCALLTYPE DVSplitterInput::Receive(IMediaSample *pSample)
 
 HRESULT STDMETHODCALLTYPE DVSplitterInput::EndOfStream()
 {
+    CAutoLock receiving(&m_splitter->m_receiveLock);
     HRESULT hr = CheckStreaming();
     if (hr != S_OK) return hr;
     m_splitter->ForOutputs([](StreamOutputPin &pin) { pin.DeliverEndOfStream(); });
