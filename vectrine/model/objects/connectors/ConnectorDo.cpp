@@ -194,8 +194,15 @@ void CConnectorDo::NotifyObservers(int code, void* pArg)
     if (code == NotifyDetached) {
         for (int i = 0; i < m_nEndCount; ++i)
             if (m_ends[i].object != nullptr) {
-                m_ends[i].held = m_ends[i].object;
+                // An object no one holds any more is being destroyed (a group
+                // taking the connector glued to it along): holding it would
+                // bring it back, so the end lets it go.
+                const bool ending = m_ends[i].object->GetRefCount() == 0;
+                if (!ending)
+                    m_ends[i].held = m_ends[i].object;
                 m_ends[i].object->RemoveObserver(this);
+                if (ending)
+                    m_ends[i].object = nullptr;
             }
     } else if (code == NotifyAttached) {
         for (int i = 0; i < m_nEndCount; ++i) {
