@@ -163,41 +163,91 @@ void RulerMan::Show(bool show)
             pWnd->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
+CWnd* RulerMan::Live(const std::unique_ptr<RulerWnd>& pWnd)
+{
+    return pWnd && pWnd->GetSafeHwnd() != nullptr ? pWnd.get() : nullptr;
+}
+
 void RulerMan::SetTransforms(const Q2DLtGeneral& layoutToWindow)
 {
+    // A ruler's pixels along its axis follow one row of the transform: the
+    // view passes its transform on every mouse move, and only a scroll or a
+    // zoom repaints.
+    const Q2DLtGeneral& old = m_layoutToWindow;
+    const bool xChanged = old.GetM11() != layoutToWindow.GetM11() || old.GetM12() != layoutToWindow.GetM12() ||
+                          old.GetM13() != layoutToWindow.GetM13();
+    const bool yChanged = old.GetM21() != layoutToWindow.GetM21() || old.GetM22() != layoutToWindow.GetM22() ||
+                          old.GetM23() != layoutToWindow.GetM23();
     m_layoutToWindow = layoutToWindow;
-    InvalidateRulers(m_origin.x, m_origin.y);
-    for (auto* pWnd : { m_pHorizontal.get(), m_pVertical.get() })
-        if (pWnd != nullptr && pWnd->GetSafeHwnd() != nullptr)
-            pWnd->Invalidate(FALSE);
+    if (CWnd* pWnd = Live(m_pHorizontal); pWnd != nullptr && xChanged)
+        pWnd->Invalidate(FALSE);
+    if (CWnd* pWnd = Live(m_pVertical); pWnd != nullptr && yChanged)
+        pWnd->Invalidate(FALSE);
+}
+
+void RulerMan::InvalidateAll()
+{
+    for (const auto* pWnd : { &m_pCorner, &m_pHorizontal, &m_pVertical })
+        if (CWnd* pLive = Live(*pWnd))
+            pLive->Invalidate(FALSE);
 }
 
 void RulerMan::SetUnit(double unitLength, int unitId)
 {
-    if (unitLength > 0 && std::isfinite(unitLength))
-        m_dUnit = unitLength;
+    const double length = unitLength > 0 && std::isfinite(unitLength) ? unitLength : m_dUnit;
+    if (length == m_dUnit && unitId == m_nUnitId)
+        return;
+    m_dUnit = length;
     m_nUnitId = unitId;
+    InvalidateAll();
 }
 
 void RulerMan::SetPageExtent(int left, int top, int width, int height)
 {
-    m_page = CRect(left, top, left + width, top + height);
+    const CRect page(left, top, left + width, top + height);
+    if (page == m_page)
+        return;
+    m_page = page;
+    InvalidateAll();
 }
 
 void RulerMan::SetSelectionExtent(const CRect& layout)
 {
+    if (m_bSelection && layout == m_selection)
+        return;
     m_selection = layout;
     m_bSelection = true;
+    InvalidateAll();
 }
 
 void RulerMan::ClearSelectionExtent()
 {
+    if (!m_bSelection)
+        return;
     m_bSelection = false;
+    InvalidateAll();
+}
+
+CRect RulerMan::MarkRect(bool horizontal, int at)
+{
+    return horizontal ? CRect(at, 1, at + 1, kBand) : CRect(1, at, kBand, at + 1);
 }
 
 void RulerMan::SetCursorPosition(const CPoint& window)
 {
+    // Each ruler draws again only the pixels of its old mark and its new one.
+    const CPoint old = m_cursor;
     m_cursor = window;
+    const auto move = [](CWnd* pWnd, bool horizontal, int from, int to) {
+        if (pWnd == nullptr || from == to)
+            return;
+        for (int at : { from, to }) {
+            const CRect mark = MarkRect(horizontal, at);
+            pWnd->InvalidateRect(&mark, FALSE);
+        }
+    };
+    move(Live(m_pHorizontal), true, old.x, window.x);
+    move(Live(m_pVertical), false, old.y, window.y);
 }
 
 void RulerMan::InvalidateRulers(int x, int y)
@@ -408,7 +458,7 @@ std::vector<int> RulerMan::StepTicks(const Ticks& ticks)
 
 void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
 {
-    const COLORREF face = ::GetSysColor(COLOR_BTNFACE), ink = ::GetSysColor(COLOR_BTNTEXT);
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     const COLORREF shadowColour = ::GetSysColor(COLOR_BTNSHADOW), highlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
     dc.FillSolidRect(&client, face);
     const int length = horizontal ? client.Width() : client.Height();
@@ -448,6 +498,29 @@ void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
         band(m_selection, selectionFill);
     }
 
+    // Ticks and labels over the clip box only; none reach the ruler's far
+    // side.
+    CRect clip;
+    if (dc.GetClipBox(&clip) == ERROR)
+        clip = client;
+    const int clipFrom = horizontal ? clip.left : clip.top, clipTo = horizontal ? clip.right : clip.bottom;
+    const int clipAcross = horizontal ? clip.top : clip.left;
+    if (clipAcross < kTicklessDepth && clipFrom < clipTo)
+        PaintTicks(dc, horizontal, length, clipFrom, clipTo);
+    // The mark that follows the pointer, inverted over whatever lies there.
+    if (const int mark = horizontal ? m_cursor.x : m_cursor.y; mark >= 0) {
+        CBrush markBrush(highlight);
+        CBrush* pOldBrush = dc.SelectObject(&markBrush);
+        if (horizontal)
+            dc.PatBlt(mark, 2, 1, kBand - 2, PATINVERT);
+        else
+            dc.PatBlt(2, mark, kBand - 2, 1, PATINVERT);
+        dc.SelectObject(pOldBrush);
+    }
+}
+
+void RulerMan::PaintTicks(CDC& dc, bool horizontal, int length, int clipFrom, int clipTo) const
+{
     const double scale = std::fabs(horizontal ? m_layoutToWindow.GetM11() : m_layoutToWindow.GetM22());
     const double pixelsPerUnit = scale * m_dUnit;
     if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit))
@@ -464,7 +537,8 @@ void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
     const std::vector<int> lengths = StepTicks(ticks);
     const int finest = static_cast<int>(lengths.size());
 
-    // The visible range, widened by 7 pixels towards the end.
+    // The steps of the whole ruler, widened by 7 pixels towards the end, so
+    // that a clipped paint draws what a whole one draws.
     double from = valueAt(-1.0), to = valueAt(length + 7.0);
     if (from > to)
         std::swap(from, to);
@@ -472,13 +546,13 @@ void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
     const double last = std::round(to + 1.0);
     const double pitch = pixelsPerUnit * ticks.major / finest * (signedScale < 0 ? -1.0 : 1.0);
 
-    CPen tickPen(PS_SOLID, 1, ink);
+    CPen tickPen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNTEXT));
     CPen zeroPen(PS_SOLID, 1, ::GetSysColor(COLOR_ACTIVECAPTION));
-    pOld = dc.SelectObject(&tickPen);
+    CPen* pOld = dc.SelectObject(&tickPen);
     // A tick reaches from the band's edge into it.
     const auto tick = [&](double at, int tickLength) {
         const int pixel = static_cast<int>(std::lround(at));
-        if (tickLength <= 0 || pixel < -1 || pixel > length + 1)
+        if (tickLength <= 0 || pixel < -1 || pixel > length + 1 || pixel < clipFrom - 1 || pixel > clipTo)
             return;
         if (horizontal) {
             dc.MoveTo(pixel, kBand - tickLength);
@@ -496,19 +570,34 @@ void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
                         FIXED_PITCH | FF_DONTCARE, L"Arial");
     CFont* pOldFont = dc.SelectObject(&font);
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(ink);
+    dc.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    // How far a label may reach either side of its tick: a 10-pixel digit
+    // is far narrower than 10 pixels; the bold 0 one pixel further.
+    constexpr int kDigitReach = 10, kLabelSlack = 4;
     int count = 0;
     for (double v = first; v < last && count < 10000; v += ticks.major, ++count) {
         const double major = shift + signedScale * (originLayout + v * m_dUnit);
+        const double stepEnd = major + finest * pitch;
         const bool zero = std::fabs(v) < ticks.major / 2;
-        dc.SelectObject(zero ? &zeroPen : &tickPen);
-        tick(major, lengths[0]);
-        dc.SelectObject(&tickPen);
-        for (int k = 1; k < finest; ++k)
-            tick(major + k * pitch, lengths[static_cast<size_t>(k)]);
+        // The subdivisions of this step that fall on the clip box.
+        const double low = std::min(major, stepEnd), high = std::max(major, stepEnd);
+        if (high >= clipFrom - 2 && low <= clipTo + 1) {
+            dc.SelectObject(zero ? &zeroPen : &tickPen);
+            tick(major, lengths[0]);
+            dc.SelectObject(&tickPen);
+            const double a = (clipFrom - 2 - major) / pitch, b = (clipTo + 1 - major) / pitch;
+            const int kFrom = std::max(1, static_cast<int>(std::floor(std::min(a, b))));
+            const int kTo = std::min(finest - 1, static_cast<int>(std::ceil(std::max(a, b))));
+            for (int k = kFrom; k <= kTo; ++k)
+                tick(major + k * pitch, lengths[static_cast<size_t>(k)]);
+        }
         // Labels read as distances from the origin: no sign.
+        const long long value = std::llabs(std::llround(v));
+        const double reach = Digits(static_cast<double>(value)) * kDigitReach / 2.0 + kLabelSlack;
+        if (major + reach < clipFrom || major - reach > clipTo)
+            continue;
         CString label;
-        label.Format(L"%lld", std::llabs(std::llround(v)));
+        label.Format(L"%lld", value);
         const CSize extent = dc.GetTextExtent(label);
         const int pixel = static_cast<int>(std::lround(major));
         for (int bold = 0; bold < (zero ? 2 : 1); ++bold) {
@@ -520,16 +609,6 @@ void RulerMan::PaintRuler(CDC& dc, const CRect& client, bool horizontal) const
     }
     dc.SelectObject(pOldFont);
     dc.SelectObject(pOld);
-    // The mark that follows the pointer, inverted over whatever lies there.
-    if (m_cursor.x >= 0) {
-        CBrush markBrush(highlight);
-        CBrush* pOldBrush = dc.SelectObject(&markBrush);
-        if (horizontal)
-            dc.PatBlt(m_cursor.x, 2, 1, kBand - 2, PATINVERT);
-        else
-            dc.PatBlt(2, m_cursor.y, kBand - 2, 1, PATINVERT);
-        dc.SelectObject(pOldBrush);
-    }
 }
 
 CRect RulerMan::CornerHandle(const CRect& client)

@@ -70,7 +70,11 @@ public:
     void SetPageExtent(int left, int top, int width, int height);
     void SetSelectionExtent(const CRect& layout);
     void ClearSelectionExtent();
+    // The pointer in the parent's client pixels: each ruler's mark follows
+    // it along the ruler's axis.
     void SetCursorPosition(const CPoint& window);
+    // The pixels of a ruler's mark at a place along it.
+    static CRect MarkRect(bool horizontal, int at);
 
     CPoint GetOrigin() const { return m_origin; }
     // Each ruler repaints only when its own value changed.
@@ -87,7 +91,8 @@ public:
     void Layout(UINT flags = SWP_NOZORDER | SWP_NOACTIVATE);
     bool IsUpdating() const { return m_bUpdating; }
 
-    // What a ruler shows, for its painting (horizontal: along x).
+    // What a ruler shows, for its painting (horizontal: along x), over the
+    // device's clip box: ticks and labels only where they reach it.
     void PaintRuler(CDC& dc, const CRect& client, bool horizontal) const;
     void PaintCorner(CDC& dc, const CRect& client) const;
     // The origin handle of the corner box, in its client pixels.
@@ -98,8 +103,16 @@ public:
     void ResetOrigin();
     CWnd* GetRulerWindow(bool horizontal) const;
 
+    // No ticks or labels reach this deep across a ruler.
+    static constexpr int kTicklessDepth = 24;
+
 private:
     class RulerWnd;
+
+    static CWnd* Live(const std::unique_ptr<RulerWnd>& pWnd);
+    void InvalidateAll();
+    // The ticks and labels that reach from..to along a ruler.
+    void PaintTicks(CDC& dc, bool horizontal, int length, int clipFrom, int clipTo) const;
 
     UINT m_nBitmapId;
     CWnd* m_pParent { nullptr };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -184,6 +185,194 @@ TEST(RulerLayout, TheRulersFollowTheCornerBoxAndItStaysInsideTheWindow)
     EXPECT_EQ(rulers.GetCornerPosition(), CPoint(-1, -1));
     EXPECT_EQ(rulers.GetOrigin(), CPoint(0, 0));
     EXPECT_EQ(rect(101), CRect(0, -1, 300, 25));
+    parent.DestroyWindow();
+}
+
+namespace {
+
+// Every pixel of a device over a rectangle, row by row.
+std::vector<COLORREF> Pixels(CDC& dc, const CRect& rect)
+{
+    std::vector<COLORREF> pixels;
+    pixels.reserve(static_cast<size_t>(rect.Width() * rect.Height()));
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            pixels.push_back(dc.GetPixel(x, y));
+    return pixels;
+}
+
+// Where the pixels of two pictures of one rectangle first differ, or "".
+std::string FirstDifference(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, const CRect& rect)
+{
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return "at (" + std::to_string(rect.left + static_cast<int>(i) % rect.Width()) + ", " +
+                   std::to_string(rect.top + static_cast<int>(i) / rect.Width()) + ")";
+    return a.size() == b.size() ? "" : "sizes differ";
+}
+
+// A ruler painted whole into a bitmap of its size, or only over a clip
+// rectangle into one first filled with a colour no ruler paints.
+struct RulerPicture {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* pOld { nullptr };
+    CRect client;
+
+    RulerPicture(const RulerMan& rulers, const CRect& rect, bool horizontal, const CRect* pClip = nullptr)
+        : client(rect)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(rect.Width(), rect.Height(), 1, 32, nullptr);
+        pOld = dc.SelectObject(&bitmap);
+        if (pClip == nullptr) {
+            rulers.PaintRuler(dc, client, horizontal);
+            return;
+        }
+        dc.FillSolidRect(&client, RGB(255, 0, 255));
+        CRgn clip;
+        clip.CreateRectRgnIndirect(pClip);
+        dc.SelectClipRgn(&clip);
+        rulers.PaintRuler(dc, client, horizontal);
+        dc.SelectClipRgn(nullptr);
+    }
+    ~RulerPicture() { dc.SelectObject(pOld); }
+};
+
+// Layout 0 at (100, 100) less a scroll that is no whole pixel.
+Q2DLtGeneral Scrolled(double pixelsPerInch, double dx, double dy)
+{
+    const double scale = pixelsPerInch / 72000.0;
+    return Q2DLtGeneral(scale, 0, 100 - dx, 0, scale, 100 - dy);
+}
+
+} // namespace
+
+// A ruler painted over part of itself (the mouse mark's pixels, a stretch
+// across labels, its far side, where no tick reaches) gives there the pixels
+// of a whole paint: at three zooms, scrolled, with the origin moved, both
+// rulers.
+TEST(RulerClip, APaintOverAClipBoxGivesThereThePixelsOfAWholePaint)
+{
+    constexpr int kLength = 400;
+    for (const double perInch : { 12.0, 96.0, 768.0 }) {
+        for (const bool horizontal : { true, false }) {
+            RulerMan rulers(0);
+            rulers.SetUnit(72000.0, kInches);
+            rulers.SetTransforms(Scrolled(perInch, 1234.6, 777.3));
+            rulers.SetPageExtent(-36000, -18000, 612000, 792000);
+            rulers.InvalidateRulers(5000, -3000);
+            rulers.SetCursorPosition(CPoint(203, 211));
+            const CRect client = horizontal ? CRect(0, 0, kLength, RulerMan::kThickness)
+                                            : CRect(0, 0, RulerMan::kThickness, kLength);
+            RulerPicture whole(rulers, client, horizontal);
+            const auto along = [&](int from, int to, int acrossFrom, int acrossTo) {
+                return horizontal ? CRect(from, acrossFrom, to, acrossTo) : CRect(acrossFrom, from, acrossTo, to);
+            };
+            std::vector<CRect> clips;
+            for (int at : { 0, 37, 99, 150, 203, 204, 311, 399 }) {
+                CRect mark = RulerMan::MarkRect(horizontal, at);
+                mark.right += 2;  // as the back buffer widens a paint's clip box
+                mark.bottom += 2;
+                clips.push_back(mark);
+            }
+            clips.push_back(along(88, 131, 0, RulerMan::kThickness));
+            clips.push_back(along(1, 9, 3, 12));
+            clips.push_back(along(0, kLength, RulerMan::kTicklessDepth, RulerMan::kThickness));
+            clips.push_back(along(0, kLength, 0, RulerMan::kThickness));
+            for (const CRect& clip : clips) {
+                RulerPicture part(rulers, client, horizontal, &clip);
+                CRect inside;
+                inside.IntersectRect(&clip, &client);
+                EXPECT_EQ(FirstDifference(Pixels(part.dc, inside), Pixels(whole.dc, inside), inside), "")
+                    << (horizontal ? "horizontal" : "vertical") << " at " << perInch << " pixels per inch, clip "
+                    << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
+            }
+        }
+    }
+}
+
+// The mouse mark: a move invalidates the old and the new mark's pixels
+// only, a transform passed again unchanged none, and after the mark has run
+// back and forth over both rulers (painted after each move, after several
+// at once and across a scroll) each ruler's pixels are those of a fresh
+// paint with the mark at its last place: no mark is left behind.
+TEST(RulerMark, TheMarkRepaintsItsOwnPixelsAndLeavesNoGhost)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 420, 300), nullptr,
+                                0));
+    RulerMan rulers(0);
+    ASSERT_TRUE(rulers.Create(&parent, 100, nullptr));
+    rulers.SetUnit(72000.0, kInches);
+    rulers.SetPageExtent(0, 0, 612000, 792000);
+    const Q2DLtGeneral view = Scrolled(96.0, 57.5, 31.25);
+    rulers.SetTransforms(view);
+    CWnd* pRulers[] = { parent.GetDlgItem(101), parent.GetDlgItem(102) };
+    ASSERT_NE(pRulers[0], nullptr);
+    ASSERT_NE(pRulers[1], nullptr);
+    const auto paint = [&] {
+        for (CWnd* pRuler : pRulers)
+            pRuler->UpdateWindow();
+    };
+    paint();
+    // The pixels waiting to be painted, as "left,top,right,bottom".
+    const auto pending = [&](int which) {
+        CRect update(0, 0, 0, 0);
+        pRulers[which]->GetUpdateRect(&update);
+        return std::to_string(update.left) + "," + std::to_string(update.top) + "," + std::to_string(update.right) +
+               "," + std::to_string(update.bottom);
+    };
+    rulers.SetTransforms(view);
+    EXPECT_EQ(pending(0), "0,0,0,0") << "the same transform again";
+    EXPECT_EQ(pending(1), "0,0,0,0");
+    rulers.SetCursorPosition(CPoint(150, 120));
+    paint();
+    rulers.SetCursorPosition(CPoint(153, 119));
+    EXPECT_EQ(pending(0), "150,1,154,20") << "the old and the new mark";
+    EXPECT_EQ(pending(1), "1,119,20,121");
+    paint();
+    rulers.SetCursorPosition(CPoint(153, 140));
+    EXPECT_EQ(pending(0), "0,0,0,0") << "unmoved along the horizontal ruler";
+
+    const struct {
+        CPoint at;
+        bool paint;  // painted before the next move
+    } moves[] = {
+        { CPoint(10, 30), true },   { CPoint(11, 31), true },  { CPoint(300, 250), true }, { CPoint(299, 249), false },
+        { CPoint(40, 60), false },  { CPoint(41, 61), true },  { CPoint(205, 180), true }, { CPoint(206, 181), true },
+        { CPoint(120, 90), false }, { CPoint(121, 90), true }, { CPoint(380, 270), true },
+    };
+    for (const auto& m : moves) {
+        rulers.SetCursorPosition(m.at);
+        if (m.paint)
+            paint();
+    }
+    // Scrolled on: the rulers draw again whole, the mark where it was.
+    rulers.SetTransforms(Scrolled(96.0, 64.5, 38.25));
+    paint();
+    for (const CPoint at : { CPoint(382, 268), CPoint(90, 75), CPoint(91, 76), CPoint(233, 97) }) {
+        rulers.SetCursorPosition(at);
+        paint();
+    }
+    for (int which = 0; which < 2; ++which) {
+        const bool horizontal = which == 0;
+        CRect client;
+        pRulers[which]->GetClientRect(&client);
+        RulerPicture fresh(rulers, client, horizontal);
+        CClientDC shown(pRulers[which]);
+        EXPECT_EQ(FirstDifference(Pixels(shown, client), Pixels(fresh.dc, client), client), "")
+            << (horizontal ? "the horizontal ruler" : "the vertical ruler");
+        // The mark is there, at the last place: the same ruler without a
+        // mark differs along it and nowhere else.
+        rulers.SetCursorPosition(CPoint(-1, -1));
+        RulerPicture unmarked(rulers, client, horizontal);
+        const CRect mark = RulerMan::MarkRect(horizontal, horizontal ? 233 : 97);
+        const std::vector<COLORREF> with = Pixels(shown, mark), without = Pixels(unmarked.dc, mark);
+        for (size_t i = 1; i < with.size(); ++i)
+            EXPECT_NE(with[i], without[i]) << i;
+        rulers.SetCursorPosition(CPoint(233, 97));
+    }
     parent.DestroyWindow();
 }
 
