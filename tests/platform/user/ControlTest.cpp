@@ -179,6 +179,58 @@ TEST_F(ControlTest, QtInputBecomesMouseKeyAndCharacterMessages)
     EXPECT_FALSE(GetKeyState('A') & 0x8000);
 }
 
+// A press and its release that arrive together (a quick click) while the
+// top window has the capture: the top window's handler of the press gives
+// the capture to the child under the pointer, and the release queued behind
+// the press follows the capture to the child, at the child's own point, with
+// the keys as sent. Messages a program posts go where they were posted.
+TEST_F(ControlTest, MouseInputQueuedBehindAPressFollowsTheCaptureItsHandlerTook)
+{
+    HWND child = MakeChild(m_top, 50, 40, 100, 100);
+    QWidget *widget = WidgetOf(child);
+    ASSERT_TRUE(widget);
+    SetCapture(m_top);
+    Record().Clear();
+    const QPoint local(10, 12);
+    QMouseEvent press(QEvent::MouseButtonPress, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+    // A window filter sees the release as the capture's.
+    MSG peeked {};
+    Record().answer = [this, child, &peeked](HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT &) {
+        if (hwnd == m_top && message == WM_LBUTTONDOWN) {
+            SetCapture(child);
+            PeekMessageW(&peeked, child, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE);
+        }
+        return false;
+    };
+    PostMessageW(m_top, WM_LBUTTONUP, 0, MAKELPARAM(1, 2));
+    Pump();
+    EXPECT_EQ(peeked.hwnd, child);
+    EXPECT_EQ(peeked.wParam, static_cast<WPARAM>(0)) << "no button is down any more";
+    std::vector<Received> ups;
+    for (const Received &r : Record().messages)
+        if (r.message == WM_LBUTTONUP || r.message == WM_LBUTTONDOWN)
+            ups.push_back(r);
+    ASSERT_EQ(ups.size(), 3u);
+    EXPECT_EQ(ups[0].hwnd, m_top) << "the press, where the capture was";
+    EXPECT_EQ(ups[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(GET_X_LPARAM(ups[0].lParam), 60);
+    EXPECT_EQ(GET_Y_LPARAM(ups[0].lParam), 52);
+    EXPECT_EQ(ups[1].hwnd, child) << "the release, where the capture went";
+    EXPECT_EQ(ups[1].message, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(GET_X_LPARAM(ups[1].lParam), 10);
+    EXPECT_EQ(GET_Y_LPARAM(ups[1].lParam), 12);
+    EXPECT_EQ(ups[1].wParam, static_cast<WPARAM>(0));
+    EXPECT_EQ(ups[0].wParam, static_cast<WPARAM>(MK_LBUTTON));
+    EXPECT_EQ(ups[2].hwnd, m_top) << "posted by the program";
+    EXPECT_EQ(ups[2].lParam, MAKELPARAM(1, 2));
+    ReleaseCapture();
+}
+
 TEST_F(ControlTest, ChangesFromOtherThreadsReachTheWidgets)
 {
     HWND child = MakeChild(m_top, 10, 10, 50, 50);

@@ -235,6 +235,12 @@ void ForgetWindowInput(HWND hwnd);
 void NoteKeyState(int vk, bool down);
 // The key state of GetKeyState follows the input messages as they are taken.
 void NoteRetrievedInput(const MSG &msg);
+// Mouse input goes, as it is taken from the queue, to the window that has
+// the capture then: a press whose handler takes the capture gets the
+// release that was queued behind it. The window a queued message of the
+// mouse goes to (filters), and the message made ready for that window.
+HWND InputTarget(const MSG &msg);
+void RouteRetrievedInput(MSG &msg);
 POINT CursorPos();
 void NoteCursorPos(POINT pt);
 // A module's cursor resource (ResourceLoad.cpp).

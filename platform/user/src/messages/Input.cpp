@@ -42,6 +42,17 @@ std::mutex g_keyTextMutex;
 std::array<KeyText, 256> g_keyTexts;
 unsigned g_nextKeyText = 1;
 
+// Mouse messages made from Qt's events carry this mark in their wParam while
+// they wait in the queue (mouse messages use only its low word): they alone
+// follow the capture when taken, not messages a program posts.
+constexpr WPARAM kQueuedMouseInput = static_cast<WPARAM>(1) << 40;
+static_assert(sizeof(WPARAM) > 5, "the mark of queued mouse input needs a wide WPARAM");
+
+bool IsQueuedMouseInput(const MSG &msg)
+{
+    return msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && (msg.wParam & kQueuedMouseInput) != 0;
+}
+
 HWND g_hoverWindow = nullptr;
 HCURSOR g_cursor = nullptr;
 int g_cursorShowCount = 0;
@@ -165,7 +176,7 @@ bool MouseEvent(HWND hwnd, QWidget *widget, QMouseEvent *event)
     const WPARAM keys = KeyFlags(event->buttons(), event->modifiers());
     if (message == WM_NCMOUSEMOVE)
         return true;
-    Post(target, message, keys, MAKELPARAM(static_cast<short>(pt.x), static_cast<short>(pt.y)));
+    Post(target, message, keys | kQueuedMouseInput, MAKELPARAM(static_cast<short>(pt.x), static_cast<short>(pt.y)));
     (void)widget;
     return true;
 }
@@ -419,6 +430,30 @@ void WatchMenuKeys(QObject *menu)
     // One watcher for every menu of the user-interface thread, which makes them all.
     static MenuKeyWatcher *watcher = new MenuKeyWatcher;
     menu->installEventFilter(watcher);
+}
+
+HWND InputTarget(const MSG &msg)
+{
+    // Read without the window lock: the queue's lock is held here. A window
+    // gone meanwhile is seen when the message is routed.
+    HWND capture = CurrentThread().capture;
+    return IsQueuedMouseInput(msg) && capture && capture != msg.hwnd ? capture : msg.hwnd;
+}
+
+void RouteRetrievedInput(MSG &msg)
+{
+    if (!IsQueuedMouseInput(msg))
+        return;
+    msg.wParam &= ~kQueuedMouseInput;
+    HWND capture = GetCapture();
+    if (!capture || capture == msg.hwnd)
+        return;
+    // Taken by the capture since the event came: there, at the same place on
+    // the screen.
+    msg.hwnd = capture;
+    POINT pt = msg.pt;
+    ScreenToClient(capture, &pt);
+    msg.lParam = MAKELPARAM(static_cast<short>(pt.x), static_cast<short>(pt.y));
 }
 
 void NoteRetrievedInput(const MSG &msg)

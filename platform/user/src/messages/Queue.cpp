@@ -61,10 +61,12 @@ bool Retrieve(MessageQueue &queue, HWND filter, UINT first, UINT last, UINT flag
     const UINT kinds = flags >> 16;
     const bool posted = kinds == 0 || (kinds & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) != 0;
     const auto passes = [filter, first, last](const MSG &m) {
-        return MessageInRange(m.message, first, last) && WindowPassesFilter(filter, m.hwnd);
+        return MessageInRange(m.message, first, last) && WindowPassesFilter(filter, InputTarget(m));
     };
-    if (posted && queue.TakePosted(passes, remove, msg))
+    if (posted && queue.TakePosted(passes, remove, msg)) {
+        RouteRetrievedInput(msg);
         return true;
+    }
     // WM_QUIT passes any range and the thread-message filter, but no window's.
     const bool quitPasses = !filter || filter == reinterpret_cast<HWND>(-1);
     if (posted && quitPasses && queue.TakeQuit(remove, msg))
