@@ -65,6 +65,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -841,6 +843,47 @@ TEST_F(ColourPanes, TheFlyoutOffersTheDocumentPaletteAndReturnsTheChoice)
             EXPECT_EQ(owner.commands[0], std::make_pair(UINT(FillSwatchFlyout::IdSwatch), UINT(FillSwatchFlyout::ChosenCode)));
         }
     }
+}
+
+// A quick click on a swatch as the desktop gives it: the press and the
+// release reach the window layer together while the flyout has the capture,
+// before the flyout has passed the press to its grid (which takes the
+// capture then). The release follows the press to the grid: the swatch is
+// chosen and the flyout closes.
+TEST_F(ColourPanes, AQuickClickOnASwatchOfTheTrackedFlyoutChoosesIt)
+{
+    COwnerWnd owner;
+    owner.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+    doc->GetColourTable().RemoveAll();
+    for (const COLORREF colour : { RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 0, 255) })
+        doc->GetColourTable().Add(QuarnGDI::CRGBColour(colour));
+    FillSwatchFlyout flyout(doc, CRect(0, 0, 136, 138), false);
+    flyout.SetOwner(&owner, nullptr);
+    flyout.SetRGB(RGB(0, 0, 0));
+    bool clicked = false;
+    QObject timers;  // takes the timers away with the test
+    QTimer::singleShot(0, &timers, [&] {
+        auto& swatches = flyout.GetSwatch();
+        QWidget* pWidget = vn::user::WidgetOf(swatches.GetSafeHwnd());
+        ASSERT_NE(pWidget, nullptr);
+        const CPoint red = swatches.GetItemRect(2).CenterPoint();
+        const QPoint local(red.x, red.y);
+        QMouseEvent press(QEvent::MouseButtonPress, local, pWidget->mapToGlobal(local), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, pWidget->mapToGlobal(local), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pWidget, &press);
+        QApplication::sendEvent(pWidget, &release);
+        clicked = true;
+    });
+    // A lost click would leave the flyout open.
+    QTimer::singleShot(3000, &timers, [&] { flyout.Close(); });
+    flyout.TrackFlyout(100, 100, Frame());
+    EXPECT_TRUE(clicked);
+    ASSERT_NE(flyout.GetChosenColour(), nullptr);
+    EXPECT_EQ(flyout.GetChosenColour()->GetRGB(), RGB(255, 0, 0));
+    EXPECT_FALSE(flyout.IsTracking());
+    EXPECT_EQ(owner.commands.size(), 1u);
 }
 
 TEST_F(ColourPanes, ThePreviewShowsTheFillThroughItsTransparencyOverTheCheckerboard)
