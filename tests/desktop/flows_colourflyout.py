@@ -6,11 +6,9 @@ it, and a click on the red swatch closes the flyout and makes the key red (OK: t
 is red, one Ctrl+Z gives the gradient back). Then the Layer Properties dialog's colour button: its
 flyout's red swatch makes the layer's colour red."""
 
-import re
-import subprocess
-
 from desktop import check
 from flows_curves import changed, drag, quickshape, settle
+from flows_pointer import areas
 
 RED = "#FF0000"
 # The gradient editor, in its client pixels: the start key's marker, the key's colour button.
@@ -29,21 +27,8 @@ def shot(d, name):
 
 
 def colour_boxes(d, picture, colour, region):
-    """Boxes (x, y, width, height, on the screen) of at least 30 pixels of that colour (within 3 %: a
-    gradient's end) inside region (x, y, width, height), largest first."""
-    x0, y0, w0, h0 = region
-    out = subprocess.run(
-        ["convert", picture, "-crop", "%dx%d+%d+%d" % (w0, h0, x0, y0), "+repage", "-fuzz", "3%", "-fill", "black", "+opaque",
-         colour, "-fill", "white", "-opaque", colour, "-define", "connected-components:verbose=true",
-         "-define", "connected-components:area-threshold=30", "-connected-components", "8", "null:"],
-        env=d.env, capture_output=True, text=True, timeout=60)
-    found = []
-    for line in out.stdout.splitlines():
-        m = re.match(r"\s*\d+: (\d+)x(\d+)\+(\d+)\+(\d+) \S+ (\d+) (\S+)", line)
-        if m and ("255,255,255" in m.group(6) or "gray(255)" in m.group(6) or "white" in m.group(6)):
-            w, h, x, y, area = (int(v) for v in m.groups()[:5])
-            found.append((area, (x0 + x, y0 + y, w, h)))
-    return [box for _, box in sorted(found, reverse=True)]
+    """Boxes of that colour (within 3 %: a gradient's end) inside region (x, y, width, height)."""
+    return areas(d, picture, colour, region, fuzz="3%")
 
 
 def choose_red(d, button, name):

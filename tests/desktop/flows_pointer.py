@@ -37,24 +37,35 @@ def _studio_left(d):
     return x + width - STUDIO_WIDTH if width > STUDIO_WIDTH else None
 
 
-def boxes(d, shot, colour):
-    """The on-screen boxes (x, y, width, height) of areas of exactly that colour in the drawing
-    (left of the studio), largest first."""
+def areas(d, shot, colour, region=None, fuzz=None):
+    """The on-screen boxes (x, y, width, height) of areas of at least 30 pixels of that colour (within
+    fuzz, such as "3%", when given) inside region (x, y, width, height; the whole screen when None),
+    largest first."""
+    crop = ["-crop", "%dx%d+%d+%d" % (region[2], region[3], region[0], region[1]), "+repage"] if region else []
+    near = ["-fuzz", fuzz] if fuzz else []
     out = subprocess.run(
-        ["convert", shot, "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
+        ["convert", shot, *crop, *near, "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
          "-define", "connected-components:verbose=true", "-define", "connected-components:area-threshold=30",
          "-connected-components", "8", "null:"],
         env=d.env, capture_output=True, text=True, timeout=60)
+    left, top = (region[0], region[1]) if region else (0, 0)
     found = []
     for line in out.stdout.splitlines():
         m = re.match(r"\s*\d+: (\d+)x(\d+)\+(\d+)\+(\d+) \S+ (\d+) (\S+)", line)
         if m and ("255,255,255" in m.group(6) or "gray(255)" in m.group(6) or "white" in m.group(6)):
             w, h, x, y, area = (int(v) for v in m.groups()[:5])
-            found.append((area, (x, y, w, h)))
+            found.append((area, (left + x, top + y, w, h)))
+    return [box for _, box in sorted(found, reverse=True)]
+
+
+def boxes(d, shot, colour):
+    """The on-screen boxes (x, y, width, height) of areas of exactly that colour in the drawing
+    (left of the studio), largest first."""
+    found = areas(d, shot, colour)
     studio = _studio_left(d)
     if studio is not None:
-        found = [(area, box) for area, box in found if box[0] < studio]
-    return [box for _, box in sorted(found, reverse=True)]
+        found = [box for box in found if box[0] < studio]
+    return found
 
 
 def pixel(d, shot, x, y):
