@@ -18,6 +18,15 @@ void RulerOwner::OnRulerCornerDropped(UINT, const CPoint& window)
     m_pRulers->MoveCorner(window.x - centre.x, window.y - centre.y);
 }
 
+namespace {
+
+bool SamePoint(const CPoint& a, const CPoint& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+} // namespace
+
 class RulerMan::RulerWnd : public CWnd
 {
 public:
@@ -44,7 +53,7 @@ protected:
     // the measured window follows the pointer.
     afx_msg void OnMouseMove(UINT, CPoint point)
     {
-        if (m_kind == Corner && m_bOrigin && GetCapture() == this && point != m_press)
+        if (m_kind == Corner && m_bOrigin && GetCapture() == this && !SamePoint(point, m_press))
             m_owner.DrawCrossHair(point.x, point.y);
     }
     // The corner box is dragged with the left button and dropped on the
@@ -69,7 +78,7 @@ protected:
             m_owner.DrawCrossHair(-1, -1);
         if (m_owner.m_pParent == nullptr)
             return;
-        const bool moved = point != m_press;
+        const bool moved = !SamePoint(point, m_press);
         MapWindowPoints(m_owner.m_pParent, &point, 1);
         if (m_bOrigin) {
             if (moved)
@@ -205,7 +214,7 @@ void RulerMan::SetUnit(double unitLength, int unitId)
 void RulerMan::SetPageExtent(int left, int top, int width, int height)
 {
     const CRect page(left, top, left + width, top + height);
-    if (page == m_page)
+    if (page.EqualRect(&m_page))
         return;
     m_page = page;
     InvalidateAll();
@@ -213,7 +222,7 @@ void RulerMan::SetPageExtent(int left, int top, int width, int height)
 
 void RulerMan::SetSelectionExtent(const CRect& layout)
 {
-    if (m_bSelection && layout == m_selection)
+    if (m_bSelection && layout.EqualRect(&m_selection))
         return;
     m_selection = layout;
     m_bSelection = true;

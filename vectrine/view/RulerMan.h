@@ -114,7 +114,7 @@ private:
     // The ticks and labels that reach from..to along a ruler.
     void PaintTicks(CDC& dc, bool horizontal, int length, int clipFrom, int clipTo) const;
 
-    UINT m_nBitmapId;
+    [[maybe_unused]] UINT m_nBitmapId;  // the corner's picture: the corner box draws its own
     CWnd* m_pParent { nullptr };
     RulerOwner* m_pOwner { nullptr };
     std::unique_ptr<RulerWnd> m_pCorner;
