@@ -2,8 +2,9 @@
 // one in six a line of text; a second set where one object in a hundred is a
 // connector joining two boxes) made through the document's own calls. On each
 // the operations a user runs over the whole drawing are timed once: create,
-// save, open, open a view, render, a hit test of one click, a marquee round
-// everything, select all, move, undo the move, delete all and undo the delete,
+// save, open, open a view, render, a hit test of one click (the topmost
+// object, beside the test that lists the whole stack under the point), a
+// marquee round everything, select all, move, undo the move, delete all and undo the delete,
 // and at the end a view opened again twice: as the program does, and with
 // every shape drawn whole however small it lands (its peer: the program
 // draws shapes of about a pixel from their boxes).
@@ -44,6 +45,7 @@
 #include "model/settings/RegistryKey.h"
 #include "tools/BaseMt.h"
 #include "view/VectrineView.h"
+#include "view/hittest/HitTester.h"
 
 #include <Common/AppRegistry.h>
 #include <Common/AppUserFile.h>
@@ -399,12 +401,26 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
     const CRect page = doc->GetSpread(0)->GetBounds();
     size_t hits = 0;
     constexpr int kClicks = 50;
+    const auto click = [&](int i) {
+        return view->view->WindowToLayout(
+            CPoint(kWidth / 4 + (i * 37) % (kWidth / 2), kHeight / 4 + (i * 53) % (kHeight / 2)));
+    };
+    // A click takes the topmost object under the point: the walk stops at
+    // the first hit. Its peer lists every object under the point (what
+    // click cycling and a double click's digging need).
     Measure(
         set, "hit test one click", objects,
         [&](int i) {
-            const CPoint window(kWidth / 4 + (i * 37) % (kWidth / 2), kHeight / 4 + (i * 53) % (kHeight / 2));
             CBaseDoVector found;
-            view->view->HitTestPoint(view->view->WindowToLayout(window), false, found);
+            view->view->HitTestPointUntil(click(i), false, found, CHitStop());
+            hits += found.size();
+        },
+        kClicks);
+    Measure(
+        set, "hit test, whole stack", objects,
+        [&](int i) {
+            CBaseDoVector found;
+            view->view->HitTestPoint(click(i), false, found);
             hits += found.size();
         },
         kClicks);

@@ -30,6 +30,7 @@
 #include "tools/ToolCt.h"
 #include "tools/ruler/RulerMt.h"
 #include "view/VectrineView.h"
+#include "view/hittest/HitTester.h"
 
 #include <QUI/MenuMgr.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
@@ -211,7 +212,13 @@ void CBaseMt::RefreshHandles()
     // web layer when it holds one; each object's layer is its parent.
     int top = -1;
     bool onWeb = false;
+    // Objects side by side mostly share their parent: each is looked at once.
+    const CDoContainer* pLastParent = nullptr;
     for (const CBaseDoPtr& object : pSelection->GetObjects()) {
+        const CDoContainer* pParent = object->GetParent();
+        if (pParent == pLastParent && pParent != nullptr)
+            continue;
+        pLastParent = pParent;
         const CLayer* pLayer = pSpread->GetLayerOfObject(object.Get());
         if (pLayer == nullptr)
             continue;
@@ -955,8 +962,12 @@ bool CBaseMt::SelectAtPoint(UINT flags, const CPoint& layout)
     CSelection* pSelection = m_pView->GetSelection();
     if (pSelection == nullptr)
         return false;
+    // The topmost object under the point, or with one object selected the
+    // one under it: the walk stops there rather than testing the whole stack.
+    CHitStop stop;
+    stop.pAfter = pSelection->GetCount() == 1 ? pSelection->GetItem(0) : nullptr;
     CBaseDoVector hits;
-    const int spread = m_pView->HitTestPoint(layout, (flags & MK_CONTROL) != 0, hits);
+    const int spread = m_pView->HitTestPointUntil(layout, (flags & MK_CONTROL) != 0, hits, stop);
     CSelection copy(*pSelection);
     if (!hits.empty()) {
         CBaseDo* pTaken = hits.front().Get();

@@ -30,6 +30,7 @@ struct CLayPos;
 class CBaseCt;
 class CBaseMt;
 class CGuides;
+struct CHitStop;
 class CObjectDefaults;
 class CPageHints;
 class CSelection;
@@ -179,6 +180,9 @@ public:
 
     // Hit testing, in layout coordinates.
     int HitTestPoint(const CPoint& layout, bool objectItself, CBaseDoVector& hits) const;
+    // Those under the point from the top down to where the stop ends the
+    // walk: what a click wants, found without testing the whole stack.
+    int HitTestPointUntil(const CPoint& layout, bool objectItself, CBaseDoVector& hits, const CHitStop& stop) const;
     int HitTestRect(const CRect& layout, bool objectItself, CBaseDoVector& hits) const;
     int HitTestGuide(const CPoint& layout, CGuides*& pGuides, int& index) const;
     int HitTestPageHint(const CPoint& layout, CPageHints*& pHints, int& index) const;
@@ -282,6 +286,8 @@ private:
     void RenderPasses(QuarnGDI::CRenderContextStack* pStack, bool drawing, bool overlays);
     CTile TileOfSpread(int index) const;
     Q2DLtGeneral TileSpreadToLayout(const CTile& tile) const;
+    // The point hit test, whole or ending where a stop says.
+    int HitTestPointAt(const CPoint& layout, bool objectItself, CBaseDoVector& hits, const CHitStop* pStop) const;
     void PrepareScreen();
     template <typename Change> void ChangeSelection(Change change, bool autoLayer);
     // During a Shift or Ctrl drag only the newest waiting mouse move counts.

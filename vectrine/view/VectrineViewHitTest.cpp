@@ -22,6 +22,18 @@ bool EditAllLayers()
 
 int CVectrineView::HitTestPoint(const CPoint& layout, bool objectItself, CBaseDoVector& hits) const
 {
+    return HitTestPointAt(layout, objectItself, hits, nullptr);
+}
+
+int CVectrineView::HitTestPointUntil(const CPoint& layout, bool objectItself, CBaseDoVector& hits,
+                                     const CHitStop& stop) const
+{
+    return HitTestPointAt(layout, objectItself, hits, &stop);
+}
+
+int CVectrineView::HitTestPointAt(const CPoint& layout, bool objectItself, CBaseDoVector& hits,
+                                  const CHitStop* pStop) const
+{
     CVectrineDoc* pDoc = GetDocument();
     if (pDoc == nullptr || !m_pTiles)
         return -1;
@@ -29,9 +41,13 @@ int CVectrineView::HitTestPoint(const CPoint& layout, bool objectItself, CBaseDo
     const int spread = m_pTiles->GetTileSpread(tile);
     CPoint point = layout;
     TileSpreadToLayout(tile).GetInverse().ApplyTo(point);
-    CVHitTesterPoint tester(EditAllLayers(), point, hits, WindowToLayoutLength(kObjectTolerance), objectItself);
-    if (pDoc->GetSpread(spread) != nullptr)
-        tester.VisitSpreadAt(pDoc, spread);
+    if (pDoc->GetSpread(spread) == nullptr)
+        return spread;
+    const int tolerance = WindowToLayoutLength(kObjectTolerance);
+    if (pStop != nullptr)
+        CVHitTesterPoint(EditAllLayers(), point, hits, tolerance, objectItself, *pStop).VisitSpreadAt(pDoc, spread);
+    else
+        CVHitTesterPoint(EditAllLayers(), point, hits, tolerance, objectItself).VisitSpreadAt(pDoc, spread);
     return spread;
 }
 
@@ -93,7 +109,7 @@ int CVectrineView::HitTestPageHint(const CPoint& layout, CPageHints*& pHints, in
 void CVectrineView::GetObjectAtPoint(const CPoint& layout, CViewHit& hit) const
 {
     CBaseDoVector hits;
-    const int spread = HitTestPoint(layout, false, hits);
+    const int spread = HitTestPointUntil(layout, false, hits, CHitStop());
     if (!hits.empty()) {
         hit.m_nKind = CViewHit::Object;
         hit.m_object = hits.front();
@@ -108,7 +124,7 @@ void CVectrineView::GetObjectAtPoint(const CPoint& layout, CViewHit& hit) const
 bool CVectrineView::GetObjectAtPointOnly(const CPoint& layout, CViewHit& hit) const
 {
     CBaseDoVector hits;
-    const int spread = HitTestPoint(layout, false, hits);
+    const int spread = HitTestPointUntil(layout, false, hits, CHitStop());
     if (hits.empty())
         return false;
     hit.m_nKind = CViewHit::Object;
@@ -120,7 +136,7 @@ bool CVectrineView::GetObjectAtPointOnly(const CPoint& layout, CViewHit& hit) co
 bool CVectrineView::GetObjectAtPointIf(const CPoint& layout, CViewHit& hit) const
 {
     CBaseDoVector hits;
-    const int spread = HitTestPoint(layout, false, hits);
+    const int spread = HitTestPointUntil(layout, false, hits, CHitStop());
     if (hits.empty() || !hits.front()->HasStoryPermission(2))
         return false;
     hit.m_nKind = CViewHit::Object;

@@ -386,6 +386,66 @@ TEST_F(SpatialIndexTest, RandomEditsFindWhatTheWalkFinds)
     }
 }
 
+// A click's walk stops at the object it wants; what it lists up to there is
+// what the whole walk lists first. Over a crowd of overlapping objects and
+// groups (whose children report their group once), in both layers.
+TEST_F(SpatialIndexTest, AWalkThatStopsListsTheWholeWalksFirstObjects)
+{
+    std::mt19937 random(7);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto someRect = [&] {
+        const int x = uniform(0, 300000), y = uniform(0, 300000);
+        return CRect(x, y, x + uniform(20000, 200000), y + uniform(20000, 200000));
+    };
+    for (int i = 0; i < 120; ++i) {
+        const int layer = i % 4 == 0 ? 1 : 0;
+        if (i % 5 == 0) {
+            Kernel::CPtr<CGroupDo> group = MakeGroup({ MakeRect(someRect()).Get(), MakeRect(someRect()).Get() });
+            Spread().AddObject(group.Get(), &Layer(layer));
+        } else {
+            Put(someRect(), layer, i % 3 == 0 ? 2000 : 0);
+        }
+    }
+    const auto prefix = [](const std::vector<CBaseDo*>& all, size_t count) {
+        return std::vector<CBaseDo*>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size())));
+    };
+    const auto isGroup = [](CBaseDo& o) { return dynamic_cast<CGroupDo*>(&o) != nullptr; };
+    CBaseDo* pAway = Put(CRect(690000, 690000, 700000, 700000));
+    size_t deepest = 0;
+    for (const bool allLayers : { true, false }) {
+        for (const bool itself : { false, true }) {
+            for (int y = 0; y <= 500000; y += 20000) {
+                for (int x = 0; x <= 500000; x += 20000) {
+                    const CPoint p(x, y);
+                    CBaseDoVector whole;
+                    CVHitTesterPoint(allLayers, p, whole, 2000, itself).VisitSpread(&Spread());
+                    const std::vector<CBaseDo*> all = Raw(whole);
+                    deepest = std::max(deepest, all.size());
+                    const auto stopped = [&](const CHitStop& stop) {
+                        CBaseDoVector found;
+                        CVHitTesterPoint(allLayers, p, found, 2000, itself, stop).VisitSpread(&Spread());
+                        return Raw(found);
+                    };
+                    const std::string where = std::to_string(x) + "," + std::to_string(y) + " all " +
+                                              std::to_string(allLayers) + " itself " + std::to_string(itself);
+                    ASSERT_EQ(stopped(CHitStop()), prefix(all, 1)) << where;
+                    CHitStop away;
+                    away.pAfter = pAway;
+                    ASSERT_EQ(stopped(away), prefix(all, 1)) << where;
+                    const auto firstGroup = std::find_if(all.begin(), all.end(), [&](CBaseDo* o) { return isGroup(*o); });
+                    ASSERT_EQ(stopped(CHitStop { isGroup }), prefix(all, size_t(firstGroup - all.begin()) + 1)) << where;
+                    for (size_t j = 0; j < all.size(); ++j) {
+                        CHitStop after;
+                        after.pAfter = all[j];
+                        ASSERT_EQ(stopped(after), prefix(all, j + 2)) << where << " after " << j;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(deepest, 6u);  // the crowd stacks objects under some points
+}
+
 TEST_F(SpatialIndexTest, SeveralThreadsQueryAtOnceAfterAnEdit)
 {
     std::mt19937 random(9);

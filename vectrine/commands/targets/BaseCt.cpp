@@ -14,6 +14,7 @@
 #include "model/selection/Selection.h"
 #include "view/VectrineView.h"
 #include "view/ViewHit.h"
+#include "view/hittest/HitTester.h"
 #include "Vectrine/FillsRes.h"
 
 #include <Common/Cmd.h>
@@ -57,7 +58,7 @@ void CBaseCt::SelectAtPoint(const CPoint& screen)
     m_pView->ScreenToClient(&client);
     const CPoint layout = m_pView->WindowToLayout(client);
     CBaseDoVector hits;
-    const int spread = m_pView->HitTestPoint(layout, false, hits);
+    const int spread = m_pView->HitTestPointUntil(layout, false, hits, CHitStop());
     {
         CDocChangeScope scope(*m_pDoc);
         CSelection& selection = m_pDoc->GetSelection();

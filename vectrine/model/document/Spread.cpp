@@ -430,6 +430,18 @@ CLayer* CSpread::GetLayerOfObject(const CBaseDo* pObject) const
     return nullptr;
 }
 
+CLayer* CSpread::GetLayerOfObject(const CBaseDo* pObject, LayerLookup& lookup) const
+{
+    // An object's layer is its parent's: objects side by side mostly share
+    // one, which is looked at once.
+    const CDoContainer* pParent = pObject != nullptr ? pObject->GetParent() : nullptr;
+    if (pParent == nullptr || pParent != lookup.pParent) {
+        lookup.pLayer = GetLayerOfObject(pObject);
+        lookup.pParent = pParent;
+    }
+    return lookup.pLayer;
+}
+
 int CSpread::GetLayerIndexOfObject(const CBaseDo* pObject) const
 {
     const auto* pLayer = pObject != nullptr ? dynamic_cast<const CLayer*>(pObject->GetParent()) : nullptr;
@@ -446,8 +458,9 @@ std::vector<CSpread::Place> CSpread::FindPlacesOfObjects(const CBaseDoVector& ob
     std::vector<CLayer*> owners;
     if (objects.size() > kFew)
         owners.reserve(objects.size());
+    LayerLookup lookup;
     for (size_t i = 0; i < objects.size(); ++i) {
-        CLayer* pLayer = GetLayerOfObject(objects[i].Get());
+        CLayer* pLayer = GetLayerOfObject(objects[i].Get(), lookup);
         if (objects.size() > kFew)
             owners.push_back(pLayer);
         if (pLayer == nullptr)
@@ -520,8 +533,9 @@ void CSpread::RemoveObjects(const CBaseDoVector& objects)
     std::vector<CLayer*> layers;
     std::vector<CLayer*> owners;
     owners.reserve(objects.size());
+    LayerLookup lookup;
     for (const CBaseDoPtr& object : objects) {
-        CLayer* pLayer = GetLayerOfObject(object.Get());
+        CLayer* pLayer = GetLayerOfObject(object.Get(), lookup);
         owners.push_back(pLayer);
         if (pLayer != nullptr && std::find(layers.begin(), layers.end(), pLayer) == layers.end())
             layers.push_back(pLayer);

@@ -138,6 +138,12 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    // The last parent looked up in a pass over many objects, and its layer.
+    struct LayerLookup {
+        const CDoContainer* pParent { nullptr };
+        CLayer* pLayer { nullptr };
+    };
+    CLayer* GetLayerOfObject(const CBaseDo* pObject, LayerLookup& lookup) const;
     void AttachLayer(CLayer* pLayer) { pLayer->SetSpread(this); }
     // FindPlacesOfObjects for objects listed in stacking order, given the
     // layer of each (null for none) and the layers in the order first met;

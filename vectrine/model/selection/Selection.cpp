@@ -1,6 +1,7 @@
 #include "model/selection/Selection.h"
 
 #include "model/document/DocHint.h"
+#include "model/base/AddressSet.h"
 #include "model/base/ResourceString.h"
 #include "model/document/VectrineDoc.h"
 #include "model/document/Layer.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <unordered_set>
 #include <utility>
 
 IMPLEMENT_SERIAL(CSelection, CObject, 16)
@@ -310,13 +310,12 @@ void CSelection::AddObjects(const CBaseDoVector& objects, int spread)
         m_key = nullptr;
     }
     SetSpread(spread);
-    std::unordered_set<const CBaseDo*> present;
-    present.reserve(m_objects.size() + objects.size());
+    CAddressSet present(m_objects.size() + objects.size());
     for (const CBaseDoPtr& object : m_objects)
-        present.insert(object.Get());
+        present.Insert(object.Get());
     m_objects.reserve(m_objects.size() + objects.size());
     for (const CBaseDoPtr& object : objects)
-        if (object && present.insert(object.Get()).second)
+        if (object && present.Insert(object.Get()))
             m_objects.push_back(object);
     m_key = m_objects.empty() ? CBaseDoPtr() : m_objects.back();
     ClearSelectedNodes();
@@ -325,24 +324,22 @@ void CSelection::AddObjects(const CBaseDoVector& objects, int spread)
 
 void CSelection::ToggleObjects(const CBaseDoVector& objects, int spread)
 {
-    std::unordered_set<const CBaseDo*> listed;
-    listed.reserve(objects.size());
+    CAddressSet listed(objects.size());
     for (const CBaseDoPtr& object : objects)
         if (object)
-            listed.insert(object.Get());
-    std::unordered_set<const CBaseDo*> present;
-    present.reserve(m_objects.size());
+            listed.Insert(object.Get());
+    CAddressSet present(m_objects.size() + objects.size());
     CBaseDoVector kept;
     kept.reserve(m_objects.size() + objects.size());
     for (const CBaseDoPtr& object : m_objects) {
-        present.insert(object.Get());
-        if (listed.count(object.Get()) == 0)
+        present.Insert(object.Get());
+        if (!listed.Contains(object.Get()))
             kept.push_back(object);
     }
-    const bool keyLeft = m_key && listed.count(m_key.Get()) != 0;
+    const bool keyLeft = m_key && listed.Contains(m_key.Get());
     CBaseDoPtr added;
     for (const CBaseDoPtr& object : objects)
-        if (object && present.insert(object.Get()).second) {
+        if (object && present.Insert(object.Get())) {
             kept.push_back(object);
             added = object;
         }

@@ -19,6 +19,7 @@
 #include "tools/ToolText.h"
 #include "tools/effects/NearestOnOutline.h"
 #include "view/VectrineView.h"
+#include "view/hittest/HitTester.h"
 
 #include <Q2DOutline.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
@@ -61,13 +62,11 @@ CBaseDo* CBlendMt::FindCandidate(const CPoint& layout, const CBaseDo* pExcluded,
     if (under < 0 || !m_pView->CheckCurrentLayerEditable(under))
         return nullptr;
     CBaseDoVector hits;
-    spread = m_pView->HitTestPoint(layout, false, hits);
+    const auto wanted = [pExcluded](CBaseDo& hit) { return !hit.IsWebObject() && &hit != pExcluded; };
+    spread = m_pView->HitTestPointUntil(layout, false, hits, CHitStop { wanted });
     if (requiredSpread >= 0 && spread != requiredSpread)
         return nullptr;
-    for (const CBaseDoPtr& hit : hits)
-        if (!hit->IsWebObject() && hit.Get() != pExcluded)
-            return hit.Get();
-    return nullptr;
+    return !hits.empty() && wanted(*hits.back()) ? hits.back().Get() : nullptr;
 }
 
 CPoint CBlendMt::NearestOutlinePoint(const CBaseDo& object, const CPoint& reference)

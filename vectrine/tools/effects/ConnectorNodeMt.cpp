@@ -18,6 +18,7 @@
 #include "model/units/Measure.h"
 #include "tools/ToolText.h"
 #include "view/VectrineView.h"
+#include "view/hittest/HitTester.h"
 
 #include <Q2DOutline.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
@@ -270,7 +271,7 @@ void CConnectorNodeMt::HitTest(UINT flags, const CPoint& layout)
         m_nHitCode = HitDimensionText;
     else {
         CBaseDoVector hits;
-        if (m_pView != nullptr && m_pView->HitTestPoint(layout, false, hits) > 0)
+        if (m_pView != nullptr && m_pView->HitTestPointUntil(layout, false, hits, CHitStop()) > 0)
             m_nHitCode = HitOtherObject;
         else
             CNodeMt::HitTest(flags, layout);

@@ -10,6 +10,7 @@
 #include "tools/ToolText.h"
 #include "tools/effects/NearestOnOutline.h"
 #include "view/VectrineView.h"
+#include "view/hittest/HitTester.h"
 
 #include <Q2DOutline.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
@@ -118,13 +119,10 @@ void CConnectorPointMt::HitTest(UINT flags, const CPoint& layout)
         m_nHitCode = HitBuiltIn;
     } else {
         CBaseDoVector hits;
-        m_pView->HitTestPoint(layout, false, hits);
+        m_pView->HitTestPointUntil(layout, false, hits, CHitStop { [](CBaseDo& hit) { return hit.HasSnapPoints(); } });
         CBaseDo* pTarget = nullptr;
-        for (const CBaseDoPtr& hit : hits)
-            if (hit->HasSnapPoints()) {
-                pTarget = hit.Get();
-                break;
-            }
+        if (!hits.empty() && hits.back()->HasSnapPoints())
+            pTarget = hits.back().Get();
         if (pTarget != nullptr && pTarget != Edited()) {
             m_target = pTarget;
             m_nHitCode = HitTarget;

@@ -11,6 +11,7 @@
 #include "model/undo/UndoDoc.h"
 #include "tools/ToolText.h"
 #include "view/VectrineView.h"
+#include "view/hittest/HitTester.h"
 
 #include <QuarnGDI/contexts/ScreenRC.h>
 
@@ -88,7 +89,7 @@ void CRotate3dMt::OnPress(UINT flags, const CPoint& layout)
     }
     // Only a 3-D rotation object may be picked up by this tool.
     CBaseDoVector hits;
-    if (m_pView != nullptr && m_pView->HitTestPoint(layout, false, hits) > 0 && !hits.empty() &&
+    if (m_pView != nullptr && m_pView->HitTestPointUntil(layout, false, hits, CHitStop()) > 0 && !hits.empty() &&
         dynamic_cast<CRotate3dDo*>(hits.front().Get()) != nullptr)
         CNodeMt::OnPress(flags, layout);
 }

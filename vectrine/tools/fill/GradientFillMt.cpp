@@ -14,6 +14,7 @@
 #include "model/base/IntGeometry.h"
 #include "dialogs/controls/canvas/ViewSnapper.h"
 #include "view/VectrineView.h"
+#include "view/hittest/HitTester.h"
 
 #include <Common/ResString.h>
 #include <Q2DGeometry.h>
@@ -282,7 +283,7 @@ void CGradientFillMt::ColourAtPoint(const CPoint& layout, const QuarnGDI::CColou
         return;
     }
     CBaseDoVector hits;
-    const int spread = m_pView->HitTestPoint(layout, false, hits);
+    const int spread = m_pView->HitTestPointUntil(layout, false, hits, CHitStop());
     if (hits.empty())
         return;
     // The object takes the colour as its own selected object, so that the
@@ -344,7 +345,7 @@ bool CGradientFillMt::OnStudioNotify(UINT code, const NMHDR* pNotify, LRESULT* p
             own = IDC_FILL_PATH;
         else {
             CBaseDoVector hits;
-            if (m_pView != nullptr && (m_pView->HitTestPoint(layout, false, hits), !hits.empty()))
+            if (m_pView != nullptr && (m_pView->HitTestPointUntil(layout, false, hits, CHitStop()), !hits.empty()))
                 own = IDC_DROP_FILL;
         }
         HCURSOR cursor = own != 0 ? CBaseCt::GetDropCursor(own) : nullptr;
@@ -375,7 +376,7 @@ bool CGradientFillMt::OnStudioNotify(UINT code, const NMHDR* pNotify, LRESULT* p
         // Elsewhere the object under the point takes the dropped
         // transparency, a graded one laid out over the object.
         CBaseDoVector hits;
-        const int spread = m_pView->HitTestPoint(layout, false, hits);
+        const int spread = m_pView->HitTestPointUntil(layout, false, hits, CHitStop());
         if (hits.empty())
             return true;
         m_pView->SelectObject(hits.front().Get(), spread, true);

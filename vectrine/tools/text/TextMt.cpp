@@ -18,6 +18,7 @@
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionBox.h"
 #include "view/VectrineView.h"
+#include "view/hittest/HitTester.h"
 
 #include <Common/Cmd.h>
 #include <Q2DDblPoint.h>
@@ -472,13 +473,11 @@ void CTextMt::HitTest(UINT flags, const CPoint& layout)
     }
     if (code == HitEmpty) {
         CBaseDoVector hits;
-        m_pView->HitTestPoint(layout, false, hits);
         const int permission = (flags & MK_CONTROL) != 0 ? 0 : 4;
-        for (const CBaseDoPtr& hit : hits)
-            if (hit->HasStoryPermission(permission)) {
-                code = HitOverText;
-                break;
-            }
+        const auto text = [permission](CBaseDo& hit) { return hit.HasStoryPermission(permission); };
+        m_pView->HitTestPointUntil(layout, false, hits, CHitStop { text });
+        if (!hits.empty() && text(*hits.back()))
+            code = HitOverText;
     }
     m_nHitCode = code;
     m_pView->UpdateMouseFeedback(18);
@@ -583,9 +582,10 @@ void CTextMt::OnDragEnd(UINT flags)
     if (IsOverSmallDragRect()) {
         // A click on a text edits it instead of making one.
         CBaseDoVector hits;
-        m_pView->HitTestPoint(m_ptDragStart, false, hits);
-        for (const CBaseDoPtr& hit : hits) {
-            if (auto* pText = dynamic_cast<CArtTextDo*>(hit.Get())) {
+        m_pView->HitTestPointUntil(m_ptDragStart, false, hits,
+                                   CHitStop { [](CBaseDo& hit) { return dynamic_cast<CArtTextDo*>(&hit) != nullptr; } });
+        if (!hits.empty()) {
+            if (auto* pText = dynamic_cast<CArtTextDo*>(hits.back().Get())) {
                 // A text that cannot be edited on the page (3-D effects)
                 // opens in the story editor.
                 m_pView->SelectObject(pText, m_nSpread, true);

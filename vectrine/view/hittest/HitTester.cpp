@@ -19,20 +19,35 @@ constexpr int kVisible = 0x4;
 CVHitTester::CVHitTester(bool allLayers, CBaseDoVector& results, bool objectItself)
     : m_bAllLayers(allLayers), m_results(results), m_bObjectItself(objectItself)
 {
-    for (const CBaseDoPtr& object : m_results)
-        m_reported.insert(object.Get());
+    NoteListedBefore();
+}
+
+void CVHitTester::NoteListedBefore()
+{
+    for (size_t i = m_nKnown; i < m_results.size(); ++i)
+        m_listedBefore.Insert(m_results[i].Get());
+    m_nKnown = m_results.size();
+    StartVisit();
+}
+
+void CVHitTester::StartVisit()
+{
+    m_nVisitFirst = m_nVisitSetEnd = m_results.size();
+    if (!m_visitSet.IsEmpty())
+        m_visitSet = CAddressSet();
 }
 
 void CVHitTester::VisitSpread(CSpread* pSpread)
 {
     m_pSpread = pSpread;
+    NoteListedBefore();
     if (pSpread != nullptr)
         CObjectVisitor::VisitSpread(pSpread);
 }
 
 void CVHitTester::VisitLayer(CLayer* pLayer)
 {
-    if (pLayer == nullptr)
+    if (pLayer == nullptr || m_bDone)
         return;
     const int flags = pLayer->GetFlags();
     if (dynamic_cast<CWebLayer*>(pLayer) != nullptr) {
@@ -49,15 +64,58 @@ void CVHitTester::VisitObjectsNear(CLayer* pLayer)
 {
     std::vector<int> positions;
     pLayer->FindObjectsNear(GetSearchRect(), positions);
-    for (auto it = positions.rbegin(); it != positions.rend(); ++it)
-        if (CBaseDo* pChild = pLayer->GetAt(*it))
+    if (!m_bStops)
+        m_results.reserve(m_results.size() + positions.size());
+    for (auto it = positions.rbegin(); it != positions.rend() && !m_bDone; ++it)
+        if (CBaseDo* pChild = pLayer->GetAt(*it)) {
+            StartVisit();
             pChild->AcceptVisitorLeaf(*this);
+        }
+}
+
+bool CVHitTester::IsListed(const CBaseDo* pObject)
+{
+    if (!m_listedBefore.IsEmpty() && m_listedBefore.Contains(pObject))
+        return true;
+    // Within the visit of one of the layer's objects: a few are looked over,
+    // many (a big group's children) are kept in a set.
+    constexpr size_t kScanned = 16;
+    const auto first = m_results.begin() + static_cast<std::ptrdiff_t>(m_nVisitFirst);
+    if (m_results.size() - m_nVisitFirst <= kScanned)
+        return std::find_if(first, m_results.end(), [&](const CBaseDoPtr& o) { return o.Get() == pObject; }) !=
+               m_results.end();
+    for (; m_nVisitSetEnd < m_results.size(); ++m_nVisitSetEnd)
+        m_visitSet.Insert(m_results[m_nVisitSetEnd].Get());
+    return m_visitSet.Contains(pObject);
 }
 
 void CVHitTester::Report(CBaseDo* pObject)
 {
-    if (m_reported.insert(pObject).second)
-        m_results.emplace_back(pObject);
+    if (IsListed(pObject))
+        return;
+    m_results.emplace_back(pObject);
+    if (!m_bStops)
+        return;
+    if (m_stop.pAfter != nullptr) {
+        // The objects up to the one the stop waits for are listed as they come.
+        if (pObject == m_stop.pAfter)
+            m_stop.pAfter = nullptr;
+        return;
+    }
+    if (!m_stop.accept || m_stop.accept(*pObject))
+        m_bDone = true;
+}
+
+CVHitTesterPoint::CVHitTesterPoint(bool allLayers, const CPoint& point, CBaseDoVector& results, int tolerance,
+                                   bool objectItself, const CHitStop& stop)
+    : CVHitTesterPoint(allLayers, point, results, tolerance, objectItself)
+{
+    m_bStops = true;
+    m_stop = stop;
+    // An object is listed only where its own test hits it: one that is not
+    // under the point is never met, so the walk need not wait for it.
+    if (m_stop.pAfter != nullptr && !m_stop.pAfter->HitTest(point, tolerance))
+        m_stop.pAfter = nullptr;
 }
 
 CRect CVHitTesterPoint::GetSearchRect() const
@@ -70,7 +128,7 @@ CRect CVHitTesterPoint::GetSearchRect() const
 
 void CVHitTesterPoint::VisitObject(CBaseDo* pObject)
 {
-    if (pObject == nullptr || !pObject->HitTest(m_point, m_nTolerance))
+    if (pObject == nullptr || IsDone() || !pObject->HitTest(m_point, m_nTolerance))
         return;
     if (m_bObjectItself) {
         Report(pObject);

@@ -4,12 +4,23 @@
 // may be edited; locked and hidden layers never are.
 #pragma once
 
+#include "model/base/AddressSet.h"
 #include "model/objects/ObjectVisitor.h"
 #include "model/objects/ObjectsForward.h"
 
 #include <atltypes.h>
 
-#include <unordered_set>
+#include <functional>
+
+// Where a walk under a point may end, for a click that wants one object and
+// not the whole stack: once it has listed an object that `accept` takes (any
+// object when it is empty), or, while `pAfter` is under the point, once it
+// has listed such an object after `pAfter`. What it listed up to there is
+// what a whole walk lists first, in the same order.
+struct CHitStop {
+    std::function<bool(CBaseDo&)> accept;
+    const CBaseDo* pAfter { nullptr };
+};
 
 class CVHitTester : public CObjectVisitor
 {
@@ -25,17 +36,33 @@ protected:
     // The rectangle that holds every point where this test finds an object:
     // the layer's index offers only the objects near it.
     virtual CRect GetSearchRect() const = 0;
+    // True once the walk has found what it was stopped at.
+    bool IsDone() const { return m_bDone; }
 
     bool m_bAllLayers;
     CBaseDoVector& m_results;
     bool m_bObjectItself;
     CSpread* m_pSpread { nullptr };
+    bool m_bStops { false };
+    CHitStop m_stop;
 
 private:
     // The layer's objects near the search rectangle, topmost first.
     void VisitObjectsNear(CLayer* pLayer);
+    // A walk lists each object it meets once: what one object of a layer
+    // reports (itself, or its container for each hit child) is all in its
+    // own visit, so only that visit's list and what was listed before the
+    // walk began need looking at.
+    bool IsListed(const CBaseDo* pObject);
+    void NoteListedBefore();
+    void StartVisit();
 
-    std::unordered_set<const CBaseDo*> m_reported;
+    CAddressSet m_listedBefore;
+    size_t m_nKnown { 0 };
+    size_t m_nVisitFirst { 0 };
+    CAddressSet m_visitSet;
+    size_t m_nVisitSetEnd { 0 };
+    bool m_bDone { false };
 };
 
 class CVHitTesterPoint : public CVHitTester
@@ -45,6 +72,10 @@ public:
         : CVHitTester(allLayers, results, objectItself), m_point(point), m_nTolerance(tolerance)
     {
     }
+    // A walk that ends where the stop says, testing from the top; without
+    // one it lists every object under the point.
+    CVHitTesterPoint(bool allLayers, const CPoint& point, CBaseDoVector& results, int tolerance, bool objectItself,
+                     const CHitStop& stop);
     // A hit child reports its outermost container only when the container
     // is hit there too; a container is reported once, however many of its
     // children are hit, so that click cycling moves past it.
