@@ -67,6 +67,13 @@ struct FakeBus {
     DV1394Calls::FrameReceived put = nullptr;
     void *context = nullptr;
     std::atomic<int> opens { 0 }, closes { 0 }, connects { 0 }, disconnects { 0 }, receiverCloses { 0 };
+    // What the deck is sent: the packets' DIF blocks, as many as kept.
+    std::atomic<void *> transmitting { nullptr };
+    DV1394Calls::PacketWanted get = nullptr;
+    void *getContext = nullptr;
+    bool transmitPal = false;
+    std::vector<unsigned char> sent;
+    size_t keep = 0;
 
     std::vector<uint32_t> Answer(const std::vector<uint32_t> &command)
     {
@@ -92,8 +99,7 @@ struct FakeBus {
         DV1394Calls calls;
         calls.open = [this](int port) -> void * {
             if (!present || port > 0) return nullptr;
-            ++opens;
-            return reinterpret_cast<void *>(uintptr_t(0x1000 + port + 1));
+            return reinterpret_cast<void *>(uintptr_t(0x1000 + ++opens));
         };
         calls.close = [this](void *) { ++closes; };
         calls.portCount = [](void *) { return 1; };
@@ -120,10 +126,17 @@ struct FakeBus {
         };
         calls.receiveStart = [](void *, int channel) { return channel == 5 ? 0 : -1; };
         calls.receiveClose = [this](void *) { ++receiverCloses; };
-        calls.transmitInit = [](void *, bool, DV1394Calls::PacketWanted, void *) -> void * { return nullptr; };
-        calls.transmitStart = [](void *, int) { return -1; };
-        calls.transmitClose = [](void *) {};
-        calls.wait = [this](void *, int) {
+        calls.transmitInit = [this](void *handle, bool is625, DV1394Calls::PacketWanted callback, void *data) -> void * {
+            transmitPal = is625;
+            get = callback;
+            getContext = data;
+            transmitting = handle;
+            return this;
+        };
+        calls.transmitStart = [](void *, int channel) { return channel == 5 ? 0 : -1; };
+        calls.transmitClose = [this](void *) { transmitting = nullptr; };
+        calls.wait = [this](void *handle, int) {
+            if (handle == transmitting) return 1;
             {
                 std::lock_guard guard(lock);
                 if (!stream.empty()) return 1;
@@ -131,7 +144,19 @@ struct FakeBus {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             return 0;
         };
-        calls.iterate = [this](void *) {
+        calls.iterate = [this](void *handle) {
+            if (handle == transmitting) {
+                // A frame's worth of packets of six DIF blocks each, about
+                // twice as fast as the bus would send them.
+                for (int n = 0; n < 300; ++n) {
+                    unsigned char packet[6 * 80];
+                    if (get(packet, 6, 0, getContext) != 0) return -1;
+                    std::lock_guard guard(lock);
+                    if (sent.size() < keep) sent.insert(sent.end(), packet, packet + sizeof(packet));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return 0;
+            }
             StreamEvent next;
             {
                 std::lock_guard guard(lock);
@@ -467,6 +492,124 @@ TEST(DV1394DeckFilter, ADeckLostWhileStreamingIsToldOnce)
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(g.sink->pin.numbers, (std::vector<uint32_t> { 0, 1 }));
     events->Release();
+}
+
+// Sends `frames` numbered PAL DV frames, 25 a second.
+class DVFrameSource : public CSource {
+public:
+    DVFrameSource(int frames, HRESULT *phr) : CSource(L"DV frames", nullptr, GUID_NULL, phr)
+    {
+        new Stream(this, frames, phr);
+    }
+
+private:
+    class Stream : public CSourceStream {
+    public:
+        Stream(DVFrameSource *filter, int frames, HRESULT *phr)
+            : CSourceStream(L"DV stream", phr, filter, L"Out"), m_frames(frames)
+        {
+        }
+        HRESULT GetMediaType(int iPosition, CMediaType *pmt) override
+        {
+            if (iPosition != 0) return iPosition < 0 ? E_INVALIDARG : VFW_S_NO_MORE_ITEMS;
+            pmt->InitMediaType();
+            pmt->SetType(&MEDIATYPE_Interleaved);
+            pmt->SetSubtype(&MEDIASUBTYPE_dvsd);
+            pmt->SetFormatType(&FORMAT_DvInfo);
+            pmt->AllocFormatBuffer(sizeof(DVINFO));
+            return S_OK;
+        }
+        HRESULT DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PROPERTIES *) override
+        {
+            ALLOCATOR_PROPERTIES want { 2, LONG(kPal), 1, 0 }, actual {};
+            return pAlloc->SetProperties(&want, &actual);
+        }
+        HRESULT FillBuffer(IMediaSample *pSample) override
+        {
+            if (m_next >= m_frames) return S_FALSE;
+            BYTE *data = nullptr;
+            pSample->GetPointer(&data);
+            const auto frame = DVFrame(kPal, uint32_t(m_next));
+            std::memcpy(data, frame.data(), frame.size());
+            pSample->SetActualDataLength(LONG(frame.size()));
+            REFERENCE_TIME start = m_next * 400000LL, end = start + 400000;
+            pSample->SetTime(&start, &end);
+            ++m_next;
+            return S_OK;
+        }
+
+    private:
+        int m_frames, m_next = 0;
+    };
+};
+
+TEST(DV1394DeckFilter, FramesWrittenBackGoToTheDeckInOrderOverTheBus)
+{
+    FakeBus bus;
+    bus.keep = 40 * kPal;
+    dshowtest::EnsureCom();
+    IBaseFilter *deck = nullptr;
+    ASSERT_EQ(vn::dshow::CreateDVDeckFilter(vn::devices::OpenDV1394Deck(0, 1, bus.Calls()), L"DV Camcorder (0:1)",
+                                           vn::dshow::CLSID_DVDeck, IID_IBaseFilter, reinterpret_cast<void **>(&deck)),
+              S_OK);
+    HRESULT hr = S_OK;
+    auto *source = new DVFrameSource(5, &hr);
+    source->AddRef();
+    IGraphBuilder *graph = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void **>(&graph)),
+              S_OK);
+    graph->AddFilter(source, L"source");
+    graph->AddFilter(deck, L"deck");
+    IEnumPins *pins = nullptr;
+    IPin *pin = nullptr, *input = nullptr;
+    deck->EnumPins(&pins);
+    pins->Next(1, &pin, nullptr);
+    pins->Next(1, &input, nullptr);  // the capture output first, then the input
+    pins->Release();
+    pin->Release();
+    source->GetPin(0)->QueryInterface(IID_IPin, reinterpret_cast<void **>(&pin));
+    ASSERT_EQ(graph->ConnectDirect(pin, input, nullptr), S_OK);
+    pin->Release();
+    input->Release();
+    auto *control = dshowtest::Query<IMediaControl>(graph, IID_IMediaControl);
+    auto *events = dshowtest::Query<IMediaEvent>(graph, IID_IMediaEvent);
+    auto *transport = dshowtest::Query<IAMExtTransport>(deck, IID_IAMExtTransport);
+    bus.Commands();
+    EXPECT_EQ(transport->put_Mode(ED_MODE_RECORD), S_OK);
+    EXPECT_EQ(bus.Commands(), std::vector<uint32_t> { 0x0020C275 });
+    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    bool complete = false;
+    for (int i = 0; i < 500 && !complete; ++i) {
+        long code = 0;
+        LONG_PTR p1 = 0, p2 = 0;
+        while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+            complete |= code == EC_COMPLETE;
+            events->FreeEventParams(code, p1, p2);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(complete);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    control->Stop();
+    EXPECT_EQ(bus.transmitting.load(), nullptr);  // the transmission ends with the graph
+    EXPECT_TRUE(bus.transmitPal);
+    // Frames 0 to 4 whole and in order, each sent again while the next has
+    // not come (as a deck expects a steady stream), none torn.
+    std::vector<uint32_t> numbers;
+    for (size_t at = 0; at + kPal <= bus.sent.size(); at += kPal) {
+        EXPECT_TRUE(vn::devices::IsWholeDVFrame(bus.sent.data() + at, kPal)) << at / kPal;
+        uint32_t number = 0;
+        std::memcpy(&number, bus.sent.data() + at + 84, sizeof(number));
+        if (numbers.empty() || numbers.back() != number) numbers.push_back(number);
+    }
+    EXPECT_EQ(numbers, (std::vector<uint32_t> { 0, 1, 2, 3, 4 }));
+    transport->Release();
+    events->Release();
+    control->Release();
+    graph->Release();
+    deck->Release();
+    source->Release();
 }
 
 // The device library's decks on a scripted bus while it lives.
