@@ -1,6 +1,7 @@
 // The IEEE 1394 bus through libraw1394, libiec61883 and libavc1394: the
 // system's table of calls, the transmission of DV to a node, and the list of
 // the DV decks on every port.
+#include "BusStream.h"
 #include <vndv1394.h>
 #include <arpa/inet.h>
 #include <libavc1394/avc1394.h>
@@ -8,9 +9,7 @@
 #include <libraw1394/csr.h>
 #include <libraw1394/raw1394.h>
 #include <poll.h>
-#include <atomic>
 #include <mutex>
-#include <thread>
 
 namespace vn::devices {
 namespace {
@@ -31,36 +30,21 @@ DV1394Calls &Installed()
 
 class BusTransmitter : public DVTransmitter {
 public:
-    BusTransmitter(int port, int node, DV1394Calls calls) : m_port(port), m_node(node), m_calls(std::move(calls)) {}
+    BusTransmitter(int port, int node, const DV1394Calls &calls) : m_calls(calls), m_stream(calls, port, node, false) {}
     ~BusTransmitter() override { Stop(); }
 
     bool Start(bool is625, DVPacketFill fill) override
     {
         Stop();
         m_fill = std::move(fill);
-        m_handle = m_calls.open(m_port);
-        if (!m_handle) return false;
-        m_local = m_calls.localNode(m_handle);
-        m_channel = m_calls.connect(m_handle, m_local, &m_oplug, m_node, &m_iplug, &m_bandwidth);
-        m_connected = m_channel >= 0;
-        // A device without connection management listens on the broadcast channel.
-        if (!m_connected) m_channel = kBroadcastChannel;
-        m_dv = m_calls.transmitInit(m_handle, is625, &BusTransmitter::Packet, this);
-        if (!m_dv || m_calls.transmitStart(m_dv, m_channel) != 0) {
-            Release();
-            return false;
-        }
-        m_running = true;
-        m_thread = std::thread([this] { Loop(); });
-        return true;
+        return m_stream.Start([this, is625](void *handle) { return m_calls.transmitInit(handle, is625, &BusTransmitter::Packet, this); },
+                              m_calls.transmitStart, m_calls.transmitClose,
+                              // The bus has gone from under the stream: a fill of nothing says so.
+                              [this] {
+                                  if (m_fill) m_fill(nullptr, -1);
+                              });
     }
-
-    void Stop() override
-    {
-        m_running = false;
-        if (m_thread.joinable()) m_thread.join();
-        Release();
-    }
+    void Stop() override { m_stream.Stop(); }
 
 private:
     static int Packet(unsigned char *data, int blocks, unsigned int, void *self)
@@ -69,40 +53,9 @@ private:
         return t->m_fill ? t->m_fill(data, blocks) : -1;
     }
 
-    void Loop()
-    {
-        while (m_running) {
-            // Wakes now and then to see whether the transmission is to stop.
-            const int ready = m_calls.wait(m_handle, 100);
-            if (ready < 0 || (ready > 0 && m_calls.iterate(m_handle) != 0)) {
-                // The bus has gone from under the stream: a fill of nothing says so.
-                if (m_fill) m_fill(nullptr, -1);
-                break;
-            }
-        }
-    }
-
-    void Release()
-    {
-        if (m_dv) m_calls.transmitClose(m_dv);
-        m_dv = nullptr;
-        if (m_handle && m_connected)
-            m_calls.disconnect(m_handle, m_local, m_oplug, m_node, m_iplug, m_channel, m_bandwidth);
-        m_connected = false;
-        if (m_handle) m_calls.close(m_handle);
-        m_handle = nullptr;
-    }
-
-    const int m_port, m_node;
     const DV1394Calls m_calls;
     DVPacketFill m_fill;
-    void *m_handle { nullptr };
-    void *m_dv { nullptr };
-    int m_local { 0 };
-    int m_oplug { -1 }, m_iplug { -1 }, m_bandwidth { 0 }, m_channel { -1 };
-    bool m_connected { false };
-    std::atomic<bool> m_running { false };
-    std::thread m_thread;
+    BusStream m_stream;
 };
 
 } // namespace

@@ -2,14 +2,15 @@
 // bus's calls (a frame cut short or not holding together is dropped and
 // counted), its transport driven in AV/C, and frames written to it sent as
 // a DV stream. The deck is lost when the bus stops answering the stream.
+#include "BusStream.h"
 #include <vnavc.h>
 #include <vndv1394.h>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 namespace vn::devices {
 namespace {
@@ -18,12 +19,11 @@ using vn::dshow::DVRead;
 using vn::dshow::DVTransport;
 
 constexpr size_t kQueuedFrames = 8;  // what waits for the capture pin before the oldest is dropped
-constexpr int kWaitMs = 100;          // how often the receiving thread looks whether to stop
 
 class BusDeck : public vn::dshow::DVDeck {
 public:
     BusDeck(int port, int node, DV1394Calls calls, void *handle)
-        : m_port(port), m_node(node), m_calls(std::move(calls)), m_handle(handle)
+        : m_port(port), m_node(node), m_calls(std::move(calls)), m_handle(handle), m_stream(m_calls, port, node, true)
     {
         m_is625 = AvcSignalModeIs625(Avc(AvcSignalModeQuery())).value_or(true);
         m_canRecord = HasInputPlugs(m_calls, m_handle, m_node);
@@ -80,21 +80,12 @@ public:
         }
         m_dropped = 0;
         m_lost = false;
-        m_receiving = m_calls.open(m_port);
-        if (!m_receiving) return false;
-        m_local = m_calls.localNode(m_receiving);
-        m_channel = m_calls.connect(m_receiving, m_node, &m_oplug, m_local, &m_iplug, &m_bandwidth);
-        m_connected = m_channel >= 0;
-        // A device without connection management sends on the broadcast channel.
-        if (!m_connected) m_channel = kBroadcastChannel;
-        m_receiver = m_calls.receiveInit(m_receiving, &BusDeck::Received, this);
-        if (!m_receiver || m_calls.receiveStart(m_receiver, m_channel) != 0) {
-            Release();
-            return false;
-        }
-        m_running = true;
-        m_thread = std::thread([this] { Loop(); });
-        return true;
+        return m_stream.Start([this](void *handle) { return m_calls.receiveInit(handle, &BusDeck::Received, this); },
+                              m_calls.receiveStart, m_calls.receiveClose, [this] {
+                                  std::lock_guard lock(m_framesLock);
+                                  m_lost = true;
+                                  m_arrived.notify_all();
+                              });
     }
     DVRead ReadFrame(BYTE *frame, size_t room, size_t *bytes, int timeoutMs) override
     {
@@ -111,12 +102,7 @@ public:
         *bytes = next.size();
         return DVRead::Frame;
     }
-    void StopOutput() override
-    {
-        m_running = false;
-        if (m_thread.joinable()) m_thread.join();
-        Release();
-    }
+    void StopOutput() override { m_stream.Stop(); }
     LONG Dropped() override { return m_dropped; }
 
     std::unique_ptr<vn::dshow::DVSink> NewInput() override
@@ -154,30 +140,6 @@ private:
         m_arrived.notify_all();
     }
 
-    void Loop()
-    {
-        while (m_running) {
-            const int ready = m_calls.wait(m_receiving, kWaitMs);
-            if (ready < 0 || (ready > 0 && m_calls.iterate(m_receiving) != 0)) {
-                std::lock_guard lock(m_framesLock);
-                m_lost = true;
-                m_arrived.notify_all();
-                return;
-            }
-        }
-    }
-
-    void Release()
-    {
-        if (m_receiver) m_calls.receiveClose(m_receiver);
-        m_receiver = nullptr;
-        if (m_receiving && m_connected)
-            m_calls.disconnect(m_receiving, m_node, m_oplug, m_local, m_iplug, m_channel, m_bandwidth);
-        m_connected = false;
-        if (m_receiving) m_calls.close(m_receiving);
-        m_receiving = nullptr;
-    }
-
     const int m_port, m_node;
     const DV1394Calls m_calls;
     void *m_handle;  // for AV/C
@@ -186,13 +148,7 @@ private:
     bool m_canRecord { false };
     std::atomic<bool> m_lost { false };
 
-    void *m_receiving { nullptr };  // the stream's own handle
-    void *m_receiver { nullptr };
-    int m_local { 0 };
-    int m_oplug { -1 }, m_iplug { -1 }, m_bandwidth { 0 }, m_channel { -1 };
-    bool m_connected { false };
-    std::atomic<bool> m_running { false };
-    std::thread m_thread;
+    BusStream m_stream;
     std::mutex m_framesLock;
     std::condition_variable m_arrived;
     std::deque<std::vector<BYTE>> m_frames;
