@@ -80,8 +80,13 @@ public:
 private:
     int Fill(unsigned char *payload, int blocks)
     {
-        if (!payload || blocks < 0) return -1;
         std::lock_guard lock(m_mutex);
+        if (!payload || blocks < 0) {
+            // The bus has stopped: writers are let go with the failure.
+            m_failed = true;
+            m_room.notify_all();
+            return -1;
+        }
         size_t want = size_t(blocks) * kDIFBlockBytes;
         while (want) {
             if (m_offset == m_current.size()) {

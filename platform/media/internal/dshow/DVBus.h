@@ -1,13 +1,9 @@
-// DV devices: where a DV device's output filter sends its frames, and the
-// devices on the IEEE 1394 bus, which the device library (platform_devices,
-// loaded when video input devices are listed) finds. Internal to the media
-// layer and that library.
+// Where the frames written to a DV device go: the IEEE 1394 bus, or a file
+// of the synthetic devices. Internal to the media layer and the device
+// library (platform_devices).
 #pragma once
 #include <windows.h>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+#include <cstddef>
 
 namespace vn::dshow {
 
@@ -21,15 +17,4 @@ public:
     virtual void Close() = 0;
 };
 
-// A DV device on the bus: its names and how to reach it.
-struct DVBusDevice {
-    std::wstring friendlyName;
-    std::wstring devicePath;
-    std::function<std::unique_ptr<DVSink>()> newSink;
-};
-
 } // namespace vn::dshow
-
-// The device library's entry: appends the DV devices on the bus (none
-// without a bus or without devices on it).
-extern "C" void VnListDVBusDevices(std::vector<vn::dshow::DVBusDevice> *devices);

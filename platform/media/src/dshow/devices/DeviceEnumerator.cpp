@@ -1,5 +1,5 @@
 // The system device enumerator: monikers of the devices of one category.
-// Video input devices are the DV devices on the IEEE 1394 bus and the
+// Video input devices are the DV decks on the IEEE 1394 bus and the
 // kernel's video capture devices, audio input devices the sound cards that
 // record (and the PCM the settings name), which the device library finds
 // (loaded when the devices are first listed; none without it), and the
@@ -11,6 +11,7 @@
 #include "dshow/ListEnumerator.h"
 #include "settings/MediaSettings.h"
 #include <dshow/AudioCapture.h>
+#include <dshow/DVDeck.h>
 #include <dshow/VideoCapture.h>
 #include <oleauto.h>
 #include <vnsysdevices.h>
@@ -121,11 +122,16 @@ HRESULT BindDVDevice(std::unique_ptr<DVSink> sink, LPCWSTR name, REFIID riid, vo
     return hr;
 }
 
+// An entry of the device library, looked up once; null without the library.
+template <class Function> Function DevicesEntry(const char *name)
+{
+    return DevicesModule() ? reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(DevicesModule(), name)))
+                           : nullptr;
+}
+
 std::vector<DVBusDevice> BusDevices()
 {
-    using ListFunction = decltype(&VnListDVBusDevices);
-    static auto list =
-        DevicesModule() ? reinterpret_cast<ListFunction>(GetProcAddress(DevicesModule(), "VnListDVBusDevices")) : nullptr;
+    static auto list = DevicesEntry<decltype(&VnListDVBusDevices)>("VnListDVBusDevices");
     std::vector<DVBusDevice> found;
     if (list) list(&found);
     return found;
@@ -133,10 +139,7 @@ std::vector<DVBusDevice> BusDevices()
 
 std::vector<VideoCaptureDeviceEntry> CaptureDevices()
 {
-    using ListFunction = decltype(&VnListVideoCaptureDevices);
-    static auto list = DevicesModule()
-                           ? reinterpret_cast<ListFunction>(GetProcAddress(DevicesModule(), "VnListVideoCaptureDevices"))
-                           : nullptr;
+    static auto list = DevicesEntry<decltype(&VnListVideoCaptureDevices)>("VnListVideoCaptureDevices");
     std::vector<VideoCaptureDeviceEntry> found;
     if (list) list(&found);
     return found;
@@ -144,10 +147,7 @@ std::vector<VideoCaptureDeviceEntry> CaptureDevices()
 
 std::vector<AudioCaptureDeviceEntry> SoundCaptureDevices()
 {
-    using ListFunction = decltype(&VnListAudioCaptureDevices);
-    static auto list = DevicesModule()
-                           ? reinterpret_cast<ListFunction>(GetProcAddress(DevicesModule(), "VnListAudioCaptureDevices"))
-                           : nullptr;
+    static auto list = DevicesEntry<decltype(&VnListAudioCaptureDevices)>("VnListAudioCaptureDevices");
     std::vector<AudioCaptureDeviceEntry> found;
     if (list) list(vn::media::CapturePcmName().c_str(), &found);
     return found;
@@ -174,11 +174,9 @@ std::vector<DeviceEntry> VideoInputDevices()
     std::vector<DeviceEntry> devices;
     for (DVBusDevice &bus : BusDevices()) {
         const std::wstring name = bus.friendlyName;
-        auto newSink = bus.newSink;
-        devices.push_back({ name, bus.devicePath, CLSID_DVDeviceOutput, [name, newSink](REFIID riid, void **ppv) {
-                               auto sink = newSink ? newSink() : nullptr;
-                               if (!sink) return E_FAIL;
-                               return BindDVDevice(std::move(sink), name.c_str(), riid, ppv);
+        auto open = bus.open;
+        devices.push_back({ name, bus.devicePath, CLSID_DVDeck, [name, open](REFIID riid, void **ppv) {
+                               return CreateDVDeckFilter(open ? open() : nullptr, name.c_str(), CLSID_DVDeck, riid, ppv);
                            } });
     }
     for (VideoCaptureDeviceEntry &capture : CaptureDevices()) {

@@ -1,0 +1,655 @@
+// DV decks on the IEEE 1394 bus over a scripted bus: the AV/C commands the
+// transport sends and the answers it decodes, decks listed and opened, a deck
+// that stops answering, frames received whole into the deck's capture filter
+// (broken ones dropped and counted) and a deck lost while it streams.
+#include "DShowTestSupport.h"
+#include <gtest/gtest.h>
+#include <oleauto.h>
+#include <vnavc.h>
+#include <vndv1394.h>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+using vn::devices::AvcFrame;
+using vn::devices::DV1394Calls;
+using vn::dshow::DVRead;
+using vn::dshow::DVTimecode;
+using vn::dshow::DVTransport;
+
+namespace dv1394test {
+
+constexpr size_t kPal = 144000, kNtsc = 120000;
+
+// A DV frame that holds together, numbered in its second block.
+std::vector<unsigned char> DVFrame(size_t bytes, uint32_t number)
+{
+    std::vector<unsigned char> frame(bytes, 0x55);
+    for (size_t sequence = 0; sequence < bytes / 12000; ++sequence) {
+        unsigned char *header = frame.data() + sequence * 12000;
+        header[0] = 0x1F;  // header section, arbitrary sequence
+        header[1] = static_cast<unsigned char>(sequence << 4 | 0x07);
+        header[2] = 0;
+        header[3] = bytes == kPal ? 0xBF : 0x3F;
+    }
+    std::memcpy(frame.data() + 84, &number, sizeof(number));
+    return frame;
+}
+
+// What the bus does next on the stream: hand over a frame, or fail.
+struct StreamEvent {
+    std::vector<unsigned char> frame;
+    bool complete = true;
+    bool lost = false;
+};
+
+// A bus of one port: this machine at node 0, a camcorder at node 1 that
+// answers AV/C as a deck would (its transport goes where it is told), and a
+// node 2 that is neither a deck nor takes a stream.
+struct FakeBus {
+    bool present = true;
+    int nodes = 3;
+    std::set<int> decks { 1 }, takesIn { 1 };
+    bool answering = true;
+    uint32_t signalMode = 0x80;
+    uint32_t transport = 0xC460;  // wind, stop
+    uint32_t timecode = 0x24153102;  // 02:31:15.24 as the deck sends it
+    std::vector<uint32_t> fixedAnswer;  // when set, the answer to every command
+
+    std::mutex lock;
+    std::vector<uint32_t> commands;
+    std::deque<StreamEvent> stream;
+    DV1394Calls::FrameReceived put = nullptr;
+    void *context = nullptr;
+    std::atomic<int> opens { 0 }, closes { 0 }, connects { 0 }, disconnects { 0 }, receiverCloses { 0 };
+    // What the deck is sent: the packets' DIF blocks, as many as kept.
+    std::atomic<void *> transmitting { nullptr };
+    DV1394Calls::PacketWanted get = nullptr;
+    void *getContext = nullptr;
+    bool transmitPal = false;
+    std::vector<unsigned char> sent;
+    size_t keep = 0;
+
+    std::vector<uint32_t> Answer(const std::vector<uint32_t> &command)
+    {
+        std::lock_guard guard(lock);
+        commands.push_back(command.at(0));
+        if (!answering) return {};
+        if (!fixedAnswer.empty()) return fixedAnswer;
+        const uint32_t address = command[0] & 0x00FFFFFF;
+        if ((command[0] & 0x0F000000) == 0) {  // control: accepted, and done
+            transport = command[0] & 0xFFFF;
+            return { 0x09000000 | address };
+        }
+        switch ((command[0] >> 8) & 0xFF) {
+        case 0xD0: return { 0x0C200000 | transport };
+        case 0x51: return { 0x0C205171, timecode };
+        case 0x78: return { 0x0C207800 | signalMode };
+        default: return { 0x08000000 | address };
+        }
+    }
+
+    DV1394Calls Calls()
+    {
+        DV1394Calls calls;
+        calls.open = [this](int port) -> void * {
+            if (!present || port > 0) return nullptr;
+            return reinterpret_cast<void *>(uintptr_t(0x1000 + ++opens));
+        };
+        calls.close = [this](void *) { ++closes; };
+        calls.portCount = [](void *) { return 1; };
+        calls.nodeCount = [this](void *) { return nodes; };
+        calls.localNode = [](void *) { return 0; };
+        calls.readQuadlet = [this](void *, int node, uint64_t, uint32_t *value) {
+            *value = takesIn.count(node) ? 0x80000001 : 0;
+            return node < nodes;
+        };
+        calls.isTapeDeck = [this](void *, int node) { return decks.count(node) > 0; };
+        calls.avc = [this](void *, int, const std::vector<uint32_t> &command) { return Answer(command); };
+        calls.connect = [this](void *, int, int *fromPlug, int, int *toPlug, int *bandwidth) {
+            ++connects;
+            *fromPlug = 0;
+            *toPlug = 0;
+            *bandwidth = 500;
+            return 5;
+        };
+        calls.disconnect = [this](void *, int, int, int, int, int, int) { ++disconnects; };
+        calls.receiveInit = [this](void *, DV1394Calls::FrameReceived callback, void *data) -> void * {
+            put = callback;
+            context = data;
+            return this;
+        };
+        calls.receiveStart = [](void *, int channel) { return channel == 5 ? 0 : -1; };
+        calls.receiveClose = [this](void *) { ++receiverCloses; };
+        calls.transmitInit = [this](void *handle, bool is625, DV1394Calls::PacketWanted callback, void *data) -> void * {
+            transmitPal = is625;
+            get = callback;
+            getContext = data;
+            transmitting = handle;
+            return this;
+        };
+        calls.transmitStart = [](void *, int channel) { return channel == 5 ? 0 : -1; };
+        calls.transmitClose = [this](void *) { transmitting = nullptr; };
+        calls.wait = [this](void *handle, int) {
+            if (handle == transmitting) return 1;
+            {
+                std::lock_guard guard(lock);
+                if (!stream.empty()) return 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return 0;
+        };
+        calls.iterate = [this](void *handle) {
+            if (handle == transmitting) {
+                // A frame's worth of packets of six DIF blocks each, about
+                // twice as fast as the bus would send them.
+                for (int n = 0; n < 300; ++n) {
+                    unsigned char packet[6 * 80];
+                    if (get(packet, 6, 0, getContext) != 0) return -1;
+                    std::lock_guard guard(lock);
+                    if (sent.size() < keep) sent.insert(sent.end(), packet, packet + sizeof(packet));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return 0;
+            }
+            StreamEvent next;
+            {
+                std::lock_guard guard(lock);
+                if (stream.empty()) return 0;
+                next = std::move(stream.front());
+                stream.pop_front();
+            }
+            if (next.lost) return -1;
+            put(next.frame.data(), int(next.frame.size()), next.complete ? 1 : 0, context);
+            return 0;
+        };
+        return calls;
+    }
+    void Send(StreamEvent event)
+    {
+        std::lock_guard guard(lock);
+        stream.push_back(std::move(event));
+    }
+    std::vector<uint32_t> Commands()
+    {
+        std::lock_guard guard(lock);
+        return std::exchange(commands, {});
+    }
+};
+
+TEST(DV1394Deck, TransportCommandsAreTheDecksAvcCommands)
+{
+    FakeBus bus;
+    auto deck = vn::devices::OpenDV1394Deck(0, 1, bus.Calls());
+    ASSERT_TRUE(deck);
+    EXPECT_TRUE(deck->Is625());
+    EXPECT_TRUE(deck->CanRecord());
+    EXPECT_EQ(bus.Commands(), std::vector<uint32_t> { 0x012078FF });  // the signal mode, asked once
+
+    // Control, tape deck 0, opcode and operand; pausing asks first whether the deck records.
+    const struct {
+        DVTransport to;
+        std::vector<uint32_t> sent;
+    } cases[] = {
+        { DVTransport::Play, { 0x0020C375 } },
+        { DVTransport::Pause, { 0x0120D07F, 0x0020C37D } },
+        { DVTransport::Stop, { 0x0020C460 } },
+        { DVTransport::Wind, { 0x0020C475 } },
+        { DVTransport::Rewind, { 0x0020C465 } },
+        { DVTransport::Record, { 0x0020C275 } },
+        { DVTransport::Pause, { 0x0120D07F, 0x0020C27D } },  // the recording paused
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.to));
+        EXPECT_EQ(deck->SetTransport(c.to), S_OK);
+        EXPECT_EQ(bus.Commands(), c.sent);
+        DVTransport now = DVTransport::Play;
+        EXPECT_EQ(deck->GetTransport(&now), S_OK);
+        EXPECT_EQ(now, c.to);
+        EXPECT_EQ(bus.Commands(), std::vector<uint32_t> { 0x0120D07F });
+    }
+    DVTimecode code;
+    EXPECT_EQ(deck->GetTimecode(&code), S_OK);
+    EXPECT_EQ(code, (DVTimecode { 2, 31, 15, 24 }));
+    EXPECT_EQ(bus.Commands(), std::vector<uint32_t> { 0x01205171 });
+
+    // A deck that stops answering fails every command as not ready; one
+    // that refuses or cannot fails them as such.
+    const struct {
+        bool answering;
+        std::vector<uint32_t> answer;
+        HRESULT control, status;
+    } failures[] = {
+        { false, {}, HRESULT_FROM_WIN32(ERROR_NOT_READY), HRESULT_FROM_WIN32(ERROR_NOT_READY) },
+        { true, { 0x0A20C375 }, E_FAIL, E_FAIL },          // rejected
+        { true, { 0x0820C375 }, E_NOTIMPL, E_FAIL },       // not implemented
+        { true, { 0x0920C475 }, E_FAIL, E_FAIL },          // accepted, but another command
+        { true, { 0x0F20C375 }, S_OK, E_FAIL },            // interim: the deck does it later
+    };
+    for (const auto &f : failures) {
+        SCOPED_TRACE(f.answer.empty() ? 0u : f.answer[0]);
+        bus.answering = f.answering;
+        bus.fixedAnswer = f.answer;
+        EXPECT_EQ(deck->SetTransport(DVTransport::Play), f.control);
+        DVTransport now;
+        EXPECT_EQ(deck->GetTransport(&now), f.status);
+        EXPECT_EQ(deck->GetTimecode(&code), f.status);
+    }
+}
+
+TEST(DV1394Deck, AnswersDecodeIntoStatesTimecodesAndSystems)
+{
+    const struct {
+        uint32_t answer;
+        std::optional<DVTransport> state;
+    } states[] = {
+        { 0x0C20C375, DVTransport::Play },   { 0x0C20C338, DVTransport::Play },   { 0x0C20C365, DVTransport::Play },
+        { 0x0C20C37D, DVTransport::Pause },  { 0x0C20C36D, DVTransport::Pause },  { 0x0C20C27D, DVTransport::Pause },
+        { 0x0C20C460, DVTransport::Stop },   { 0x0C20C160, DVTransport::Stop },   { 0x0C20C475, DVTransport::Wind },
+        { 0x0C20C465, DVTransport::Rewind }, { 0x0C20C445, DVTransport::Rewind }, { 0x0C20C275, DVTransport::Record },
+        { 0x0C20C399, std::nullopt },        { 0x0C20C4FF, std::nullopt },        { 0x0C20C575, std::nullopt },
+        { 0x0A20C375, std::nullopt },        { 0x0C08C375, std::nullopt },        { 0x0D21C375, std::nullopt },
+    };
+    for (const auto &s : states) EXPECT_EQ(vn::devices::AvcTransportState({ s.answer }), s.state) << std::hex << s.answer;
+    EXPECT_EQ(vn::devices::AvcTransportState({}), std::nullopt);
+
+    const struct {
+        std::vector<uint32_t> answer;
+        std::optional<DVTimecode> code;
+    } codes[] = {
+        { { 0x0C205171, 0x24153102 }, DVTimecode { 2, 31, 15, 24 } },
+        { { 0x0C205171, 0xE4D5B1C2 }, DVTimecode { 2, 31, 55, 24 } },  // flag bits set
+        { { 0x0C205171, 0xFFFFFFFF }, std::nullopt },  // no time code on the tape
+        { { 0x0C205171, 0x00600000 }, std::nullopt },  // 60 seconds
+        { { 0x0C205171, 0x0000001A }, std::nullopt },  // not decimal
+        { { 0x0C205171, 0x00000024 }, std::nullopt },  // 24 hours
+        { { 0x0C205171 }, std::nullopt },
+        { { 0x0C205170, 0x24153102 }, std::nullopt },
+        { { 0x0A205171, 0x24153102 }, std::nullopt },
+    };
+    for (const auto &c : codes) EXPECT_EQ(vn::devices::AvcTimecode(c.answer), c.code) << std::hex << c.answer.back();
+
+    EXPECT_EQ(vn::devices::AvcSignalModeIs625({ 0x0C207880 }), true);
+    EXPECT_EQ(vn::devices::AvcSignalModeIs625({ 0x0C207884 }), true);
+    EXPECT_EQ(vn::devices::AvcSignalModeIs625({ 0x0C207800 }), false);
+    EXPECT_EQ(vn::devices::AvcSignalModeIs625({ 0x0C207804 }), false);
+    EXPECT_EQ(vn::devices::AvcSignalModeIs625({ 0x0C207890 }), std::nullopt);
+    EXPECT_EQ(vn::devices::AvcSignalModeIs625({ 0x0A207880 }), std::nullopt);
+
+    // A deck of the other system says so before any frame comes.
+    FakeBus ntsc;
+    ntsc.signalMode = 0x00;
+    EXPECT_FALSE(vn::devices::OpenDV1394Deck(0, 1, ntsc.Calls())->Is625());
+    FakeBus silent;
+    silent.answering = false;
+    EXPECT_TRUE(vn::devices::OpenDV1394Deck(0, 1, silent.Calls())->Is625());
+}
+
+TEST(DV1394Deck, FramesHoldTogetherOnlyWhole)
+{
+    for (const size_t bytes : { kPal, kNtsc }) {
+        const auto good = DVFrame(bytes, 1);
+        EXPECT_TRUE(vn::devices::IsWholeDVFrame(good.data(), bytes));
+        EXPECT_FALSE(vn::devices::IsWholeDVFrame(good.data(), bytes - 80));
+        auto system = good;
+        system[3] ^= 0x80;  // the other system's header
+        EXPECT_FALSE(vn::devices::IsWholeDVFrame(system.data(), bytes));
+        auto torn = good;
+        torn[5 * 12000 + 1] = 0x37;  // the sixth sequence numbered third
+        EXPECT_FALSE(vn::devices::IsWholeDVFrame(torn.data(), bytes));
+        auto notHeader = good;
+        notHeader[0] = 0x5F;  // a video block where the header should be
+        EXPECT_FALSE(vn::devices::IsWholeDVFrame(notHeader.data(), bytes));
+    }
+    EXPECT_FALSE(vn::devices::IsWholeDVFrame(nullptr, kPal));
+}
+
+TEST(DV1394Deck, DecksAreListedWhereTheBusHasThem)
+{
+    FakeBus bus;
+    bus.nodes = 4;
+    bus.takesIn = { 1, 3 };  // node 3 takes a stream but has no tape
+    const auto devices = vn::devices::ListDV1394Decks(bus.Calls());
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].friendlyName, L"DV Camcorder (0:1)");
+    EXPECT_EQ(devices[0].devicePath, L"ieee1394-dv:0:1");
+    EXPECT_EQ(devices[1].friendlyName, L"DV Device (0:3)");
+    EXPECT_EQ(bus.opens, bus.closes);
+    auto deck = devices[0].open();
+    ASSERT_TRUE(deck);
+    EXPECT_EQ(deck->SetTransport(DVTransport::Play), S_OK);
+    deck.reset();
+    EXPECT_EQ(bus.opens, bus.closes);
+
+    FakeBus none;
+    none.present = false;
+    EXPECT_TRUE(vn::devices::ListDV1394Decks(none.Calls()).empty());
+    EXPECT_EQ(vn::devices::OpenDV1394Deck(0, 1, none.Calls()), nullptr);
+}
+
+// --- the capture filter over a deck on the bus --------------------------------
+
+class FrameSinkPin : public CBaseInputPin {
+public:
+    FrameSinkPin(CBaseFilter *filter, CCritSec *lock, HRESULT *hr) : CBaseInputPin(L"sink", filter, lock, hr, L"in") {}
+    HRESULT CheckMediaType(const CMediaType *pmt) override { return *pmt->Type() == MEDIATYPE_Interleaved ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Receive(IMediaSample *sample) override
+    {
+        HRESULT hr = CBaseInputPin::Receive(sample);
+        if (hr != S_OK) return hr;
+        BYTE *data = nullptr;
+        sample->GetPointer(&data);
+        uint32_t number = 0;
+        std::memcpy(&number, data + 84, sizeof(number));
+        REFERENCE_TIME start = 0, stop = 0;
+        sample->GetTime(&start, &stop);
+        std::lock_guard<std::mutex> guard(lock);
+        numbers.push_back(number);
+        starts.push_back(start);
+        wholeFrames += vn::devices::IsWholeDVFrame(data, size_t(sample->GetActualDataLength()));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EndOfStream() override { return S_OK; }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return numbers.size();
+    }
+
+    std::mutex lock;
+    std::vector<uint32_t> numbers;
+    std::vector<REFERENCE_TIME> starts;
+    int wholeFrames = 0;
+};
+
+class FrameSink : public CBaseFilter {
+public:
+    explicit FrameSink(HRESULT *hr) : CBaseFilter(L"sink", nullptr, &m_lock, GUID_NULL, hr), pin(this, &m_lock, hr) {}
+    int GetPinCount() override { return 1; }
+    CBasePin *GetPin(int n) override { return n == 0 ? &pin : nullptr; }
+    CCritSec m_lock;
+    FrameSinkPin pin;
+};
+
+struct DeckGraph {
+    IGraphBuilder *graph = nullptr;
+    IBaseFilter *deck = nullptr;
+    FrameSink *sink = nullptr;
+    IMediaControl *control = nullptr;
+
+    explicit DeckGraph(FakeBus &bus)
+    {
+        dshowtest::EnsureCom();
+        EXPECT_EQ(vn::dshow::CreateDVDeckFilter(vn::devices::OpenDV1394Deck(0, 1, bus.Calls()), L"DV Camcorder (0:1)",
+                                               vn::dshow::CLSID_DVDeck, IID_IBaseFilter, reinterpret_cast<void **>(&deck)),
+                  S_OK);
+        HRESULT hr = S_OK;
+        sink = new FrameSink(&hr);
+        sink->AddRef();
+        EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                   reinterpret_cast<void **>(&graph)),
+                  S_OK);
+        graph->AddFilter(deck, L"deck");
+        graph->AddFilter(sink, L"sink");
+        IEnumPins *pins = nullptr;
+        IPin *out = nullptr;
+        deck->EnumPins(&pins);
+        pins->Next(1, &out, nullptr);
+        pins->Release();
+        EXPECT_EQ(graph->ConnectDirect(out, &sink->pin, nullptr), S_OK);
+        out->Release();
+        control = dshowtest::Query<IMediaControl>(graph, IID_IMediaControl);
+    }
+    ~DeckGraph()
+    {
+        control->Stop();
+        control->Release();
+        graph->Release();
+        deck->Release();
+        sink->Release();
+    }
+};
+
+TEST(DV1394DeckFilter, FramesFromTheBusAreCapturedWholeAndBrokenOnesDroppedAndCounted)
+{
+    FakeBus bus;
+    DeckGraph g(bus);
+    ASSERT_TRUE(SUCCEEDED(g.control->Run()));
+    EXPECT_EQ(bus.connects, 1);
+    // Frames 0 to 7: 2 comes short, 4 is of the other system, 5 is torn.
+    for (uint32_t n = 0; n < 8; ++n) {
+        auto frame = DVFrame(n == 4 ? kNtsc : kPal, n);
+        if (n == 5) frame[3 * 12000] = 0x9F;
+        bus.Send({ frame, n != 2 });
+    }
+    for (int i = 0; i < 1000 && g.sink->pin.Count() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    g.control->Stop();
+    EXPECT_EQ(g.sink->pin.numbers, (std::vector<uint32_t> { 0, 1, 3, 6, 7 }));
+    EXPECT_EQ(g.sink->pin.wholeFrames, 5);
+    ASSERT_EQ(g.sink->pin.starts.size(), 5u);
+    EXPECT_EQ(g.sink->pin.starts[4], 4 * 400000);  // stamped by the frames delivered
+    EXPECT_EQ(bus.disconnects, 1);
+    EXPECT_EQ(bus.receiverCloses, 1);
+    IEnumPins *pins = nullptr;
+    IPin *out = nullptr;
+    g.deck->EnumPins(&pins);
+    pins->Next(1, &out, nullptr);
+    pins->Release();
+    auto *dropped = dshowtest::Query<IAMDroppedFrames>(out, IID_IAMDroppedFrames);
+    out->Release();
+    ASSERT_TRUE(dropped);
+    LONG lost = 0, passed = 0;
+    EXPECT_EQ(dropped->GetNumDropped(&lost), S_OK);
+    EXPECT_EQ(dropped->GetNumNotDropped(&passed), S_OK);
+    EXPECT_EQ(lost, 3);
+    EXPECT_EQ(passed, 5);
+    dropped->Release();
+
+    // The transport is the deck's, through the filter.
+    auto *transport = dshowtest::Query<IAMExtTransport>(g.deck, IID_IAMExtTransport);
+    ASSERT_TRUE(transport);
+    bus.Commands();
+    EXPECT_EQ(transport->put_Mode(ED_MODE_PLAY), S_OK);
+    LONG mode = 0;
+    EXPECT_EQ(transport->get_Mode(&mode), S_OK);
+    EXPECT_EQ(mode, ED_MODE_PLAY);
+    EXPECT_EQ(transport->put_Mode(ED_MODE_FF), S_OK);
+    EXPECT_EQ(transport->get_Mode(&mode), S_OK);
+    EXPECT_EQ(mode, ED_MODE_FF);
+    EXPECT_EQ(bus.Commands(), (std::vector<uint32_t> { 0x0020C375, 0x0120D07F, 0x0020C475, 0x0120D07F }));
+    bus.answering = false;
+    EXPECT_EQ(transport->put_Mode(ED_MODE_STOP), HRESULT_FROM_WIN32(ERROR_NOT_READY));
+    EXPECT_EQ(transport->get_Mode(&mode), HRESULT_FROM_WIN32(ERROR_NOT_READY));
+    transport->Release();
+}
+
+TEST(DV1394DeckFilter, ADeckLostWhileStreamingIsToldOnce)
+{
+    FakeBus bus;
+    DeckGraph g(bus);
+    auto *events = dshowtest::Query<IMediaEvent>(g.graph, IID_IMediaEvent);
+    ASSERT_TRUE(events);
+    ASSERT_TRUE(SUCCEEDED(g.control->Run()));
+    bus.Send({ DVFrame(kPal, 0) });
+    bus.Send({ DVFrame(kPal, 1) });
+    bus.Send({ {}, true, true });
+    bus.Send({ DVFrame(kPal, 2) });  // never comes: the stream is gone
+    int lost = 0;
+    for (int i = 0; i < 100; ++i) {
+        long code = 0;
+        LONG_PTR p1 = 0, p2 = 0;
+        while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+            lost += code == EC_DEVICE_LOST;
+            events->FreeEventParams(code, p1, p2);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(g.sink->pin.numbers, (std::vector<uint32_t> { 0, 1 }));
+    events->Release();
+}
+
+// Sends `frames` numbered PAL DV frames, 25 a second.
+class DVFrameSource : public CSource {
+public:
+    DVFrameSource(int frames, HRESULT *phr) : CSource(L"DV frames", nullptr, GUID_NULL, phr)
+    {
+        new Stream(this, frames, phr);
+    }
+
+private:
+    class Stream : public CSourceStream {
+    public:
+        Stream(DVFrameSource *filter, int frames, HRESULT *phr)
+            : CSourceStream(L"DV stream", phr, filter, L"Out"), m_frames(frames)
+        {
+        }
+        HRESULT GetMediaType(int iPosition, CMediaType *pmt) override
+        {
+            if (iPosition != 0) return iPosition < 0 ? E_INVALIDARG : VFW_S_NO_MORE_ITEMS;
+            pmt->InitMediaType();
+            pmt->SetType(&MEDIATYPE_Interleaved);
+            pmt->SetSubtype(&MEDIASUBTYPE_dvsd);
+            pmt->SetFormatType(&FORMAT_DvInfo);
+            pmt->AllocFormatBuffer(sizeof(DVINFO));
+            return S_OK;
+        }
+        HRESULT DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PROPERTIES *) override
+        {
+            ALLOCATOR_PROPERTIES want { 2, LONG(kPal), 1, 0 }, actual {};
+            return pAlloc->SetProperties(&want, &actual);
+        }
+        HRESULT FillBuffer(IMediaSample *pSample) override
+        {
+            if (m_next >= m_frames) return S_FALSE;
+            BYTE *data = nullptr;
+            pSample->GetPointer(&data);
+            const auto frame = DVFrame(kPal, uint32_t(m_next));
+            std::memcpy(data, frame.data(), frame.size());
+            pSample->SetActualDataLength(LONG(frame.size()));
+            REFERENCE_TIME start = m_next * 400000LL, end = start + 400000;
+            pSample->SetTime(&start, &end);
+            ++m_next;
+            return S_OK;
+        }
+
+    private:
+        int m_frames, m_next = 0;
+    };
+};
+
+TEST(DV1394DeckFilter, FramesWrittenBackGoToTheDeckInOrderOverTheBus)
+{
+    FakeBus bus;
+    bus.keep = 40 * kPal;
+    dshowtest::EnsureCom();
+    IBaseFilter *deck = nullptr;
+    ASSERT_EQ(vn::dshow::CreateDVDeckFilter(vn::devices::OpenDV1394Deck(0, 1, bus.Calls()), L"DV Camcorder (0:1)",
+                                           vn::dshow::CLSID_DVDeck, IID_IBaseFilter, reinterpret_cast<void **>(&deck)),
+              S_OK);
+    HRESULT hr = S_OK;
+    auto *source = new DVFrameSource(5, &hr);
+    source->AddRef();
+    IGraphBuilder *graph = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void **>(&graph)),
+              S_OK);
+    graph->AddFilter(source, L"source");
+    graph->AddFilter(deck, L"deck");
+    IEnumPins *pins = nullptr;
+    IPin *pin = nullptr, *input = nullptr;
+    deck->EnumPins(&pins);
+    pins->Next(1, &pin, nullptr);
+    pins->Next(1, &input, nullptr);  // the capture output first, then the input
+    pins->Release();
+    pin->Release();
+    source->GetPin(0)->QueryInterface(IID_IPin, reinterpret_cast<void **>(&pin));
+    ASSERT_EQ(graph->ConnectDirect(pin, input, nullptr), S_OK);
+    pin->Release();
+    input->Release();
+    auto *control = dshowtest::Query<IMediaControl>(graph, IID_IMediaControl);
+    auto *events = dshowtest::Query<IMediaEvent>(graph, IID_IMediaEvent);
+    auto *transport = dshowtest::Query<IAMExtTransport>(deck, IID_IAMExtTransport);
+    bus.Commands();
+    EXPECT_EQ(transport->put_Mode(ED_MODE_RECORD), S_OK);
+    EXPECT_EQ(bus.Commands(), std::vector<uint32_t> { 0x0020C275 });
+    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    bool complete = false;
+    for (int i = 0; i < 500 && !complete; ++i) {
+        long code = 0;
+        LONG_PTR p1 = 0, p2 = 0;
+        while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+            complete |= code == EC_COMPLETE;
+            events->FreeEventParams(code, p1, p2);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(complete);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    control->Stop();
+    EXPECT_EQ(bus.transmitting.load(), nullptr);  // the transmission ends with the graph
+    EXPECT_TRUE(bus.transmitPal);
+    // Frames 0 to 4 whole and in order, each sent again while the next has
+    // not come (as a deck expects a steady stream), none torn.
+    std::vector<uint32_t> numbers;
+    for (size_t at = 0; at + kPal <= bus.sent.size(); at += kPal) {
+        EXPECT_TRUE(vn::devices::IsWholeDVFrame(bus.sent.data() + at, kPal)) << at / kPal;
+        uint32_t number = 0;
+        std::memcpy(&number, bus.sent.data() + at + 84, sizeof(number));
+        if (numbers.empty() || numbers.back() != number) numbers.push_back(number);
+    }
+    EXPECT_EQ(numbers, (std::vector<uint32_t> { 0, 1, 2, 3, 4 }));
+    transport->Release();
+    events->Release();
+    control->Release();
+    graph->Release();
+    deck->Release();
+    source->Release();
+}
+
+// The device library's decks on a scripted bus while it lives.
+struct InstalledBus {
+    explicit InstalledBus(FakeBus &bus) { vn::devices::SetDV1394Calls(bus.Calls()); }
+    ~InstalledBus() { vn::devices::SetDV1394Calls(vn::devices::SystemDV1394Calls()); }
+};
+
+TEST(DV1394DeckFilter, TheDeviceEnumeratorListsTheBusesDecks)
+{
+    FakeBus bus;
+    InstalledBus installed(bus);
+    dshowtest::EnsureCom();
+    ICreateDevEnum *devices = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                               reinterpret_cast<void **>(&devices)),
+              S_OK);
+    IEnumMoniker *monikers = nullptr;
+    ASSERT_EQ(devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0), S_OK);
+    devices->Release();
+    IMoniker *moniker = nullptr;
+    ASSERT_EQ(monikers->Next(1, &moniker, nullptr), S_OK);
+    monikers->Release();
+    LPOLESTR name = nullptr;
+    ASSERT_EQ(moniker->GetDisplayName(nullptr, nullptr, &name), S_OK);
+    EXPECT_STREQ(name, L"@device:ieee1394-dv:0:1");
+    CoTaskMemFree(name);
+    IAMExtTransport *transport = nullptr;
+    ASSERT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IAMExtTransport, reinterpret_cast<void **>(&transport)), S_OK);
+    moniker->Release();
+    bus.Commands();
+    EXPECT_EQ(transport->put_Mode(ED_MODE_RECORD), S_OK);
+    EXPECT_EQ(bus.Commands(), std::vector<uint32_t> { 0x0020C275 });
+    auto *device = dshowtest::Query<IAMExtDevice>(transport, IID_IAMExtDevice);
+    ASSERT_TRUE(device);
+    LONG canRecord = 0;
+    EXPECT_EQ(device->GetCapability(ED_DEVCAP_CAN_RECORD, &canRecord, nullptr), S_OK);
+    EXPECT_EQ(canRecord, OATRUE);
+    device->Release();
+    transport->Release();
+}
+
+} // namespace dv1394test
