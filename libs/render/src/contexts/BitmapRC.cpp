@@ -151,8 +151,17 @@ void CBitmapRC::FillDeviceCoverage(const BYTE *mask, int stride, const CRect &re
     CRect clip;
     const CRect own = GetClipRect();
     if (!clip.IntersectRect(&own, &state.clip) || !clip.IntersectRect(&clip, &rect)) return;
+    const bool noLevels = !pTransparency || pTransparency->IsNone();
+    if (!state.pClipMask && noLevels && typeid(fill) == typeid(CFillSolid)) {
+        const DWORD pixel = Detail::ToPixel(static_cast<const CFillSolid &>(fill).GetRGB(GetColourTransform()));
+        Detail::BlendOpaqueCoverage(BitmapCanvas(*m_bitmap, clip), mask + std::ptrdiff_t(clip.top - rect.top) * stride +
+                                                                       (clip.left - rect.left),
+                                    stride, clip, pixel);
+        return;
+    }
     if (state.pClipMask) {
-        // The clip areas' coverage taken into the mask itself: it is the caller's own.
+        // The clip areas' coverage taken into the mask itself: with clip
+        // areas the caller hands a mask of its own.
         BYTE *first = const_cast<BYTE *>(mask) + std::ptrdiff_t(clip.top - rect.top) * stride + (clip.left - rect.left);
         state.pClipMask->Apply(first, stride, clip);
     }
@@ -164,7 +173,7 @@ void CBitmapRC::FillDeviceCoverage(const BYTE *mask, int stride, const CRect &re
     CFillPainter *painter = &colour;
     if (!solid) painter = (made = fill.CreatePainter(setup)).get();
     std::unique_ptr<CFillPainter> levels;
-    if (pTransparency && !pTransparency->IsNone()) levels = pTransparency->CreatePainter(setup);
+    if (!noLevels) levels = pTransparency->CreatePainter(setup);
     Detail::BlendCoverage(BitmapCanvas(*m_bitmap, clip), mask, stride, rect, clip, *painter, levels.get(), 255);
 }
 

@@ -2,6 +2,7 @@
 #include <QuarnGDI/lines/Chain.h>
 #include <QuarnGDI/contexts/DrawState.h>
 #include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/colour/GDIColourTransform.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 
 namespace QuarnGDI {
 
@@ -243,10 +245,18 @@ bool CRenderContext::DrawTextRun(const CTextRun &run, const CDrawState &state)
         CRect clip;
         const CRect own = GetClipRect();
         clip.IntersectRect(&own, &state.clip);
-        if (Detail::RunCoverage(*state.pFont, run, state.toDevice, clip, SubScanlinesOf(state.quality), coverage)) {
-            if (!coverage.rect.IsRectEmpty())
-                FillDeviceCoverage(coverage.bytes.data(), coverage.rect.Width(), coverage.rect, *fill,
-                                   state.brush.GetTransparency(), state);
+        // An opaque colour goes on glyph by glyph (where two glyphs touch a
+        // pixel it blends twice, as near as makes no difference); anything
+        // else through the run's coverage composed.
+        const CFill *transparency = state.brush.GetTransparency();
+        const bool compose = state.pClipMask || (transparency && !transparency->IsNone()) || typeid(*fill) != typeid(CFillSolid);
+        if (Detail::RunCoverage(*state.pFont, run, state.toDevice, clip, SubScanlinesOf(state.quality), compose, coverage)) {
+            if (!coverage.pieces.empty()) {
+                for (const Detail::CRunCoverage::CPiece &piece : coverage.pieces)
+                    FillDeviceCoverage(piece.bytes, piece.stride, piece.rect, *fill, nullptr, state);
+            } else if (!coverage.rect.IsRectEmpty()) {
+                FillDeviceCoverage(coverage.bytes.data(), coverage.rect.Width(), coverage.rect, *fill, transparency, state);
+            }
             return true;
         }
     }

@@ -363,9 +363,10 @@ std::int64_t Quantised(double v)
 }  // namespace
 
 bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &toDevice, const CRect &clip, int samples,
-                 CRunCoverage &out)
+                 bool compose, CRunCoverage &out)
 {
     out.rect.SetRectEmpty();
+    out.pieces.clear();
     if ((run.options & TextRun_Decorations) && (font.lfUnderline || font.lfStrikeOut)) return false;
     CFace *face = FaceOf(font);
     double sy, sx;
@@ -473,6 +474,15 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
         box.UnionRect(&box, &meet);
     }
     if (box.IsRectEmpty()) return true;
+    if (!tiny && !compose) {
+        for (const CPlaced &p : placed) {
+            CRect at = p.mask->rect;
+            at.OffsetRect(p.x, p.y);
+            out.pieces.push_back({ p.mask->bytes.data(), int(p.mask->rect.Width()), at });
+        }
+        out.rect = box;
+        return true;
+    }
     const size_t w = size_t(box.Width()), h = size_t(box.Height());
     if (out.bytes.size() < w * h) out.bytes.resize(w * h);
     if (tiny) {
