@@ -141,6 +141,41 @@ CFace *FaceOf(const LOGFONTW &lf)
     return remember(faces.emplace(std::move(key), std::move(f)).first->second.get());
 }
 
+// World to device for a run: turned by the font's escapement (tenths of a
+// degree, counter-clockwise as seen, y growing downwards) about the run's
+// origin, then the map to the device.
+QTransform RunToDevice(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &toDevice)
+{
+    const QTransform device(toDevice.GetM11(), toDevice.GetM21(), toDevice.GetM12(), toDevice.GetM22(),
+                            toDevice.GetM13(), toDevice.GetM23());
+    QTransform turn;
+    if (font.lfEscapement % 3600) {
+        turn.translate(run.x, run.y);
+        turn.rotate(-font.lfEscapement / 10.0);
+        turn.translate(-run.x, -run.y);
+    }
+    return turn * device;
+}
+
+// Each flattened ring of three points or more as x y pairs, its closing
+// point (a repeat of the first) left off.
+template <typename Add>
+void ForEachRing(const QList<QPolygonF> &rings, Add &&add)
+{
+    std::vector<double> xy;
+    for (const QPolygonF &ring : rings) {
+        int n = int(ring.size());
+        if (n >= 2 && ring.front() == ring.back()) --n;
+        if (n < 3) continue;
+        xy.resize(size_t(2 * n));
+        for (int k = 0; k < n; ++k) {
+            xy[size_t(2 * k)] = ring[k].x();
+            xy[size_t(2 * k + 1)] = ring[k].y();
+        }
+        add(xy.data(), n);
+    }
+}
+
 // World units per reference unit, vertically and horizontally.
 bool Scales(const LOGFONTW &lf, CFace &face, double &sy, double &sx)
 {
@@ -191,19 +226,10 @@ bool RunDevicePath(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral
     double sy, sx;
     if (!face || !Scales(font, *face, sy, sx)) return false;
     // Reference glyph space -> world: scaled, placed on the baseline,
-    // turned by the escapement (tenths of a degree, counter-clockwise as
-    // seen, y growing downwards), then to the device.
-    const QTransform device(toDevice.GetM11(), toDevice.GetM21(), toDevice.GetM12(), toDevice.GetM22(),
-                            toDevice.GetM13(), toDevice.GetM23());
-    QTransform turn;
-    if (font.lfEscapement % 3600) {
-        turn.translate(run.x, run.y);
-        turn.rotate(-font.lfEscapement / 10.0);
-        turn.translate(-run.x, -run.y);
-    }
+    // turned by the escapement, then to the device.
+    const QTransform all = RunToDevice(font, run, toDevice);
     const double scale = std::sqrt(std::abs(toDevice.GetDeterminant())) * std::max(sx, sy);
     if (!(scale > 0) || !std::isfinite(scale)) return false;
-    const QTransform all = turn * device;
     // Only glyphs that meet the clip are outlined: a tile of a long run
     // flattens the few glyphs it shows.
     const QRectF shown(clip.left - 1, clip.top - 1, clip.Width() + 2.0, clip.Height() + 2.0);
@@ -225,19 +251,7 @@ bool RunDevicePath(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral
     }
     if (world.isEmpty()) return true;
     // Flattened by Qt in device pixels, within about half a pixel.
-    const QList<QPolygonF> rings = world.toSubpathPolygons(all);
-    std::vector<double> xy;
-    for (const QPolygonF &ring : rings) {
-        int n = int(ring.size());
-        if (n >= 2 && ring.front() == ring.back()) --n;
-        if (n < 3) continue;
-        xy.resize(size_t(2 * n));
-        for (int k = 0; k < n; ++k) {
-            xy[size_t(2 * k)] = ring[k].x();
-            xy[size_t(2 * k + 1)] = ring[k].y();
-        }
-        out.AddRing(xy.data(), n);
-    }
+    ForEachRing(world.toSubpathPolygons(all), [&out](const double *xy, int n) { out.AddRing(xy, n); });
     return true;
 }
 
@@ -311,19 +325,7 @@ void MakeMask(const CGlyph &g, const QTransform &map, int samples, CScanConverte
     mask.rect = CRect(LONG(std::floor(box.left())), LONG(std::floor(box.top())), LONG(std::ceil(box.right())) + 1,
                       LONG(std::ceil(box.bottom())) + 1);
     sc.Reset();
-    const QList<QPolygonF> rings = g.path.toSubpathPolygons(map);
-    std::vector<double> xy;
-    for (const QPolygonF &ring : rings) {
-        int n = int(ring.size());
-        if (n >= 2 && ring.front() == ring.back()) --n;
-        if (n < 3) continue;
-        xy.resize(size_t(2 * n));
-        for (int k = 0; k < n; ++k) {
-            xy[size_t(2 * k)] = ring[k].x();
-            xy[size_t(2 * k + 1)] = ring[k].y();
-        }
-        sc.AddRing(xy.data(), n);
-    }
+    ForEachRing(g.path.toSubpathPolygons(map), [&sc](const double *xy, int n) { sc.AddRing(xy, n); });
     if (sc.IsEmpty() || mask.rect.IsRectEmpty()) {
         mask.rect.SetRectEmpty();
         return;
@@ -371,15 +373,7 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
     CFace *face = FaceOf(font);
     double sy, sx;
     if (!face || !Scales(font, *face, sy, sx)) return false;
-    const QTransform device(toDevice.GetM11(), toDevice.GetM21(), toDevice.GetM12(), toDevice.GetM22(),
-                            toDevice.GetM13(), toDevice.GetM23());
-    QTransform turn;
-    if (font.lfEscapement % 3600) {
-        turn.translate(run.x, run.y);
-        turn.rotate(-font.lfEscapement / 10.0);
-        turn.translate(-run.x, -run.y);
-    }
-    const QTransform all = turn * device;
+    const QTransform all = RunToDevice(font, run, toDevice);
     // Reference glyph space to pixels, without the glyph's place.
     const QTransform scales = QTransform(sx, 0, 0, sy, 0, 0) * QTransform(all.m11(), all.m12(), all.m21(), all.m22(), 0, 0);
     const double em = std::sqrt(std::abs(scales.determinant())) * RefEm;
