@@ -102,9 +102,20 @@ TEST(QuarnGDIGlyphMasks, ScreenTextIsWithinAnEighthOfAPixelOfTheOutlines)
         { L"DejaVu Sans", 14, 300, 0.33, 0.66 }, { L"DejaVu Serif", 20, 900, 0.9, 0.1 },
         { L"Liberation Serif", 40, 3300, 0.45, 0.55 }, { L"DejaVu Sans Mono", 90, 0, 0.2, 0.7 },
     };
+    // Each case's pictures one above the other, the outlines over the masks.
+    Kernel::CPtr<CLtBitmap> sheet = Canvas(glyphmasks::kWidth * 2, glyphmasks::kHeight * 5);
+    int shown = 0;
     for (const glyphmasks::Case &c : cases) {
         const std::vector<DWORD> whole = glyphmasks::Draw(c, false);
         const std::vector<DWORD> masks = glyphmasks::Draw(c, true);
+        const int left = (shown % 2) * glyphmasks::kWidth, top = (shown / 2) * glyphmasks::kHeight;
+        for (int y = 0; y < glyphmasks::kHeight / 2; ++y)
+            for (int x = 0; x < glyphmasks::kWidth; ++x) {
+                const size_t from = size_t(y + glyphmasks::kHeight / 4) * glyphmasks::kWidth + x;
+                reinterpret_cast<DWORD *>(sheet->GetBits(CPoint(left + x, top + y)))[0] = whole[from];
+                reinterpret_cast<DWORD *>(sheet->GetBits(CPoint(left + x, top + y + glyphmasks::kHeight / 2)))[0] = masks[from];
+            }
+        ++shown;
         const glyphmasks::Difference d = glyphmasks::Compare(whole, masks);
         const std::string what = std::to_string(c.em) + " px, turn " + std::to_string(c.escapement);
         ASSERT_GT(d.inkWhole, 1000) << what;
@@ -116,6 +127,7 @@ TEST(QuarnGDIGlyphMasks, ScreenTextIsWithinAnEighthOfAPixelOfTheOutlines)
         // Most pixels are the same: what moves is a fraction of the ink.
         EXPECT_LT(d.moved, d.inkWhole * 0.12) << what;
     }
+    EXPECT_TRUE(sheet->Save(CString(VN_TEST_OUTPUT "/glyph_masks_against_outlines.png")));
 }
 
 TEST(QuarnGDIGlyphMasks, GlyphsOfAPixelOrTwoCarryTheirInk)
