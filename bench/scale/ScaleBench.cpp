@@ -6,8 +6,9 @@
 // object, beside the test that lists the whole stack under the point), a
 // marquee round everything, select all, move, undo the move, delete all and undo the delete,
 // and at the end a view opened again twice: as the program does, and with
-// every shape drawn whole however small it lands (its peer: the program
-// draws shapes of about a pixel from their boxes).
+// every shape and glyph drawn whole however small it lands (its peer: the
+// program draws shapes of about a pixel from their boxes, and the screen's
+// text from glyph masks it keeps).
 // What an operation leaves to be redrawn is drawn before the next one starts,
 // outside its time: an operation's time holds what it draws itself while it
 // runs, and "render" gives the cost of a redraw of the whole drawing.
@@ -20,8 +21,8 @@
 //
 // The sizes and sets may also come from VN_SCALE_SIZES and VN_SCALE_SETS, so
 // that a slow size can be left out; --skip leaves out the save, the open,
-// the render, or the edits after the marquee (select all to undo the delete);
-// the others need the drawing. With --cpu the table gives
+// the render, or the edits after the marquee (select all to undo the delete;
+// the view is still opened again both ways); the others need the drawing. With --cpu the table gives
 // processor time rather than time on the clock. With --memory it prints,
 // rather than the timings, what an object of each kind costs: the sizes of
 // the classes, and the heap bytes and blocks per object that making it,
@@ -438,8 +439,22 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
             everything.emplace_back(spread->GetLayer(l)->GetItem(i));
     if (listed.size() != everything.size())
         std::printf("the marquee found %zu of %zu objects\n", listed.size(), everything.size());
-    if (g_skipEdits) {
+    // A view opened again, and its peer in the same run: every shape and
+    // glyph drawn whole however small it lands, as before shapes of a pixel
+    // were drawn from their boxes and the screen's text from glyph masks.
+    // Both come after the first view, so what a first view works out once
+    // (the index, the texts' layout) is in neither.
+    const auto openAgain = [&] {
         view.reset();
+        Measure(set, "open a view again", objects, [&](int) { view = std::make_unique<View>(*doc); });
+        view.reset();
+        QuarnGDI::CRenderContext::SetDrawTinyShapes(false);
+        Measure(set, "open again, shapes whole", objects, [&](int) { view = std::make_unique<View>(*doc); });
+        QuarnGDI::CRenderContext::SetDrawTinyShapes(true);
+        view.reset();
+    };
+    if (g_skipEdits) {
+        openAgain();
         listed.clear();
         Measure(set, "close", objects, [&](int) { doc.reset(); });
         return;
@@ -481,17 +496,7 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
     if (!same)
         std::printf("undoing the delete did not give the objects back in their order\n");
 
-    view.reset();
-    // A view opened again, and its peer in the same run: every shape drawn
-    // whole however small it lands, as before shapes of a pixel were drawn
-    // from their boxes. Both come after the first view, so what a first view
-    // works out once (the index, the texts' layout) is in neither.
-    Measure(set, "open a view again", objects, [&](int) { view = std::make_unique<View>(*doc); });
-    view.reset();
-    QuarnGDI::CRenderContext::SetDrawTinyShapes(false);
-    Measure(set, "open again, shapes whole", objects, [&](int) { view = std::make_unique<View>(*doc); });
-    QuarnGDI::CRenderContext::SetDrawTinyShapes(true);
-    view.reset();
+    openAgain();
     everything.clear();
     listed.clear();
     doc->GetCmdStack().SetStackSize(0);

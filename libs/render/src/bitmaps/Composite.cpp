@@ -5,6 +5,8 @@
 #include "bitmaps/ScanConverter.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace QuarnGDI::Detail {
 
@@ -118,6 +120,36 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
             const unsigned w = c == 255 ? level : Mul255(c, level);
             if (!w) continue;
             dst[i] = Over(dst[i], isUniform ? uniform : src[i], w);
+        }
+    }
+}
+
+void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
+                         DWORD pixel)
+{
+    CRect area;
+    if (!area.IntersectRect(&maskRect, &canvas.clip)) return;
+    pixel |= 0xFF000000u;
+    const int n = area.Width();
+    for (int y = area.top; y < area.bottom; ++y) {
+        const BYTE *cov = mask + (y - maskRect.top) * maskStride + (area.left - maskRect.left);
+        DWORD *dst = canvas.Row(y) + area.left;
+        for (int i = 0; i < n;) {
+            // Glyph masks are mostly empty: eight bytes at a time past the gaps.
+            if (i + 8 <= n) {
+                std::uint64_t eight;
+                std::memcpy(&eight, cov + i, 8);
+                if (eight == 0) {
+                    i += 8;
+                    continue;
+                }
+            }
+            const unsigned c = cov[i];
+            if (c == 255)
+                dst[i] = pixel;
+            else if (c && dst[i] != pixel)
+                dst[i] = Over(dst[i], pixel, c);
+            ++i;
         }
     }
 }

@@ -32,6 +32,13 @@ struct CCanvas {
 void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
                    const CRect &area, CFillPainter &fill, CFillPainter *transparency, int opacity);
 
+// Blends an opaque colour (0xAARRGGBB, the alpha taken as 255) through the
+// coverage rows within the canvas's clip, the screen's glyph masks: pixels
+// already of the colour are left as they are (a blend of the colour over
+// itself may round a level off).
+void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
+                         DWORD pixel);
+
 // Rasterises what the converter holds over the canvas's clip and blends the
 // fill through it (and through the clip areas' coverage when given); a
 // scratch mask of the shape's size is kept per thread.

@@ -107,6 +107,46 @@ bool CLtBitmap::Create(LONG width, LONG height, LONG bitsPerPixel, Kernel::Colou
     return true;
 }
 
+bool CLtBitmap::Reshape(LONG width, LONG height)
+{
+    if (!IsValid()) return Create(width, height, m_bpp ? m_bpp : 32, m_colourOrder, m_origin);
+    if (!SaneSize(width, height, m_bpp)) return false;
+    const size_t oldRow = size_t(RowBytes()), oldHeight = size_t(m_height);
+    const size_t pixelBytes = size_t(m_bpp / 8);
+    const size_t keptBytes = std::min<size_t>(size_t(width), size_t(m_width)) * pixelBytes;
+    const LONG oldWidth = m_width;
+    m_width = width;
+    const size_t row = size_t(RowBytes());
+    m_width = oldWidth;
+    const size_t rows = std::min<size_t>(oldHeight, size_t(height));
+    const size_t need = row * size_t(height);
+    if (need > m_pixels.size()) {
+        m_pixels.reserve(need);
+        m_pixels.resize(need);
+    }
+    BYTE *bits = m_pixels.data();
+    // Rows move down the memory when they grow (the last first), up when
+    // they shrink (the first first), so that none is read once overwritten.
+    if (row > oldRow) {
+        for (size_t y = rows; y-- > 0;) {
+            std::memmove(bits + y * row, bits + y * oldRow, keptBytes);
+            std::memset(bits + y * row + keptBytes, 0, row - keptBytes);
+        }
+    } else if (row < oldRow) {
+        for (size_t y = 0; y < rows; ++y) {
+            std::memmove(bits + y * row, bits + y * oldRow, keptBytes);
+            std::memset(bits + y * row + keptBytes, 0, row - keptBytes);
+        }
+    }
+    if (size_t(height) > rows) std::memset(bits + rows * row, 0, (size_t(height) - rows) * row);
+    m_pixels.resize(need);
+    m_width = width;
+    m_height = height;
+    m_alpha.clear();
+    m_clip = CRect(0, 0, width, height);
+    return true;
+}
+
 void CLtBitmap::Destroy()
 {
     m_width = m_height = m_bpp = 0;

@@ -4,6 +4,9 @@
 #include <QuarnGDI/contexts/DrawState.h>
 #include <QuarnGDI/fills/Fill.h>
 #include <QuarnGDI/fills/FillPainter.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include "contexts/ClipMask.h"
+#include <typeinfo>
 #include "bitmaps/Composite.h"
 #include "GDIInternal.h"
 #include "fills/Painters.h"
@@ -119,6 +122,59 @@ void CBitmapRC::FillDevicePath(const CDevicePath &path, bool evenOdd, const CFil
     clip.IntersectRect(&own, &state.clip);
     Detail::FillConverted(BitmapCanvas(*m_bitmap, clip), sc, evenOdd, SubScanlinesOf(state.quality), *painter,
                           levels.get(), 255, state.pClipMask);
+}
+
+namespace {
+
+// A solid fill's colour, painted without a painter of its own.
+class CSolidColour : public CFillPainter {
+public:
+    explicit CSolidColour(DWORD pixel) : m_pixel(pixel) {}
+    void PaintSpan(int, int, int count, DWORD *out) override { std::fill(out, out + count, m_pixel); }
+    bool GetUniform(DWORD &pixel) const override
+    {
+        pixel = m_pixel;
+        return true;
+    }
+
+private:
+    DWORD m_pixel;
+};
+
+}  // namespace
+
+void CBitmapRC::FillDeviceCoverage(const BYTE *mask, int stride, const CRect &rect, const CFill &fill,
+                                   const CFill *pTransparency, const CDrawState &state)
+{
+    if (!UsableTarget(m_bitmap) || rect.IsRectEmpty()) return;
+    if (m_pColourCount) m_pColourCount->AddFill(fill);
+    CRect clip;
+    const CRect own = GetClipRect();
+    if (!clip.IntersectRect(&own, &state.clip) || !clip.IntersectRect(&clip, &rect)) return;
+    const bool noLevels = !pTransparency || pTransparency->IsNone();
+    if (!state.pClipMask && noLevels && typeid(fill) == typeid(CFillSolid)) {
+        const DWORD pixel = Detail::ToPixel(static_cast<const CFillSolid &>(fill).GetRGB(GetColourTransform()));
+        Detail::BlendOpaqueCoverage(BitmapCanvas(*m_bitmap, clip), mask + std::ptrdiff_t(clip.top - rect.top) * stride +
+                                                                       (clip.left - rect.left),
+                                    stride, clip, pixel);
+        return;
+    }
+    if (state.pClipMask) {
+        // The clip areas' coverage taken into the mask itself: with clip
+        // areas the caller hands a mask of its own.
+        BYTE *first = const_cast<BYTE *>(mask) + std::ptrdiff_t(clip.top - rect.top) * stride + (clip.left - rect.left);
+        state.pClipMask->Apply(first, stride, clip);
+    }
+    CPaintSetup setup { state.toDevice, GetColourTransform() };
+    // A solid colour (the most text has) is painted without making a painter.
+    std::unique_ptr<CFillPainter> made;
+    const auto *solid = typeid(fill) == typeid(CFillSolid) ? static_cast<const CFillSolid *>(&fill) : nullptr;
+    CSolidColour colour(solid ? Detail::ToPixel(solid->GetRGB(GetColourTransform())) : 0);
+    CFillPainter *painter = &colour;
+    if (!solid) painter = (made = fill.CreatePainter(setup)).get();
+    std::unique_ptr<CFillPainter> levels;
+    if (!noLevels) levels = pTransparency->CreatePainter(setup);
+    Detail::BlendCoverage(BitmapCanvas(*m_bitmap, clip), mask, stride, rect, clip, *painter, levels.get(), 255);
 }
 
 void CBitmapRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice, const CDrawState &state)

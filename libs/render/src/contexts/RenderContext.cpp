@@ -2,6 +2,7 @@
 #include <QuarnGDI/lines/Chain.h>
 #include <QuarnGDI/contexts/DrawState.h>
 #include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/colour/GDIColourTransform.h>
 #include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
@@ -19,10 +20,13 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 
 namespace QuarnGDI {
 
 namespace {
+
+std::atomic<bool> g_drawTinyShapes { true };
 
 // How far apart points of a flattened curve may lie from it: a quarter pixel.
 double DocumentTolerance(const Q2DLtGeneral &toDevice)
@@ -231,7 +235,33 @@ bool CRenderContext::DrawTextRun(const CTextRun &run, const CDrawState &state)
 {
     if (!state.pFont || !run.text || run.count <= 0) return false;
     if (state.clip.IsRectEmpty()) return true;
-    CDevicePath path;
+    const CFill *fill = state.brush.GetFill();
+    const CLineStyle *style = state.pen.GetLineStyle();
+    const bool lined = style && !style->IsNone() && state.pen.GetFill() && !state.pen.GetFill()->IsNone();
+    if (m_takesTinyShapes && g_drawTinyShapes.load(std::memory_order_relaxed) && CachesCurves() && !lined) {
+        // The screen: glyphs from the masks kept of them.
+        if (!fill || fill->IsNone()) return true;
+        thread_local Detail::CRunCoverage coverage;
+        CRect clip;
+        const CRect own = GetClipRect();
+        clip.IntersectRect(&own, &state.clip);
+        // An opaque colour goes on glyph by glyph (where two glyphs touch a
+        // pixel it blends twice, as near as makes no difference); anything
+        // else through the run's coverage composed.
+        const CFill *transparency = state.brush.GetTransparency();
+        const bool compose = state.pClipMask || (transparency && !transparency->IsNone()) || typeid(*fill) != typeid(CFillSolid);
+        if (Detail::RunCoverage(*state.pFont, run, state.toDevice, clip, SubScanlinesOf(state.quality), compose, coverage)) {
+            if (!coverage.pieces.empty()) {
+                for (const Detail::CRunCoverage::CPiece &piece : coverage.pieces)
+                    FillDeviceCoverage(piece.bytes, piece.stride, piece.rect, *fill, nullptr, state);
+            } else if (!coverage.rect.IsRectEmpty()) {
+                FillDeviceCoverage(coverage.bytes.data(), coverage.rect.Width(), coverage.rect, *fill, transparency, state);
+            }
+            return true;
+        }
+    }
+    thread_local CDevicePath path;
+    path.Clear();
     if (!Detail::RunDevicePath(*state.pFont, run, state.toDevice, state.clip, path)) return true;
     if (path.IsEmpty()) return true;
     if (InDeviceSession()) {
@@ -254,11 +284,9 @@ bool CRenderContext::DrawTextRun(const CTextRun &run, const CDrawState &state)
         DrawOnDevice(curves, device);
         return true;
     }
-    const CFill *fill = state.brush.GetFill();
     if (fill && !fill->IsNone()) FillDevicePath(path, false, *fill, state.brush.GetTransparency(), state);
     // A pen outlines the glyphs as it would any shape.
-    const CLineStyle *style = state.pen.GetLineStyle();
-    if (style && !style->IsNone() && state.pen.GetFill() && !state.pen.GetFill()->IsNone() && state.toDevice.HasInverse()) {
+    if (lined && state.toDevice.HasInverse()) {
         const Q2DLtGeneral back = state.toDevice.GetInverse();
         std::vector<std::vector<double>> lines;
         std::vector<bool> closed;
@@ -423,12 +451,6 @@ void CRenderContext::DrawCachedCurves(const CCachedCurves &curves, const CDrawSt
         if (lined && !part.behind) FillDevicePath(Shifted(part.line, dx, dy), false, *lineFill, state.pen.GetTransparency(), state);
     }
 }
-
-namespace {
-
-std::atomic<bool> g_drawTinyShapes { true };
-
-}  // namespace
 
 void CRenderContext::SetDrawTinyShapes(bool on)
 {

@@ -56,20 +56,31 @@ CScreenRC::~CScreenRC()
 
 void CScreenRC::ResizeBuffer(int width, int height)
 {
-    Kernel::CPtr<CLtBitmap> old = m_bitmap;
-    // The new pixels are erased once (a bitmap context's Create would clear
-    // them white first); the view transform stays as it is.
-    Kernel::CPtr<CLtBitmap> fresh(new CLtBitmap);
-    if (!fresh->Create(width, height, 32)) return;
-    m_bitmap = fresh;
-    Erase(m_eraseColour);
-    if (old && old->IsValid()) {
+    // One buffer, reshaped: what both sizes show stays where it is, the
+    // memory grows only past the largest size so far, and only the new
+    // pixels are erased. A view passes through many sizes while it opens.
+    const bool had = m_bitmap && m_bitmap->IsValid() && m_bitmap->GetBitsPerPixel() == 32 &&
+                     m_bitmap->GetColourOrder() == Kernel::ColourOrder_BGR && m_bitmap->GetRefCount() == 1;
+    const int oldWidth = had ? int(m_bitmap->Width()) : 0, oldHeight = had ? int(m_bitmap->Height()) : 0;
+    if (had) {
+        if (!m_bitmap->Reshape(width, height)) return;
+    } else {
+        Kernel::CPtr<CLtBitmap> fresh(new CLtBitmap);
+        if (!fresh->Create(width, height, 32)) return;
+        m_bitmap = fresh;
+    }
+    const int w = std::min(width, oldWidth), h = std::min(height, oldHeight);
+    QRegion fresh(0, 0, width, height);
+    fresh -= QRegion(0, 0, w, h);
+    const bool ownClip = HasClipRect();
+    const CRect clip = GetClipRect();
+    for (const QRect &r : fresh) {
+        SetClipRect(ToCRect(r));
+        Clear(m_eraseColour, 255);
+    }
+    ownClip ? SetClipRect(clip) : ResetClipRect();
+    if (had) {
         // What both sizes show stays; the rest must be drawn.
-        const int w = std::min<int>(width, old->Width()), h = std::min<int>(height, old->Height());
-        for (int y = 0; y < h; ++y)
-            std::memcpy(m_bitmap->GetBits(CPoint(0, y)), old->GetBits(CPoint(0, y)), size_t(w) * 4);
-        QRegion fresh(0, 0, width, height);
-        fresh -= QRegion(0, 0, w, h);
         m_impl->invalid = (m_impl->invalid & QRect(0, 0, width, height)) | fresh;
         m_impl->erase = (m_impl->erase & QRect(0, 0, width, height)) | fresh;
     }

@@ -24,6 +24,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -362,15 +365,27 @@ void CCurveTextRunEnumerator::AfterGlyph(const Story::CLine& line, int index)
 
 // --- consumers -----------------------------------------------------------------
 
+namespace {
+
+// A solid fill of the colour, one per colour and thread, kept: texts drawn
+// by the thousand make none of their own.
+const QuarnGDI::CFill* SolidFillOf(COLORREF colour)
+{
+    thread_local std::map<COLORREF, std::unique_ptr<QuarnGDI::CFillSolid>> fills;
+    std::unique_ptr<QuarnGDI::CFillSolid>& fill = fills[colour];
+    if (!fill)
+        fill = std::make_unique<QuarnGDI::CFillSolid>(colour);
+    return fill.get();
+}
+
+} // namespace
+
 CTextRunRenderer::CTextRunRenderer(QuarnGDI::CRenderContextStack* pStack, const Q2DLtGeneral& toDoc)
-    : m_pStack(pStack), m_toDoc(toDoc), m_pDefaultFill(new QuarnGDI::CFillSolid(::GetSysColor(COLOR_WINDOWTEXT)))
+    : m_pStack(pStack), m_toDoc(toDoc), m_pDefaultFill(SolidFillOf(::GetSysColor(COLOR_WINDOWTEXT)))
 {
 }
 
-CTextRunRenderer::~CTextRunRenderer()
-{
-    delete m_pDefaultFill;
-}
+CTextRunRenderer::~CTextRunRenderer() = default;
 
 void CTextRunRenderer::OnRun(const CTextRunData& run)
 {
@@ -384,10 +399,16 @@ void CTextRunRenderer::OnRun(const CTextRunData& run)
     if (m_useTextFills)
         if (const auto* pText = dynamic_cast<const CTextFillAtt*>(run.atts->GetColorAtt()))
             pFill = &pText->GetFill();
-    std::unique_ptr<QuarnGDI::CFill> clone(pFill->Clone());
-    clone->Transform(t.GetInverse());
+    // A fill with a place of its own is taken into the run's space; a solid
+    // colour has none, and is used as it is.
+    std::unique_ptr<QuarnGDI::CFill> clone;
+    if (typeid(*pFill) != typeid(QuarnGDI::CFillSolid)) {
+        clone.reset(pFill->Clone());
+        clone->Transform(t.GetInverse());
+        pFill = clone.get();
+    }
     const QuarnGDI::CFill* pTransparency = m_useTextFills ? m_pStack->GetBrush().GetTransparency() : nullptr;
-    QuarnGDI::CBrushSession brush(m_pStack, clone.get(), pTransparency);
+    QuarnGDI::CBrushSession brush(m_pStack, pFill, pTransparency);
     LOGFONTW font;
     CTextRunHelper::GetFont(*run.atts, font);
     QuarnGDI::CFontSession fontSession(m_pStack, font);

@@ -164,7 +164,7 @@ public:
 private:
     QuarnGDI::CRenderContextStack* m_pStack;
     Q2DLtGeneral m_toDoc;
-    QuarnGDI::CFill* m_pDefaultFill;
+    const QuarnGDI::CFill* m_pDefaultFill;  // the thread's, of the system's text colour
     bool m_useTextFills { true };
 };
 

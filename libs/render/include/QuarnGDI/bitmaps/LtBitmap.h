@@ -66,6 +66,10 @@ public:
     const DWORD *GetPalette() const { return m_palette.empty() ? nullptr : m_palette.data(); }
     void SetPalette(const DWORD *entries, int count);
 
+    // A bitmap of the same depth at another size in the same memory (grown
+    // only when it must be): the pixels of the rows and columns both sizes
+    // share stay where they were, the rest are cleared; the alpha plane goes.
+    bool Reshape(LONG width, LONG height);
     // Resamples the picture (and its alpha plane) smoothly to the size.
     bool Resize(LONG width, LONG height);
     // Converts the pixels: 8 gives grey levels, 24 drops the alpha byte, 32

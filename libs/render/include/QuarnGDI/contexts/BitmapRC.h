@@ -49,6 +49,8 @@ public:
 protected:
     void FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill, const CFill *pTransparency,
                         const CDrawState &state) override;
+    void FillDeviceCoverage(const BYTE *mask, int stride, const CRect &rect, const CFill &fill, const CFill *pTransparency,
+                            const CDrawState &state) override;
     void PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice,
                            const CDrawState &state) override;
 

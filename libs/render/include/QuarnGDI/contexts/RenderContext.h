@@ -162,10 +162,13 @@ public:
     bool DrawTinyShape(const CRect &box, double share, const CDrawState &state);
     // Whether this context takes tiny shapes so: the screen and its tiles
     // do; every other context (exports, prints, thumbnails) draws every
-    // shape whole, its pixels exact.
+    // shape whole, its pixels exact. Such a context draws text (filled, with
+    // no pen, of an em up to 96 pixels) from glyph masks it keeps: within
+    // about an eighth of a pixel of the outlines, and glyphs of
+    // about a pixel as boxes of their ink.
     void SetTakesTinyShapes(bool on) { m_takesTinyShapes = on; }
     bool TakesTinyShapes() const { return m_takesTinyShapes; }
-    // Off, every shape is drawn whole at any size on every context
+    // Off, every shape and glyph is drawn whole at any size on every context
     // (benchmarks and tests compare the two); on by default.
     static void SetDrawTinyShapes(bool on);
 
@@ -182,6 +185,13 @@ protected:
     // Paints the fill through the coverage of the path (device pixels).
     virtual void FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill,
                                 const CFill *pTransparency, const CDrawState &state)
+    {
+    }
+    // Paints the fill through coverage bytes over rect (device pixels, row y
+    // at mask + (y - rect.top) * stride), within the clip: raster contexts
+    // that take tiny shapes draw the screen's text so.
+    virtual void FillDeviceCoverage(const BYTE *mask, int stride, const CRect &rect, const CFill &fill,
+                                    const CFill *pTransparency, const CDrawState &state)
     {
     }
     // Paints the bitmap whose pixel space maps to the device by
