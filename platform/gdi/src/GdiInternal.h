@@ -13,11 +13,14 @@
 #include <QTransform>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -54,6 +57,32 @@ void SetBadHandle();
 void SetBadParam();
 
 // ---- pixel stores ------------------------------------------------------------------
+// The bytes of a pixel store. Taken from calloc, which hands out fresh pages
+// of the system (zero already) for large blocks without clearing them again,
+// and never value-initialised on growth: a store made by PixelBuffer::Allocate
+// is zero, but a picture of hundreds of megabytes is not cleared byte by byte
+// before it is decoded or converted into.
+template <typename T> struct ZeroedStoreAllocator {
+    using value_type = T;
+    ZeroedStoreAllocator() = default;
+    template <typename U> ZeroedStoreAllocator(const ZeroedStoreAllocator<U> &) noexcept {}
+    T *allocate(size_t n)
+    {
+        if (void *p = std::calloc(n, sizeof(T))) return static_cast<T *>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *p, size_t) noexcept { std::free(p); }
+    // Growth leaves the new bytes as calloc gave them.
+    template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... A> void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+    template <typename U> bool operator==(const ZeroedStoreAllocator<U> &) const noexcept { return true; }
+    template <typename U> bool operator!=(const ZeroedStoreAllocator<U> &) const noexcept { return false; }
+};
+using PixelStore = std::vector<BYTE, ZeroedStoreAllocator<BYTE>>;
+
 // Pixels of a bitmap in their own format: rows of `stride` bytes, stored
 // bottom-up or top-down, with a colour table up to 8 bits and channel masks
 // at 16 and 32 bits. Pixel values handled by the raster code are the raw
@@ -65,7 +94,7 @@ struct PixelBuffer {
     int stride = 0;
     bool bottomUp = false;
     BYTE *bits = nullptr;
-    std::vector<BYTE> store;  // owns bits unless external
+    PixelStore store;  // owns bits unless external
     std::vector<RGBQUAD> colors;
     DWORD masks[3] = {0, 0, 0};  // red, green, blue; zero for the default layout
     bool monoDDB = false;         // a device monochrome bitmap: text/background colour rules
@@ -111,7 +140,8 @@ struct PixelBuffer {
     void Write(int x, int y, DWORD v);
     DWORD FromColor(COLORREF c) const;
     COLORREF ToColor(DWORD v) const;
-    // Pre-sized store, zero filled. False when the size is out of bounds.
+    // Pre-sized store, zero filled (fresh from the allocator, see PixelStore).
+    // False when the size is out of bounds or the memory is not there.
     bool Allocate(int w, int h, int bitsPerPixel, bool bottom, int rowAlign = 4);
 };
 
@@ -409,16 +439,18 @@ struct DibInfo {
     size_t imageBytes = 0;   // bytes the bits need (compressed: biSizeImage)
 };
 bool ParseDibHeader(const BYTE *data, size_t size, UINT usage, DibInfo &out, const Dc *dcForPal = nullptr);
-// Decodes bits (after the header) into `px`, allocated top-down in the DIB's bit depth (RLE: 8/4 bpp).
+// Decodes bits (after the header) into `px`, allocated top-down in the DIB's bit depth (RLE: 8/4 bpp),
+// or stored bottom-up with `bottomUp` (the rows read the same either way).
 bool DecodeDibBits(const DibInfo &info, const BYTE *bits, size_t bitsSize, PixelBuffer &px, int firstScan = 0,
-                   int scanCount = -1);
+                   int scanCount = -1, bool bottomUp = false);
 // A whole packed DIB read into a 32-bit top-down buffer (colours resolved).
 bool ReadPackedDib(const BYTE *data, size_t size, UINT usage, PixelBuffer &px32, const Dc *dcForPal = nullptr);
 // The pixels converted to a 32-bit top-down buffer; false when it cannot be had.
 [[nodiscard]] bool ToRgb32(const PixelBuffer &src, PixelBuffer &dst);
 // Serialises pixels as a packed DIB (BITMAPINFOHEADER, colours, bits bottom-up).
 std::vector<BYTE> WritePackedDib(const PixelBuffer &px);
-// A .bmp file in memory: its header, and its pixels in their own format.
+// A .bmp file in memory: its header, and its pixels in their own format,
+// stored bottom-up as a DIB section keeps them (so the store can become one).
 bool ReadBmpFile(const BYTE *data, size_t size, DibInfo &info, PixelBuffer &native);
 
 // A bitmap object over a new pixel store.
