@@ -102,16 +102,44 @@ const std::vector<Mix>& MixTable()
     return table;
 }
 
-// One byte (0 red, 1 green, 2 blue) of HSLToRGB(degrees, saturation, lightness),
-// by the same arithmetic, for a colour that is not grey.
-BYTE HalfWayByte(int degrees, int c, int saturation, int lightness)
+// The quotients HSLToRGB divides out, made by the same divisions: every whole
+// degree in turns, every byte in units.
+struct Quotients
 {
-    const double hue = double(degrees) / 360.0;
-    const double s = double(saturation) / 255.0;
-    const double l = double(lightness) / 255.0;
+    double turns[360];
+    double units[256];
+};
+
+const Quotients& TheQuotients()
+{
+    static const Quotients made = [] {
+        Quotients q {};
+        for (int d = 0; d < 360; ++d)
+            q.turns[d] = double(d) / 360.0;
+        for (int v = 0; v < 256; ++v)
+            q.units[v] = double(v) / 255.0;
+        return q;
+    }();
+    return made;
+}
+
+// One byte (0 red, 1 green, 2 blue) of HSLToRGB(degrees, saturation, lightness),
+// by the same arithmetic, for a colour that is not grey: the quotients come
+// from their table and the rounding down is done without a library call, which
+// gives the same doubles and the same byte. Never inlined into the wider paths,
+// where a compiler could fuse its multiplies and adds.
+__attribute__((noinline)) BYTE HalfWayByte(const Quotients& quotients, int degrees, int c, int saturation,
+                                           int lightness)
+{
+    const double hue = quotients.turns[degrees];
+    const double s = quotients.units[saturation];
+    const double l = quotients.units[lightness];
     const double q = l < 0.5 ? l * (1.0 + s) : l + s - l * s;
     const double p = 2.0 * l - q;
-    return ToByte(HueChannel(p, q, c == 0 ? hue + 1.0 / 3.0 : c == 1 ? hue : hue - 1.0 / 3.0));
+    const double v = HueChannel(p, q, c == 0 ? hue + 1.0 / 3.0 : c == 1 ? hue : hue - 1.0 / 3.0) * 255.0 + 0.5;
+    // floor(v), v well inside the range of a 32-bit integer.
+    const int whole = int(v);
+    return BYTE(std::clamp(whole - (double(whole) > v ? 1 : 0), 0, 255));
 }
 
 // Where the saturation and lightness of a LightnessAndSaturation entry, shifted,
@@ -246,7 +274,7 @@ COLORREF CHSLShift::operator()(COLORREF colour) const
         made[c] = BYTE(sum >> 20);
         if ((sum & s_fraction) <= s_halfWay) {
             const uint16_t pair = LightnessAndSaturation()[size_t(high * 256 + low)];
-            made[c] = HalfWayByte(degrees, c, std::clamp((pair >> 8) + m_saturation, 0, 255),
+            made[c] = HalfWayByte(TheQuotients(), degrees, c, std::clamp((pair >> 8) + m_saturation, 0, 255),
                                   std::clamp((pair & 0xFF) + m_lightness, 0, 255));
         }
     }
@@ -525,6 +553,8 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
     const __m512i c60 = _mm512_set1_epi32(60), c120 = _mm512_set1_epi32(120), c240 = _mm512_set1_epi32(240),
                   c359 = _mm512_set1_epi32(359), c360 = _mm512_set1_epi32(360), zero = _mm512_setzero_si512();
     const __m512i fraction = _mm512_set1_epi32(int(s_fraction)), halfWay = _mm512_set1_epi32(int(s_halfWay + 1));
+    const uint16_t* pairs = LightnessAndSaturation().data();
+    const Quotients& quotients = TheQuotients();
     const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
     const auto wrap = [&](__m512i u) VN_AVX512_LAMBDA {
@@ -609,15 +639,15 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
             alignas(64) uint32_t at[16], turned[16];
             _mm512_store_si512(at, index);
             _mm512_store_si512(turned, degrees);
-            for (int p = 0; p < 16; ++p)
-                if (byteTies & (1u << p)) {
-                    const uint16_t pair = LightnessAndSaturation()[at[p]];
-                    const int s = std::clamp((pair >> 8) + saturation, 0, 255);
-                    const int l = std::clamp((pair & 0xFF) + lightness, 0, 255);
-                    for (int c = 0; c < 3; ++c)
-                        if (tie[c] & (1u << p))
-                            to[p * 4 + 2 - c] = HalfWayByte(int(turned[p]), c, s, l);
-                }
+            for (unsigned left = byteTies; left; left &= left - 1) {
+                const int p = __builtin_ctz(left);
+                const uint16_t pair = pairs[at[p]];
+                const int s = std::clamp((pair >> 8) + saturation, 0, 255);
+                const int l = std::clamp((pair & 0xFF) + lightness, 0, 255);
+                for (int c = 0; c < 3; ++c)
+                    if (tie[c] & (1u << p))
+                        to[p * 4 + 2 - c] = HalfWayByte(quotients, int(turned[p]), c, s, l);
+            }
         }
     }
     return i;
