@@ -557,6 +557,13 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
     const Quotients& quotients = TheQuotients();
     const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    // For each sixth j of the turn: 60 times j rounded up to even, and where
+    // the lowest, highest and between bytes go (blue 0, green 8, red 16).
+    const __m512i c1093 = _mm512_set1_epi32(1093), k60 = _mm512_set1_epi32(60 | 60 << 24);
+    const __m512i evenSixths = _mm512_setr_epi32(0, 120, 120, 240, 240, 360, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i placeLowest = _mm512_setr_epi32(0, 0, 16, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i placeHighest = _mm512_setr_epi32(16, 8, 8, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i placeBetween = _mm512_setr_epi32(8, 16, 0, 8, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const auto wrap = [&](__m512i u) VN_AVX512_LAMBDA {
         return _mm512_mask_sub_epi32(u, _mm512_cmpgt_epi32_mask(u, c359), u, c360);
     };
@@ -608,17 +615,30 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
             grey, _mm512_cmp_ps_mask(_mm512_mul_ps(_mm512_cvtepi32_ps(q), under), top, _CMP_EQ_OQ));
         const __m512i hue = _mm512_maskz_add_epi32(_mm512_knot(grey), _mm512_sub_epi32(q, c60), sector);
         const __m512i degrees = wrap(_mm512_add_epi32(hue, turnBy));
-        const __m512i sumR = sum(bases, slopes, sixtieths(wrap(_mm512_add_epi32(degrees, c120))));
-        const __m512i sumG = sum(bases, slopes, sixtieths(degrees));
-        const __m512i sumB = sum(bases, slopes, sixtieths(wrap(_mm512_add_epi32(degrees, c240))));
+        // Of the three bytes one is the lowest the saturation and lightness
+        // give (k = 0), one the highest (k = 60) and one lies between, at m
+        // sixtieths; which is which follows from the sixth of the turn the hue
+        // is in, j = degrees / 60 (exactly degrees * 1093 >> 16 for 0..359),
+        // and m = |degrees - 60 (j rounded up to even)|.
+        const __m512i j = _mm512_srli_epi32(_mm512_madd_epi16(degrees, c1093), 16);
+        const __m512i m = _mm512_abs_epi32(_mm512_sub_epi32(degrees, _mm512_permutexvar_epi32(j, evenSixths)));
+        const __m512i sumQ = _mm512_add_epi32(bases, _mm512_madd_epi16(slopes, k60));
+        const __m512i sumM = sum(bases, slopes, m);
         BYTE* to = out + i * 4;
         _mm512_storeu_si512(
-            to, _mm512_ternarylogic_epi32(
-                    _mm512_or_si512(_mm512_srli_epi32(sumB, 20), _mm512_slli_epi32(_mm512_srli_epi32(sumG, 20), 8)),
-                    _mm512_slli_epi32(_mm512_srli_epi32(sumR, 20), 16), _mm512_and_si512(v, alphaBits), 0xFE));
-        const __mmask16 tie[3] = { _mm512_cmplt_epi32_mask(_mm512_and_si512(sumR, fraction), halfWay),
-                                   _mm512_cmplt_epi32_mask(_mm512_and_si512(sumG, fraction), halfWay),
-                                   _mm512_cmplt_epi32_mask(_mm512_and_si512(sumB, fraction), halfWay) };
+            to, _mm512_or_si512(
+                    _mm512_ternarylogic_epi32(
+                        _mm512_sllv_epi32(_mm512_srli_epi32(bases, 20), _mm512_permutexvar_epi32(j, placeLowest)),
+                        _mm512_sllv_epi32(_mm512_srli_epi32(sumQ, 20), _mm512_permutexvar_epi32(j, placeHighest)),
+                        _mm512_sllv_epi32(_mm512_srli_epi32(sumM, 20), _mm512_permutexvar_epi32(j, placeBetween)),
+                        0xFE),
+                    _mm512_and_si512(v, alphaBits)));
+        const __mmask16 anyTie = _mm512_kor(
+            _mm512_kor(_mm512_cmplt_epi32_mask(_mm512_and_si512(bases, fraction), halfWay),
+                       _mm512_cmplt_epi32_mask(_mm512_and_si512(sumQ, fraction), halfWay)),
+            _mm512_cmplt_epi32_mask(_mm512_and_si512(sumM, fraction), halfWay));
+        if (_mm512_kortestz(anyTie, hueTie))
+            continue;
         if (hueTie) {
             // Those pixels again, one at a time, from the colours read (the
             // output may be the input).
@@ -633,6 +653,13 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
                     to[p * 4 + 2] = BYTE(shifted);
                 }
         }
+        // The sums again for each colour, to find which bytes of the pixels tie.
+        const __m512i sumR = sum(bases, slopes, sixtieths(wrap(_mm512_add_epi32(degrees, c120))));
+        const __m512i sumG = sum(bases, slopes, sixtieths(degrees));
+        const __m512i sumB = sum(bases, slopes, sixtieths(wrap(_mm512_add_epi32(degrees, c240))));
+        const __mmask16 tie[3] = { _mm512_cmplt_epi32_mask(_mm512_and_si512(sumR, fraction), halfWay),
+                                   _mm512_cmplt_epi32_mask(_mm512_and_si512(sumG, fraction), halfWay),
+                                   _mm512_cmplt_epi32_mask(_mm512_and_si512(sumB, fraction), halfWay) };
         if (const __mmask16 byteTies = _mm512_kandn(hueTie, _mm512_kor(_mm512_kor(tie[0], tie[1]), tie[2]))) {
             // Only the bytes half way, by the conversion's arithmetic, from the
             // hue found and the shifted saturation and lightness.
