@@ -574,13 +574,15 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
     const auto sum = [&](__m512i bases, __m512i slopes, __m512i k) VN_AVX512_LAMBDA {
         return _mm512_add_epi32(bases, _mm512_madd_epi16(slopes, _mm512_or_si512(k, _mm512_slli_epi32(k, 24))));
     };
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        // The gathers hold the processor's line fills, so the pixels are
-        // fetched well ahead rather than left to the stream's own prefetch
-        // (a third faster here).
-        _mm_prefetch(reinterpret_cast<const char*>(in + i * 4) + 2048, _MM_HINT_T0);
-        const __m512i v = _mm512_loadu_si512(in + i * 4);
+    // The work up to the hue: table entries (bases and slopes at the pixels'
+    // highest and lowest bytes, which index holds), the hue turned and which
+    // pixels have a hue half way between two.
+    struct Front
+    {
+        __m512i index, bases, slopes, degrees;
+        __mmask16 hueTie;
+    };
+    const auto front = [&](__m512i v) VN_AVX512_LAMBDA {
         const __m512i b = _mm512_and_si512(v, byte), g = _mm512_and_si512(_mm512_srli_epi32(v, 8), byte),
                       r = _mm512_and_si512(_mm512_srli_epi32(v, 16), byte);
         const __m512i high = _mm512_max_epi32(r, _mm512_max_epi32(g, b));
@@ -615,35 +617,16 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
             grey, _mm512_cmp_ps_mask(_mm512_mul_ps(_mm512_cvtepi32_ps(q), under), top, _CMP_EQ_OQ));
         const __m512i hue = _mm512_maskz_add_epi32(_mm512_knot(grey), _mm512_sub_epi32(q, c60), sector);
         const __m512i degrees = wrap(_mm512_add_epi32(hue, turnBy));
-        // Of the three bytes one is the lowest the saturation and lightness
-        // give (k = 0), one the highest (k = 60) and one lies between, at m
-        // sixtieths; which is which follows from the sixth of the turn the hue
-        // is in, j = degrees / 60 (exactly degrees * 1093 >> 16 for 0..359),
-        // and m = |degrees - 60 (j rounded up to even)|.
-        const __m512i j = _mm512_srli_epi32(_mm512_madd_epi16(degrees, c1093), 16);
-        const __m512i m = _mm512_abs_epi32(_mm512_sub_epi32(degrees, _mm512_permutexvar_epi32(j, evenSixths)));
-        const __m512i sumQ = _mm512_add_epi32(bases, _mm512_madd_epi16(slopes, k60));
-        const __m512i sumM = sum(bases, slopes, m);
-        BYTE* to = out + i * 4;
-        _mm512_storeu_si512(
-            to, _mm512_or_si512(
-                    _mm512_ternarylogic_epi32(
-                        _mm512_sllv_epi32(_mm512_srli_epi32(bases, 20), _mm512_permutexvar_epi32(j, placeLowest)),
-                        _mm512_sllv_epi32(_mm512_srli_epi32(sumQ, 20), _mm512_permutexvar_epi32(j, placeHighest)),
-                        _mm512_sllv_epi32(_mm512_srli_epi32(sumM, 20), _mm512_permutexvar_epi32(j, placeBetween)),
-                        0xFE),
-                    _mm512_and_si512(v, alphaBits)));
-        const __mmask16 anyTie = _mm512_kor(
-            _mm512_kor(_mm512_cmplt_epi32_mask(_mm512_and_si512(bases, fraction), halfWay),
-                       _mm512_cmplt_epi32_mask(_mm512_and_si512(sumQ, fraction), halfWay)),
-            _mm512_cmplt_epi32_mask(_mm512_and_si512(sumM, fraction), halfWay));
-        if (_mm512_kortestz(anyTie, hueTie))
-            continue;
+        return Front { index, bases, slopes, degrees, hueTie };
+    };
+    // A block of sixteen pixels with a value half way between two made right,
+    // from its colours: pixels whose hue is half way through the shift itself,
+    // bytes half way by the conversion's arithmetic.
+    const auto fix = [&](const uint32_t* colours, BYTE* to) VN_AVX512_LAMBDA {
+        const auto [index, bases, slopes, degrees, hueTie] = front(_mm512_load_si512(colours));
         if (hueTie) {
             // Those pixels again, one at a time, from the colours read (the
             // output may be the input).
-            alignas(64) uint32_t colours[16];
-            _mm512_store_si512(colours, v);
             for (int p = 0; p < 16; ++p)
                 if (hueTie & (1u << p)) {
                     const uint32_t bgr = colours[p];
@@ -653,7 +636,7 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
                     to[p * 4 + 2] = BYTE(shifted);
                 }
         }
-        // The sums again for each colour, to find which bytes of the pixels tie.
+        // The sums for each colour, to find which bytes tie.
         const __m512i sumR = sum(bases, slopes, sixtieths(wrap(_mm512_add_epi32(degrees, c120))));
         const __m512i sumG = sum(bases, slopes, sixtieths(degrees));
         const __m512i sumB = sum(bases, slopes, sixtieths(wrap(_mm512_add_epi32(degrees, c240))));
@@ -676,7 +659,58 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
                         to[p * 4 + 2 - c] = HalfWayByte(quotients, int(turned[p]), c, s, l);
             }
         }
+    };
+    // Blocks with a value half way are kept (their colours, as the output may
+    // be the input) without a branch and made right in a batch: a branch taken
+    // for one block in ten would throw away the work the processor has under
+    // way on the blocks after it.
+    constexpr size_t kept = 32;
+    alignas(64) uint32_t keptColours[kept][16];
+    size_t keptAt[kept];
+    size_t held = 0;
+    const auto fixKept = [&]() VN_AVX512_LAMBDA {
+        for (size_t k = 0; k < held; ++k)
+            fix(keptColours[k], out + keptAt[k] * 4);
+        held = 0;
+    };
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        // The gathers hold the processor's line fills, so the pixels are
+        // fetched well ahead rather than left to the stream's own prefetch
+        // (a third faster here).
+        _mm_prefetch(reinterpret_cast<const char*>(in + i * 4) + 2048, _MM_HINT_T0);
+        const __m512i v = _mm512_loadu_si512(in + i * 4);
+        const Front f = front(v);
+        const __m512i bases = f.bases, slopes = f.slopes, degrees = f.degrees;
+        // Of the three bytes one is the lowest the saturation and lightness
+        // give (k = 0), one the highest (k = 60) and one lies between, at m
+        // sixtieths; which is which follows from the sixth of the turn the hue
+        // is in, j = degrees / 60 (exactly degrees * 1093 >> 16 for 0..359),
+        // and m = |degrees - 60 (j rounded up to even)|.
+        const __m512i j = _mm512_srli_epi32(_mm512_madd_epi16(degrees, c1093), 16);
+        const __m512i m = _mm512_abs_epi32(_mm512_sub_epi32(degrees, _mm512_permutexvar_epi32(j, evenSixths)));
+        const __m512i sumQ = _mm512_add_epi32(bases, _mm512_madd_epi16(slopes, k60));
+        const __m512i sumM = sum(bases, slopes, m);
+        BYTE* to = out + i * 4;
+        _mm512_storeu_si512(
+            to, _mm512_or_si512(
+                    _mm512_ternarylogic_epi32(
+                        _mm512_sllv_epi32(_mm512_srli_epi32(bases, 20), _mm512_permutexvar_epi32(j, placeLowest)),
+                        _mm512_sllv_epi32(_mm512_srli_epi32(sumQ, 20), _mm512_permutexvar_epi32(j, placeHighest)),
+                        _mm512_sllv_epi32(_mm512_srli_epi32(sumM, 20), _mm512_permutexvar_epi32(j, placeBetween)),
+                        0xFE),
+                    _mm512_and_si512(v, alphaBits)));
+        const __mmask16 anyTie = _mm512_kor(
+            _mm512_kor(_mm512_cmplt_epi32_mask(_mm512_and_si512(bases, fraction), halfWay),
+                       _mm512_cmplt_epi32_mask(_mm512_and_si512(sumQ, fraction), halfWay)),
+            _mm512_cmplt_epi32_mask(_mm512_and_si512(sumM, fraction), halfWay));
+        _mm512_store_si512(keptColours[held], v);
+        keptAt[held] = i;
+        held += _mm512_kortestz(anyTie, f.hueTie) ? 0 : 1;
+        if (held == kept)
+            fixKept();
     }
+    fixKept();
     return i;
 }
 #pragma GCC diagnostic pop
