@@ -57,31 +57,62 @@ void SetBadHandle();
 void SetBadParam();
 
 // ---- pixel stores ------------------------------------------------------------------
-// The bytes of a pixel store. Taken from calloc, which hands out fresh pages
-// of the system (zero already) for large blocks without clearing them again,
-// and never value-initialised on growth: a store made by PixelBuffer::Allocate
-// is zero, but a picture of hundreds of megabytes is not cleared byte by byte
-// before it is decoded or converted into.
-template <typename T> struct ZeroedStoreAllocator {
-    using value_type = T;
-    ZeroedStoreAllocator() = default;
-    template <typename U> ZeroedStoreAllocator(const ZeroedStoreAllocator<U> &) noexcept {}
-    T *allocate(size_t n)
+// The bytes of a pixel store. A zeroed store comes from calloc, which hands
+// out fresh pages of the system (zero already) for large blocks without
+// clearing them again, and nothing walks the bytes one by one: a picture of
+// hundreds of megabytes is not cleared before it is decoded or converted into.
+class PixelStore
+{
+public:
+    PixelStore() = default;
+    PixelStore(const PixelStore &o) { assign(o.data(), o.data() + o.size()); }
+    PixelStore(PixelStore &&o) noexcept : m_bytes(std::move(o.m_bytes)), m_size(std::exchange(o.m_size, 0)) {}
+    PixelStore &operator=(const PixelStore &o)
     {
-        if (void *p = std::calloc(n, sizeof(T))) return static_cast<T *>(p);
-        throw std::bad_alloc();
+        if (this != &o) assign(o.data(), o.data() + o.size());
+        return *this;
     }
-    void deallocate(T *p, size_t) noexcept { std::free(p); }
-    // Growth leaves the new bytes as calloc gave them.
-    template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
-    template <typename U, typename... A> void construct(U *p, A &&...a)
+    PixelStore &operator=(PixelStore &&o) noexcept
     {
-        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+        m_bytes = std::move(o.m_bytes);
+        m_size = std::exchange(o.m_size, 0);
+        return *this;
     }
-    template <typename U> bool operator==(const ZeroedStoreAllocator<U> &) const noexcept { return true; }
-    template <typename U> bool operator!=(const ZeroedStoreAllocator<U> &) const noexcept { return false; }
+
+    // `size` zero bytes in place of what it held; throws std::bad_alloc.
+    void Zeroed(size_t size)
+    {
+        m_bytes.reset();
+        m_size = 0;
+        if (!size) return;
+        m_bytes.reset(static_cast<BYTE *>(std::calloc(size, 1)));
+        if (!m_bytes) throw std::bad_alloc();
+        m_size = size;
+    }
+    // A copy of the bytes first..last (which may be its own); throws std::bad_alloc.
+    void assign(const BYTE *first, const BYTE *last)
+    {
+        const size_t size = size_t(last - first);
+        std::unique_ptr<BYTE[], Free> made;
+        if (size) {
+            made.reset(static_cast<BYTE *>(std::malloc(size)));
+            if (!made) throw std::bad_alloc();
+            std::memcpy(made.get(), first, size);
+        }
+        m_bytes = std::move(made);
+        m_size = size;
+    }
+    BYTE *data() const { return m_bytes.get(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+private:
+    struct Free {
+        void operator()(BYTE *p) const noexcept { std::free(p); }
+    };
+    std::unique_ptr<BYTE[], Free> m_bytes;
+    size_t m_size = 0;
 };
-using PixelStore = std::vector<BYTE, ZeroedStoreAllocator<BYTE>>;
 
 // Pixels of a bitmap in their own format: rows of `stride` bytes, stored
 // bottom-up or top-down, with a colour table up to 8 bits and channel masks

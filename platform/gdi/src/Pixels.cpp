@@ -29,9 +29,7 @@ bool PixelBuffer::Allocate(int w, int h, int b, bool bottom, int rowAlign)
     stride = (int)s;
     bottomUp = bottom;
     try {
-        // A new block rather than the old one cleared: calloc's pages are zero.
-        store = PixelStore();
-        store.resize((size_t)s * (size_t)h);
+        store.Zeroed((size_t)s * (size_t)h);
     } catch (const std::bad_alloc &) {
         return false;
     }
