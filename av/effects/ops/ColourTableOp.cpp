@@ -33,6 +33,17 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MapPixelsVBMI(cons
     }
     const __mmask64 colours = __mmask64(0x7777777777777777ULL);
     size_t i = 0;
+    if (std::memcmp(tables[0], tables[1], 256) == 0 && std::memcmp(tables[0], tables[2], 256) == 0) {
+        // One table for the three colours (brightness and contrast, levels
+        // alike): each byte looked up once, the fourth left alone by the store.
+        for (; i + 16 <= count; i += 16) {
+            const __m512i v = _mm512_loadu_si512(in + i * 4);
+            const __m512i below = _mm512_permutex2var_epi8(quarter[0][0], v, quarter[0][1]);
+            const __m512i above = _mm512_permutex2var_epi8(quarter[0][2], v, quarter[0][3]);
+            _mm512_mask_storeu_epi8(out + i * 4, colours, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), below, above));
+        }
+        return i;
+    }
     for (; i + 16 <= count; i += 16) {
         const __m512i v = _mm512_loadu_si512(in + i * 4);
         const __mmask64 high = _mm512_movepi8_mask(v);

@@ -102,16 +102,44 @@ const std::vector<Mix>& MixTable()
     return table;
 }
 
-// One byte (0 red, 1 green, 2 blue) of HSLToRGB(degrees, saturation, lightness),
-// by the same arithmetic, for a colour that is not grey.
-BYTE HalfWayByte(int degrees, int c, int saturation, int lightness)
+// The quotients HSLToRGB divides out, made by the same divisions: every whole
+// degree in turns, every byte in units.
+struct Quotients
 {
-    const double hue = double(degrees) / 360.0;
-    const double s = double(saturation) / 255.0;
-    const double l = double(lightness) / 255.0;
+    double turns[360];
+    double units[256];
+};
+
+const Quotients& TheQuotients()
+{
+    static const Quotients made = [] {
+        Quotients q {};
+        for (int d = 0; d < 360; ++d)
+            q.turns[d] = double(d) / 360.0;
+        for (int v = 0; v < 256; ++v)
+            q.units[v] = double(v) / 255.0;
+        return q;
+    }();
+    return made;
+}
+
+// One byte (0 red, 1 green, 2 blue) of HSLToRGB(degrees, saturation, lightness),
+// by the same arithmetic, for a colour that is not grey: the quotients come
+// from their table and the rounding down is done without a library call, which
+// gives the same doubles and the same byte. Never inlined into the wider paths,
+// where a compiler could fuse its multiplies and adds.
+__attribute__((noinline)) BYTE HalfWayByte(const Quotients& quotients, int degrees, int c, int saturation,
+                                           int lightness)
+{
+    const double hue = quotients.turns[degrees];
+    const double s = quotients.units[saturation];
+    const double l = quotients.units[lightness];
     const double q = l < 0.5 ? l * (1.0 + s) : l + s - l * s;
     const double p = 2.0 * l - q;
-    return ToByte(HueChannel(p, q, c == 0 ? hue + 1.0 / 3.0 : c == 1 ? hue : hue - 1.0 / 3.0));
+    const double v = HueChannel(p, q, c == 0 ? hue + 1.0 / 3.0 : c == 1 ? hue : hue - 1.0 / 3.0) * 255.0 + 0.5;
+    // floor(v), v well inside the range of a 32-bit integer.
+    const int whole = int(v);
+    return BYTE(std::clamp(whole - (double(whole) > v ? 1 : 0), 0, 255));
 }
 
 // Where the saturation and lightness of a LightnessAndSaturation entry, shifted,
@@ -246,7 +274,7 @@ COLORREF CHSLShift::operator()(COLORREF colour) const
         made[c] = BYTE(sum >> 20);
         if ((sum & s_fraction) <= s_halfWay) {
             const uint16_t pair = LightnessAndSaturation()[size_t(high * 256 + low)];
-            made[c] = HalfWayByte(degrees, c, std::clamp((pair >> 8) + m_saturation, 0, 255),
+            made[c] = HalfWayByte(TheQuotients(), degrees, c, std::clamp((pair >> 8) + m_saturation, 0, 255),
                                   std::clamp((pair & 0xFF) + m_lightness, 0, 255));
         }
     }
@@ -525,8 +553,17 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
     const __m512i c60 = _mm512_set1_epi32(60), c120 = _mm512_set1_epi32(120), c240 = _mm512_set1_epi32(240),
                   c359 = _mm512_set1_epi32(359), c360 = _mm512_set1_epi32(360), zero = _mm512_setzero_si512();
     const __m512i fraction = _mm512_set1_epi32(int(s_fraction)), halfWay = _mm512_set1_epi32(int(s_halfWay + 1));
+    const uint16_t* pairs = LightnessAndSaturation().data();
+    const Quotients& quotients = TheQuotients();
     const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    // For each sixth j of the turn: 60 times j rounded up to even, and where
+    // the lowest, highest and between bytes go (blue 0, green 8, red 16).
+    const __m512i c1093 = _mm512_set1_epi32(1093), k60 = _mm512_set1_epi32(60 | 60 << 24);
+    const __m512i evenSixths = _mm512_setr_epi32(0, 120, 120, 240, 240, 360, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i placeLowest = _mm512_setr_epi32(0, 0, 16, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i placeHighest = _mm512_setr_epi32(16, 8, 8, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i placeBetween = _mm512_setr_epi32(8, 16, 0, 8, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const auto wrap = [&](__m512i u) VN_AVX512_LAMBDA {
         return _mm512_mask_sub_epi32(u, _mm512_cmpgt_epi32_mask(u, c359), u, c360);
     };
@@ -537,13 +574,15 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
     const auto sum = [&](__m512i bases, __m512i slopes, __m512i k) VN_AVX512_LAMBDA {
         return _mm512_add_epi32(bases, _mm512_madd_epi16(slopes, _mm512_or_si512(k, _mm512_slli_epi32(k, 24))));
     };
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        // The gathers hold the processor's line fills, so the pixels are
-        // fetched well ahead rather than left to the stream's own prefetch
-        // (a third faster here).
-        _mm_prefetch(reinterpret_cast<const char*>(in + i * 4) + 2048, _MM_HINT_T0);
-        const __m512i v = _mm512_loadu_si512(in + i * 4);
+    // The work up to the hue: table entries (bases and slopes at the pixels'
+    // highest and lowest bytes, which index holds), the hue turned and which
+    // pixels have a hue half way between two.
+    struct Front
+    {
+        __m512i index, bases, slopes, degrees;
+        __mmask16 hueTie;
+    };
+    const auto front = [&](__m512i v) VN_AVX512_LAMBDA {
         const __m512i b = _mm512_and_si512(v, byte), g = _mm512_and_si512(_mm512_srli_epi32(v, 8), byte),
                       r = _mm512_and_si512(_mm512_srli_epi32(v, 16), byte);
         const __m512i high = _mm512_max_epi32(r, _mm512_max_epi32(g, b));
@@ -578,22 +617,16 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
             grey, _mm512_cmp_ps_mask(_mm512_mul_ps(_mm512_cvtepi32_ps(q), under), top, _CMP_EQ_OQ));
         const __m512i hue = _mm512_maskz_add_epi32(_mm512_knot(grey), _mm512_sub_epi32(q, c60), sector);
         const __m512i degrees = wrap(_mm512_add_epi32(hue, turnBy));
-        const __m512i sumR = sum(bases, slopes, sixtieths(wrap(_mm512_add_epi32(degrees, c120))));
-        const __m512i sumG = sum(bases, slopes, sixtieths(degrees));
-        const __m512i sumB = sum(bases, slopes, sixtieths(wrap(_mm512_add_epi32(degrees, c240))));
-        BYTE* to = out + i * 4;
-        _mm512_storeu_si512(
-            to, _mm512_ternarylogic_epi32(
-                    _mm512_or_si512(_mm512_srli_epi32(sumB, 20), _mm512_slli_epi32(_mm512_srli_epi32(sumG, 20), 8)),
-                    _mm512_slli_epi32(_mm512_srli_epi32(sumR, 20), 16), _mm512_and_si512(v, alphaBits), 0xFE));
-        const __mmask16 tie[3] = { _mm512_cmplt_epi32_mask(_mm512_and_si512(sumR, fraction), halfWay),
-                                   _mm512_cmplt_epi32_mask(_mm512_and_si512(sumG, fraction), halfWay),
-                                   _mm512_cmplt_epi32_mask(_mm512_and_si512(sumB, fraction), halfWay) };
+        return Front { index, bases, slopes, degrees, hueTie };
+    };
+    // A block of sixteen pixels with a value half way between two made right,
+    // from its colours: pixels whose hue is half way through the shift itself,
+    // bytes half way by the conversion's arithmetic.
+    const auto fix = [&](const uint32_t* colours, BYTE* to) VN_AVX512_LAMBDA {
+        const auto [index, bases, slopes, degrees, hueTie] = front(_mm512_load_si512(colours));
         if (hueTie) {
             // Those pixels again, one at a time, from the colours read (the
             // output may be the input).
-            alignas(64) uint32_t colours[16];
-            _mm512_store_si512(colours, v);
             for (int p = 0; p < 16; ++p)
                 if (hueTie & (1u << p)) {
                     const uint32_t bgr = colours[p];
@@ -603,23 +636,81 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
                     to[p * 4 + 2] = BYTE(shifted);
                 }
         }
+        // The sums for each colour, to find which bytes tie.
+        const __m512i sumR = sum(bases, slopes, sixtieths(wrap(_mm512_add_epi32(degrees, c120))));
+        const __m512i sumG = sum(bases, slopes, sixtieths(degrees));
+        const __m512i sumB = sum(bases, slopes, sixtieths(wrap(_mm512_add_epi32(degrees, c240))));
+        const __mmask16 tie[3] = { _mm512_cmplt_epi32_mask(_mm512_and_si512(sumR, fraction), halfWay),
+                                   _mm512_cmplt_epi32_mask(_mm512_and_si512(sumG, fraction), halfWay),
+                                   _mm512_cmplt_epi32_mask(_mm512_and_si512(sumB, fraction), halfWay) };
         if (const __mmask16 byteTies = _mm512_kandn(hueTie, _mm512_kor(_mm512_kor(tie[0], tie[1]), tie[2]))) {
             // Only the bytes half way, by the conversion's arithmetic, from the
             // hue found and the shifted saturation and lightness.
             alignas(64) uint32_t at[16], turned[16];
             _mm512_store_si512(at, index);
             _mm512_store_si512(turned, degrees);
-            for (int p = 0; p < 16; ++p)
-                if (byteTies & (1u << p)) {
-                    const uint16_t pair = LightnessAndSaturation()[at[p]];
-                    const int s = std::clamp((pair >> 8) + saturation, 0, 255);
-                    const int l = std::clamp((pair & 0xFF) + lightness, 0, 255);
-                    for (int c = 0; c < 3; ++c)
-                        if (tie[c] & (1u << p))
-                            to[p * 4 + 2 - c] = HalfWayByte(int(turned[p]), c, s, l);
-                }
+            for (unsigned left = byteTies; left; left &= left - 1) {
+                const int p = __builtin_ctz(left);
+                const uint16_t pair = pairs[at[p]];
+                const int s = std::clamp((pair >> 8) + saturation, 0, 255);
+                const int l = std::clamp((pair & 0xFF) + lightness, 0, 255);
+                for (int c = 0; c < 3; ++c)
+                    if (tie[c] & (1u << p))
+                        to[p * 4 + 2 - c] = HalfWayByte(quotients, int(turned[p]), c, s, l);
+            }
         }
+    };
+    // Blocks with a value half way are kept (their colours, as the output may
+    // be the input) without a branch and made right in a batch: a branch taken
+    // for one block in ten would throw away the work the processor has under
+    // way on the blocks after it.
+    constexpr size_t kept = 32;
+    alignas(64) uint32_t keptColours[kept][16];
+    size_t keptAt[kept];
+    size_t held = 0;
+    const auto fixKept = [&]() VN_AVX512_LAMBDA {
+        for (size_t k = 0; k < held; ++k)
+            fix(keptColours[k], out + keptAt[k] * 4);
+        held = 0;
+    };
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        // The gathers hold the processor's line fills, so the pixels are
+        // fetched well ahead rather than left to the stream's own prefetch
+        // (a third faster here).
+        _mm_prefetch(reinterpret_cast<const char*>(in + i * 4) + 2048, _MM_HINT_T0);
+        const __m512i v = _mm512_loadu_si512(in + i * 4);
+        const Front f = front(v);
+        const __m512i bases = f.bases, slopes = f.slopes, degrees = f.degrees;
+        // Of the three bytes one is the lowest the saturation and lightness
+        // give (k = 0), one the highest (k = 60) and one lies between, at m
+        // sixtieths; which is which follows from the sixth of the turn the hue
+        // is in, j = degrees / 60 (exactly degrees * 1093 >> 16 for 0..359),
+        // and m = |degrees - 60 (j rounded up to even)|.
+        const __m512i j = _mm512_srli_epi32(_mm512_madd_epi16(degrees, c1093), 16);
+        const __m512i m = _mm512_abs_epi32(_mm512_sub_epi32(degrees, _mm512_permutexvar_epi32(j, evenSixths)));
+        const __m512i sumQ = _mm512_add_epi32(bases, _mm512_madd_epi16(slopes, k60));
+        const __m512i sumM = sum(bases, slopes, m);
+        BYTE* to = out + i * 4;
+        _mm512_storeu_si512(
+            to, _mm512_or_si512(
+                    _mm512_ternarylogic_epi32(
+                        _mm512_sllv_epi32(_mm512_srli_epi32(bases, 20), _mm512_permutexvar_epi32(j, placeLowest)),
+                        _mm512_sllv_epi32(_mm512_srli_epi32(sumQ, 20), _mm512_permutexvar_epi32(j, placeHighest)),
+                        _mm512_sllv_epi32(_mm512_srli_epi32(sumM, 20), _mm512_permutexvar_epi32(j, placeBetween)),
+                        0xFE),
+                    _mm512_and_si512(v, alphaBits)));
+        const __mmask16 anyTie = _mm512_kor(
+            _mm512_kor(_mm512_cmplt_epi32_mask(_mm512_and_si512(bases, fraction), halfWay),
+                       _mm512_cmplt_epi32_mask(_mm512_and_si512(sumQ, fraction), halfWay)),
+            _mm512_cmplt_epi32_mask(_mm512_and_si512(sumM, fraction), halfWay));
+        _mm512_store_si512(keptColours[held], v);
+        keptAt[held] = i;
+        held += _mm512_kortestz(anyTie, f.hueTie) ? 0 : 1;
+        if (held == kept)
+            fixKept();
     }
+    fixKept();
     return i;
 }
 #pragma GCC diagnostic pop

@@ -170,9 +170,12 @@ static bool DecodeRle(const DibInfo &info, const BYTE *bits, size_t n, PixelBuff
 }
 
 bool DecodeDibBits(const DibInfo &info, const BYTE *bits, size_t bitsSize, PixelBuffer &px, int firstScan,
-                   int scanCount)
+                   int scanCount, bool bottomUp)
 {
-    if (!px.Allocate(info.width, info.height, info.bpp, false)) return Fail();
+    // The store comes zeroed from the allocator (untouched pages for a large
+    // one): a run-length picture leaves at 0 what it skips and writes only the
+    // rest, so a small file describing a large picture costs little.
+    if (!px.Allocate(info.width, info.height, info.bpp, bottomUp)) return Fail();
     px.colors = info.colors;
     std::memcpy(px.masks, info.masks, sizeof px.masks);
     if (info.compression == BI_RLE8 || info.compression == BI_RLE4)
@@ -201,6 +204,7 @@ bool ToRgb32(const PixelBuffer &src, PixelBuffer &dst)
     }
     // Indexed pixels go through a table: a run-length file of a few bytes may
     // describe the largest image taken.
+    // Every pixel is written, a row at a time.
     std::vector<DWORD> table;
     if (src.bpp <= 8) {
         table.resize(size_t(1) << src.bpp);
@@ -210,6 +214,9 @@ bool ToRgb32(const PixelBuffer &src, PixelBuffer &dst)
         DWORD *out = reinterpret_cast<DWORD *>(dst.Row(y));
         if (src.bpp == 32 && !src.masks[0]) {
             std::memcpy(out, src.Row(y), (size_t)src.width * 4);
+        } else if (src.bpp == 8) {
+            const BYTE *in = src.Row(y);
+            for (int x = 0; x < src.width; ++x) out[x] = table[in[x]];
         } else if (!table.empty()) {
             for (int x = 0; x < src.width; ++x) out[x] = table[src.Read(x, y)];
         } else {
@@ -274,7 +281,7 @@ bool ReadBmpFile(const BYTE *data, size_t size, DibInfo &info, PixelBuffer &nati
     size_t bitsAt = offBits ? offBits : headerEnd;
     if (bitsAt < 14 + info.headerSize || bitsAt > end) return Fail();
     if (end - bitsAt < info.imageBytes) return Fail();
-    return DecodeDibBits(info, data + bitsAt, end - bitsAt, native);
+    return DecodeDibBits(info, data + bitsAt, end - bitsAt, native, 0, -1, true);
 }
 
 }  // namespace VnGdi

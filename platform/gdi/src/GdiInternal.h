@@ -13,11 +13,14 @@
 #include <QTransform>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -54,6 +57,63 @@ void SetBadHandle();
 void SetBadParam();
 
 // ---- pixel stores ------------------------------------------------------------------
+// The bytes of a pixel store. A zeroed store comes from calloc, which hands
+// out fresh pages of the system (zero already) for large blocks without
+// clearing them again, and nothing walks the bytes one by one: a picture of
+// hundreds of megabytes is not cleared before it is decoded or converted into.
+class PixelStore
+{
+public:
+    PixelStore() = default;
+    PixelStore(const PixelStore &o) { assign(o.data(), o.data() + o.size()); }
+    PixelStore(PixelStore &&o) noexcept : m_bytes(std::move(o.m_bytes)), m_size(std::exchange(o.m_size, 0)) {}
+    PixelStore &operator=(const PixelStore &o)
+    {
+        if (this != &o) assign(o.data(), o.data() + o.size());
+        return *this;
+    }
+    PixelStore &operator=(PixelStore &&o) noexcept
+    {
+        m_bytes = std::move(o.m_bytes);
+        m_size = std::exchange(o.m_size, 0);
+        return *this;
+    }
+
+    // `size` zero bytes in place of what it held; throws std::bad_alloc.
+    void Zeroed(size_t size)
+    {
+        m_bytes.reset();
+        m_size = 0;
+        if (!size) return;
+        m_bytes.reset(static_cast<BYTE *>(std::calloc(size, 1)));
+        if (!m_bytes) throw std::bad_alloc();
+        m_size = size;
+    }
+    // A copy of the bytes first..last (which may be its own); throws std::bad_alloc.
+    void assign(const BYTE *first, const BYTE *last)
+    {
+        const size_t size = size_t(last - first);
+        std::unique_ptr<BYTE[], Free> made;
+        if (size) {
+            made.reset(static_cast<BYTE *>(std::malloc(size)));
+            if (!made) throw std::bad_alloc();
+            std::memcpy(made.get(), first, size);
+        }
+        m_bytes = std::move(made);
+        m_size = size;
+    }
+    BYTE *data() const { return m_bytes.get(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+private:
+    struct Free {
+        void operator()(BYTE *p) const noexcept { std::free(p); }
+    };
+    std::unique_ptr<BYTE[], Free> m_bytes;
+    size_t m_size = 0;
+};
+
 // Pixels of a bitmap in their own format: rows of `stride` bytes, stored
 // bottom-up or top-down, with a colour table up to 8 bits and channel masks
 // at 16 and 32 bits. Pixel values handled by the raster code are the raw
@@ -65,7 +125,7 @@ struct PixelBuffer {
     int stride = 0;
     bool bottomUp = false;
     BYTE *bits = nullptr;
-    std::vector<BYTE> store;  // owns bits unless external
+    PixelStore store;  // owns bits unless external
     std::vector<RGBQUAD> colors;
     DWORD masks[3] = {0, 0, 0};  // red, green, blue; zero for the default layout
     bool monoDDB = false;         // a device monochrome bitmap: text/background colour rules
@@ -111,7 +171,8 @@ struct PixelBuffer {
     void Write(int x, int y, DWORD v);
     DWORD FromColor(COLORREF c) const;
     COLORREF ToColor(DWORD v) const;
-    // Pre-sized store, zero filled. False when the size is out of bounds.
+    // Pre-sized store, zero filled (fresh from the allocator, see PixelStore).
+    // False when the size is out of bounds or the memory is not there.
     bool Allocate(int w, int h, int bitsPerPixel, bool bottom, int rowAlign = 4);
 };
 
@@ -409,16 +470,18 @@ struct DibInfo {
     size_t imageBytes = 0;   // bytes the bits need (compressed: biSizeImage)
 };
 bool ParseDibHeader(const BYTE *data, size_t size, UINT usage, DibInfo &out, const Dc *dcForPal = nullptr);
-// Decodes bits (after the header) into `px`, allocated top-down in the DIB's bit depth (RLE: 8/4 bpp).
+// Decodes bits (after the header) into `px`, allocated top-down in the DIB's bit depth (RLE: 8/4 bpp),
+// or stored bottom-up with `bottomUp` (the rows read the same either way).
 bool DecodeDibBits(const DibInfo &info, const BYTE *bits, size_t bitsSize, PixelBuffer &px, int firstScan = 0,
-                   int scanCount = -1);
+                   int scanCount = -1, bool bottomUp = false);
 // A whole packed DIB read into a 32-bit top-down buffer (colours resolved).
 bool ReadPackedDib(const BYTE *data, size_t size, UINT usage, PixelBuffer &px32, const Dc *dcForPal = nullptr);
 // The pixels converted to a 32-bit top-down buffer; false when it cannot be had.
 [[nodiscard]] bool ToRgb32(const PixelBuffer &src, PixelBuffer &dst);
 // Serialises pixels as a packed DIB (BITMAPINFOHEADER, colours, bits bottom-up).
 std::vector<BYTE> WritePackedDib(const PixelBuffer &px);
-// A .bmp file in memory: its header, and its pixels in their own format.
+// A .bmp file in memory: its header, and its pixels in their own format,
+// stored bottom-up as a DIB section keeps them (so the store can become one).
 bool ReadBmpFile(const BYTE *data, size_t size, DibInfo &info, PixelBuffer &native);
 
 // A bitmap object over a new pixel store.

@@ -29,7 +29,7 @@ bool PixelBuffer::Allocate(int w, int h, int b, bool bottom, int rowAlign)
     stride = (int)s;
     bottomUp = bottom;
     try {
-        store.assign((size_t)s * (size_t)h, 0);
+        store.Zeroed((size_t)s * (size_t)h);
     } catch (const std::bad_alloc &) {
         return false;
     }

@@ -633,15 +633,20 @@ static HBITMAP BitmapFromNative(PixelBuffer &native, int cx, int cy, UINT flags)
     MapColors(native, flags);
     auto bm = std::make_shared<Bitmap>();
     if (flags & LR_CREATEDIBSECTION) {
-        // The file's own format, stored bottom-up as DIB sections usually are.
-        if (!bm->px.Allocate(native.width, native.height, native.bpp, true)) return nullptr;
-        bm->px.colors = native.colors;
-        std::memcpy(bm->px.masks, native.masks, sizeof bm->px.masks);
-        for (int y = 0; y < native.height; ++y) std::memcpy(bm->px.Row(y), native.Row(y), (size_t)std::min(native.stride, bm->px.stride));
+        // The file's own format, stored bottom-up as DIB sections usually are:
+        // a picture read so becomes the section's store as it stands.
+        if (native.bottomUp && native.Owns() && native.stride == (int)DibStride(native.width, native.bpp)) {
+            bm->px = std::move(native);
+        } else {
+            if (!bm->px.Allocate(native.width, native.height, native.bpp, true)) return nullptr;
+            bm->px.colors = native.colors;
+            std::memcpy(bm->px.masks, native.masks, sizeof bm->px.masks);
+            for (int y = 0; y < native.height; ++y) std::memcpy(bm->px.Row(y), native.Row(y), (size_t)std::min(native.stride, bm->px.stride));
+        }
         bm->dibSection = true;
-        bm->dibHeader = BITMAPINFOHEADER{40, native.width, native.height, 1, (WORD)native.bpp,
-                                         (DWORD)(native.masks[0] ? BI_BITFIELDS : BI_RGB),
-                                         (DWORD)(bm->px.stride * native.height), 0, 0, 0, 0};
+        bm->dibHeader = BITMAPINFOHEADER{40, bm->px.width, bm->px.height, 1, (WORD)bm->px.bpp,
+                                         (DWORD)(bm->px.masks[0] ? BI_BITFIELDS : BI_RGB),
+                                         (DWORD)(bm->px.stride * bm->px.height), 0, 0, 0, 0};
     } else if ((flags & LR_MONOCHROME) || (native.bpp == 1 && native.colors.size() == 2 &&
                                              native.ToColor(0) == 0 && native.ToColor(1) == RGB(255, 255, 255))) {
         if (!bm->px.Allocate(native.width, native.height, 1, false)) return nullptr;
@@ -730,13 +735,16 @@ HBITMAP BitmapFromBmpBytes(const BYTE *data, size_t size)
 
 HBITMAP BitmapFromPackedDib(const BYTE *data, size_t size)
 {
+    // The DIB's own format, top-down: nothing is converted or copied (a small
+    // run-length DIB may describe a picture of hundreds of megabytes).
+    DibInfo info;
+    if (!ParseDibHeader(data, size, DIB_RGB_COLORS, info)) return nullptr;
+    size_t off = info.headerSize + info.colorBytes;
     auto bm = std::make_shared<Bitmap>();
-    PixelBuffer top;
-    if (!ReadPackedDib(data, size, DIB_RGB_COLORS, top)) return nullptr;
-    bm->px = std::move(top);
-    bm->px.bits = bm->px.store.data();
+    if (!DecodeDibBits(info, data + off, size - off, bm->px)) return nullptr;
     bm->dibSection = true;
-    bm->dibHeader = BITMAPINFOHEADER{40, bm->px.width, -bm->px.height, 1, 32, BI_RGB,
+    bm->dibHeader = BITMAPINFOHEADER{40, bm->px.width, -bm->px.height, 1, (WORD)bm->px.bpp,
+                                     (DWORD)(bm->px.masks[0] ? BI_BITFIELDS : BI_RGB),
                                      (DWORD)(bm->px.stride * bm->px.height), 0, 0, 0, 0};
     return NewBitmap(bm);
 }

@@ -163,6 +163,56 @@ TEST(Bitmap, RunLengthEncodedBitsDecode)
     DeleteObject(bm);
 }
 
+// A few bytes of run-length data may honestly describe a very large picture:
+// it is read, as a file and as a packed DIB, with what the runs skip in the
+// colour of index 0.
+TEST(Bitmap, SmallRunLengthFileOfALargePicture)
+{
+    constexpr LONG w = 12037, h = 8455;
+    const COLORREF background = RGB(10, 20, 30), ink = RGB(200, 100, 50);
+    std::vector<BYTE> info;
+    Le(info, 40, 4); Le(info, (DWORD)w, 4); Le(info, (DWORD)h, 4); Le(info, 1, 2); Le(info, 8, 2); Le(info, BI_RLE8, 4);
+    // Bottom row: 200 of colour 1; a delta of (100, 100); 3 literals; end of bitmap.
+    const BYTE rle[] = {200, 1, 0, 2, 100, 100, 0, 3, 1, 0, 1, 0, 0, 1};
+    Le(info, sizeof rle, 4); Le(info, 0, 4); Le(info, 0, 4); Le(info, 2, 4); Le(info, 0, 4);
+    for (COLORREF c : {background, ink}) {
+        info.push_back(GetBValue(c)); info.push_back(GetGValue(c)); info.push_back(GetRValue(c)); info.push_back(0);
+    }
+    std::vector<BYTE> packed = info;
+    packed.insert(packed.end(), rle, rle + sizeof rle);
+    std::vector<BYTE> file{'B', 'M'};
+    Le(file, (DWORD)(14 + packed.size()), 4);
+    Le(file, 0, 4);
+    Le(file, (DWORD)(14 + info.size()), 4);
+    file.insert(file.end(), packed.begin(), packed.end());
+    for (bool asFile : {true, false}) {
+        SCOPED_TRACE(asFile ? "file" : "packed DIB");
+        HBITMAP bm = asFile ? VnGdi::BitmapFromBmpBytes(file.data(), file.size())
+                            : VnGdi::BitmapFromPackedDib(packed.data(), packed.size());
+        ASSERT_NE(bm, nullptr);
+        BITMAP b{};
+        ASSERT_EQ(GetObjectW(bm, sizeof b, &b), (int)sizeof b);
+        EXPECT_EQ(b.bmWidth, w);
+        EXPECT_EQ(b.bmHeight, h);
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(mem, bm);
+        const LONG bottom = h - 1;
+        EXPECT_EQ(GetPixel(mem, 0, bottom), ink);
+        EXPECT_EQ(GetPixel(mem, 199, bottom), ink);
+        EXPECT_EQ(GetPixel(mem, 200, bottom), background);
+        EXPECT_EQ(GetPixel(mem, 300, bottom - 100), ink);
+        EXPECT_EQ(GetPixel(mem, 301, bottom - 100), background);
+        EXPECT_EQ(GetPixel(mem, 302, bottom - 100), ink);
+        EXPECT_EQ(GetPixel(mem, 303, bottom - 100), background);
+        EXPECT_EQ(GetPixel(mem, 0, 0), background);
+        EXPECT_EQ(GetPixel(mem, w - 1, 0), background);
+        EXPECT_EQ(GetPixel(mem, w / 2, h / 2), background);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(bm);
+    }
+}
+
 using Mutation = std::function<void(std::vector<BYTE> &)>;
 void BmpPut32(std::vector<BYTE> &b, size_t at, DWORD v)
 {

@@ -66,54 +66,57 @@ TEST(ColourTableOp, IdentityTablesChangeNothingAndAlphaIsNeverWritten)
     EXPECT_EQ(RunOnPixel(*op, { 10, 20, 30, 0 }, Kernel::PixelFormat_24), (std::array<BYTE, 4> { 11, 40, 0, 0 }));
 }
 
-// 32-bit rows through the byte permutes where the processor has them and through
-// the plain loop: both give each table's own entries, write no fourth byte (an
-// output apart from the input keeps its own), and cover rows whose length is no
-// multiple of the vector's sixteen pixels, in place and into another bitmap.
+// multiple of the vector's sixteen pixels, in place and into another bitmap;
+// three tables of their own and one table for all three.
 TEST(ColourTableOp, VectorAndPlainRowsGiveTheTablesEntries)
 {
     std::mt19937 random(43);
-    Kernel::CPtr<Effects::CColourTableOp> op(new Effects::CColourTableOp);
-    BYTE tables[3][256];
-    for (int c = 0; c < 3; ++c) {
-        for (BYTE& entry : tables[c])
-            entry = BYTE(random());
-        op->SetTable(c, tables[c]);
-    }
-    constexpr LONG w = 45, h = 3;
-    const auto fill = [&](CBitmap& bitmap) {
-        bitmap.CreateEx(w, h, Kernel::PixelFormat_32Alpha, false, true);
-        for (LONG y = 0; y < h; ++y)
-            for (LONG x = 0; x < w * 4; ++x)
-                bitmap.GetBits(CPoint(0, y))[x] = BYTE(random());
-    };
-    const auto copy = [&](const CBitmap& of) {
-        Kernel::CPtr<CBitmap> made(new CBitmap);
-        made->CreateEx(w, h, Kernel::PixelFormat_32Alpha, false, true);
-        for (LONG y = 0; y < h; ++y)
-            std::copy_n(of.GetBits(CPoint(0, y)), w * 4, made->GetBits(CPoint(0, y)));
-        return made;
-    };
-    Kernel::CPtr<CBitmap> input(new CBitmap), apart(new CBitmap);
-    fill(*input);
-    fill(*apart);
-    const CRect all(0, 0, w, h);
-    for (const bool vector : { false, true }) {
-        SCOPED_TRACE(vector);
-        Kernel::OverrideAVX512VBMIAvailable(vector);
-        Kernel::CPtr<CBitmap> inPlace = copy(*input), into = copy(*apart);
-        EXPECT_EQ(op->ExecuteBitmaps(inPlace, inPlace, nullptr, all, all), CmdResult_Done);
-        EXPECT_EQ(op->ExecuteBitmaps(into, input, nullptr, all, all), CmdResult_Done);
-        for (LONG y = 0; y < h; ++y)
-            for (LONG x = 0; x < w; ++x) {
-                const BYTE* from = input->GetBits(CPoint(x, y));
-                for (int c = 0; c < 4; ++c) {
-                    const BYTE want = c < 3 ? tables[c][from[c]] : from[3];
-                    ASSERT_EQ(inPlace->GetBits(CPoint(x, y))[c], want) << x << ", " << y << ", " << c;
-                    ASSERT_EQ(into->GetBits(CPoint(x, y))[c], c < 3 ? want : apart->GetBits(CPoint(x, y))[3])
-                        << x << ", " << y << ", " << c;
+    for (const bool shared : { false, true }) {
+        SCOPED_TRACE(shared ? "one table" : "three tables");
+        Kernel::CPtr<Effects::CColourTableOp> op(new Effects::CColourTableOp);
+        BYTE tables[3][256];
+        for (int c = 0; c < 3; ++c) {
+            for (BYTE& entry : tables[c])
+                entry = BYTE(random());
+            if (shared && c)
+                std::copy_n(tables[0], 256, tables[c]);
+            op->SetTable(c, tables[c]);
+        }
+        constexpr LONG w = 45, h = 3;
+        const auto fill = [&](CBitmap& bitmap) {
+            bitmap.CreateEx(w, h, Kernel::PixelFormat_32Alpha, false, true);
+            for (LONG y = 0; y < h; ++y)
+                for (LONG x = 0; x < w * 4; ++x)
+                    bitmap.GetBits(CPoint(0, y))[x] = BYTE(random());
+        };
+        const auto copy = [&](const CBitmap& of) {
+            Kernel::CPtr<CBitmap> made(new CBitmap);
+            made->CreateEx(w, h, Kernel::PixelFormat_32Alpha, false, true);
+            for (LONG y = 0; y < h; ++y)
+                std::copy_n(of.GetBits(CPoint(0, y)), w * 4, made->GetBits(CPoint(0, y)));
+            return made;
+        };
+        Kernel::CPtr<CBitmap> input(new CBitmap), apart(new CBitmap);
+        fill(*input);
+        fill(*apart);
+        const CRect all(0, 0, w, h);
+        for (const bool vector : { false, true }) {
+            SCOPED_TRACE(vector);
+            Kernel::OverrideAVX512VBMIAvailable(vector);
+            Kernel::CPtr<CBitmap> inPlace = copy(*input), into = copy(*apart);
+            EXPECT_EQ(op->ExecuteBitmaps(inPlace, inPlace, nullptr, all, all), CmdResult_Done);
+            EXPECT_EQ(op->ExecuteBitmaps(into, input, nullptr, all, all), CmdResult_Done);
+            for (LONG y = 0; y < h; ++y)
+                for (LONG x = 0; x < w; ++x) {
+                    const BYTE* from = input->GetBits(CPoint(x, y));
+                    for (int c = 0; c < 4; ++c) {
+                        const BYTE want = c < 3 ? tables[c][from[c]] : from[3];
+                        ASSERT_EQ(inPlace->GetBits(CPoint(x, y))[c], want) << x << ", " << y << ", " << c;
+                        ASSERT_EQ(into->GetBits(CPoint(x, y))[c], c < 3 ? want : apart->GetBits(CPoint(x, y))[3])
+                            << x << ", " << y << ", " << c;
+                    }
                 }
-            }
+        }
     }
     Kernel::OverrideAVX512VBMIAvailable(std::nullopt);
 }
