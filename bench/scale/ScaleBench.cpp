@@ -27,7 +27,8 @@
 // rather than the timings, what an object of each kind costs: the sizes of
 // the classes, and the heap bytes and blocks per object that making it,
 // putting it in a layer and indexing it take (100,000 of each kind unless
-// given). To profile one operation:
+// given), then where a rectangle's bytes go, step by step. To profile one
+// operation:
 //   mkfifo /tmp/ctl; VN_SCALE_PROFILE="select all" VN_SCALE_PERF_CTL=/tmp/ctl
 //   perf record -g -D -1 --control=fifo:/tmp/ctl bench_scale --sizes=100000
 #include "model/commands/CmdDelete.h"
@@ -598,6 +599,47 @@ void MemoryReport(int objects)
         std::fflush(stdout);
         made.clear();
         doc.reset();
+    }
+
+    // Where a simple object's bytes go: each step's heap per object, made
+    // one after another on the same objects.
+    std::printf("\nwhere a rectangle's bytes go, %d objects: bytes (blocks) per object\n", objects);
+    std::printf("| %-44s | %16s |\n", "step", "heap");
+    std::printf("|---|---|\n");
+    {
+        std::unique_ptr<CVectrineDoc> doc = NewDocument();
+        const Grid grid(doc->GetSpread(0)->GetBounds(), objects);
+        std::vector<Q2DCurve> curves;
+        std::vector<Kernel::CPtr<CPolyCurveDo>> rectangles;
+        curves.reserve(static_cast<size_t>(objects));
+        rectangles.reserve(static_cast<size_t>(objects));
+        const auto row = [&](const char* step, const Stage& stage) {
+            std::printf("| %-44s | %6.0f (%5.1f)   |\n", step, double(stage.bytes) / objects,
+                        double(stage.blocks) / objects);
+            std::fflush(stdout);
+        };
+        Stage start = StageStart();
+        for (int i = 0; i < objects; ++i) {
+            const CPoint at = grid.At(i);
+            curves.push_back(Box(at.x, at.y, grid.size, grid.size * 2 / 3));
+        }
+        row("its curve's points and kinds alone", StageSince(start));
+        start = StageStart();
+        for (const Q2DCurve& curve : curves)
+            rectangles.emplace_back(new CPolyCurveDo(curve));
+        row("the object with a copy of the curve", StageSince(start));
+        start = StageStart();
+        for (int i = 0; i < objects; ++i)
+            rectangles[size_t(i)]->SetFill(QuarnGDI::CFillSolid(RGB(i % 256, (i / 7) % 256, 200)), false, true);
+        row("+ a fill of its own colour", StageSince(start));
+        start = StageStart();
+        for (const auto& rectangle : rectangles)
+            rectangle->SetLineStyle(QuarnGDI::CLineStyle(200), QuarnGDI::CLineStyle::MaskAll);
+        row("+ a line of its own", StageSince(start));
+        start = StageStart();
+        for (const auto& rectangle : rectangles)
+            rectangle->GetBoundsRect(2);
+        row("+ bounds worked out", StageSince(start));
     }
     g_countBlocks = false;
 }

@@ -43,11 +43,11 @@ struct CArchive::Maps {
     DWORD nMapCount = 1;
     int nReadDepth = 0;
 
-    // The loading archives of this thread, newest first: an archive and the
-    // objects it reads belong to the thread that reads them.
+    // The archives of this thread, newest first: an archive and the objects
+    // it reads or writes belong to the thread that uses it.
     static thread_local Maps *pFirstLoading;
     Maps *pNextLoading = nullptr;
-    Maps **ppLoadingList = nullptr;  // the list of the thread that read
+    Maps **ppLoadingList = nullptr;  // the list of the thread that reads or writes
 
     void AddLoaded(void *p)
     {
@@ -57,6 +57,10 @@ struct CArchive::Maps {
     }
     void Forget(const void *p) noexcept
     {
+        // Storing: a later object at the same address is a new one, written
+        // whole, never a reference to the one destroyed (a copy made to be
+        // written and freed at once).
+        if (!store.empty()) store.erase(p);
         auto [first, last] = slotsOf.equal_range(p);
         if (first == last) return;
         for (auto it = first; it != last; ++it) {
@@ -112,11 +116,9 @@ CArchive::Maps &CArchive::GetMaps()
 {
     if (m_pMaps == nullptr) {
         m_pMaps = new Maps;
-        if (IsLoading()) {
-            m_pMaps->ppLoadingList = &Maps::pFirstLoading;
-            m_pMaps->pNextLoading = Maps::pFirstLoading;
-            Maps::pFirstLoading = m_pMaps;
-        }
+        m_pMaps->ppLoadingList = &Maps::pFirstLoading;
+        m_pMaps->pNextLoading = Maps::pFirstLoading;
+        Maps::pFirstLoading = m_pMaps;
     }
     return *m_pMaps;
 }

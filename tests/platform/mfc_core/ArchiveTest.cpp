@@ -164,6 +164,28 @@ TEST(ArchiveForm, SmallGraphHasNullNewClassClassIndexAndObjectIndexTags)
     });
 }
 
+// A copy written and freed at once, then another made at the same address
+// (a shared value each holder writes as its own): each is written whole,
+// never as a reference to the one gone.
+TEST(ArchiveForm, AnObjectDestroyedWhileStoringLeavesTheMapSoOneAtItsAddressIsNew)
+{
+    alignas(CArLeaf) unsigned char place[sizeof(CArLeaf)];
+    CArLeaf kept;
+    kept.m_w = 9;
+    Bytes bytes = StoreArchive([&](CArchive &ar) {
+        for (WORD w : { WORD(0x1111), WORD(0x2222) }) {
+            auto *pCopy = new (place) CArLeaf;
+            pCopy->m_w = w;
+            ar << static_cast<CObject *>(pCopy);
+            pCopy->~CArLeaf();
+        }
+        ar << &kept << &kept;
+    });
+    // Indexes: class CArLeaf 1, the copies 2 and 3, kept 4.
+    Bytes expected = Concat({ NewClass(3, "CArLeaf"), W(0x1111), W(0x8001), W(0x2222), W(0x8001), W(9), W(4) });
+    EXPECT_EQ(bytes, expected);
+}
+
 TEST(ArchiveForm, SharedAndCyclicReferencesRoundTripAcrossClasses)
 {
     CArNode first;

@@ -92,8 +92,8 @@ int CBaseDo::GetSnapPoints(Q2DArrayPoint& points, bool all) const
         m_transform.ApplyTo(snap, 9);
     for (int i = 0; i < n; ++i)
         points.Add(snap[i]);
-    if (m_pConnectionPoints)
-        points.Append(*m_pConnectionPoints);
+    if (ConnectionPoints())
+        points.Append(*ConnectionPoints());
     return n;
 }
 
@@ -133,23 +133,64 @@ CRuntimeClass* CBaseDo::GetSelectToolClass() const
 const CBaseDoVector& CBaseDo::GetObservers() const
 {
     static const CBaseDoVector none;
-    return m_pObservers ? *m_pObservers : none;
+    return Observers() ? *Observers() : none;
 }
 
 const Q2DArrayPoint& CBaseDo::GetConnectionPoints() const
 {
     static const Q2DArrayPoint none;
-    return m_pConnectionPoints ? *m_pConnectionPoints : none;
+    return ConnectionPoints() ? *ConnectionPoints() : none;
 }
 
 void CBaseDo::SetConnectionPoints(const Q2DArrayPoint& points)
 {
-    if (points.IsEmpty())
-        m_pConnectionPoints.reset();
-    else if (m_pConnectionPoints)
-        *m_pConnectionPoints = points;
-    else
-        m_pConnectionPoints = std::make_unique<Q2DArrayPoint>(points);
+    if (points.IsEmpty()) {
+        if (m_pRare)
+            m_pRare->pConnectionPoints.reset();
+        DropRareIfEmpty();
+    } else if (ConnectionPoints()) {
+        *ConnectionPoints() = points;
+    } else {
+        Rare().pConnectionPoints = std::make_unique<Q2DArrayPoint>(points);
+    }
+}
+
+CBaseDo::CRarelySet& CBaseDo::Rare()
+{
+    if (!m_pRare)
+        m_pRare = std::make_unique<CRarelySet>();
+    return *m_pRare;
+}
+
+void CBaseDo::DropRareIfEmpty()
+{
+    if (m_pRare && m_pRare->name.IsEmpty() && !m_pRare->pObservers && !m_pRare->pConnectionPoints)
+        m_pRare.reset();
+}
+
+void CBaseDo::SetObservers(std::unique_ptr<CBaseDoVector> pObservers)
+{
+    if (pObservers && pObservers->empty())
+        pObservers.reset();
+    if (pObservers)
+        Rare().pObservers = std::move(pObservers);
+    else if (m_pRare)
+        m_pRare->pObservers.reset();
+    DropRareIfEmpty();
+}
+
+const CString& CBaseDo::GetName() const
+{
+    static const CString none;
+    return m_pRare ? m_pRare->name : none;
+}
+
+void CBaseDo::StoreName(const CString& name)
+{
+    if (name.IsEmpty() && !m_pRare)
+        return;
+    Rare().name = name;
+    DropRareIfEmpty();
 }
 
 const CDoFX* CBaseDo::GetEffectsHolder() const
@@ -191,7 +232,7 @@ void CBaseDo::SetEffectsOption(bool option)
 void CBaseDo::CopyConnections(const CBaseDo& other)
 {
     if (&other != this)
-        m_pObservers = other.m_pObservers ? std::make_unique<CBaseDoVector>(*other.m_pObservers) : nullptr;
+        SetObservers(other.Observers() ? std::make_unique<CBaseDoVector>(*other.Observers()) : nullptr);
 }
 
 CBaseDo* CBaseDo::CopyFrom(const CBaseDo& other)
@@ -208,7 +249,7 @@ CBaseDo* CBaseDo::CopyFrom(const CBaseDo& other)
     m_rotationCentre = other.m_rotationCentre;
     m_centreSet = other.m_centreSet;
     m_rotation = other.m_rotation;
-    m_name = other.m_name;
+    StoreName(other.GetName());
     m_flags = other.m_flags;
     SetConnectionPoints(other.GetConnectionPoints());
     m_canConnect = other.m_canConnect;
@@ -294,8 +335,8 @@ void CBaseDo::Transform(const Q2DLtGeneral& t)
     if (m_centreSet)
         t.ApplyTo(m_rotationCentre);
     InvalidateCaches();
-    if (m_pConnectionPoints)
-        t.ApplyTo(*m_pConnectionPoints);
+    if (ConnectionPoints())
+        t.ApplyTo(*ConnectionPoints());
     if (m_pFX != nullptr)
         m_pFX->Transform(t);
     for (CBaseDo* pContainer = GetOutermostContainer(false); pContainer != nullptr;
@@ -331,7 +372,7 @@ void CBaseDo::RestoreOffset(Q2DLtGeneral& t, const double*& from)
 
 bool CBaseDo::SaveBasePlacement(std::vector<double>& placement) const
 {
-    if (m_pFX != nullptr || m_pObservers || m_pConnectionPoints || !MovesOnlyItsOffset(m_transform))
+    if (m_pFX != nullptr || Observers() || ConnectionPoints() || !MovesOnlyItsOffset(m_transform))
         return false;
     SaveOffset(m_transform, placement);
     // The centre's two whole numbers share one slot, bit for bit.
@@ -426,10 +467,10 @@ void CBaseDo::InvalidateRendering()
 
 void CBaseDo::NotifyObservers(int code, void* pArg)
 {
-    if (!m_pObservers)
+    if (!Observers())
         return;
     // A copy, so that an observer may detach itself while it is told.
-    const CBaseDoVector observers = *m_pObservers;
+    const CBaseDoVector observers = *Observers();
     for (const CBaseDoPtr& observer : observers)
         if (observer)
             observer->OnObservedChange(this, code, pArg);
@@ -460,7 +501,7 @@ void CBaseDo::SetCachedBounds(int kind, const CRect& rect)
         }
     }
     m_bounds[kind] = r;
-    m_boundsLevel = kind;
+    m_boundsLevel = static_cast<signed char>(kind);
 }
 
 void CBaseDo::RebuildSnapBox()
@@ -497,21 +538,22 @@ void CBaseDo::SetRotationCentre(const CPoint& centre)
 
 void CBaseDo::AddObserver(CBaseDo* pObserver)
 {
-    if (!m_pObservers)
-        m_pObservers = std::make_unique<CBaseDoVector>();
-    m_pObservers->emplace_back(pObserver);
+    if (!Observers())
+        Rare().pObservers = std::make_unique<CBaseDoVector>();
+    Observers()->emplace_back(pObserver);
 }
 
 void CBaseDo::RemoveObserver(CBaseDo* pObserver)
 {
-    if (!m_pObservers)
+    CBaseDoVector* pObservers = Observers();
+    if (pObservers == nullptr)
         return;
-    auto it = std::find_if(m_pObservers->begin(), m_pObservers->end(),
+    auto it = std::find_if(pObservers->begin(), pObservers->end(),
                            [pObserver](const CBaseDoPtr& p) { return p.Get() == pObserver; });
-    if (it != m_pObservers->end())
-        m_pObservers->erase(it);
-    if (m_pObservers->empty())
-        m_pObservers.reset();
+    if (it != pObservers->end())
+        pObservers->erase(it);
+    if (pObservers->empty())
+        SetObservers(nullptr);
 }
 
 bool CBaseDo::HasLayerEffects() const
@@ -576,8 +618,10 @@ void CBaseDo::Serialize(CArchive& ar)
     QCFF::Serialize(ar, m_rotation);
     unsigned long flags = m_flags;
     QCFF::Serialize(ar, flags);
-    QCFF::Serialize(ar, m_name);
+    CString name = GetName();
+    QCFF::Serialize(ar, name);
     if (ar.IsLoading()) {
+        StoreName(name);
         m_flags = static_cast<DWORD>(flags);
         m_rotation = NormaliseAngle(m_rotation);
         InvalidateCaches();
@@ -592,7 +636,7 @@ void CBaseDo::Serialize(CArchive& ar)
     if (schema >= 12) {
         if (ar.IsStoring()) {
             CBaseDoVector none;
-            SerializePtrVector(ar, m_pObservers ? *m_pObservers : none);
+            SerializePtrVector(ar, Observers() ? *Observers() : none);
         } else {
             CBaseDoVector observers;
             SerializePtrVector(ar, observers);
@@ -602,16 +646,13 @@ void CBaseDo::Serialize(CArchive& ar)
             for (const CBaseDoPtr& observer : observers)
                 if (observer.Get() == this || (observer && (observer->IsConnectable() || !IsConnectable())))
                     AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-            if (observers.empty())
-                m_pObservers.reset();
-            else
-                m_pObservers = std::make_unique<CBaseDoVector>(std::move(observers));
+            SetObservers(std::make_unique<CBaseDoVector>(std::move(observers)));
         }
     }
     if (schema >= 17) {
         if (ar.IsStoring()) {
             Q2DArrayPoint none;
-            (m_pConnectionPoints ? *m_pConnectionPoints : none).Serialize(ar);
+            (ConnectionPoints() ? *ConnectionPoints() : none).Serialize(ar);
         } else {
             Q2DArrayPoint read;
             read.Serialize(ar);

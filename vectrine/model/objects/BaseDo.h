@@ -3,7 +3,9 @@
 // and its centre, name and flags, the effects holder, the objects observing
 // this one, extra connection points and a three-kind bounds cache (0 the
 // geometry box, 1 with the line, 2 with effects and text). Coordinates are
-// document units (72000 per inch); angles hundredths of a degree.
+// document units (72000 per inch); angles hundredths of a degree. A drawing
+// may hold millions: what few objects have (a name, observers, connection
+// points) lives in one holder made when first set.
 #pragma once
 
 #include "model/objects/ObjectsForward.h"
@@ -106,7 +108,7 @@ public:
 
     // Moves the object so that bounds kind 0 covers the rectangle.
     virtual void SetBounds(const CRect& rect);
-    virtual void SetName(const CString& name) { m_name = name; }
+    virtual void SetName(const CString& name) { StoreName(name); }
     virtual void SetFlag(int bit, bool on);
     virtual void SetTransform(const Q2DLtBase& transform) { m_transform = transform; }
     virtual void SetCanConnect(bool on) { m_canConnect = on ? 1 : 0; }
@@ -167,7 +169,7 @@ public:
         m_rotationCentre = centre;
         m_centreSet = set;
     }
-    const CString& GetName() const { return m_name; }
+    const CString& GetName() const;
     unsigned short GetRotation() const { return m_rotation; }
     DWORD GetFlags() const { return m_flags; }
     bool HasFlag(int bit) const { return (m_flags & (1u << bit)) != 0; }
@@ -177,7 +179,7 @@ public:
     void AddObserver(CBaseDo* pObserver);
     void RemoveObserver(CBaseDo* pObserver);
     void VisitObservers(CObjectVisitor& visitor);
-    int GetObserverCount() const { return m_pObservers ? static_cast<int>(m_pObservers->size()) : 0; }
+    int GetObserverCount() const { return Observers() ? static_cast<int>(Observers()->size()) : 0; }
     const CBaseDoVector& GetObservers() const;
     bool HasLayerEffects() const;
     bool HasInnerLayerEffects() const;
@@ -209,8 +211,23 @@ private:
     CDoFX& EffectsHolder();
     void DropDefaultEffectsHolder();
 
-    // Pointers and boxes first, the small values packed at the end: a
-    // drawing may hold millions of these.
+    // What few objects have, made when first set and dropped when empty.
+    struct CRarelySet {
+        CString name;
+        std::unique_ptr<CBaseDoVector> pObservers;  // the connectors watching this object; null while none do
+        std::unique_ptr<Q2DArrayPoint> pConnectionPoints;  // extra connection points; null while there are none
+    };
+    CRarelySet& Rare();
+    void DropRareIfEmpty();
+    CBaseDoVector* Observers() const { return m_pRare ? m_pRare->pObservers.get() : nullptr; }
+    Q2DArrayPoint* ConnectionPoints() const { return m_pRare ? m_pRare->pConnectionPoints.get() : nullptr; }
+    void SetObservers(std::unique_ptr<CBaseDoVector> pObservers);
+    void StoreName(const CString& name);
+
+    // Packed for a drawing of millions: the first int fills the reference
+    // count's padding, the pointers and boxes follow, the small values end
+    // it, leaving the padding after them to the derived classes.
+    int m_canConnect { 1 };
     CDoFX* m_pFX { nullptr };  // null: no effects, scaled with the object
     Q2DLtGeneral m_transform;
     CRect m_bounds[3];
@@ -219,13 +236,10 @@ private:
     CRect m_snapBox { 0, 0, 0, 0 };
     CPoint m_rotationCentre { 0, 0 };
     CDoContainer* m_pParent { nullptr };
-    CString m_name;
-    std::unique_ptr<CBaseDoVector> m_pObservers;  // the connectors watching this object; null while none do
-    std::unique_ptr<Q2DArrayPoint> m_pConnectionPoints;  // extra connection points; null while there are none
-    int m_boundsLevel { -2 };
+    std::unique_ptr<CRarelySet> m_pRare;
     DWORD m_flags { 0 };
-    int m_canConnect { 1 };
     unsigned short m_rotation { 0 };
+    signed char m_boundsLevel { -2 };
     bool m_centreSet { false };
     bool m_snapBoxCurrent { false };
     bool m_snapBoxTransformed { false };

@@ -13,6 +13,7 @@
 #include <Q2DGeometry.h>
 #include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
+#include <QuarnGDI/colour/Colour.h>
 #include <QuarnGDI/contexts/BrushSession.h>
 #include <QuarnGDI/fills/FillNone.h>
 #include <QuarnGDI/fills/FillSolid.h>
@@ -44,6 +45,32 @@ std::unique_ptr<T> ReadOwnedAttribute(CArchive& ar)
     return std::unique_ptr<T>(p->AdoptFromArchive() ? p : static_cast<T*>(p->Clone()));
 }
 
+// Plain values exactly as the shared copies are, to the sign of a zero: a
+// value that gives way to the shared copy writes the same bytes.
+bool IsPlainFill(const QuarnGDI::CFill& fill)
+{
+    using QuarnGDI::CFillSolid;
+    if (fill.GetRuntimeClass() != RUNTIME_CLASS(CFillSolid) || fill.GetControlCount() != 0)
+        return false;
+    const QuarnGDI::CColour* pColour = static_cast<const QuarnGDI::CFillSolid&>(fill).GetColour();
+    return fill == CSharedAttribute<QuarnGDI::CFill, QuarnGDI::CFillSolid>::Shared() && pColour != nullptr && !std::signbit(pColour->GetTint());
+}
+
+bool IsPlainTransparency(const QuarnGDI::CFill& fill)
+{
+    using QuarnGDI::CTransparencyNone;
+    return fill.GetRuntimeClass() == RUNTIME_CLASS(CTransparencyNone) && fill.GetControlCount() == 0 &&
+           fill.GetShade() == 0;
+}
+
+bool IsPlainLineStyle(const QuarnGDI::CLineStyle& style)
+{
+    using QuarnGDI::CLineStyleNone;
+    return style.GetRuntimeClass() == RUNTIME_CLASS(CLineStyleNone) &&
+           style == CSharedAttribute<QuarnGDI::CLineStyle, QuarnGDI::CLineStyleNone>::Shared() && !std::signbit(style.GetWidth()) &&
+           !std::signbit(style.GetMiterLimit());
+}
+
 int AdjustedShade(int shade, int percent)
 {
     return shade + MulDiv(100 - shade, percent, 100);
@@ -56,12 +83,8 @@ int RoundHalfUp(double value)
 
 } // namespace
 
-CFilledDo::CFilledDo()
-    : m_pLineStyle(std::make_unique<QuarnGDI::CLineStyleNone>()),
-      m_pFill(std::make_unique<QuarnGDI::CFillSolid>()), m_pLineFill(std::make_unique<QuarnGDI::CFillSolid>()),
-      m_pTransparency(std::make_unique<QuarnGDI::CTransparencyNone>())
-{
-}
+// A new object has the plain attributes every such object shares.
+CFilledDo::CFilledDo() = default;
 
 CFilledDo::~CFilledDo()
 {
@@ -112,6 +135,14 @@ void CFilledDo::CopyAttributes(const CFilledDo* pFrom)
     SetTransparency(*pFrom->m_pTransparency);
     SetEffects(pFrom->GetEffectsHolder());
     Copy3dEffectsFrom(pFrom);
+}
+
+void CFilledDo::SharePlainAttributes()
+{
+    m_pLineStyle.ShareIfPlain(IsPlainLineStyle);
+    m_pLineFill.ShareIfPlain(IsPlainFill);
+    m_pFill.ShareIfPlain(IsPlainFill);
+    m_pTransparency.ShareIfPlain(IsPlainTransparency);
 }
 
 void CFilledDo::GetOutline(Q2DOutline* pOutline, int precision) const
@@ -239,10 +270,10 @@ CBaseDo* CFilledDo::CopyFrom(const CBaseDo& other)
     const CFilledDo* pOther = dynamic_cast<const CFilledDo*>(&other);
     if (pOther == nullptr)
         return this;
-    m_pLineStyle.reset(pOther->m_pLineStyle->Clone());
-    m_pLineFill.reset(pOther->m_pLineFill->Clone());
-    m_pFill.reset(pOther->m_pFill->Clone());
-    m_pTransparency.reset(pOther->m_pTransparency->Clone());
+    m_pLineStyle.CopyFrom(pOther->m_pLineStyle);
+    m_pLineFill.CopyFrom(pOther->m_pLineFill);
+    m_pFill.CopyFrom(pOther->m_pFill);
+    m_pTransparency.CopyFrom(pOther->m_pTransparency);
     m_linked = pOther->m_linked;
     m_olderFile = pOther->m_olderFile;
     if (m_p3d || pOther->m_p3d) {
@@ -260,6 +291,7 @@ CBaseDo* CFilledDo::CopyFrom(const CBaseDo& other)
 bool CFilledDo::SetLineStyle(const QuarnGDI::CLineStyle& style, unsigned long mask)
 {
     m_pLineStyle.reset(QuarnGDI::CLineStyle::SetMasked(m_pLineStyle.get(), style, mask));
+    m_pLineStyle.ShareIfPlain(IsPlainLineStyle);
     InvalidateCaches();
     return m_pLineStyle->IsNone();
 }
@@ -267,6 +299,7 @@ bool CFilledDo::SetLineStyle(const QuarnGDI::CLineStyle& style, unsigned long ma
 void CFilledDo::SetLineFill(const QuarnGDI::CFill& fill)
 {
     m_pLineFill.reset(fill.Clone());
+    m_pLineFill.ShareIfPlain(IsPlainFill);
     InvalidateRendering();
 }
 
@@ -283,6 +316,7 @@ void CFilledDo::SetFill(const QuarnGDI::CFill& fill, bool text, bool selectionOn
     if (&fill == m_pFill.get())
         return;
     m_pFill.reset(fill.Clone());
+    m_pFill.ShareIfPlain(IsPlainFill);
     SyncLinkedAttributes(false);
 }
 
@@ -291,13 +325,14 @@ void CFilledDo::SetTransparency(const QuarnGDI::CFill& transparency)
     if (&transparency == m_pTransparency.get())
         return;
     m_pTransparency.reset(transparency.Clone());
+    m_pTransparency.ShareIfPlain(IsPlainTransparency);
     SyncLinkedAttributes(true);
 }
 
 void CFilledDo::SetShade(int shade)
 {
-    m_pFill->SetShade(shade);
-    m_pLineFill->SetShade(shade);
+    m_pFill.Edit([shade](QuarnGDI::CFill& fill) { fill.SetShade(shade); });
+    m_pLineFill.Edit([shade](QuarnGDI::CFill& fill) { fill.SetShade(shade); });
     if (m_textAtt)
         m_textAtt->SetShade(shade, false);
     SyncLinkedAttributes(false);
@@ -305,8 +340,9 @@ void CFilledDo::SetShade(int shade)
 
 void CFilledDo::AdjustShade(int percent)
 {
-    m_pFill->SetShade(AdjustedShade(m_pFill->GetShade(), percent));
-    m_pLineFill->SetShade(AdjustedShade(m_pLineFill->GetShade(), percent));
+    const auto adjust = [percent](QuarnGDI::CFill& fill) { fill.SetShade(AdjustedShade(fill.GetShade(), percent)); };
+    m_pFill.Edit(adjust);
+    m_pLineFill.Edit(adjust);
     if (m_textAtt)
         m_textAtt->AdjustShade(percent, false);
     SyncLinkedAttributes(false);
@@ -321,13 +357,13 @@ void CFilledDo::SetFillShade(int shade, bool text, bool selectionOnly)
         }
         return;
     }
-    m_pFill->SetShade(shade);
+    m_pFill.Edit([shade](QuarnGDI::CFill& fill) { fill.SetShade(shade); });
     SyncLinkedAttributes(false);
 }
 
 void CFilledDo::SetLineShade(int shade)
 {
-    m_pLineFill->SetShade(shade);
+    m_pLineFill.Edit([shade](QuarnGDI::CFill& fill) { fill.SetShade(shade); });
     SyncLinkedAttributes(false);
 }
 
@@ -426,18 +462,26 @@ void CFilledDo::RestoreFilledPlacement(const double*& from)
 void CFilledDo::AcceptAttributeVisitor(QuarnGDI::CColourVisitor& visitor)
 {
     CBaseDo::AcceptAttributeVisitor(visitor);
-    m_pFill->Accept(visitor);
-    m_pLineFill->Accept(visitor);
-    m_pTransparency->Accept(visitor);
-    m_pLineStyle->Accept(visitor);
+    // A visitor that changes a colour changes this object's own copy.
+    const auto visitFill = [&visitor](QuarnGDI::CFill& fill) { fill.Accept(visitor); };
+    m_pFill.Edit(visitFill);
+    m_pLineFill.Edit(visitFill);
+    m_pTransparency.Edit(visitFill);
+    m_pLineStyle.Edit([&visitor](QuarnGDI::CLineStyle& style) { style.Accept(visitor); });
 }
 
 void CFilledDo::TransformAttributes(const Q2DLtGeneral& t)
 {
-    m_pFill->Transform(t);
-    m_pLineFill->Transform(t);
-    m_pTransparency->Transform(t);
-    m_pLineStyle->Transform(t);
+    // A plain colour or transparency has no control points a transform
+    // moves: the shared copies stay shared.
+    const auto transformFill = [&t](QuarnGDI::CFill& fill) { fill.Transform(t); };
+    if (!m_pFill.IsShared())
+        m_pFill.Edit(transformFill);
+    if (!m_pLineFill.IsShared())
+        m_pLineFill.Edit(transformFill);
+    if (!m_pTransparency.IsShared())
+        m_pTransparency.Edit(transformFill);
+    m_pLineStyle.Edit([&t](QuarnGDI::CLineStyle& style) { style.Transform(t); });
     SyncLinkedAttributes(false);
 }
 
@@ -502,17 +546,23 @@ void CFilledDo::CalcBounds()
 void CFilledDo::SerializeOlderAttributes(CArchive& ar, int schema)
 {
     // The older styles' records, converted into current attributes.
-    ReadOldLineStyle(ar, m_pLineStyle, m_pLineFill);
+    std::unique_ptr<QuarnGDI::CLineStyle> lineStyle;
+    std::unique_ptr<QuarnGDI::CFill> lineFill, fill, transparency;
+    ReadOldLineStyle(ar, lineStyle, lineFill);
     m_olderFile = schema < 12 ? 1 : 0;
     if (schema >= 12) {
-        ReadOldFill(ar, m_pFill);
-        ReadOldTransparency(ar, m_pTransparency);
+        ReadOldFill(ar, fill);
+        ReadOldTransparency(ar, transparency);
     } else {
-        ReadOldFillStyle(ar, m_pFill);
-        m_pTransparency = std::make_unique<QuarnGDI::CTransparencyNone>();
+        ReadOldFillStyle(ar, fill);
     }
-    if (!m_pFill)
-        m_pFill = std::make_unique<QuarnGDI::CFillNone>();
+    if (!fill)
+        fill = std::make_unique<QuarnGDI::CFillNone>();
+    m_pLineStyle.reset(std::move(lineStyle));
+    m_pLineFill.reset(std::move(lineFill));
+    m_pFill.reset(std::move(fill));
+    m_pTransparency.reset(std::move(transparency));
+    SharePlainAttributes();
     if (schema >= 13)
         QCFF::SerializeAsDWord(ar, m_linked);
     if (schema >= 14 && schema <= 16) {
@@ -539,11 +589,13 @@ void CFilledDo::Serialize(CArchive& ar)
         return;
     }
     if (ar.IsStoring()) {
-        ar.WriteObject(m_pLineStyle.get());
-        ar.WriteObject(m_pLineFill.get());
+        // A shared plain attribute is written as the object's own, as any
+        // other: the file does not tell them apart.
+        m_pLineStyle.Write(ar);
+        m_pLineFill.Write(ar);
         ar.WriteObject(m_textAtt.Get());
-        ar.WriteObject(m_pFill.get());
-        ar.WriteObject(m_pTransparency.get());
+        m_pFill.Write(ar);
+        m_pTransparency.Write(ar);
         QCFF::SerializeAsDWord(ar, m_linked);
         if (m_p3d) {
             m_p3d->Serialize(ar);
@@ -553,11 +605,11 @@ void CFilledDo::Serialize(CArchive& ar)
         }
         return;
     }
-    m_pLineStyle = ReadOwnedAttribute<QuarnGDI::CLineStyle>(ar);
-    m_pLineFill = ReadOwnedAttribute<QuarnGDI::CFill>(ar);
-    if (dynamic_cast<QuarnGDI::CLineStyleStroke*>(m_pLineStyle.get()) != nullptr && m_pLineFill->IsNone() &&
+    m_pLineStyle.reset(ReadOwnedAttribute<QuarnGDI::CLineStyle>(ar));
+    m_pLineFill.reset(ReadOwnedAttribute<QuarnGDI::CFill>(ar));
+    if (dynamic_cast<const QuarnGDI::CLineStyleStroke*>(m_pLineStyle.get()) != nullptr && m_pLineFill->IsNone() &&
         schema <= 21)
-        m_pLineFill = std::make_unique<QuarnGDI::CFillSolid>(RGB(255, 255, 255));
+        m_pLineFill.reset(std::make_unique<QuarnGDI::CFillSolid>(RGB(255, 255, 255)));
     if (schema >= 21) {
         // The text frame, when the object has one; anything but a frame is damage.
         // Held at once: a frame refused here goes unless another object holds it.
@@ -567,8 +619,9 @@ void CFilledDo::Serialize(CArchive& ar)
         SetTextAtt(textAtt);
     }
     m_olderFile = 0;
-    m_pFill = ReadOwnedAttribute<QuarnGDI::CFill>(ar);
-    m_pTransparency = ReadOwnedAttribute<QuarnGDI::CFill>(ar);
+    m_pFill.reset(ReadOwnedAttribute<QuarnGDI::CFill>(ar));
+    m_pTransparency.reset(ReadOwnedAttribute<QuarnGDI::CFill>(ar));
+    SharePlainAttributes();
     QCFF::SerializeAsDWord(ar, m_linked);
     if (schema >= 20) {
         // An effect that is off with the parameters a new one has is held as

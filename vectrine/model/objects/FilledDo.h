@@ -2,16 +2,22 @@
 // line: curves, combinations and the kinds built on them. It owns the four
 // drawing attributes (fill, line fill, line style, transparency) and the
 // object's 3-D effect, and gives outline, bounds, hit testing and drawing
-// from one operation, GetCurves, that each kind supplies. Attributes are
-// never shared: every setter and copy clones.
+// from one operation, GetCurves, that each kind supplies. An attribute that
+// is its kind's plain value (black, no line, no transparency) is the one
+// copy all such objects share until one changes it (CSharedAttribute): an
+// object's change never reaches another.
 #pragma once
 
 #include "model/objects/BaseDo.h"
+#include "model/objects/SharedAttribute.h"
 
 #include <Kernel/Ptr.h>
 #include <QuarnGDI/contexts/CurveCache.h>
 #include <QuarnGDI/fills/Fill.h>
+#include <QuarnGDI/fills/FillSolid.h>
 #include <QuarnGDI/lines/LineStyle.h>
+#include <QuarnGDI/lines/LineStyleNone.h>
+#include <QuarnGDI/transparency/TransparencyNone.h>
 
 #include <memory>
 
@@ -59,7 +65,9 @@ public:
     bool HasLine() const override { return !m_pLineStyle->IsNone(); }
     bool HasStoryPermission(int type) const override;
     bool Supports3dEffects() const override;
-    QuarnGDI::CLineStyle* GetLineStyle() override { return m_pLineStyle.get(); }
+    // The object's own style, made from the shared plain one first: what
+    // the caller changes changes this object only.
+    QuarnGDI::CLineStyle* GetLineStyle() override { return m_pLineStyle.Own(); }
     const QuarnGDI::CLineStyle* GetLineStyle() const override { return m_pLineStyle.get(); }
     CDo3dBaseEffects* Get3dEffects() override;
     const CDo3dBaseEffects* Get3dEffects() const override;
@@ -106,14 +114,23 @@ private:
     // The 3-D effect, the shared absent one while the object has none of its own.
     const CDo3dBaseEffects& Effect3d() const;
 
-    std::unique_ptr<CDo3dEffects> m_p3d;  // made when first changed
-    std::unique_ptr<QuarnGDI::CLineStyle> m_pLineStyle;
-    std::unique_ptr<QuarnGDI::CFill> m_pFill;
-    std::unique_ptr<QuarnGDI::CFill> m_pLineFill;
-    std::unique_ptr<QuarnGDI::CFill> m_pTransparency;
-    Kernel::CPtr<CTextAtt> m_textAtt;
-    int m_linked { 0 };
+    // Where an attribute read or set equals its kind's plain value exactly,
+    // it gives way to the shared copy.
+    void SharePlainAttributes();
+
+    using CLineStyleAttribute = CSharedAttribute<QuarnGDI::CLineStyle, QuarnGDI::CLineStyleNone>;
+    using CFillAttribute = CSharedAttribute<QuarnGDI::CFill, QuarnGDI::CFillSolid>;
+    using CTransparencyAttribute = CSharedAttribute<QuarnGDI::CFill, QuarnGDI::CTransparencyNone>;
+
+    // The small values first, in the padding the base leaves.
     BYTE m_olderFile { 0 };
+    int m_linked { 0 };
+    std::unique_ptr<CDo3dEffects> m_p3d;  // made when first changed
+    CLineStyleAttribute m_pLineStyle;
+    CFillAttribute m_pFill;
+    CFillAttribute m_pLineFill;
+    CTransparencyAttribute m_pTransparency;
+    Kernel::CPtr<CTextAtt> m_textAtt;
     // The curves' outlines as last drawn, dropped with the bounds.
     QuarnGDI::CCurveCache m_curveCache;
 };
