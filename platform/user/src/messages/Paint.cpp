@@ -208,18 +208,16 @@ void ResizeBacking(HWND hwnd)
         return;
     const RECT client = window->ClientRect();
     const QSize size(client.right, client.bottom);
-    if (window->backing.size() == size)
-        return;
-    QImage image(size, QImage::Format_RGB32);
-    if (!image.isNull()) {
-        image.fill(Qt::white);
-        if (!window->backing.isNull()) {
-            QPainter painter(&image);
-            painter.drawImage(0, 0, window->backing);
-        }
+    QSize old;
+    {
+        // Only the size is noted: the pixels are made when next drawn or
+        // shown, keeping what lay inside every size in between.
+        std::lock_guard<std::recursive_mutex> pixels(window->backing->Mutex());
+        old = window->backing->Size();
+        if (old == size)
+            return;
+        window->backing->Resize(size);
     }
-    const QSize old = window->backing.size();
-    window->backing = std::move(image);
     // A class that redraws on resizing repaints all; otherwise the newly
     // uncovered strips only.
     const bool all = (window->cls->style & (CS_HREDRAW | CS_VREDRAW)) != 0;
@@ -230,6 +228,12 @@ void ResizeBacking(HWND hwnd)
     InvalidateLocked(*window, invalid, true);
     if (window->update.isEmpty() && !window->internalPaint)
         Pending().erase(hwnd);
+}
+
+QImage CopyBacking(const Window &window)
+{
+    std::lock_guard<std::recursive_mutex> pixels(window.backing->Mutex());
+    return window.backing->Image().copy();
 }
 
 void FlushPaint(HWND hwnd, bool children) { PaintNow(hwnd, children); }
@@ -387,7 +391,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
         window->internalPaint = false;
         NotePendingLocked(*window);
     }
-    HDC hdc = GetWindowDCBridge().create(&window->backing, region, hWnd);
+    HDC hdc = GetWindowDCBridge().createForSurface(window->backing, &region, hWnd);
     lpPaint->hdc = hdc;
     lpPaint->rcPaint = ToRect(region.boundingRect());
     lpPaint->fErase = TRUE;
@@ -414,7 +418,9 @@ HDC GetDC(HWND hWnd)
     auto window = Find(hWnd);
     if (!window)
         return nullptr;
-    return GetWindowDCBridge().create(&window->backing, QRegion(ToQRect(window->ClientRect())), hWnd);
+    // The whole client area at whatever size it has when drawn on: a DC
+    // kept while the window is resized (a video window's) follows it.
+    return GetWindowDCBridge().createForSurface(window->backing, nullptr, hWnd);
 }
 
 HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
@@ -596,11 +602,15 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT *prcScroll, const RECT 
         const QRect client = ToQRect(window->ClientRect());
         const QRect area = prcScroll ? ToQRect(*prcScroll).intersected(client) : client;
         const QRect clip = prcClip ? ToQRect(*prcClip).intersected(client) : client;
-        if (!window->backing.isNull() && !area.isEmpty()) {
-            const QImage copy = window->backing.copy(area);
-            QPainter painter(&window->backing);
-            painter.setClipRect(clip.intersected(area));
-            painter.drawImage(area.topLeft() + QPoint(dx, dy), copy);
+        if (!area.isEmpty()) {
+            std::lock_guard<std::recursive_mutex> pixels(window->backing->Mutex());
+            QImage &backing = window->backing->Image();
+            if (!backing.isNull()) {
+                const QImage copy = backing.copy(area);
+                QPainter painter(&backing);
+                painter.setClipRect(clip.intersected(area));
+                painter.drawImage(area.topLeft() + QPoint(dx, dy), copy);
+            }
         }
         // What moved in from outside, and invalid parts carried along.
         uncovered = QRegion(area) - QRegion(area.translated(dx, dy));
