@@ -297,7 +297,8 @@ bool GetDcPair(HDC first, HDC second, DcRef &firstRef, DcRef &secondRef)
 {
     std::shared_ptr<Dc> a, b;
     if (first && !(a = FindDc(first))) return false;
-    if (second && !(b = FindDc(second))) return false;
+    if (second) b = FindDc(second);
+    const bool found = !second || b;
     WindowSurface *sa = a ? a->surface.get() : nullptr;
     WindowSurface *sb = b ? b->surface.get() : nullptr;
     if (sa && sb && sa != sb) {
@@ -308,7 +309,7 @@ bool GetDcPair(HDC first, HDC second, DcRef &firstRef, DcRef &secondRef)
         firstRef = DcRef(std::move(a));
         secondRef = DcRef(std::move(b));
     }
-    return true;
+    return found;
 }
 
 HDC NewDc(std::shared_ptr<Dc> dc)

@@ -338,7 +338,8 @@ DcRef GetDc(HDC hdc);
 // The two DCs of a call that reads one and draws on the other: two windows'
 // surfaces are locked together, so two threads copying between the same two
 // windows in opposite directions do not wait on each other for ever. Either
-// handle may be null (no DC wanted); false when a handle given is no DC.
+// handle may be null (no DC wanted); false when a handle given is no DC (the
+// first is still given when only the second is none).
 bool GetDcPair(HDC first, HDC second, DcRef &firstRef, DcRef &secondRef);
 // Font of a DC resolved to a Qt font at the DC's device scale.
 QFont ResolveFont(const LOGFONTW &lf, const Dc &dc, double *devHeight = nullptr);

@@ -216,8 +216,12 @@ bool TakePaintMessage(DWORD threadId, HWND filter, MSG &msg);
 void ResizeBacking(HWND hwnd);
 // A copy of a window's pixels as they are now.
 QImage CopyBacking(const Window &window);
+// Draws a window's pixels (their lock held) with the painter.
+void DrawBacking(class QPainter &painter, const QPoint &at, const QImage &pixels);
 void PaintNonClient(HWND hwnd, class QPainter &painter);
 void FlushPaint(HWND hwnd, bool children);
+// Shows what other threads painted since the last call (user-interface thread).
+void ShowPaintedElsewhere();
 
 // Timers (Timer.cpp).
 bool TakeTimerMessage(DWORD threadId, HWND filter, UINT first, UINT last, bool remove, MSG &msg);

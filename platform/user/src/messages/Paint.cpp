@@ -14,7 +14,18 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPainter>
+#include <algorithm>
+#include <map>
 #include <set>
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VN_HAS_TSAN 1
+#endif
+#endif
+#ifndef VN_HAS_TSAN
+#define VN_HAS_TSAN 0
+#endif
 
 namespace vn::user {
 
@@ -64,14 +75,34 @@ void NotePendingLocked(Window &window)
     }
 }
 
+// Windows painted on other threads whose widgets are still to be told, with
+// the parts painted (Lock() held).
+std::map<HWND, QRect> &PaintedElsewhere()
+{
+    static std::map<HWND, QRect> *painted = new std::map<HWND, QRect>;
+    return *painted;
+}
+
 void ShowPainted(HWND hwnd, const QRect &clientRect)
 {
     if (!OnGuiThread()) {
         // Painted on another thread (a video output): the widget belongs to
-        // the user-interface thread, which is told there, once it runs its
-        // loop, and finds the window again in case it has gone meanwhile.
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [hwnd, clientRect] { ShowPainted(hwnd, clientRect); }, Qt::QueuedConnection);
+        // the user-interface thread, which is told once, in whatever loop it
+        // runs, for all that was painted until it gets to it, and finds each
+        // window again in case it has gone meanwhile. A frame painted while
+        // the call is on its way adds to it: no flood of calls.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;  // no user-interface thread, so no widget
+        bool call;
+        {
+            Guard guard(Lock());
+            auto &painted = PaintedElsewhere();
+            call = painted.empty();
+            painted[hwnd] |= clientRect;
+        }
+        if (call)
+            QMetaObject::invokeMethod(app, &ShowPaintedElsewhere, Qt::QueuedConnection);
         return;
     }
     auto window = Find(hwnd);
@@ -230,6 +261,23 @@ void ResizeBacking(HWND hwnd)
         Pending().erase(hwnd);
 }
 
+void DrawBacking(QPainter &painter, const QPoint &at, const QImage &pixels)
+{
+#if defined(__SANITIZE_THREAD__) || VN_HAS_TSAN
+    // Qt blends a tall image on helper threads it waits for in a way the
+    // thread sanitizer does not see, which it would take for the helpers
+    // reading the pixels outside their lock: bands short enough for Qt to
+    // blend on this thread show it the truth.
+    constexpr int kBand = 32;
+    for (int y = 0; y < pixels.height(); y += kBand) {
+        const int rows = std::min(kBand, pixels.height() - y);
+        painter.drawImage(QPoint(at.x(), at.y() + y), pixels, QRect(0, y, pixels.width(), rows));
+    }
+#else
+    painter.drawImage(at, pixels);
+#endif
+}
+
 QImage CopyBacking(const Window &window)
 {
     std::lock_guard<std::recursive_mutex> pixels(window.backing->Mutex());
@@ -237,6 +285,17 @@ QImage CopyBacking(const Window &window)
 }
 
 void FlushPaint(HWND hwnd, bool children) { PaintNow(hwnd, children); }
+
+void ShowPaintedElsewhere()
+{
+    std::map<HWND, QRect> painted;
+    {
+        Guard guard(Lock());
+        painted.swap(PaintedElsewhere());
+    }
+    for (const auto &[hwnd, rect] : painted)
+        ShowPainted(hwnd, rect);
+}
 
 void PaintNonClient(HWND hwnd, QPainter &painter)
 {
@@ -609,7 +668,7 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT *prcScroll, const RECT 
                 const QImage copy = backing.copy(area);
                 QPainter painter(&backing);
                 painter.setClipRect(clip.intersected(area));
-                painter.drawImage(area.topLeft() + QPoint(dx, dy), copy);
+                DrawBacking(painter, area.topLeft() + QPoint(dx, dy), copy);
             }
         }
         // What moved in from outside, and invalid parts carried along.

@@ -71,7 +71,7 @@ protected:
         std::lock_guard<std::recursive_mutex> pixels(window->backing->Mutex());
         const QImage &backing = window->backing->Image();
         if (!backing.isNull())
-            painter.drawImage(origin, backing);
+            DrawBacking(painter, origin, backing);
     }
 
 private:
