@@ -216,8 +216,9 @@ bool TakePaintMessage(DWORD threadId, HWND filter, MSG &msg);
 void ResizeBacking(HWND hwnd);
 // A copy of a window's pixels as they are now.
 QImage CopyBacking(const Window &window);
-// Draws a window's pixels (their lock held) with the painter.
-void DrawBacking(class QPainter &painter, const QPoint &at, const QImage &pixels);
+// Draws a window's pixels (their lock held) at a point, as far as they fall
+// in the area (the painter's coordinates).
+void DrawBacking(class QPainter &painter, const QPoint &at, const QImage &pixels, const QRegion &area);
 void PaintNonClient(HWND hwnd, class QPainter &painter);
 void FlushPaint(HWND hwnd, bool children);
 // Shows what other threads painted since the last call (user-interface thread).

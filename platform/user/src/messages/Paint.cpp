@@ -261,19 +261,24 @@ void ResizeBacking(HWND hwnd)
         Pending().erase(hwnd);
 }
 
-void DrawBacking(QPainter &painter, const QPoint &at, const QImage &pixels)
+void DrawBacking(QPainter &painter, const QPoint &at, const QImage &pixels, const QRegion &area)
 {
 #if defined(__SANITIZE_THREAD__) || VN_HAS_TSAN
-    // Qt blends a tall image on helper threads it waits for in a way the
-    // thread sanitizer does not see, which it would take for the helpers
-    // reading the pixels outside their lock: bands short enough for Qt to
-    // blend on this thread show it the truth.
+    // Qt blends a large image or a complex clip on helper threads it waits
+    // for in a way the thread sanitizer does not see, which it would take for
+    // the helpers reading the pixels outside their lock: unclipped pieces of
+    // a few rows, which Qt copies on this thread, show it the truth.
     constexpr int kBand = 32;
-    for (int y = 0; y < pixels.height(); y += kBand) {
-        const int rows = std::min(kBand, pixels.height() - y);
-        painter.drawImage(QPoint(at.x(), at.y() + y), pixels, QRect(0, y, pixels.width(), rows));
-    }
+    painter.save();
+    painter.setClipping(false);
+    for (const QRect &part : area.intersected(QRect(at, pixels.size())))
+        for (int y = part.top(); y <= part.bottom(); y += kBand) {
+            const QRect piece(part.left(), y, part.width(), std::min(kBand, part.bottom() + 1 - y));
+            painter.drawImage(piece.topLeft(), pixels, piece.translated(-at));
+        }
+    painter.restore();
 #else
+    painter.setClipRegion(area);
     painter.drawImage(at, pixels);
 #endif
 }
@@ -667,8 +672,7 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT *prcScroll, const RECT 
             if (!backing.isNull()) {
                 const QImage copy = backing.copy(area);
                 QPainter painter(&backing);
-                painter.setClipRect(clip.intersected(area));
-                DrawBacking(painter, area.topLeft() + QPoint(dx, dy), copy);
+                DrawBacking(painter, area.topLeft() + QPoint(dx, dy), copy, QRegion(clip.intersected(area)));
             }
         }
         // What moved in from outside, and invalid parts carried along.

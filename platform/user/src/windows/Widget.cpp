@@ -57,6 +57,7 @@ protected:
         QPainter painter(this);
         painter.setClipRegion(event->region());
         PaintNonClient(m_hwnd, painter);
+        painter.setClipping(false);
         auto window = Find(m_hwnd);
         if (!window)
             return;
@@ -71,7 +72,7 @@ protected:
         std::lock_guard<std::recursive_mutex> pixels(window->backing->Mutex());
         const QImage &backing = window->backing->Image();
         if (!backing.isNull())
-            DrawBacking(painter, origin, backing);
+            DrawBacking(painter, origin, backing, event->region());
     }
 
 private:
