@@ -1,11 +1,14 @@
 // What the message machinery costs per message: a window procedure called
 // through SendMessage, the same through a framework window's message map, a
 // posted message's round trip through the queue, a command routed from a
-// frame to a document, and a small invalid rectangle painted.
+// frame to a document, a small invalid rectangle painted, and a window grown
+// in steps while it opens.
 #include <afxwin.h>
 #include <afxpriv.h>
 #include <vngdi.h>
 #include <benchmark/benchmark.h>
+#include <QImage>
+#include <QPainter>
 #include <cstdlib>
 
 namespace {
@@ -126,5 +129,50 @@ void BM_InvalidateAndPaintSmallRect(benchmark::State &state)
     }
 }
 BENCHMARK(BM_InvalidateAndPaintSmallRect);
+
+// A window grown in steps to 2000 x 1500 while nothing paints it, as a view
+// grows while it opens, then painted once: what the window layer does now.
+// Beside it, the same steps done to the pixels as the layer did them before:
+// a new image for each size, filled white, the old one drawn over it.
+constexpr int kGrowSteps = 24;
+
+QSize GrowStep(int i) { return QSize(200 + 1800 * (i + 1) / kGrowSteps, 150 + 1350 * (i + 1) / kGrowSteps); }
+
+void BM_WindowGrownWhileOpening(benchmark::State &state)
+{
+    static HWND hwnd = [] {
+        PlainWindow();
+        return CreateWindowExW(0, L"BenchPlain", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr,
+                               nullptr, nullptr);
+    }();
+    for (auto _ : state) {
+        SetWindowPos(hwnd, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        UpdateWindow(hwnd);
+        for (int i = 0; i < kGrowSteps; ++i) {
+            const QSize size = GrowStep(i);
+            SetWindowPos(hwnd, nullptr, 0, 0, size.width(), size.height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        UpdateWindow(hwnd);
+    }
+}
+BENCHMARK(BM_WindowGrownWhileOpening)->Unit(benchmark::kMillisecond);
+
+void BM_WindowGrownWhileOpening_RefilledEachStep(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QImage backing(200, 150, QImage::Format_RGB32);
+        backing.fill(Qt::white);
+        for (int i = 0; i < kGrowSteps; ++i) {
+            QImage image(GrowStep(i), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.drawImage(0, 0, backing);
+            painter.end();
+            backing = std::move(image);
+        }
+        benchmark::DoNotOptimize(backing.constBits());
+    }
+}
+BENCHMARK(BM_WindowGrownWhileOpening_RefilledEachStep)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 // declarations of Qt types here, so that including it costs nothing.
 #pragma once
 #include <windef.h>
+#include <memory>
 
 class QImage;
 class QPaintDevice;
@@ -10,6 +11,8 @@ class QFont;
 class QRegion;
 
 namespace VnGdi {
+
+class WindowSurface;  // vngdi_surface.h
 
 // A device context drawing into an image the caller keeps alive for the DC's
 // lifetime: QImage::Format_RGB32 or Format_ARGB32_Premultiplied (pixels drawn
@@ -20,8 +23,12 @@ HDC CreateImageDC(QImage *image, HWND hwnd = nullptr);
 // and text go through QPainter; raster operations other than copies, fills
 // and inversions are approximated.
 HDC CreatePaintDeviceDC(QPaintDevice *device, int dpiX = 96, int dpiY = 96);
-// Points the DC at another image (a window's backing image was reallocated).
+// Points the DC at another image (the caller reallocated it).
 BOOL SetImageDCTarget(HDC hdc, QImage *image);
+// A window's DC: draws into the surface, which it keeps alive, from any
+// thread, under the surface's lock (vngdi_surface.h), and follows it when it
+// is resized. Delete with DeleteDC or ReleaseDC.
+HDC CreateSurfaceDC(const std::shared_ptr<WindowSurface> &surface, HWND hwnd);
 
 // What a window DC adds to a plain image DC: where the window's client area
 // lies in the image (device point 0,0 lands there), the visible region in

@@ -40,6 +40,43 @@ HDC CreateImageDC(QImage *image, HWND hwnd)
     return NewDc(dc);
 }
 
+HDC CreateSurfaceDC(const std::shared_ptr<WindowSurface> &surface, HWND hwnd)
+{
+    if (!surface) {
+        SetBadParam();
+        return nullptr;
+    }
+    auto dc = std::make_shared<Dc>(DcKind::Image);
+    InitDisplayCaps(*dc);
+    dc->surface = surface;
+    dc->hwnd = hwnd;
+    {
+        std::lock_guard<std::recursive_mutex> lock(surface->Mutex());
+        dc->ViewSurface();
+    }
+    return NewDc(dc);
+}
+
+void Dc::ViewSurface()
+{
+    QImage &target = surface->Image();
+    if (target.isNull()) {
+        // A window of no area: drawing goes into one pixel nobody sees.
+        if (image == &target && imagePx.Owns()) return;
+        image = &target;
+        imagePx = PixelBuffer{};
+        imagePx.Allocate(1, 1, 32, false);
+        imagePx.alphaOr = 0xFF000000;
+        imagePx.readMask = 0x00FFFFFF;
+        return;
+    }
+    // bits() detaches an image shared with a copy; nobody keeps one of a surface's.
+    if (image == &target && imagePx.bits == target.bits() && imagePx.width == target.width()
+        && imagePx.height == target.height())
+        return;
+    ViewImage(*this, &target);
+}
+
 HDC CreatePaintDeviceDC(QPaintDevice *device, int dpiX, int dpiY)
 {
     if (!device) return nullptr;

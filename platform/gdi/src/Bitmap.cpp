@@ -530,14 +530,11 @@ BOOL BltFromPixels(Dc &dst, int dx, int dy, int dw, int dh, const SourceView *vi
 static BOOL StretchCore(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, int xs, int ys, int ws, int hs,
                         DWORD rop, bool stretch)
 {
-    auto dst = GetDc(hdcDest);
+    const bool needSrc = RopUsesSource(rop);
+    DcRef dst, src;
+    GetDcPair(hdcDest, needSrc ? hdcSrc : nullptr, dst, src);
     if (!dst) return FALSE;
-    std::shared_ptr<Dc> src;
-    bool needSrc = RopUsesSource(rop);
-    if (needSrc) {
-        src = GetDc(hdcSrc);
-        if (!src) return FALSE;
-    }
+    if (needSrc && !src) return FALSE;
     PixelBuffer *spx = src ? src->Pixels() : nullptr;
     if (needSrc && !spx) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -594,7 +591,9 @@ BOOL MaskBlt(HDC hdcDest, int xd, int yd, int w, int h, HDC hdcSrc, int xs, int 
     DWORD fore = rop4 & 0x00FFFFFF;
     DWORD back = ((rop4 >> 8) & 0x00FF0000) | (fore & 0xFFFF);
     if (!hbmMask) return BitBlt(hdcDest, xd, yd, w, h, hdcSrc, xs, ys, fore);
-    auto dst = GetDc(hdcDest);
+    const bool needSrc = RopUsesSource(fore) || RopUsesSource(back);
+    DcRef dst, src;
+    GetDcPair(hdcDest, needSrc ? hdcSrc : nullptr, dst, src);
     auto mask = Get<Bitmap>(hbmMask, OBJ_BITMAP);
     if (!dst || !mask || mask->px.bpp != 1) {
         SetBadParam();
@@ -604,12 +603,8 @@ BOOL MaskBlt(HDC hdcDest, int xd, int yd, int w, int h, HDC hdcSrc, int xs, int 
         SetBadParam();
         return FALSE;
     }
-    std::shared_ptr<Dc> src;
     PixelBuffer *spx = nullptr;
-    if (RopUsesSource(fore) || RopUsesSource(back)) {
-        src = GetDc(hdcSrc);
-        if (!src || !(spx = src->Pixels())) return FALSE;
-    }
+    if (needSrc && (!src || !(spx = src->Pixels()))) return FALSE;
     PixelBuffer *px = dst->Pixels();
     if (!px) {
         // Without pixels to mix, the foreground operation stands in.
@@ -654,8 +649,8 @@ BOOL MaskBlt(HDC hdcDest, int xd, int yd, int w, int h, HDC hdcSrc, int xs, int 
 
 BOOL PlgBlt(HDC hdcDest, const POINT *pts, HDC hdcSrc, int xs, int ys, int w, int h, HBITMAP, int, int)
 {
-    auto dst = GetDc(hdcDest);
-    auto src = GetDc(hdcSrc);
+    DcRef dst, src;
+    GetDcPair(hdcDest, hdcSrc, dst, src);
     if (!dst || !src || !pts || w <= 0 || h <= 0 || (int64_t)w * h > kMaxPixels) return FALSE;
     PixelBuffer *spx = src->Pixels();
     if (!spx) return FALSE;
@@ -680,8 +675,8 @@ BOOL PlgBlt(HDC hdcDest, const POINT *pts, HDC hdcSrc, int xs, int ys, int w, in
 
 BOOL AlphaBlend(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, int xs, int ys, int ws, int hs, BLENDFUNCTION bf)
 {
-    auto dst = GetDc(hdcDest);
-    auto src = GetDc(hdcSrc);
+    DcRef dst, src;
+    GetDcPair(hdcDest, hdcSrc, dst, src);
     if (!dst || !src || wd < 0 || hd < 0 || ws < 0 || hs < 0 || bf.BlendOp != AC_SRC_OVER) {
         SetBadParam();
         return FALSE;
@@ -772,8 +767,8 @@ BOOL AlphaBlend(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, int xs,
 BOOL TransparentBlt(HDC hdcDest, int xd, int yd, int wd, int hd, HDC hdcSrc, int xs, int ys, int ws, int hs,
                     UINT crTransparent)
 {
-    auto dst = GetDc(hdcDest);
-    auto src = GetDc(hdcSrc);
+    DcRef dst, src;
+    GetDcPair(hdcDest, hdcSrc, dst, src);
     if (!dst || !src || wd <= 0 || hd <= 0 || ws <= 0 || hs <= 0) return FALSE;
     PixelBuffer *spx = src->Pixels();
     PixelBuffer *px = dst->Pixels();

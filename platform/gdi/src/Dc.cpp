@@ -265,7 +265,7 @@ void Dc::Damaged(const QRect &r)
     }
 }
 
-std::shared_ptr<Dc> GetDc(HDC hdc)
+static std::shared_ptr<Dc> FindDc(HDC hdc)
 {
     ObjectPtr o = LookupHandle(hdc);
     if (!o || (o->type != OBJ_DC && o->type != OBJ_MEMDC && o->type != OBJ_METADC && o->type != OBJ_ENHMETADC)) {
@@ -273,6 +273,43 @@ std::shared_ptr<Dc> GetDc(HDC hdc)
         return nullptr;
     }
     return std::static_pointer_cast<Dc>(o);
+}
+
+DcRef::DcRef(std::shared_ptr<Dc> dc) : m_dc(std::move(dc))
+{
+    if (m_dc && m_dc->surface) {
+        m_lock = std::unique_lock<std::recursive_mutex>(m_dc->surface->Mutex());
+        m_dc->ViewSurface();
+    }
+}
+
+DcRef::DcRef(std::shared_ptr<Dc> dc, std::adopt_lock_t) : m_dc(std::move(dc))
+{
+    if (m_dc && m_dc->surface) {
+        m_lock = std::unique_lock<std::recursive_mutex>(m_dc->surface->Mutex(), std::adopt_lock);
+        m_dc->ViewSurface();
+    }
+}
+
+DcRef GetDc(HDC hdc) { return DcRef(FindDc(hdc)); }
+
+bool GetDcPair(HDC first, HDC second, DcRef &firstRef, DcRef &secondRef)
+{
+    std::shared_ptr<Dc> a, b;
+    if (first && !(a = FindDc(first))) return false;
+    if (second) b = FindDc(second);
+    const bool found = !second || b;
+    WindowSurface *sa = a ? a->surface.get() : nullptr;
+    WindowSurface *sb = b ? b->surface.get() : nullptr;
+    if (sa && sb && sa != sb) {
+        std::lock(sa->Mutex(), sb->Mutex());
+        firstRef = DcRef(std::move(a), std::adopt_lock);
+        secondRef = DcRef(std::move(b), std::adopt_lock);
+    } else {
+        firstRef = DcRef(std::move(a));
+        secondRef = DcRef(std::move(b));
+    }
+    return found;
 }
 
 HDC NewDc(std::shared_ptr<Dc> dc)

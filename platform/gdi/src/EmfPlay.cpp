@@ -769,7 +769,9 @@ static BOOL Enumerate(HDC hdc, HENHMETAFILE hemf, const RECT *rect,
     std::vector<HGDIOBJ> table(nHandles, nullptr);
     auto *ht = reinterpret_cast<HANDLETABLE *>(table.data());
     ht->objectHandle[0] = hemf;
-    std::shared_ptr<Dc> dc = hdc ? GetDc(hdc) : nullptr;
+    // The records lock the DC's pixels each as it draws: no lock is held while
+    // the caller's procedure runs.
+    std::shared_ptr<Dc> dc = hdc ? GetDc(hdc).Shared() : nullptr;
     if (hdc && !dc) return FALSE;
     Player player;
     Player *outer = t_player;

@@ -3,6 +3,7 @@
 #pragma once
 #include "vngdi.h"
 #include "vngdi_backend.h"
+#include "vngdi_surface.h"
 
 #include <QBrush>
 #include <QFont>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -316,6 +318,9 @@ struct Dc : Object {
     // Raster target: the selected bitmap of a memory DC, or an image.
     QImage *image = nullptr;
     PixelBuffer imagePx;  // view over *image
+    // A window's DC: the shared pixels it draws into, locked by DcRef for
+    // each call and looked at afresh then (ViewSurface).
+    std::shared_ptr<WindowSurface> surface;
     QPaintDevice *device = nullptr;
     std::unique_ptr<QPainter> painter;  // vector targets while drawing
 
@@ -345,6 +350,8 @@ struct Dc : Object {
 
     // The pixels drawn into, or null for vector and recording DCs.
     PixelBuffer *Pixels();
+    // Points the pixel view at the surface's image as it is now (its lock held).
+    void ViewSurface();
     bool IsRaster() { return Pixels() != nullptr; }
     QPainter *VectorPainter();  // the painter of a vector target, begun when needed
 
@@ -364,7 +371,37 @@ struct Dc : Object {
     void Damaged(const QRect &targetRect);
 };
 
-std::shared_ptr<Dc> GetDc(HDC hdc);
+// A DC as a call holds it: the DC of a window surface keeps the surface
+// locked, and its pixel view current, until the holder goes.
+class DcRef {
+public:
+    DcRef() = default;
+    DcRef(std::nullptr_t) {}
+    // Locks the DC's surface, if it has one.
+    explicit DcRef(std::shared_ptr<Dc> dc);
+    // The surface's lock is already held by the caller and passes to this.
+    DcRef(std::shared_ptr<Dc> dc, std::adopt_lock_t);
+
+    Dc *operator->() const { return m_dc.get(); }
+    Dc &operator*() const { return *m_dc; }
+    explicit operator bool() const { return m_dc != nullptr; }
+    bool operator==(std::nullptr_t) const { return m_dc == nullptr; }
+    Dc *get() const { return m_dc.get(); }
+    // The DC without the lock: for state that is the DC's own, never its pixels.
+    const std::shared_ptr<Dc> &Shared() const { return m_dc; }
+
+private:
+    std::shared_ptr<Dc> m_dc;  // outlives the lock on its surface
+    std::unique_lock<std::recursive_mutex> m_lock;
+};
+
+DcRef GetDc(HDC hdc);
+// The two DCs of a call that reads one and draws on the other: two windows'
+// surfaces are locked together, so two threads copying between the same two
+// windows in opposite directions do not wait on each other for ever. Either
+// handle may be null (no DC wanted); false when a handle given is no DC (the
+// first is still given when only the second is none).
+bool GetDcPair(HDC first, HDC second, DcRef &firstRef, DcRef &secondRef);
 // Font of a DC resolved to a Qt font at the DC's device scale.
 QFont ResolveFont(const LOGFONTW &lf, const Dc &dc, double *devHeight = nullptr);
 

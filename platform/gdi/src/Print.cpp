@@ -124,7 +124,7 @@ static std::shared_ptr<Dc> PrinterDc(HDC hdc)
         SetBadHandle();
         return nullptr;
     }
-    return dc;
+    return dc.Shared();
 }
 
 }  // namespace VnGdi

@@ -734,7 +734,8 @@ int GetTextFaceW(HDC hdc, int c, LPWSTR name)
 
 int EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lf, FONTENUMPROCW proc, LPARAM lParam, DWORD)
 {
-    auto dc = GetDc(hdc);
+    // Fonts only: the DC's pixels are not locked while the procedure runs.
+    auto dc = GetDc(hdc).Shared();
     if (!dc || !lf || !proc) return 0;
     EnsureGuiApp();
     QString want = QString::fromWCharArray(lf->lfFaceName, (int)wcsnlen(lf->lfFaceName, LF_FACESIZE));

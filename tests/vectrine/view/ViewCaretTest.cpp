@@ -133,7 +133,7 @@ protected:
     {
         view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     }
-    QImage Window() const { return vn::user::Find(view->GetSafeHwnd())->backing.copy(); }
+    QImage Window() const { return vn::user::CopyBacking(*vn::user::Find(view->GetSafeHwnd())); }
     std::vector<BYTE> Buffer() const
     {
         const QuarnGDI::CLtBitmap* pBitmap = view->GetScreen().GetBitmap();

@@ -5,9 +5,13 @@
 // every record's fields. It is never held while a window procedure, a hook or
 // Qt runs. A record's widget is touched only on the thread that owns the
 // window, which is the user-interface thread whenever there is a widget.
+// A window's pixels (its backing surface) have a lock of their own, which the
+// window's DCs take around each drawing call on whichever thread draws; it
+// is the innermost lock: taken inside Lock() at most, never around it.
 #pragma once
 #include <atomic>
 #include <windows.h>
+#include <vngdi_surface.h>
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
@@ -84,11 +88,12 @@ struct Window {
     SCROLLINFO scroll[2] {};
 
     // Qt side: the widget showing the window, and for the layer's own
-    // windows the image that painting draws into (the client area).
+    // windows the pixels that painting draws into (the client area), shared
+    // with the window's DCs, which keep them alive and may draw on any thread.
     QPointer<QWidget> widget;
     bool ownWidget { false };
     bool selfDrawn { false };             // VnSetSelfDrawn: the layer's widget, never the class's
-    QImage backing;
+    const std::shared_ptr<VnGdi::WindowSurface> backing { std::make_shared<VnGdi::WindowSurface>() };
     int trackMouse { 0 };                 // TME_ flags while tracking
     bool ncActive { false };              // caption drawn active (WM_NCACTIVATE)
     HWND focusWhenDisabled { nullptr };   // where the focus goes back when the window is active again
@@ -206,10 +211,18 @@ constexpr int kScrollBarSize = 16;
 void InvalidateLocked(Window &window, const QRegion &region, bool erase);
 void SetPaintFlagForThread(DWORD threadId);
 bool TakePaintMessage(DWORD threadId, HWND filter, MSG &msg);
-// Resizes the backing image after a move or size; new parts are invalid.
+// Gives the backing surface the client area's size after a move or size;
+// new parts are invalid. The pixels are reallocated when next needed.
 void ResizeBacking(HWND hwnd);
+// A copy of a window's pixels as they are now.
+QImage CopyBacking(const Window &window);
+// Draws a window's pixels (their lock held) at a point, as far as they fall
+// in the area (the painter's coordinates).
+void DrawBacking(class QPainter &painter, const QPoint &at, const QImage &pixels, const QRegion &area);
 void PaintNonClient(HWND hwnd, class QPainter &painter);
 void FlushPaint(HWND hwnd, bool children);
+// Shows what other threads painted since the last call (user-interface thread).
+void ShowPaintedElsewhere();
 
 // Timers (Timer.cpp).
 bool TakeTimerMessage(DWORD threadId, HWND filter, UINT first, UINT last, bool remove, MSG &msg);

@@ -14,7 +14,18 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPainter>
+#include <algorithm>
+#include <map>
 #include <set>
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VN_HAS_TSAN 1
+#endif
+#endif
+#ifndef VN_HAS_TSAN
+#define VN_HAS_TSAN 0
+#endif
 
 namespace vn::user {
 
@@ -64,14 +75,34 @@ void NotePendingLocked(Window &window)
     }
 }
 
+// Windows painted on other threads whose widgets are still to be told, with
+// the parts painted (Lock() held).
+std::map<HWND, QRect> &PaintedElsewhere()
+{
+    static std::map<HWND, QRect> *painted = new std::map<HWND, QRect>;
+    return *painted;
+}
+
 void ShowPainted(HWND hwnd, const QRect &clientRect)
 {
     if (!OnGuiThread()) {
         // Painted on another thread (a video output): the widget belongs to
-        // the user-interface thread, which is told there, once it runs its
-        // loop, and finds the window again in case it has gone meanwhile.
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [hwnd, clientRect] { ShowPainted(hwnd, clientRect); }, Qt::QueuedConnection);
+        // the user-interface thread, which is told once, in whatever loop it
+        // runs, for all that was painted until it gets to it, and finds each
+        // window again in case it has gone meanwhile. A frame painted while
+        // the call is on its way adds to it: no flood of calls.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;  // no user-interface thread, so no widget
+        bool call;
+        {
+            Guard guard(Lock());
+            auto &painted = PaintedElsewhere();
+            call = painted.empty();
+            painted[hwnd] |= clientRect;
+        }
+        if (call)
+            QMetaObject::invokeMethod(app, &ShowPaintedElsewhere, Qt::QueuedConnection);
         return;
     }
     auto window = Find(hwnd);
@@ -208,18 +239,16 @@ void ResizeBacking(HWND hwnd)
         return;
     const RECT client = window->ClientRect();
     const QSize size(client.right, client.bottom);
-    if (window->backing.size() == size)
-        return;
-    QImage image(size, QImage::Format_RGB32);
-    if (!image.isNull()) {
-        image.fill(Qt::white);
-        if (!window->backing.isNull()) {
-            QPainter painter(&image);
-            painter.drawImage(0, 0, window->backing);
-        }
+    QSize old;
+    {
+        // Only the size is noted: the pixels are made when next drawn or
+        // shown, keeping what lay inside every size in between.
+        std::lock_guard<std::recursive_mutex> pixels(window->backing->Mutex());
+        old = window->backing->Size();
+        if (old == size)
+            return;
+        window->backing->Resize(size);
     }
-    const QSize old = window->backing.size();
-    window->backing = std::move(image);
     // A class that redraws on resizing repaints all; otherwise the newly
     // uncovered strips only.
     const bool all = (window->cls->style & (CS_HREDRAW | CS_VREDRAW)) != 0;
@@ -232,7 +261,46 @@ void ResizeBacking(HWND hwnd)
         Pending().erase(hwnd);
 }
 
+void DrawBacking(QPainter &painter, const QPoint &at, const QImage &pixels, const QRegion &area)
+{
+#if defined(__SANITIZE_THREAD__) || VN_HAS_TSAN
+    // Qt blends a large image or a complex clip on helper threads it waits
+    // for in a way the thread sanitizer does not see, which it would take for
+    // the helpers reading the pixels outside their lock: unclipped pieces of
+    // a few rows, which Qt copies on this thread, show it the truth.
+    constexpr int kBand = 32;
+    painter.save();
+    painter.setClipping(false);
+    for (const QRect &part : area.intersected(QRect(at, pixels.size())))
+        for (int y = part.top(); y <= part.bottom(); y += kBand) {
+            const QRect piece(part.left(), y, part.width(), std::min(kBand, part.bottom() + 1 - y));
+            painter.drawImage(piece.topLeft(), pixels, piece.translated(-at));
+        }
+    painter.restore();
+#else
+    painter.setClipRegion(area);
+    painter.drawImage(at, pixels);
+#endif
+}
+
+QImage CopyBacking(const Window &window)
+{
+    std::lock_guard<std::recursive_mutex> pixels(window.backing->Mutex());
+    return window.backing->Image().copy();
+}
+
 void FlushPaint(HWND hwnd, bool children) { PaintNow(hwnd, children); }
+
+void ShowPaintedElsewhere()
+{
+    std::map<HWND, QRect> painted;
+    {
+        Guard guard(Lock());
+        painted.swap(PaintedElsewhere());
+    }
+    for (const auto &[hwnd, rect] : painted)
+        ShowPainted(hwnd, rect);
+}
 
 void PaintNonClient(HWND hwnd, QPainter &painter)
 {
@@ -387,7 +455,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
         window->internalPaint = false;
         NotePendingLocked(*window);
     }
-    HDC hdc = GetWindowDCBridge().create(&window->backing, region, hWnd);
+    HDC hdc = GetWindowDCBridge().createForSurface(window->backing, &region, hWnd);
     lpPaint->hdc = hdc;
     lpPaint->rcPaint = ToRect(region.boundingRect());
     lpPaint->fErase = TRUE;
@@ -414,7 +482,9 @@ HDC GetDC(HWND hWnd)
     auto window = Find(hWnd);
     if (!window)
         return nullptr;
-    return GetWindowDCBridge().create(&window->backing, QRegion(ToQRect(window->ClientRect())), hWnd);
+    // The whole client area at whatever size it has when drawn on: a DC
+    // kept while the window is resized (a video window's) follows it.
+    return GetWindowDCBridge().createForSurface(window->backing, nullptr, hWnd);
 }
 
 HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
@@ -596,11 +666,14 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT *prcScroll, const RECT 
         const QRect client = ToQRect(window->ClientRect());
         const QRect area = prcScroll ? ToQRect(*prcScroll).intersected(client) : client;
         const QRect clip = prcClip ? ToQRect(*prcClip).intersected(client) : client;
-        if (!window->backing.isNull() && !area.isEmpty()) {
-            const QImage copy = window->backing.copy(area);
-            QPainter painter(&window->backing);
-            painter.setClipRect(clip.intersected(area));
-            painter.drawImage(area.topLeft() + QPoint(dx, dy), copy);
+        if (!area.isEmpty()) {
+            std::lock_guard<std::recursive_mutex> pixels(window->backing->Mutex());
+            QImage &backing = window->backing->Image();
+            if (!backing.isNull()) {
+                const QImage copy = backing.copy(area);
+                QPainter painter(&backing);
+                DrawBacking(painter, area.topLeft() + QPoint(dx, dy), copy, QRegion(clip.intersected(area)));
+            }
         }
         // What moved in from outside, and invalid parts carried along.
         uncovered = QRegion(area) - QRegion(area.translated(dx, dy));

@@ -57,18 +57,22 @@ protected:
         QPainter painter(this);
         painter.setClipRegion(event->region());
         PaintNonClient(m_hwnd, painter);
+        painter.setClipping(false);
         auto window = Find(m_hwnd);
         if (!window)
             return;
-        QImage backing;
         QPoint origin;
         {
             Guard guard(Lock());
-            backing = window->backing;  // shared, not copied
             origin = QPoint(window->ncInsets.left, window->ncInsets.top);
         }
+        // Drawn from under the pixels' lock, never from a shared copy: a DC
+        // on another thread writes them in place (a copy would be detached,
+        // the whole image over, by its next drawing call).
+        std::lock_guard<std::recursive_mutex> pixels(window->backing->Mutex());
+        const QImage &backing = window->backing->Image();
         if (!backing.isNull())
-            painter.drawImage(origin, backing);
+            DrawBacking(painter, origin, backing, event->region());
     }
 
 private:

@@ -1,6 +1,6 @@
 // Device contexts of windows and the drawing the window layer asks of the
-// drawing layer below it: a window DC is an image DC over the window's
-// backing image, clipped to what may be painted; region, bitmap, icon and
+// drawing layer below it: a window DC is a DC of the window's backing
+// surface, clipped to what may be painted; region, bitmap, icon and
 // font handles become Qt values here and back.
 #include "WindowDC.h"
 #include <vngdi.h>
@@ -11,6 +11,16 @@ namespace vn::user {
 
 namespace {
 
+// Where a window DC may draw, in the window's client coordinates.
+void SetVisible(HDC hdc, const QRegion &clip)
+{
+    std::vector<RECT> rects;
+    rects.reserve(clip.rectCount());
+    for (const QRect &r : clip)
+        rects.push_back({ r.left(), r.top(), r.left() + r.width(), r.top() + r.height() });
+    VnGdi::SetDCVisibleRects(hdc, rects.data(), static_cast<int>(rects.size()));
+}
+
 HDC BridgeCreate(QImage *image, const QRegion &clip, HWND hwnd)
 {
     if (!image)
@@ -18,11 +28,15 @@ HDC BridgeCreate(QImage *image, const QRegion &clip, HWND hwnd)
     HDC hdc = VnGdi::CreateImageDC(image, hwnd);
     if (!hdc)
         return nullptr;
-    std::vector<RECT> rects;
-    rects.reserve(clip.rectCount());
-    for (const QRect &r : clip)
-        rects.push_back({ r.left(), r.top(), r.left() + r.width(), r.top() + r.height() });
-    VnGdi::SetDCVisibleRects(hdc, rects.data(), static_cast<int>(rects.size()));
+    SetVisible(hdc, clip);
+    return hdc;
+}
+
+HDC BridgeCreateForSurface(const std::shared_ptr<VnGdi::WindowSurface> &surface, const QRegion *clip, HWND hwnd)
+{
+    HDC hdc = VnGdi::CreateSurfaceDC(surface, hwnd);
+    if (hdc && clip)
+        SetVisible(hdc, *clip);
     return hdc;
 }
 
@@ -117,9 +131,10 @@ bool BridgeReadFont(HFONT hfont, QFont &font)
     return true;
 }
 
-const WindowDCBridge kBridge { &BridgeCreate,     &BridgeRelease,     &BridgeWindow,     &BridgeFillRect,
-                               &BridgeReadRegion, &BridgeWriteRegion, &BridgeReadBitmap, &BridgeDrawImage,
-                               &BridgeReadIcon,   &BridgeMakeIcon,    &BridgeLoadBitmap, &BridgeReadFont };
+const WindowDCBridge kBridge { &BridgeCreate,     &BridgeCreateForSurface, &BridgeRelease,    &BridgeWindow,
+                               &BridgeFillRect,   &BridgeReadRegion,       &BridgeWriteRegion, &BridgeReadBitmap,
+                               &BridgeDrawImage,  &BridgeReadIcon,         &BridgeMakeIcon,    &BridgeLoadBitmap,
+                               &BridgeReadFont };
 
 } // namespace
 

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QImage>
 #include <QRegion>
+#include <memory>
+#include <vngdi_surface.h>
 
 namespace vn::user {
 
@@ -16,6 +18,10 @@ struct WindowDCBridge {
     // the image's coordinates. hwnd is what WindowFromDC answers. A null
     // image asks for a DC of the screen (GetDC(NULL)).
     HDC (*create)(QImage *image, const QRegion &clip, HWND hwnd) = nullptr;
+    // A DC of a window's backing surface, usable on any thread, clipped to
+    // clip, or to the whole surface at whatever size it has when null.
+    HDC (*createForSurface)(const std::shared_ptr<VnGdi::WindowSurface> &surface, const QRegion *clip,
+                            HWND hwnd) = nullptr;
     void (*release)(HDC hdc) = nullptr;
     HWND (*window)(HDC hdc) = nullptr;
     // FillRect with any brush, system-colour brushes ((HBRUSH)(COLOR_x + 1)) included.

@@ -34,9 +34,8 @@ BOOL VnSaveWindowImage(HWND hWnd, LPCWSTR lpszFileName)
             image = widget->grab().toImage();
         }
     if (image.isNull()) {
-        auto window = Find(hWnd);
-        Guard guard(Lock());
-        image = window->backing.copy();
+        if (auto window = Find(hWnd))
+            image = CopyBacking(*window);
     }
     if (image.isNull() || !image.save(QString::fromWCharArray(lpszFileName))) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -50,11 +49,14 @@ COLORREF VnGetWindowPixel(HWND hWnd, int x, int y)
     if (!IsWindow(hWnd))
         return CLR_INVALID;
     Settle(hWnd);
-    Guard guard(Lock());
-    Window *window = FindLocked(hWnd);
-    if (!window || x < 0 || y < 0 || x >= window->backing.width() || y >= window->backing.height())
+    auto window = Find(hWnd);
+    if (!window)
         return CLR_INVALID;
-    const QRgb pixel = window->backing.pixel(x, y);
+    std::lock_guard<std::recursive_mutex> pixels(window->backing->Mutex());
+    const QImage &backing = window->backing->Image();
+    if (x < 0 || y < 0 || x >= backing.width() || y >= backing.height())
+        return CLR_INVALID;
+    const QRgb pixel = backing.pixel(x, y);
     return RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
@@ -82,10 +84,11 @@ bool ReadOwnWindows(int x, int y, COLORREF &colour)
         auto window = Find(hwnd);
         if (!window)
             return false;
-        Guard guard(Lock());
-        if (!window->backing.rect().contains(client.x, client.y))
+        std::lock_guard<std::recursive_mutex> pixels(window->backing->Mutex());
+        const QImage &backing = window->backing->Image();
+        if (!backing.rect().contains(client.x, client.y))
             return false;
-        pixel = window->backing.copy(client.x, client.y, 1, 1);
+        pixel = backing.copy(client.x, client.y, 1, 1);
     }
     if (pixel.isNull() || pixel.width() < 1)
         return false;
