@@ -24,6 +24,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 IMPLEMENT_SERIAL(CArtTextDo, CFilledDo, 10)
 
@@ -136,7 +137,7 @@ void CArtTextDo::Render(QuarnGDI::CRenderContextStack* pStack)
     if (pFrame->GetTransform().HasInverse())
         transparency->Transform(pFrame->GetTransform().GetInverse());
     QuarnGDI::CBrushSession brush(pStack, &GetFill(false, false), transparency.get());
-    QuarnGDI::CPenSession pen(pStack, &GetLineFill(), transparency.get(), GetLineStyle());
+    QuarnGDI::CPenSession pen(pStack, &GetLineFill(), transparency.get(), std::as_const(*this).GetLineStyle());
     CPlainTextRenderer renderer(pStack, pFrame->GetTransform());
     renderer.VisitColumn(*pFrame->GetColumn(0));
 }
@@ -265,11 +266,12 @@ void CArtTextDo::CalcBounds()
     const CRect text = pFrame->GetBBox();
     if (!text.IsRectEmpty())
         kind1.UnionRect(kind1, text);
-    if (GetLineStyle() && !GetLineStyle()->IsNone()) {
+    const QuarnGDI::CLineStyle* pLineStyle = std::as_const(*this).GetLineStyle();
+    if (pLineStyle && !pLineStyle->IsNone()) {
         Q2DOutline outline;
         GetOutline(&outline, 1);
         if (!outline.IsEmpty())
-            kind1.UnionRect(kind1, GetLineStyle()->GetBBox(outline));
+            kind1.UnionRect(kind1, pLineStyle->GetBBox(outline));
     }
     SetCachedBounds(1, kind1);
     CRect kind2 = kind1;

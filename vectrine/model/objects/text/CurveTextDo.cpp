@@ -28,6 +28,7 @@
 #include <Story/Layout.h>
 
 #include <cmath>
+#include <utility>
 
 IMPLEMENT_SERIAL(CCurveTextDo, CFilledDo, 10)
 
@@ -152,7 +153,7 @@ bool CCurveTextDo::SetLineStyle(const QuarnGDI::CLineStyle& style, unsigned long
 {
     const bool changed = CFilledDo::SetLineStyle(style, mask);
     if (!m_pathHidden)
-        m_pPathLineStyle.reset(GetLineStyle()->Clone());
+        m_pPathLineStyle.reset(std::as_const(*this).GetLineStyle()->Clone());
     return changed;
 }
 
@@ -212,7 +213,7 @@ void CCurveTextDo::Render(QuarnGDI::CRenderContextStack* pStack)
         return;
     {
         QuarnGDI::CBrushSession brush(pStack, &GetFill(false, false), &GetTransparency());
-        QuarnGDI::CPenSession pen(pStack, &GetLineFill(), &GetTransparency(), GetLineStyle());
+        QuarnGDI::CPenSession pen(pStack, &GetLineFill(), &GetTransparency(), std::as_const(*this).GetLineStyle());
         CTextRunRenderer renderer(pStack, m_transform);
         VisitRuns(renderer);
     }
@@ -623,7 +624,7 @@ void CCurveTextDo::Serialize(CArchive& ar)
         std::unique_ptr<QuarnGDI::CFill> transparency = readFill();
         if (schema == 16) {
             // Schema 16 kept the path's attributes as the object's own.
-            m_pPathLineStyle.reset(GetLineStyle()->Clone());
+            m_pPathLineStyle.reset(std::as_const(*this).GetLineStyle()->Clone());
             m_pPathLineFill.reset(GetLineFill().Clone());
             m_pPathTransparency.reset(GetTransparency().Clone());
             CFilledDo::SetLineStyle(*style, static_cast<unsigned long>(-1));
