@@ -5,10 +5,12 @@
 // values, and it drops every n-th frame when told to (counted, as a real
 // card counts what it could not deliver). Frame n carries n in its first
 // four bytes and in its media times, and is stamped n frame intervals from
-// the start of streaming; frames are paced by the wall clock.
+// the start of streaming; frames are paced by the wall clock. Its "Source"
+// page shows the picture controls, its pin's "Format" page the formats.
 #include "dshow/ClassRegistration.h"
 #include "CaptureCategory.h"
 #include "dshow/Filters.h"
+#include <dshow/DevicePages.h>
 #include <streams.h>
 #include <vnsysdevices.h>
 #include <dshow.h>
@@ -60,7 +62,8 @@ CMediaType MakeType(const Format &format, LONG width, LONG height, REFERENCE_TIM
 
 class SyntheticCamera;
 
-class CameraPin : public CSourceStream, public CaptureCategory, public IAMStreamConfig, public IAMDroppedFrames {
+class CameraPin : public CSourceStream, public CaptureCategory, public IAMStreamConfig, public IAMDroppedFrames,
+                  public ISpecifyPropertyPages {
 public:
     CameraPin(HRESULT *phr, SyntheticCamera *camera);
 
@@ -72,9 +75,10 @@ public:
         if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(static_cast<CaptureCategory *>(this)), ppv);
         if (riid == IID_IAMStreamConfig) return GetInterface(static_cast<IAMStreamConfig *>(this), ppv);
         if (riid == IID_IAMDroppedFrames) return GetInterface(static_cast<IAMDroppedFrames *>(this), ppv);
+        if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages *>(this), ppv);
         return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
     }
-
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID *pPages) override { return DevicePageList(CLSID_VnCaptureFormatPage, pPages); }
 
     // IAMStreamConfig
     HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE *pmt) override;
@@ -162,7 +166,8 @@ private:
     std::chrono::steady_clock::time_point m_started;
 };
 
-class SyntheticCamera : public CSource, public IAMVideoProcAmp, public IAMAnalogVideoDecoder, public ISyntheticCamera {
+class SyntheticCamera : public CSource, public IAMVideoProcAmp, public IAMAnalogVideoDecoder, public ISyntheticCamera,
+                        public ISpecifyPropertyPages {
 public:
     SyntheticCamera(LPUNKNOWN pUnk, HRESULT *phr) : CSource(L"Synthetic Camera", pUnk, CLSID_SyntheticCamera, phr)
     {
@@ -174,13 +179,16 @@ public:
         if (riid == IID_IAMVideoProcAmp) return GetInterface(static_cast<IAMVideoProcAmp *>(this), ppv);
         if (riid == IID_IAMAnalogVideoDecoder) return GetInterface(static_cast<IAMAnalogVideoDecoder *>(this), ppv);
         if (riid == IID_ISyntheticCamera) return GetInterface(static_cast<ISyntheticCamera *>(this), ppv);
+        if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages *>(this), ppv);
         return CSource::NonDelegatingQueryInterface(riid, ppv);
     }
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID *pPages) override { return DevicePageList(CLSID_VnCaptureSourcePage, pPages); }
 
     // IAMVideoProcAmp: brightness, contrast and saturation, 0 to 255.
     HRESULT STDMETHODCALLTYPE GetRange(LONG Property, LONG *pMin, LONG *pMax, LONG *pSteppingDelta, LONG *pDefault,
                                        LONG *pCapsFlags) override
     {
+        if (!pMin || !pMax || !pSteppingDelta || !pDefault || !pCapsFlags) return E_POINTER;
         if (Slot(Property) < 0) return E_INVALIDARG;
         *pMin = 0, *pMax = 255, *pSteppingDelta = 1, *pDefault = 128, *pCapsFlags = VideoProcAmp_Flags_Manual;
         return S_OK;
@@ -195,6 +203,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Get(LONG Property, LONG *lValue, LONG *Flags) override
     {
+        if (!lValue) return E_POINTER;
         const int slot = Slot(Property);
         if (slot < 0) return E_INVALIDARG;
         *lValue = m_amp[slot];

@@ -3,9 +3,12 @@
 // configuration and dropped-frame interfaces, and hands on the frames the
 // device delivers, stamped with the device's own times. The filter answers
 // for the device's picture controls, its analogue decoder and, when it has
-// inputs, a crossbar of them feeding its one decoder output.
+// inputs, a crossbar of them feeding its one decoder output. The filter's
+// "Source" page shows the picture controls, the pin's "Format" page its
+// formats.
 #include "dshow/ClassRegistration.h"
 #include "CaptureCategory.h"
+#include <dshow/DevicePages.h>
 #include <dshow/VideoCapture.h>
 #include <streams.h>
 #include <dshow.h>
@@ -71,7 +74,8 @@ struct QueuedFrame {
 
 class CaptureFilter;
 
-class CapturePin : public CSourceStream, public CaptureCategory, public IAMStreamConfig, public IAMDroppedFrames {
+class CapturePin : public CSourceStream, public CaptureCategory, public IAMStreamConfig, public IAMDroppedFrames,
+                   public ISpecifyPropertyPages {
 public:
     CapturePin(HRESULT *phr, CaptureFilter *filter, VideoCaptureDevice *device);
 
@@ -83,9 +87,10 @@ public:
         if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(static_cast<CaptureCategory *>(this)), ppv);
         if (riid == IID_IAMStreamConfig) return GetInterface(static_cast<IAMStreamConfig *>(this), ppv);
         if (riid == IID_IAMDroppedFrames) return GetInterface(static_cast<IAMDroppedFrames *>(this), ppv);
+        if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages *>(this), ppv);
         return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
     }
-
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID *pPages) override { return DevicePageList(CLSID_VnCaptureFormatPage, pPages); }
 
     // IAMStreamConfig
     HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE *pmt) override;
@@ -197,7 +202,8 @@ private:
     std::atomic<LONG> m_dropped { 0 }, m_delivered { 0 };
 };
 
-class CaptureFilter : public CSource, public IAMVideoProcAmp, public IAMAnalogVideoDecoder, public IAMCrossbar {
+class CaptureFilter : public CSource, public IAMVideoProcAmp, public IAMAnalogVideoDecoder, public IAMCrossbar,
+                      public ISpecifyPropertyPages {
 public:
     CaptureFilter(std::unique_ptr<VideoCaptureDevice> device, LPCWSTR name, HRESULT *phr)
         : CSource(name, nullptr, CLSID_VideoCaptureDevice, phr), m_device(std::move(device))
@@ -219,10 +225,14 @@ public:
         if (riid == IID_IAMAnalogVideoDecoder && !m_standards.empty())
             return GetInterface(static_cast<IAMAnalogVideoDecoder *>(this), ppv);
         if (riid == IID_IAMCrossbar && !m_inputs.empty()) return GetInterface(static_cast<IAMCrossbar *>(this), ppv);
+        if (riid == IID_ISpecifyPropertyPages && !m_controls.empty())
+            return GetInterface(static_cast<ISpecifyPropertyPages *>(this), ppv);
         return CSource::NonDelegatingQueryInterface(riid, ppv);
     }
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID *pPages) override { return DevicePageList(CLSID_VnCaptureSourcePage, pPages); }
 
-    // IAMVideoProcAmp: the controls the device has.
+    // IAMVideoProcAmp: the controls the device has, automatic where it can
+    // set them itself. A value set by hand ends the automatic setting.
     HRESULT STDMETHODCALLTYPE GetRange(LONG Property, LONG *pMin, LONG *pMax, LONG *pSteppingDelta, LONG *pDefault,
                                        LONG *pCapsFlags) override
     {
@@ -230,20 +240,30 @@ public:
         const CaptureControl *control = Control(Property);
         if (!control) return E_INVALIDARG;
         *pMin = control->minimum, *pMax = control->maximum, *pSteppingDelta = control->step;
-        *pDefault = control->defaultValue, *pCapsFlags = VideoProcAmp_Flags_Manual;
+        *pDefault = control->defaultValue;
+        *pCapsFlags = VideoProcAmp_Flags_Manual | (control->canAuto ? VideoProcAmp_Flags_Auto : 0);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Set(LONG Property, LONG lValue, LONG) override
+    HRESULT STDMETHODCALLTYPE Set(LONG Property, LONG lValue, LONG Flags) override
     {
-        if (!Control(Property)) return E_INVALIDARG;
+        const CaptureControl *control = Control(Property);
+        if (!control) return E_INVALIDARG;
+        if (Flags & VideoProcAmp_Flags_Auto) {
+            if (!control->canAuto) return E_INVALIDARG;
+            return m_device->SetControlAuto(Property, true) ? S_OK : E_FAIL;
+        }
+        if (control->canAuto && !m_device->SetControlAuto(Property, false)) return E_FAIL;
         return m_device->SetControl(Property, lValue) ? S_OK : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE Get(LONG Property, LONG *lValue, LONG *Flags) override
     {
         if (!lValue) return E_POINTER;
-        if (!Control(Property)) return E_INVALIDARG;
+        const CaptureControl *control = Control(Property);
+        if (!control) return E_INVALIDARG;
         if (!m_device->GetControl(Property, lValue)) return E_FAIL;
-        if (Flags) *Flags = VideoProcAmp_Flags_Manual;
+        bool automatic = false;
+        if (control->canAuto && !m_device->GetControlAuto(Property, &automatic)) automatic = false;
+        if (Flags) *Flags = automatic ? VideoProcAmp_Flags_Auto : VideoProcAmp_Flags_Manual;
         return S_OK;
     }
 
