@@ -23,6 +23,18 @@ private:
     ClassRegistration *m_next { nullptr };
 };
 
+// A CUnknown-derived object just made (null when out of memory), with what
+// its construction answered, handed out as riid; one that failed to be made
+// goes again.
+template <class T> HRESULT HandOut(T *object, HRESULT hr, REFIID riid, void **ppv)
+{
+    if (!object) return E_OUTOFMEMORY;
+    object->NonDelegatingAddRef();
+    if (SUCCEEDED(hr)) hr = object->NonDelegatingQueryInterface(riid, ppv);
+    object->NonDelegatingRelease();
+    return hr;
+}
+
 // A new object of a CUnknown-derived class (made with (name, owner, &hr))
 // handed out as riid.
 template <class T> HRESULT CreateUnknown(REFIID riid, void **ppv)
@@ -31,15 +43,7 @@ template <class T> HRESULT CreateUnknown(REFIID riid, void **ppv)
     *ppv = nullptr;
     HRESULT hr = S_OK;
     T *object = new (std::nothrow) T(nullptr, &hr);
-    if (!object) return E_OUTOFMEMORY;
-    if (FAILED(hr)) {
-        delete object;
-        return hr;
-    }
-    object->NonDelegatingAddRef();
-    hr = object->NonDelegatingQueryInterface(riid, ppv);
-    object->NonDelegatingRelease();
-    return hr;
+    return HandOut(object, hr, riid, ppv);
 }
 
 } // namespace vn::dshow

@@ -509,11 +509,7 @@ HRESULT CreateVideoCaptureFilter(std::unique_ptr<VideoCaptureDevice> device, LPC
     if (!device) return E_FAIL;
     HRESULT hr = S_OK;
     auto *filter = new (std::nothrow) CaptureFilter(std::move(device), name ? name : L"Video Capture", &hr);
-    if (!filter) return E_OUTOFMEMORY;
-    filter->NonDelegatingAddRef();
-    if (SUCCEEDED(hr)) hr = filter->NonDelegatingQueryInterface(riid, ppv);
-    filter->NonDelegatingRelease();
-    return hr;
+    return HandOut(filter, hr, riid, ppv);
 }
 
 } // namespace vn::dshow
