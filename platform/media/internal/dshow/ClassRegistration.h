@@ -2,6 +2,7 @@
 // function that makes a new object and answers the asked interface.
 #pragma once
 #include <objbase.h>
+#include <memory>
 #include <new>
 
 namespace vn::dshow {
@@ -33,6 +34,19 @@ template <class T> HRESULT HandOut(T *object, HRESULT hr, REFIID riid, void **pp
     if (SUCCEEDED(hr)) hr = object->NonDelegatingQueryInterface(riid, ppv);
     object->NonDelegatingRelease();
     return hr;
+}
+
+// A new filter over a device (made with (device, name, &hr)) handed out as
+// riid; E_FAIL without a device.
+template <class Filter, class Device>
+HRESULT CreateDeviceFilter(std::unique_ptr<Device> device, LPCWSTR name, REFIID riid, void **ppv)
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!device) return E_FAIL;
+    HRESULT hr = S_OK;
+    Filter *filter = new (std::nothrow) Filter(std::move(device), name, &hr);
+    return HandOut(filter, hr, riid, ppv);
 }
 
 // A new object of a CUnknown-derived class (made with (name, owner, &hr))

@@ -141,12 +141,7 @@ private:
 
 HRESULT CreateAudioCaptureFilter(std::unique_ptr<AudioCaptureDevice> device, LPCWSTR name, REFIID riid, void **ppv)
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!device) return E_FAIL;
-    HRESULT hr = S_OK;
-    auto *filter = new (std::nothrow) AudioCaptureFilter(std::move(device), name ? name : L"Audio Capture", &hr);
-    return HandOut(filter, hr, riid, ppv);
+    return CreateDeviceFilter<AudioCaptureFilter>(std::move(device), name ? name : L"Audio Capture", riid, ppv);
 }
 
 } // namespace vn::dshow
