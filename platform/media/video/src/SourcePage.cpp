@@ -9,6 +9,7 @@
 #include <dshow/DevicePages.h>
 #include <commctrl.h>
 #include <dshow.h>
+#include <algorithm>
 #include <string>
 
 namespace vn::media {

@@ -16,6 +16,7 @@
 #include <olectl.h>
 #include <prsht.h>
 #include <vnpropframe.h>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
