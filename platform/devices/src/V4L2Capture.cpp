@@ -121,17 +121,17 @@ v4l2_std_id KernelBits(LONG analog)
 struct ControlId {
     __u32 cid;
     LONG property;
-    __u32 autoCid = 0;
+    __u32 autoCid;
 };
 const ControlId kControls[] = {
     { V4L2_CID_BRIGHTNESS, VideoProcAmp_Brightness, V4L2_CID_AUTOBRIGHTNESS },
-    { V4L2_CID_CONTRAST, VideoProcAmp_Contrast },
+    { V4L2_CID_CONTRAST, VideoProcAmp_Contrast, 0 },
     { V4L2_CID_HUE, VideoProcAmp_Hue, V4L2_CID_HUE_AUTO },
-    { V4L2_CID_SATURATION, VideoProcAmp_Saturation },
-    { V4L2_CID_SHARPNESS, VideoProcAmp_Sharpness },
-    { V4L2_CID_GAMMA, VideoProcAmp_Gamma },
+    { V4L2_CID_SATURATION, VideoProcAmp_Saturation, 0 },
+    { V4L2_CID_SHARPNESS, VideoProcAmp_Sharpness, 0 },
+    { V4L2_CID_GAMMA, VideoProcAmp_Gamma, 0 },
     { V4L2_CID_WHITE_BALANCE_TEMPERATURE, VideoProcAmp_WhiteBalance, V4L2_CID_AUTO_WHITE_BALANCE },
-    { V4L2_CID_BACKLIGHT_COMPENSATION, VideoProcAmp_BacklightCompensation },
+    { V4L2_CID_BACKLIGHT_COMPENSATION, VideoProcAmp_BacklightCompensation, 0 },
     { V4L2_CID_GAIN, VideoProcAmp_Gain, V4L2_CID_AUTOGAIN },
 };
 

@@ -5,6 +5,7 @@
 // refuses keeps the frame open. The site a page is given knows its tab.
 #include "com/PropertyFrameWindow.h"
 #include <commctrl.h>
+#include <objbase.h>
 #include <prsht.h>
 #include <vnpropframe.h>
 #include <windows.h>
@@ -18,7 +19,7 @@ namespace {
 
 std::atomic<VN_PROPERTYFRAME_ANSWER> g_answer { nullptr };
 
-class TabSite : public IPropertyPageSite {
+class TabSite final : public IPropertyPageSite {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
     {
