@@ -11,43 +11,10 @@
 
 namespace {
 
-// Lives on the frame's stack for the frame's call: its references are the
-// pages', given back before the call returns.
-class FrameSite : public IPropertyPageSite {
+class FrameSite final : public oleimpl::FramePageSite {
 public:
-    explicit FrameSite(LCID lcid) : m_lcid(lcid) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IPropertyPageSite) return E_NOINTERFACE;
-        *ppv = static_cast<IPropertyPageSite *>(this);
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE OnStatusChange(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetLocaleID(LCID *pLocaleID) override
-    {
-        if (!pLocaleID) return E_POINTER;
-        *pLocaleID = m_lcid;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPageContainer(IUnknown **ppUnk) override
-    {
-        if (ppUnk) *ppUnk = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG *) override { return S_FALSE; }
-
-private:
-    LCID m_lcid;
+    using FramePageSite::FramePageSite;
 };
-
-} // namespace
-
-namespace {
 
 VN_PROPERTYFRAME_WINDOW FrameWindow()
 {

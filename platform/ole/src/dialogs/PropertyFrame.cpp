@@ -19,41 +19,18 @@ namespace {
 
 std::atomic<VN_PROPERTYFRAME_ANSWER> g_answer { nullptr };
 
-class TabSite final : public IPropertyPageSite {
+// The site of a page in a tab: a change the page reports enables Apply.
+class TabSite final : public oleimpl::FramePageSite {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IPropertyPageSite) return E_NOINTERFACE;
-        *ppv = static_cast<IPropertyPageSite *>(this);
-        return S_OK;
-    }
-    // Lives on the frame's stack; the pages give their references back before it goes.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE OnStatusChange(DWORD dwFlags) override
     {
         if ((dwFlags & PROPPAGESTATUS_DIRTY) && tab && IsWindow(tab))
             (void)PropSheet_Changed(GetParent(tab), tab);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetLocaleID(LCID *pLocaleID) override
-    {
-        if (!pLocaleID) return E_POINTER;
-        *pLocaleID = lcid;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPageContainer(IUnknown **ppUnk) override
-    {
-        if (ppUnk) *ppUnk = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG *) override { return S_FALSE; }
 
     IPropertyPage *page { nullptr };
     HWND tab { nullptr };
-    LCID lcid { 0 };
     bool active { false };
 };
 
@@ -135,7 +112,7 @@ extern "C" HRESULT VnPropertyFrameWindow(HWND hwndOwner, LPCOLESTR lpszCaption, 
         CoTaskMemFree(info.pszHelpFile);
         templates.push_back(TabTemplate(short(MulDiv(info.size.cx, 4, baseX)), short(MulDiv(info.size.cy, 8, baseY))));
         sites[i].page = ppPages[i];
-        sites[i].lcid = lcid;
+        sites[i].m_lcid = lcid;
         PROPSHEETPAGEW tab {};
         tab.dwSize = sizeof tab;
         tab.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
