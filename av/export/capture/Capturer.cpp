@@ -12,6 +12,8 @@
 #include "export/options/GraphOptionIds.h"
 
 #include <new>
+#include <ocidl.h>
+#include <olectl.h>
 
 namespace QuarnAV {
 
@@ -56,7 +58,47 @@ CString TextOption(const CGraphOptions* options, const GUID& id)
     return value;
 }
 
+// The page list of the object, when it names at least one page.
+bool GetPages(IUnknown* object, CAUUID& pages)
+{
+    pages = CAUUID {};
+    CComPtr<ISpecifyPropertyPages> specify;
+    if (!object || FAILED(object->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))))
+        return false;
+    if (SUCCEEDED(specify->GetPages(&pages)) && pages.cElems > 0)
+        return true;
+    ::CoTaskMemFree(pages.pElems);
+    pages = CAUUID {};
+    return false;
+}
+
 } // namespace
+
+void CDShowCapturer::ShowDeviceProperties(bool video, bool pin, HWND owner)
+{
+    if (SUCCEEDED(m_graph->CreateCaptureDevices())) {
+        IUnknown* object = pin ? static_cast<IUnknown*>(video ? m_videoPin.p : m_audioPin.p)
+                               : static_cast<IUnknown*>(video ? m_videoFilter.p : m_audioFilter.p);
+        CAUUID pages {};
+        if (GetPages(object, pages)) {
+            ::OleCreatePropertyFrame(owner, 0, 0, L"Capture Device", 1, &object, pages.cElems, pages.pElems,
+                                     ::GetUserDefaultLCID(), 0, nullptr);
+            ::CoTaskMemFree(pages.pElems);
+        }
+    }
+    Uninitialise(false);
+}
+
+bool CDShowCapturer::CanShowDeviceProperties(bool video, bool pin)
+{
+    IUnknown* object = pin ? static_cast<IUnknown*>(video ? m_videoPin.p : m_audioPin.p)
+                           : static_cast<IUnknown*>(video ? m_videoFilter.p : m_audioFilter.p);
+    CAUUID pages {};
+    if (!GetPages(object, pages))
+        return false;
+    ::CoTaskMemFree(pages.pElems);
+    return true;
+}
 
 CDShowCapturer::CDShowCapturer(CCaptureManager* manager) : CCapturer(manager)
 {

@@ -80,6 +80,12 @@ public:
     void EndShotDetection(bool succeeded, const CString& fileName) override;
     void GetReady() override;
     void ReleaseWriter(bool keepSources) override;
+    // The device's own pages (the capture pin's with pin, else the filter's)
+    // in a property frame, over capture filters made for the purpose and
+    // destroyed after; the graph must not be built.
+    void ShowDeviceProperties(bool video, bool pin, HWND owner) override;
+    // Asks the filter and pin of the built graph: false without one.
+    bool CanShowDeviceProperties(bool video, bool pin) override;
 
     void SetVideoCapture(IBaseFilter* filter, IPin* pin);
     void SetAudioCapture(IBaseFilter* filter, IPin* pin);

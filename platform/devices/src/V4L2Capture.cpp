@@ -116,20 +116,23 @@ v4l2_std_id KernelBits(LONG analog)
     return id;
 }
 
+// A control and, where the kernel has one, the boolean control that lets
+// the device set it by itself.
 struct ControlId {
     __u32 cid;
     LONG property;
+    __u32 autoCid;
 };
 const ControlId kControls[] = {
-    { V4L2_CID_BRIGHTNESS, VideoProcAmp_Brightness },
-    { V4L2_CID_CONTRAST, VideoProcAmp_Contrast },
-    { V4L2_CID_HUE, VideoProcAmp_Hue },
-    { V4L2_CID_SATURATION, VideoProcAmp_Saturation },
-    { V4L2_CID_SHARPNESS, VideoProcAmp_Sharpness },
-    { V4L2_CID_GAMMA, VideoProcAmp_Gamma },
-    { V4L2_CID_WHITE_BALANCE_TEMPERATURE, VideoProcAmp_WhiteBalance },
-    { V4L2_CID_BACKLIGHT_COMPENSATION, VideoProcAmp_BacklightCompensation },
-    { V4L2_CID_GAIN, VideoProcAmp_Gain },
+    { V4L2_CID_BRIGHTNESS, VideoProcAmp_Brightness, V4L2_CID_AUTOBRIGHTNESS },
+    { V4L2_CID_CONTRAST, VideoProcAmp_Contrast, 0 },
+    { V4L2_CID_HUE, VideoProcAmp_Hue, V4L2_CID_HUE_AUTO },
+    { V4L2_CID_SATURATION, VideoProcAmp_Saturation, 0 },
+    { V4L2_CID_SHARPNESS, VideoProcAmp_Sharpness, 0 },
+    { V4L2_CID_GAMMA, VideoProcAmp_Gamma, 0 },
+    { V4L2_CID_WHITE_BALANCE_TEMPERATURE, VideoProcAmp_WhiteBalance, V4L2_CID_AUTO_WHITE_BALANCE },
+    { V4L2_CID_BACKLIGHT_COMPENSATION, VideoProcAmp_BacklightCompensation, 0 },
+    { V4L2_CID_GAIN, VideoProcAmp_Gain, V4L2_CID_AUTOGAIN },
 };
 
 // A fixed-size text field of the kernel's, not always terminated.
@@ -338,6 +341,24 @@ public:
         return Ioctl(VIDIOC_S_CTRL, &control) == 0;
     }
 
+    bool GetControlAuto(LONG property, bool *automatic) override
+    {
+        const ControlId *c = FindControl(property);
+        if (!c || !automatic || !HasAuto(*c)) return false;
+        v4l2_control control { c->autoCid, 0 };
+        if (Ioctl(VIDIOC_G_CTRL, &control) != 0) return false;
+        *automatic = control.value != 0;
+        return true;
+    }
+
+    bool SetControlAuto(LONG property, bool automatic) override
+    {
+        const ControlId *c = FindControl(property);
+        if (!c || !HasAuto(*c)) return false;
+        v4l2_control control { c->autoCid, automatic ? 1 : 0 };
+        return Ioctl(VIDIOC_S_CTRL, &control) == 0;
+    }
+
     bool Start(std::function<void(const CaptureFrame &)> deliver) override
     {
         Stop();
@@ -426,7 +447,17 @@ private:
         out->maximum = query.maximum;
         out->step = query.step > 0 ? query.step : 1;
         out->defaultValue = std::clamp(query.default_value, query.minimum, query.maximum);
+        out->canAuto = HasAuto(c);
         return true;
+    }
+
+    bool HasAuto(const ControlId &c)
+    {
+        if (!c.autoCid) return false;
+        v4l2_queryctrl query {};
+        query.id = c.autoCid;
+        return Ioctl(VIDIOC_QUERYCTRL, &query) == 0 && !(query.flags & V4L2_CTRL_FLAG_DISABLED)
+               && query.type == V4L2_CTRL_TYPE_BOOLEAN;
     }
 
     bool Take(const v4l2_format &fmt)

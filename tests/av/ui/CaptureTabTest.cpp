@@ -21,7 +21,9 @@
 #include <TestSupport/TempFolder.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <prsht.h>
 #include <vnpath.h>
+#include <vnpropframe.h>
 #include <vnsysdevices.h>
 #include <windows.h>
 
@@ -457,6 +459,56 @@ TEST_F(CaptureSheet, ALowDiskStopWhileStandingByLeavesNothingStopping)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(m_tab.OnKillActive());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// The device pages' buttons: enabled when the device has pages (the camera
+// has Source and Format pages, the microphone none); "Source..." shows the
+// camera's own page in the property frame while the preview is down, and the
+// preview comes back after.
+constexpr UINT kSourceButton = 1042, kFormatButton = 1043;
+std::wstring g_frameCaption, g_frameTab;
+bool g_previewingUnderFrame = true;
+CCaptureManager* g_frameManager = nullptr;
+
+TEST_F(CaptureSheet, TheDevicePageButtonsFollowTheDeviceAndShowItsPages)
+{
+    CCaptureOptionPages* pages = m_tab.GetCurrentOptionPages();
+    ASSERT_NE(pages, nullptr);
+    m_tab.GetPagesUI().SelectPage(5);
+    m_tab.GetPagesUI().SelectPage(1);
+    pages->UpdateControls();
+    auto enabled = [&](UINT page, UINT id) {
+        return pages->GetPageFromPageID(page)->GetDlgItem(id)->IsWindowEnabled() != FALSE;
+    };
+    EXPECT_TRUE(enabled(1, kSourceButton));
+    EXPECT_TRUE(enabled(1, kFormatButton));
+    EXPECT_FALSE(enabled(5, kSourceButton));
+    EXPECT_FALSE(enabled(5, kFormatButton));
+
+    g_frameCaption.clear();
+    g_frameManager = Manager();
+    VnSetPropertyFrameAnswer([](HWND frame) {
+        wchar_t text[128] {};
+        GetWindowTextW(frame, text, 128);
+        g_frameCaption = text;
+        TCITEMW item {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        SendMessageW(PropSheet_GetTabControl(frame), TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        g_frameTab = text;
+        g_previewingUnderFrame = g_frameManager->IsPreviewing();
+        return IDOK;
+    });
+    CWnd* video = pages->GetPageFromPageID(1);
+    video->SendMessage(WM_COMMAND, MAKEWPARAM(kSourceButton, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(video->GetDlgItem(kSourceButton)->GetSafeHwnd()));
+    EXPECT_TRUE(PumpUntil([] { return !g_frameCaption.empty(); }, 5000));
+    VnSetPropertyFrameAnswer(nullptr);
+    EXPECT_EQ(g_frameCaption, L"Capture Device Properties");
+    EXPECT_EQ(g_frameTab, L"Source");
+    EXPECT_FALSE(g_previewingUnderFrame);
+    EXPECT_TRUE(PumpUntil([this] { return Manager()->IsPreviewing(); }, 5000)) << "the preview comes back";
 }
 
 TEST_F(CaptureSheet, UnpluggingTheCameraIsReportedAndThePreviewComesBackWithoutIt)

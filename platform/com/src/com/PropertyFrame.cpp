@@ -1,6 +1,9 @@
-// The property frame. This system's pages are dialogs of their own: the
-// frame shows them one after the other, each modal, and applies what the
-// user left changed. The site it gives a page answers the frame's locale.
+// The property frame. Pages that ask for an area are shown as the tabs of
+// one frame window, which the OLE library draws (this library shows no
+// windows); a page that asks for none is a dialog of its own, shown modally
+// in turn and applied when the user left it changed. The site given to such
+// a page answers the frame's locale.
+#include "com/PropertyFrameWindow.h"
 #include <objbase.h>
 #include <olectl.h>
 
@@ -8,44 +11,37 @@
 
 namespace {
 
-// Lives on the frame's stack for the frame's call: its references are the
-// pages', given back before the call returns.
-class FrameSite : public IPropertyPageSite {
+class FrameSite final : public oleimpl::FramePageSite {
 public:
-    explicit FrameSite(LCID lcid) : m_lcid(lcid) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IPropertyPageSite) return E_NOINTERFACE;
-        *ppv = static_cast<IPropertyPageSite *>(this);
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE OnStatusChange(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetLocaleID(LCID *pLocaleID) override
-    {
-        if (!pLocaleID) return E_POINTER;
-        *pLocaleID = m_lcid;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPageContainer(IUnknown **ppUnk) override
-    {
-        if (ppUnk) *ppUnk = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG *) override { return S_FALSE; }
-
-private:
-    LCID m_lcid;
+    using FramePageSite::FramePageSite;
 };
+
+VN_PROPERTYFRAME_WINDOW FrameWindow()
+{
+    static const VN_PROPERTYFRAME_WINDOW window = [] {
+        HMODULE module = LoadLibraryW(L"platform_ole.dll");
+        return module ? reinterpret_cast<VN_PROPERTYFRAME_WINDOW>(
+                            reinterpret_cast<void *>(GetProcAddress(module, VN_PROPERTYFRAME_WINDOW_NAME)))
+                      : nullptr;
+    }();
+    return window;
+}
+
+bool HasArea(IPropertyPage *page)
+{
+    PROPPAGEINFO info {};
+    info.cb = sizeof info;
+    if (FAILED(page->GetPageInfo(&info))) return false;
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+    return info.size.cx > 0 && info.size.cy > 0;
+}
 
 } // namespace
 
-STDAPI OleCreatePropertyFrame(HWND hwndOwner, UINT, UINT, LPCOLESTR, ULONG cObjects, LPUNKNOWN *ppUnk, ULONG cPages,
-                              LPCLSID pPageClsID, LCID lcid, DWORD, LPVOID)
+STDAPI OleCreatePropertyFrame(HWND hwndOwner, UINT, UINT, LPCOLESTR lpszCaption, ULONG cObjects, LPUNKNOWN *ppUnk,
+                              ULONG cPages, LPCLSID pPageClsID, LCID lcid, DWORD, LPVOID)
 {
     if ((cObjects && !ppUnk) || (cPages && !pPageClsID)) return E_POINTER;
     std::vector<IPropertyPage *> pages;
@@ -59,15 +55,25 @@ STDAPI OleCreatePropertyFrame(HWND hwndOwner, UINT, UINT, LPCOLESTR, ULONG cObje
     if (SUCCEEDED(hr)) {
         FrameSite site(lcid);
         RECT area {};
+        std::vector<IPropertyPage *> framed;
         for (IPropertyPage *page : pages) {
+            if (FAILED(page->SetObjects(cObjects, ppUnk))) continue;
+            if (HasArea(page)) {
+                framed.push_back(page);
+                continue;
+            }
             page->SetPageSite(&site);
-            if (SUCCEEDED(page->SetObjects(cObjects, ppUnk)) && SUCCEEDED(page->Activate(hwndOwner, &area, TRUE))) {
+            if (SUCCEEDED(page->Activate(hwndOwner, &area, TRUE))) {
                 if (page->IsPageDirty() == S_OK) page->Apply();
                 page->Deactivate();
             }
-            page->SetObjects(0, nullptr);
             page->SetPageSite(nullptr);
         }
+        if (!framed.empty()) {
+            const VN_PROPERTYFRAME_WINDOW window = FrameWindow();
+            hr = window ? window(hwndOwner, lpszCaption, ULONG(framed.size()), framed.data(), lcid) : E_FAIL;
+        }
+        for (IPropertyPage *page : pages) page->SetObjects(0, nullptr);
     }
     for (IPropertyPage *page : pages) page->Release();
     return hr;

@@ -2,6 +2,7 @@
 // function that makes a new object and answers the asked interface.
 #pragma once
 #include <objbase.h>
+#include <memory>
 #include <new>
 
 namespace vn::dshow {
@@ -23,6 +24,31 @@ private:
     ClassRegistration *m_next { nullptr };
 };
 
+// A CUnknown-derived object just made (null when out of memory), with what
+// its construction answered, handed out as riid; one that failed to be made
+// goes again.
+template <class T> HRESULT HandOut(T *object, HRESULT hr, REFIID riid, void **ppv)
+{
+    if (!object) return E_OUTOFMEMORY;
+    object->NonDelegatingAddRef();
+    if (SUCCEEDED(hr)) hr = object->NonDelegatingQueryInterface(riid, ppv);
+    object->NonDelegatingRelease();
+    return hr;
+}
+
+// A new filter over a device (made with (device, name, &hr)) handed out as
+// riid; E_FAIL without a device.
+template <class Filter, class Device>
+HRESULT CreateDeviceFilter(std::unique_ptr<Device> device, LPCWSTR name, REFIID riid, void **ppv)
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!device) return E_FAIL;
+    HRESULT hr = S_OK;
+    Filter *filter = new (std::nothrow) Filter(std::move(device), name, &hr);
+    return HandOut(filter, hr, riid, ppv);
+}
+
 // A new object of a CUnknown-derived class (made with (name, owner, &hr))
 // handed out as riid.
 template <class T> HRESULT CreateUnknown(REFIID riid, void **ppv)
@@ -31,15 +57,7 @@ template <class T> HRESULT CreateUnknown(REFIID riid, void **ppv)
     *ppv = nullptr;
     HRESULT hr = S_OK;
     T *object = new (std::nothrow) T(nullptr, &hr);
-    if (!object) return E_OUTOFMEMORY;
-    if (FAILED(hr)) {
-        delete object;
-        return hr;
-    }
-    object->NonDelegatingAddRef();
-    hr = object->NonDelegatingQueryInterface(riid, ppv);
-    object->NonDelegatingRelease();
-    return hr;
+    return HandOut(object, hr, riid, ppv);
 }
 
 } // namespace vn::dshow

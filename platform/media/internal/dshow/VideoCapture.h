@@ -39,10 +39,12 @@ struct CaptureInput {
     LONG physicalType = 0;
 };
 
-// A picture control: its VideoProcAmp_ property and range.
+// A picture control: its VideoProcAmp_ property and range; canAuto when the
+// device can also set it by itself.
 struct CaptureControl {
     LONG property = 0;
     LONG minimum = 0, maximum = 0, step = 1, defaultValue = 0;
+    bool canAuto = false;
 };
 
 // The format the device agreed to: the size may differ from the one asked
@@ -85,6 +87,9 @@ public:
     virtual std::vector<CaptureControl> Controls() = 0;
     virtual bool GetControl(LONG property, LONG *value) = 0;
     virtual bool SetControl(LONG property, LONG value) = 0;
+    // Whether the device sets the control itself (only for those that can).
+    virtual bool GetControlAuto(LONG /*property*/, bool * /*automatic*/) { return false; }
+    virtual bool SetControlAuto(LONG /*property*/, bool /*automatic*/) { return false; }
 
     // Starts streaming; deliver is called on the device's own thread for each
     // whole frame until Stop. False when the device refused to stream.

@@ -4,6 +4,7 @@
 // them through VnSetQuickTimeDialogAnswer.
 #include <ImageCompression.h>
 #include <Sound.h>
+#include "DialogTemplate.h"
 #include <vnquicktime.h>
 #include <vnquicktimedialogs.h>
 #include <algorithm>
@@ -14,45 +15,10 @@
 #include <atomic>
 
 namespace {
+using TemplateWords = vn::media::DialogTemplate;
 std::atomic<VN_QTDIALOG_ANSWER> g_answer{nullptr};
 
 enum : int { IDC_QUALITY = 101, IDC_HEADER_FIRST = 201, IDC_MONO = 301, IDC_STEREO = 302, IDC_RATE = 303 };
-
-// A dialog template in the binary form the dialog manager reads.
-class TemplateWords {
-public:
-    TemplateWords(short cx, short cy, const std::wstring &caption)
-    {
-        Dword(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT);
-        Dword(0);
-        m_words.insert(m_words.end(), {0, 0, 0, WORD(cx), WORD(cy), 0, 0});
-        Text(caption);
-        m_words.push_back(8);
-        Text(L"MS Shell Dlg");
-    }
-    void Add(WORD cls, DWORD style, short x, short y, short cx, short cy, int id, const std::wstring &text)
-    {
-        if (m_words.size() % 2)
-            m_words.push_back(0);
-        Dword(style | WS_CHILD | WS_VISIBLE);
-        Dword(0);
-        m_words.insert(m_words.end(), {WORD(x), WORD(y), WORD(cx), WORD(cy), WORD(id), 0xFFFF, cls});
-        Text(text);
-        m_words.push_back(0);
-        ++m_words[4];
-    }
-    const void *Data() const { return m_words.data(); }
-private:
-    void Dword(DWORD v) { m_words.insert(m_words.end(), {WORD(v & 0xFFFF), WORD(v >> 16)}); }
-    void Text(const std::wstring &text)
-    {
-        for (char16_t unit : VnWideToUtf16(text))
-            if (unit)
-                m_words.push_back(unit);
-        m_words.push_back(0);
-    }
-    std::vector<WORD> m_words;
-};
 
 enum class Kind { Quality, Export, Sound };
 

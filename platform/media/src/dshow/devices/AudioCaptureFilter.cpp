@@ -20,23 +20,14 @@ namespace {
 constexpr int kReadWaitMs = 20;
 
 // An input of the card: never connected, it carries the input's mixer.
-class InputLinePin : public CBaseInputPin, public IAMAudioInputMixer {
+class InputLinePin : public AudioLinePin {
 public:
     InputLinePin(CBaseFilter *filter, CCritSec *lock, HRESULT *phr, AudioCaptureDevice *device, int line,
                  const AudioCaptureLine &info)
-        : CBaseInputPin(L"Input line", filter, lock, phr, info.name.c_str()), m_device(device), m_line(line),
+        : AudioLinePin(L"Input line", filter, lock, phr, info.name.c_str()), m_device(device), m_line(line),
           m_hasLevel(info.hasLevel)
     {
     }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return CBaseInputPin::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return CBaseInputPin::Release(); }
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
-    {
-        if (riid == IID_IAMAudioInputMixer) return GetInterface(static_cast<IAMAudioInputMixer *>(this), ppv);
-        return CBaseInputPin::NonDelegatingQueryInterface(riid, ppv);
-    }
-    HRESULT CheckMediaType(const CMediaType *) override { return S_FALSE; }
 
     HRESULT STDMETHODCALLTYPE put_Enable(BOOL enable) override
     {
@@ -124,10 +115,10 @@ private:
     AudioCaptureDevice *m_device;
 };
 
-class AudioCaptureFilter : public CSource {
+class AudioCaptureFilter : public AudioLineSource<InputLinePin> {
 public:
     AudioCaptureFilter(std::unique_ptr<AudioCaptureDevice> device, LPCWSTR name, HRESULT *phr)
-        : CSource(name, nullptr, CLSID_AudioCaptureDevice, phr), m_device(std::move(device))
+        : AudioLineSource(name, nullptr, CLSID_AudioCaptureDevice, phr), m_device(std::move(device))
     {
         m_pin = new DeviceCapturePin(phr, this, m_device.get());
         const std::vector<AudioCaptureLine> lines = m_device->Lines();
@@ -140,35 +131,17 @@ public:
         delete m_pin;
         m_lines.clear();
     }
-    int GetPinCount() override { return CSource::GetPinCount() + int(m_lines.size()); }
-    CBasePin *GetPin(int n) override
-    {
-        const int outputs = CSource::GetPinCount();
-        if (n < outputs) return CSource::GetPin(n);
-        n -= outputs;
-        return n >= 0 && n < int(m_lines.size()) ? m_lines[size_t(n)].get() : nullptr;
-    }
 
 private:
     std::unique_ptr<AudioCaptureDevice> m_device;
     DeviceCapturePin *m_pin;
-    std::vector<std::unique_ptr<InputLinePin>> m_lines;
 };
 
 } // namespace
 
 HRESULT CreateAudioCaptureFilter(std::unique_ptr<AudioCaptureDevice> device, LPCWSTR name, REFIID riid, void **ppv)
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!device) return E_FAIL;
-    HRESULT hr = S_OK;
-    auto *filter = new (std::nothrow) AudioCaptureFilter(std::move(device), name ? name : L"Audio Capture", &hr);
-    if (!filter) return E_OUTOFMEMORY;
-    filter->NonDelegatingAddRef();
-    if (SUCCEEDED(hr)) hr = filter->NonDelegatingQueryInterface(riid, ppv);
-    filter->NonDelegatingRelease();
-    return hr;
+    return CreateDeviceFilter<AudioCaptureFilter>(std::move(device), name ? name : L"Audio Capture", riid, ppv);
 }
 
 } // namespace vn::dshow

@@ -3,13 +3,16 @@
 // the pin connects; buffers suggested through IAMBufferNegotiation, else ten
 // of 40 ms, whole sample frames and never empty; samples stamped by the count
 // of sample frames recorded since the pin's thread started. What fills the
-// buffers is the deriving pin's.
+// buffers is the deriving pin's. Beside it, the base of the card's input
+// line pins and the source that lists them after its outputs.
 #pragma once
 
 #include "CaptureCategory.h"
 #include <dshow/AudioCapture.h>
 #include <streams.h>
 #include <dshow.h>
+#include <memory>
+#include <vector>
 
 namespace vn::dshow {
 
@@ -63,6 +66,43 @@ private:
     WAVEFORMATEX m_wave {};
     ALLOCATOR_PROPERTIES m_suggested { -1, -1, -1, -1 };
     LONGLONG m_sample = 0;
+};
+
+// An input line of a sound card: a pin that is never connected (it takes no
+// type) and carries the line's mixer, which the deriving pin answers.
+class AudioLinePin : public CBaseInputPin, public IAMAudioInputMixer {
+public:
+    AudioLinePin(LPCTSTR objectName, CBaseFilter *filter, CCritSec *lock, HRESULT *phr, LPCWSTR name)
+        : CBaseInputPin(objectName, filter, lock, phr, name)
+    {
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return CBaseInputPin::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return CBaseInputPin::Release(); }
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
+    {
+        if (riid == IID_IAMAudioInputMixer) return GetInterface(static_cast<IAMAudioInputMixer *>(this), ppv);
+        return CBaseInputPin::NonDelegatingQueryInterface(riid, ppv);
+    }
+    HRESULT CheckMediaType(const CMediaType *) override { return S_FALSE; }
+};
+
+// A sound capture source's pins: its outputs, then its input lines.
+template <class Line> class AudioLineSource : public CSource {
+public:
+    using CSource::CSource;
+    int GetPinCount() override { return CSource::GetPinCount() + int(m_lines.size()); }
+    CBasePin *GetPin(int n) override
+    {
+        const int outputs = CSource::GetPinCount();
+        if (n < outputs) return CSource::GetPin(n);
+        n -= outputs;
+        return n >= 0 && n < int(m_lines.size()) ? m_lines[size_t(n)].get() : nullptr;
+    }
+
+protected:
+    std::vector<std::unique_ptr<Line>> m_lines;
 };
 
 } // namespace vn::dshow

@@ -5,10 +5,12 @@
 // values, and it drops every n-th frame when told to (counted, as a real
 // card counts what it could not deliver). Frame n carries n in its first
 // four bytes and in its media times, and is stamped n frame intervals from
-// the start of streaming; frames are paced by the wall clock.
+// the start of streaming; frames are paced by the wall clock. Its "Source"
+// page shows the picture controls, its pin's "Format" page the formats.
 #include "dshow/ClassRegistration.h"
-#include "CaptureCategory.h"
+#include "VideoCapturePin.h"
 #include "dshow/Filters.h"
+#include <dshow/DevicePages.h>
 #include <streams.h>
 #include <vnsysdevices.h>
 #include <dshow.h>
@@ -27,64 +29,26 @@ constexpr DWORD Code(const char (&text)[5])
 struct Format {
     DWORD fourcc;
     WORD bits;
-    const GUID *subtype;
 };
-const Format kFormats[] = { { Code("YUY2"), 16, nullptr }, { Code("I420"), 12, nullptr }, { BI_RGB, 24, &MEDIASUBTYPE_RGB24 } };
+const Format kFormats[] = { { Code("YUY2"), 16 }, { Code("I420"), 12 }, { BI_RGB, 24 } };
 constexpr LONG kPal = AnalogVideo_PAL_B;
 constexpr LONG kNtsc = AnalogVideo_NTSC_M;
 constexpr REFERENCE_TIME kPalInterval = 400000;
 constexpr REFERENCE_TIME kNtscInterval = 333667;
 
-GUID FourCCSubtype(DWORD fourcc)
-{
-    GUID subtype = MEDIASUBTYPE_PCM;  // the four-character form's tail
-    subtype.Data1 = fourcc;
-    return subtype;
-}
-
 CMediaType MakeType(const Format &format, LONG width, LONG height, REFERENCE_TIME interval)
 {
-    CMediaType mt;
-    mt.SetType(&MEDIATYPE_Video);
-    const GUID subtype = format.subtype ? *format.subtype : FourCCSubtype(format.fourcc);
-    mt.SetSubtype(&subtype);
-    mt.SetFormatType(&FORMAT_VideoInfo);
-    auto *vih = reinterpret_cast<VIDEOINFOHEADER *>(mt.AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
-    vih->AvgTimePerFrame = interval;
-    vih->bmiHeader = BITMAPINFOHEADER { sizeof(BITMAPINFOHEADER), width, height, 1, format.bits, format.fourcc };
-    vih->bmiHeader.biSizeImage = DWORD((LONG(format.bits) * width + 7) / 8 * height);
-    if (format.fourcc == BI_RGB) vih->bmiHeader.biSizeImage = VnDibImageSize(vih->bmiHeader);
-    mt.SetSampleSize(vih->bmiHeader.biSizeImage);
-    return mt;
+    return VideoCapturePin::FrameType(format.fourcc, format.bits, width, height, interval);
 }
 
 class SyntheticCamera;
 
-class CameraPin : public CSourceStream, public CaptureCategory, public IAMStreamConfig, public IAMDroppedFrames {
+class CameraPin : public VideoCapturePin {
 public:
     CameraPin(HRESULT *phr, SyntheticCamera *camera);
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return CSourceStream::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return CSourceStream::Release(); }
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
-    {
-        if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(static_cast<CaptureCategory *>(this)), ppv);
-        if (riid == IID_IAMStreamConfig) return GetInterface(static_cast<IAMStreamConfig *>(this), ppv);
-        if (riid == IID_IAMDroppedFrames) return GetInterface(static_cast<IAMDroppedFrames *>(this), ppv);
-        return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
-    }
-
-
     // IAMStreamConfig
     HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE *pmt) override;
-    HRESULT STDMETHODCALLTYPE GetFormat(AM_MEDIA_TYPE **ppmt) override
-    {
-        if (!ppmt) return E_POINTER;
-        CAutoLock lock(&m_formatLock);
-        *ppmt = CreateMediaType(&m_format);
-        return *ppmt ? S_OK : E_OUTOFMEMORY;
-    }
     HRESULT STDMETHODCALLTYPE GetNumberOfCapabilities(int *piCount, int *piSize) override
     {
         if (!piCount || !piSize) return E_POINTER;
@@ -94,47 +58,6 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetStreamCaps(int iIndex, AM_MEDIA_TYPE **ppmt, BYTE *pSCC) override;
 
-    // IAMDroppedFrames
-    HRESULT STDMETHODCALLTYPE GetNumDropped(LONG *plDropped) override
-    {
-        if (!plDropped) return E_POINTER;
-        *plDropped = m_dropped;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetNumNotDropped(LONG *plNotDropped) override
-    {
-        if (!plNotDropped) return E_POINTER;
-        *plNotDropped = m_delivered;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDroppedInfo(LONG, LONG *, LONG *) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetAverageFrameSize(LONG *plAverageSize) override
-    {
-        if (!plAverageSize) return E_POINTER;
-        *plAverageSize = LONG(m_format.GetSampleSize());
-        return S_OK;
-    }
-
-    HRESULT GetMediaType(int iPosition, CMediaType *pMediaType) override
-    {
-        if (iPosition < 0) return E_INVALIDARG;
-        if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
-        CAutoLock lock(&m_formatLock);
-        *pMediaType = m_format;
-        return S_OK;
-    }
-    HRESULT CheckMediaType(const CMediaType *pmt) override
-    {
-        CAutoLock lock(&m_formatLock);
-        return pmt && *pmt == m_format ? S_OK : S_FALSE;
-    }
-    HRESULT DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PROPERTIES *) override
-    {
-        ALLOCATOR_PROPERTIES want { 4, LONG(m_format.GetSampleSize()), 1, 0 }, actual {};
-        HRESULT hr = pAlloc->SetProperties(&want, &actual);
-        if (FAILED(hr)) return hr;
-        return actual.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
-    }
     HRESULT OnThreadStartPlay() override
     {
         m_frame = 0;
@@ -143,7 +66,6 @@ public:
         return S_OK;
     }
     HRESULT FillBuffer(IMediaSample *pSample) override;
-    HRESULT STDMETHODCALLTYPE Notify(IBaseFilter *, Quality) override { return E_FAIL; }
 
     void SetDropEvery(LONG every) { m_dropEvery = every; }
     void SetStandard(LONG standard);
@@ -152,17 +74,14 @@ private:
     bool Fits(const Format &format, LONG standard, LONG width, LONG height) const;
 
     SyntheticCamera *m_camera;
-    CCritSec m_formatLock;
-    CMediaType m_format;
     std::atomic<LONG> m_dropEvery { 0 };
-    std::atomic<LONG> m_dropped { 0 };
-    std::atomic<LONG> m_delivered { 0 };
     std::atomic<bool> m_lost { false };
     LONGLONG m_frame { 0 };
     std::chrono::steady_clock::time_point m_started;
 };
 
-class SyntheticCamera : public CSource, public IAMVideoProcAmp, public IAMAnalogVideoDecoder, public ISyntheticCamera {
+class SyntheticCamera : public CSource, public IAMVideoProcAmp, public IAMAnalogVideoDecoder, public ISyntheticCamera,
+                        public ISpecifyPropertyPages {
 public:
     SyntheticCamera(LPUNKNOWN pUnk, HRESULT *phr) : CSource(L"Synthetic Camera", pUnk, CLSID_SyntheticCamera, phr)
     {
@@ -174,13 +93,16 @@ public:
         if (riid == IID_IAMVideoProcAmp) return GetInterface(static_cast<IAMVideoProcAmp *>(this), ppv);
         if (riid == IID_IAMAnalogVideoDecoder) return GetInterface(static_cast<IAMAnalogVideoDecoder *>(this), ppv);
         if (riid == IID_ISyntheticCamera) return GetInterface(static_cast<ISyntheticCamera *>(this), ppv);
+        if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages *>(this), ppv);
         return CSource::NonDelegatingQueryInterface(riid, ppv);
     }
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID *pPages) override { return DevicePageList(CLSID_VnCaptureSourcePage, pPages); }
 
     // IAMVideoProcAmp: brightness, contrast and saturation, 0 to 255.
     HRESULT STDMETHODCALLTYPE GetRange(LONG Property, LONG *pMin, LONG *pMax, LONG *pSteppingDelta, LONG *pDefault,
                                        LONG *pCapsFlags) override
     {
+        if (!pMin || !pMax || !pSteppingDelta || !pDefault || !pCapsFlags) return E_POINTER;
         if (Slot(Property) < 0) return E_INVALIDARG;
         *pMin = 0, *pMax = 255, *pSteppingDelta = 1, *pDefault = 128, *pCapsFlags = VideoProcAmp_Flags_Manual;
         return S_OK;
@@ -195,6 +117,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Get(LONG Property, LONG *lValue, LONG *Flags) override
     {
+        if (!lValue) return E_POINTER;
         const int slot = Slot(Property);
         if (slot < 0) return E_INVALIDARG;
         *lValue = m_amp[slot];
@@ -271,7 +194,7 @@ private:
 };
 
 CameraPin::CameraPin(HRESULT *phr, SyntheticCamera *camera)
-    : CSourceStream(L"Synthetic camera pin", phr, camera, L"Capture"), m_camera(camera)
+    : VideoCapturePin(L"Synthetic camera pin", phr, camera), m_camera(camera)
 {
     m_format = MakeType(kFormats[0], 320, 240, kPalInterval);
 }

@@ -27,21 +27,12 @@ constexpr double kPi = 3.14159265358979323846;
 class SyntheticMicrophone;
 
 // An input line of the card: never connected, it carries the mixer.
-class LineIn : public CBaseInputPin, public IAMAudioInputMixer {
+class LineIn : public AudioLinePin {
 public:
     LineIn(CBaseFilter *filter, CCritSec *lock, HRESULT *phr, LPCWSTR name, double frequency, bool enabled)
-        : CBaseInputPin(L"Line", filter, lock, phr, name), m_frequency(frequency), m_enabled(enabled)
+        : AudioLinePin(L"Line", filter, lock, phr, name), m_frequency(frequency), m_enabled(enabled)
     {
     }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return CBaseInputPin::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return CBaseInputPin::Release(); }
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
-    {
-        if (riid == IID_IAMAudioInputMixer) return GetInterface(static_cast<IAMAudioInputMixer *>(this), ppv);
-        return CBaseInputPin::NonDelegatingQueryInterface(riid, ppv);
-    }
-    HRESULT CheckMediaType(const CMediaType *) override { return S_FALSE; }
 
     HRESULT STDMETHODCALLTYPE put_Enable(BOOL enable) override;
     HRESULT STDMETHODCALLTYPE get_Enable(BOOL *enable) override
@@ -160,22 +151,14 @@ private:
     std::chrono::steady_clock::time_point m_started;
 };
 
-class SyntheticMicrophone : public CSource {
+class SyntheticMicrophone : public AudioLineSource<LineIn> {
 public:
-    SyntheticMicrophone(LPUNKNOWN pUnk, HRESULT *phr) : CSource(L"Synthetic Microphone", pUnk, CLSID_SyntheticMicrophone, phr)
+    SyntheticMicrophone(LPUNKNOWN pUnk, HRESULT *phr) : AudioLineSource(L"Synthetic Microphone", pUnk, CLSID_SyntheticMicrophone, phr)
     {
         m_pin = new MicrophonePin(phr, this);
         m_lines.push_back(std::make_unique<LineIn>(this, pStateLock(), phr, L"Microphone", 440.0, true));
         m_lines.push_back(std::make_unique<LineIn>(this, pStateLock(), phr, L"LINE IN", 660.0, false));
         m_lines.push_back(std::make_unique<LineIn>(this, pStateLock(), phr, L"CD", 880.0, false));
-    }
-    int GetPinCount() override { return CSource::GetPinCount() + int(m_lines.size()); }
-    CBasePin *GetPin(int n) override
-    {
-        const int outputs = CSource::GetPinCount();
-        if (n < outputs) return CSource::GetPin(n);
-        n -= outputs;
-        return n >= 0 && n < int(m_lines.size()) ? m_lines[size_t(n)].get() : nullptr;
     }
     // The recorded line: its frequency and level; 0 when none is enabled.
     void Recorded(double &frequency, double &level) const
@@ -197,7 +180,6 @@ public:
 
 private:
     MicrophonePin *m_pin;
-    std::vector<std::unique_ptr<LineIn>> m_lines;
 };
 
 HRESULT STDMETHODCALLTYPE LineIn::put_Enable(BOOL enable)

@@ -3,9 +3,12 @@
 // configuration and dropped-frame interfaces, and hands on the frames the
 // device delivers, stamped with the device's own times. The filter answers
 // for the device's picture controls, its analogue decoder and, when it has
-// inputs, a crossbar of them feeding its one decoder output.
+// inputs, a crossbar of them feeding its one decoder output. The filter's
+// "Source" page shows the picture controls, the pin's "Format" page its
+// formats.
 #include "dshow/ClassRegistration.h"
-#include "CaptureCategory.h"
+#include "VideoCapturePin.h"
+#include <dshow/DevicePages.h>
 #include <dshow/VideoCapture.h>
 #include <streams.h>
 #include <dshow.h>
@@ -22,33 +25,9 @@ constexpr REFERENCE_TIME kNominalInterval = 333667;  // a device without standar
 constexpr size_t kQueuedFrames = 4;
 constexpr LONG kDecoderOutputs = 1;
 
-GUID CaptureSubtype(DWORD fourcc)
-{
-    GUID subtype = MEDIASUBTYPE_PCM;  // the four-character form's tail
-    subtype.Data1 = fourcc;
-    return subtype;
-}
-
 CMediaType CaptureMediaType(const CaptureFormat &format, LONG width, LONG height, REFERENCE_TIME interval)
 {
-    CMediaType mt;
-    mt.SetType(&MEDIATYPE_Video);
-    const GUID subtype = format.fourcc == BI_RGB ? MEDIASUBTYPE_RGB24 : CaptureSubtype(format.fourcc);
-    mt.SetSubtype(&subtype);
-    mt.SetFormatType(&FORMAT_VideoInfo);
-    auto *vih = reinterpret_cast<VIDEOINFOHEADER *>(mt.AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
-    vih->AvgTimePerFrame = interval;
-    vih->bmiHeader = BITMAPINFOHEADER {};
-    vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    vih->bmiHeader.biWidth = width;
-    vih->bmiHeader.biHeight = height;
-    vih->bmiHeader.biPlanes = 1;
-    vih->bmiHeader.biBitCount = format.bits;
-    vih->bmiHeader.biCompression = format.fourcc;
-    vih->bmiHeader.biSizeImage = format.fourcc == BI_RGB ? VnDibImageSize(vih->bmiHeader)
-                                                         : DWORD((LONGLONG(format.bits) * width + 7) / 8 * height);
-    mt.SetSampleSize(vih->bmiHeader.biSizeImage);
-    return mt;
+    return VideoCapturePin::FrameType(format.fourcc, format.bits, width, height, interval);
 }
 
 bool RangeHolds(const CaptureSizeRange &range, LONG width, LONG height)
@@ -71,32 +50,12 @@ struct QueuedFrame {
 
 class CaptureFilter;
 
-class CapturePin : public CSourceStream, public CaptureCategory, public IAMStreamConfig, public IAMDroppedFrames {
+class CapturePin : public VideoCapturePin {
 public:
     CapturePin(HRESULT *phr, CaptureFilter *filter, VideoCaptureDevice *device);
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return CSourceStream::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return CSourceStream::Release(); }
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override
-    {
-        if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet *>(static_cast<CaptureCategory *>(this)), ppv);
-        if (riid == IID_IAMStreamConfig) return GetInterface(static_cast<IAMStreamConfig *>(this), ppv);
-        if (riid == IID_IAMDroppedFrames) return GetInterface(static_cast<IAMDroppedFrames *>(this), ppv);
-        return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
-    }
-
-
     // IAMStreamConfig
     HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE *pmt) override;
-    HRESULT STDMETHODCALLTYPE GetFormat(AM_MEDIA_TYPE **ppmt) override
-    {
-        if (!ppmt) return E_POINTER;
-        CAutoLock lock(&m_formatLock);
-        if (!m_format.IsValid()) return VFW_E_NO_TYPES;
-        *ppmt = CreateMediaType(&m_format);
-        return *ppmt ? S_OK : E_OUTOFMEMORY;
-    }
     HRESULT STDMETHODCALLTYPE GetNumberOfCapabilities(int *piCount, int *piSize) override
     {
         if (!piCount || !piSize) return E_POINTER;
@@ -106,49 +65,6 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetStreamCaps(int iIndex, AM_MEDIA_TYPE **ppmt, BYTE *pSCC) override;
 
-    // IAMDroppedFrames: the device's losses and the frames the pin could not pass on.
-    HRESULT STDMETHODCALLTYPE GetNumDropped(LONG *plDropped) override
-    {
-        if (!plDropped) return E_POINTER;
-        *plDropped = m_device->Dropped() + m_dropped;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetNumNotDropped(LONG *plNotDropped) override
-    {
-        if (!plNotDropped) return E_POINTER;
-        *plNotDropped = m_delivered;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDroppedInfo(LONG, LONG *, LONG *) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetAverageFrameSize(LONG *plAverageSize) override
-    {
-        if (!plAverageSize) return E_POINTER;
-        CAutoLock lock(&m_formatLock);
-        *plAverageSize = LONG(m_format.GetSampleSize());
-        return S_OK;
-    }
-
-    HRESULT GetMediaType(int iPosition, CMediaType *pMediaType) override
-    {
-        if (iPosition < 0) return E_INVALIDARG;
-        if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
-        CAutoLock lock(&m_formatLock);
-        if (!m_format.IsValid()) return VFW_S_NO_MORE_ITEMS;
-        *pMediaType = m_format;
-        return S_OK;
-    }
-    HRESULT CheckMediaType(const CMediaType *pmt) override
-    {
-        CAutoLock lock(&m_formatLock);
-        return pmt && m_format.IsValid() && *pmt == m_format ? S_OK : S_FALSE;
-    }
-    HRESULT DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PROPERTIES *) override
-    {
-        ALLOCATOR_PROPERTIES want { 4, LONG(m_format.GetSampleSize()), 1, 0 }, actual {};
-        HRESULT hr = pAlloc->SetProperties(&want, &actual);
-        if (FAILED(hr)) return hr;
-        return actual.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
-    }
     // The device streams while the pin's thread runs; a device that will not
     // stream fails the change out of stopped.
     HRESULT OnThreadCreate() override
@@ -166,10 +82,12 @@ public:
         return S_OK;
     }
     HRESULT FillBuffer(IMediaSample *pSample) override;
-    HRESULT STDMETHODCALLTYPE Notify(IBaseFilter *, Quality) override { return E_FAIL; }
 
     // Takes the format the device has now (after a change of standard or input).
     void Refresh();
+
+protected:
+    LONG DeviceDropped() override { return m_device->Dropped(); }
 
 private:
     void Arrived(const CaptureFrame &frame)
@@ -188,16 +106,14 @@ private:
     CaptureFilter *m_filter;
     VideoCaptureDevice *m_device;
     std::vector<Capability> m_caps;
-    CCritSec m_formatLock;
-    CMediaType m_format;
     CaptureFrameFormat m_deviceFormat;
     std::mutex m_queueLock;
     std::condition_variable m_arrived;
     std::deque<QueuedFrame> m_queue;
-    std::atomic<LONG> m_dropped { 0 }, m_delivered { 0 };
 };
 
-class CaptureFilter : public CSource, public IAMVideoProcAmp, public IAMAnalogVideoDecoder, public IAMCrossbar {
+class CaptureFilter : public CSource, public IAMVideoProcAmp, public IAMAnalogVideoDecoder, public IAMCrossbar,
+                      public ISpecifyPropertyPages {
 public:
     CaptureFilter(std::unique_ptr<VideoCaptureDevice> device, LPCWSTR name, HRESULT *phr)
         : CSource(name, nullptr, CLSID_VideoCaptureDevice, phr), m_device(std::move(device))
@@ -219,10 +135,14 @@ public:
         if (riid == IID_IAMAnalogVideoDecoder && !m_standards.empty())
             return GetInterface(static_cast<IAMAnalogVideoDecoder *>(this), ppv);
         if (riid == IID_IAMCrossbar && !m_inputs.empty()) return GetInterface(static_cast<IAMCrossbar *>(this), ppv);
+        if (riid == IID_ISpecifyPropertyPages && !m_controls.empty())
+            return GetInterface(static_cast<ISpecifyPropertyPages *>(this), ppv);
         return CSource::NonDelegatingQueryInterface(riid, ppv);
     }
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID *pPages) override { return DevicePageList(CLSID_VnCaptureSourcePage, pPages); }
 
-    // IAMVideoProcAmp: the controls the device has.
+    // IAMVideoProcAmp: the controls the device has, automatic where it can
+    // set them itself. A value set by hand ends the automatic setting.
     HRESULT STDMETHODCALLTYPE GetRange(LONG Property, LONG *pMin, LONG *pMax, LONG *pSteppingDelta, LONG *pDefault,
                                        LONG *pCapsFlags) override
     {
@@ -230,20 +150,30 @@ public:
         const CaptureControl *control = Control(Property);
         if (!control) return E_INVALIDARG;
         *pMin = control->minimum, *pMax = control->maximum, *pSteppingDelta = control->step;
-        *pDefault = control->defaultValue, *pCapsFlags = VideoProcAmp_Flags_Manual;
+        *pDefault = control->defaultValue;
+        *pCapsFlags = VideoProcAmp_Flags_Manual | (control->canAuto ? VideoProcAmp_Flags_Auto : 0);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Set(LONG Property, LONG lValue, LONG) override
+    HRESULT STDMETHODCALLTYPE Set(LONG Property, LONG lValue, LONG Flags) override
     {
-        if (!Control(Property)) return E_INVALIDARG;
+        const CaptureControl *control = Control(Property);
+        if (!control) return E_INVALIDARG;
+        if (Flags & VideoProcAmp_Flags_Auto) {
+            if (!control->canAuto) return E_INVALIDARG;
+            return m_device->SetControlAuto(Property, true) ? S_OK : E_FAIL;
+        }
+        if (control->canAuto && !m_device->SetControlAuto(Property, false)) return E_FAIL;
         return m_device->SetControl(Property, lValue) ? S_OK : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE Get(LONG Property, LONG *lValue, LONG *Flags) override
     {
         if (!lValue) return E_POINTER;
-        if (!Control(Property)) return E_INVALIDARG;
+        const CaptureControl *control = Control(Property);
+        if (!control) return E_INVALIDARG;
         if (!m_device->GetControl(Property, lValue)) return E_FAIL;
-        if (Flags) *Flags = VideoProcAmp_Flags_Manual;
+        bool automatic = false;
+        if (control->canAuto && !m_device->GetControlAuto(Property, &automatic)) automatic = false;
+        if (Flags) *Flags = automatic ? VideoProcAmp_Flags_Auto : VideoProcAmp_Flags_Manual;
         return S_OK;
     }
 
@@ -360,7 +290,7 @@ private:
 };
 
 CapturePin::CapturePin(HRESULT *phr, CaptureFilter *filter, VideoCaptureDevice *device)
-    : CSourceStream(L"Video capture pin", phr, filter, L"Capture"), m_filter(filter), m_device(device)
+    : VideoCapturePin(L"Video capture pin", phr, filter), m_filter(filter), m_device(device)
 {
     for (const CaptureFormat &format : device->Formats())
         for (const CaptureSizeRange &sizes : device->FrameSizes(format)) m_caps.push_back({ format, sizes });
@@ -484,16 +414,7 @@ HRESULT CapturePin::FillBuffer(IMediaSample *pSample)
 
 HRESULT CreateVideoCaptureFilter(std::unique_ptr<VideoCaptureDevice> device, LPCWSTR name, REFIID riid, void **ppv)
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!device) return E_FAIL;
-    HRESULT hr = S_OK;
-    auto *filter = new (std::nothrow) CaptureFilter(std::move(device), name ? name : L"Video Capture", &hr);
-    if (!filter) return E_OUTOFMEMORY;
-    filter->NonDelegatingAddRef();
-    if (SUCCEEDED(hr)) hr = filter->NonDelegatingQueryInterface(riid, ppv);
-    filter->NonDelegatingRelease();
-    return hr;
+    return CreateDeviceFilter<CaptureFilter>(std::move(device), name ? name : L"Video Capture", riid, ppv);
 }
 
 } // namespace vn::dshow
