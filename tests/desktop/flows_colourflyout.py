@@ -8,6 +8,7 @@ flyout's red swatch makes the layer's colour red."""
 
 from desktop import check
 from flows_curves import changed, drag, quickshape, settle
+from flows_editors import give_linear_gradient, work_area
 from flows_pointer import areas
 
 RED = "#FF0000"
@@ -49,24 +50,10 @@ def choose_red(d, button, name):
 
 
 def flow_colour_flyout_swatch_click_recolours_the_key(d):
-    d.start()
-    x, y, width, height = d.settle(d.main)
-    cx, cy = x + width // 2, y + height // 2
-    left, top, right, bottom = cx - 220, cy - 120, cx + 60, cy + 60
-    area = (left - 10, top - 10, right - left + 20, bottom - top + 20)
-    middle = (top + bottom) // 2
+    left, top, right, bottom, area, middle = work_area(d)
 
     quickshape(d, (left, top), (right, bottom), "colourflyout-00-rectangle")
-    d.menu("&Tools", "&Pointer Tool")
-    settle(d)
-    d.click(left, middle)
-    settle(d)
-    d.menu("&Tools", "&Fill Tool")
-    settle(d)
-    drag(d, (left + 40, middle), (right - 40, middle))
-    settle(d)
-    d.menu("&Tools", "&Pointer Tool")
-    settle(d)
+    give_linear_gradient(d, left, right, middle, 40)
     gradient = shot(d, "01-linear-gradient")
     check(not colour_boxes(d, gradient, RED, area), "the gradient is red before the editor opens")
 

@@ -14,27 +14,39 @@ def shot(d, name):
     return d.picture("editors-" + name)
 
 
-def flow_editors_gradient_keys(d):
+def work_area(d):
+    """Starts the program and gives the rectangle the fill flows draw left of the window's middle:
+    its corners, the area round it (x, y, width, height) and its middle row."""
     d.start()
     x, y, width, height = d.settle(d.main)
     cx, cy = x + width // 2, y + height // 2
     left, top, right, bottom = cx - 220, cy - 120, cx + 60, cy + 60
     area = (left - 10, top - 10, right - left + 20, bottom - top + 20)
-    middle = (top + bottom) // 2
+    return left, top, right, bottom, area, (top + bottom) // 2
 
-    empty = shot(d, "00-empty")
-    quickshape(d, (left, top), (right, bottom), "editors-00-dragged")
-    check(changed(d, empty, shot(d, "00-rectangle"), area) > 200, "no rectangle was drawn")
+
+def give_linear_gradient(d, left, right, middle, inset):
+    """Selects the rectangle at its left edge and drags the fill tool across it, inset from both
+    ends; the pointer tool is chosen again after."""
     d.menu("&Tools", "&Pointer Tool")
     settle(d)
     d.click(left, middle)
     settle(d)
     d.menu("&Tools", "&Fill Tool")
     settle(d)
-    drag(d, (left + 30, middle), (right - 30, middle))
+    drag(d, (left + inset, middle), (right - inset, middle))
     settle(d)
     d.menu("&Tools", "&Pointer Tool")
     settle(d)
+
+
+def flow_editors_gradient_keys(d):
+    left, top, right, bottom, area, middle = work_area(d)
+
+    empty = shot(d, "00-empty")
+    quickshape(d, (left, top), (right, bottom), "editors-00-dragged")
+    check(changed(d, empty, shot(d, "00-rectangle"), area) > 200, "no rectangle was drawn")
+    give_linear_gradient(d, left, right, middle, 30)
     gradient = shot(d, "01-linear-gradient")
     d.menu("F&ormat", "&Fill...")
     editor = d.wait_window("Gradient Fill Editor")

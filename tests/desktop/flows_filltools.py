@@ -8,6 +8,7 @@ Ctrl+Z takes the three steps back to the plain rectangle."""
 
 from desktop import check
 from flows_curves import changed, drag, quickshape, settle
+from flows_editors import work_area
 
 
 def shot(d, name):
@@ -17,12 +18,7 @@ def shot(d, name):
 
 
 def flow_filltools_gradient_and_transparency(d):
-    d.start()
-    x, y, width, height = d.settle(d.main)
-    cx, cy = x + width // 2, y + height // 2
-    left, top, right, bottom = cx - 220, cy - 120, cx + 60, cy + 60
-    area = (left - 10, top - 10, right - left + 20, bottom - top + 20)
-    middle = (top + bottom) // 2
+    left, top, right, bottom, area, middle = work_area(d)
 
     quickshape(d, (left, top), (right, bottom), "filltools-00-dragged")
     d.menu("&Tools", "&Pointer Tool")
