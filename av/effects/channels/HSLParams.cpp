@@ -23,7 +23,7 @@ CmdResult CHSLOp::ExecuteBitmaps(CBitmap* output, const CBitmap* input, CBitmapA
         return CmdResult_Done;
     if (!m_shift || !m_shift->Is(dh, ds, dl))
         m_shift.emplace(dh, ds, dl);
-    const Kernel::CHSLShift& shift = *m_shift;
+    const Kernel::CFastHSLShift& shift = *m_shift;
     if (output->GetBytesPerPixel() == input->GetBytesPerPixel()) {
         for (LONG y = 0; y < to.Height(); ++y)
             shift.ShiftPixels(output->GetBits(CPoint(to.left, to.top + y)),

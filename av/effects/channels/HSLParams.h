@@ -22,8 +22,10 @@ public:
 
 private:
     // The shift of the last frame, kept for the next while the steps it was
-    // made for hold (making its table costs about a twentieth of a frame).
-    std::optional<Kernel::CHSLShift> m_shift;
+    // made for hold (making its table costs about a twentieth of a frame). A
+    // frame is made afresh each time, so the fast shift (each byte within 1 of
+    // the exact one) serves.
+    std::optional<Kernel::CFastHSLShift> m_shift;
 };
 
 class CHSLParams : public CEffectParams

@@ -63,4 +63,38 @@ private:
     std::vector<uint64_t> m_ends;
 };
 
+// The same shift for pictures made afresh each time (the video effect), with
+// each byte within 1 of CHSLShift's: a byte exactly half way between two is
+// always rounded up here, where CHSLShift runs the conversions' doubles, which
+// round some of them down. Every other byte, and every hue (a hue half way
+// between two whole degrees goes as RGBToHSL's doubles take it), is the same.
+// A second table holds the lowest and highest value of every pair of highest
+// and lowest bytes, shifted, in 32 bits, and all the vector paths give the
+// bytes of operator().
+class CFastHSLShift
+{
+public:
+    CFastHSLShift(int hue, int saturation, int lightness);
+
+    COLORREF operator()(COLORREF colour) const;
+
+    bool Is(int hue, int saturation, int lightness) const
+    {
+        return hue == m_hue && saturation == m_givenSaturation && lightness == m_givenLightness;
+    }
+
+    // As CHSLShift::ShiftPixels, with AVX-512 as well where
+    // Kernel::IsAVX512VBMIAvailable says so.
+    void ShiftPixels(BYTE* out, const BYTE* in, size_t count, int bytesPerPixel) const;
+
+private:
+    int m_hue;
+    int m_givenSaturation;
+    int m_givenLightness;
+    int m_turn;
+    // P | Q << 16 at [high * 256 + low]: the lowest and highest value the
+    // shifted saturation and lightness give, in 1/255 of a byte (see HSL.cpp).
+    std::vector<uint32_t> m_ends;
+};
+
 } // namespace Kernel
