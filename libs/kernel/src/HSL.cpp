@@ -787,15 +787,10 @@ VN_AVX512 inline Hues16x32 HuesOf16x32(__m512i r, __m512i g, __m512i b, __m512i 
     const __mmask16 grey = _mm512_cmpeq_epi32_mask(d, zero);
     const __m512i numerator = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_add_epi32(num, d), c120), d);
     const __m512i denominator = _mm512_mask_mov_epi32(_mm512_slli_epi32(d, 1), grey, c60);
-    // By the reciprocal, to single precision after one Newton step: the
-    // quotient (numerator + 1/2) / denominator lies at least 1/1020 from a
-    // whole number, far beyond the reciprocal's error.
-    const __m512 top = _mm512_cvtepi32_ps(numerator), under = _mm512_cvtepi32_ps(denominator);
-    __m512 inverse = _mm512_rcp14_ps(under);
-    inverse = _mm512_mul_ps(inverse, _mm512_fnmadd_ps(under, inverse, _mm512_set1_ps(2.0f)));
-    const __m512i q = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_add_ps(top, _mm512_set1_ps(0.5f)), inverse));
-    const __mmask16 hueTie = _mm512_kandn(
-        grey, _mm512_cmp_ps_mask(_mm512_mul_ps(_mm512_cvtepi32_ps(q), under), top, _CMP_EQ_OQ));
+    // By a division in single precision, exact as in HuesOf8; a whole
+    // quotient is a tie.
+    const __m512i q = _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(numerator), _mm512_cvtepi32_ps(denominator)));
+    const __mmask16 hueTie = _mm512_mask_cmpeq_epi32_mask(_mm512_knot(grey), _mm512_mullo_epi32(q, denominator), numerator);
     const __m512i hue = _mm512_maskz_add_epi32(_mm512_knot(grey), _mm512_sub_epi32(q, c60), sector);
     return { hue, hueTie };
 }
