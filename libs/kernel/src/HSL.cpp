@@ -1002,10 +1002,15 @@ VN_AVX512 size_t FastShiftPixels512(const uint32_t* ends, int turn, BYTE* out, c
     const __m512i placeHighest = _mm512_setr_epi32(16, 8, 8, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m512i placeBetween = _mm512_setr_epi32(8, 16, 0, 8, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const int* entries = reinterpret_cast<const int*>(ends);
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        _mm_prefetch(reinterpret_cast<const char*>(in + i * 4) + 2048, _MM_HINT_T0);
-        const __m512i v = _mm512_loadu_si512(in + i * 4);
+    // The table's entries and the hue of one block, gathered a block ahead of
+    // their use, so the gather's wait overlaps the block before.
+    struct Ahead
+    {
+        __m512i v, found, degrees;
+    };
+    const auto ahead = [&](const BYTE* from) VN_AVX512_LAMBDA {
+        _mm_prefetch(reinterpret_cast<const char*>(from) + 2048, _MM_HINT_T0);
+        const __m512i v = _mm512_loadu_si512(from);
         const __m512i b = _mm512_and_si512(v, byte), g = _mm512_and_si512(_mm512_srli_epi32(v, 8), byte),
                       r = _mm512_and_si512(_mm512_srli_epi32(v, 16), byte);
         const __m512i high = _mm512_max_epi32(r, _mm512_max_epi32(g, b));
@@ -1014,8 +1019,17 @@ VN_AVX512 size_t FastShiftPixels512(const uint32_t* ends, int turn, BYTE* out, c
         auto [hue, hueTie] = HuesOf16x32(r, g, b, high, low);
         if (hueTie)
             hue = _mm512_mask_mov_epi32(hue, hueTie, ConvertedHues(r, g, b));
-        __m512i degrees = _mm512_add_epi32(hue, turnBy);
-        degrees = _mm512_mask_sub_epi32(degrees, _mm512_cmpgt_epi32_mask(degrees, c359), degrees, c360);
+        const __m512i degrees = _mm512_add_epi32(hue, turnBy);
+        return Ahead { v, found, _mm512_mask_sub_epi32(degrees, _mm512_cmpgt_epi32_mask(degrees, c359), degrees, c360) };
+    };
+    if (count < 16)
+        return 0;
+    Ahead next = ahead(in);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const auto [v, found, degrees] = next;
+        if (i + 32 <= count)
+            next = ahead(in + (i + 16) * 4);
         // Which byte is the lowest (k = 0), the highest (k = 60) and the one
         // between (m sixtieths), from the sixth of the turn, as ShiftPixels512.
         const __m512i j = _mm512_srli_epi32(_mm512_madd_epi16(degrees, c1093), 16);
