@@ -754,45 +754,52 @@ VN_AVX2 size_t FastShiftPixelsWide(const CFastHSLShift& shift, const uint32_t* e
 #endif
 
 #if defined(VN_HSL_AVX2)
-// The compiler's AVX-512 shifts, minima and maxima start from an undefined
-// register that it then warns may be used.
+// The compiler's AVX-512 shifts, minima, maxima and conversions start from an
+// undefined register that it then warns is, or may be, used.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #define VN_AVX512 __attribute__((target("avx512f,avx512bw,avx2")))
 #define VN_AVX512_LAMBDA __attribute__((target("avx512f,avx512bw,avx2"), always_inline))
 
-// The hue of sixteen pixels in 32-bit lanes as HuesOf8 makes it.
+// The hue of sixteen pixels in 32-bit lanes as HuesOf8 makes it, turned by
+// turn degrees (0..359) and brought into 0..359.
 struct Hues16x32
 {
-    __m512i hue;
+    __m512i degrees;
     __mmask16 tie;
 };
 
-VN_AVX512 inline Hues16x32 HuesOf16x32(__m512i r, __m512i g, __m512i b, __m512i high, __m512i low)
+VN_AVX512 inline Hues16x32 TurnedHuesOf16x32(__m512i r, __m512i g, __m512i b, __m512i high, __m512i low,
+                                             __m512i turn)
 {
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i c60 = _mm512_set1_epi32(60), c120 = _mm512_set1_epi32(120), c240 = _mm512_set1_epi32(240),
+    const __m512i c60 = _mm512_set1_epi32(60), c120 = _mm512_set1_epi32(120), c359 = _mm512_set1_epi32(359),
                   c360 = _mm512_set1_epi32(360);
     const __m512i d = _mm512_sub_epi32(high, low);
     const __mmask16 isR = _mm512_cmpeq_epi32_mask(high, r);
     const __mmask16 isG = _mm512_kandn(isR, _mm512_cmpeq_epi32_mask(high, g));
-    const __mmask16 isB = _mm512_knot(_mm512_kor(isR, isG));
     __m512i num = _mm512_sub_epi32(r, g);
     num = _mm512_mask_sub_epi32(num, isR, g, b);
     num = _mm512_mask_sub_epi32(num, isG, b, r);
-    __m512i sector = _mm512_maskz_mov_epi32(isB, c240);
-    sector = _mm512_mask_mov_epi32(sector, isG, c120);
-    sector = _mm512_mask_mov_epi32(sector, _mm512_kand(isR, _mm512_cmpgt_epi32_mask(b, g)), c360);
+    // The sixth's start, less 60, turned: 180 for blue, 60 for green, -60 for
+    // red, 300 for a red just below a turn.
+    __m512i start = _mm512_add_epi32(turn, _mm512_set1_epi32(180));
+    start = _mm512_mask_add_epi32(start, isG, turn, c60);
+    start = _mm512_mask_sub_epi32(start, isR, turn, c60);
+    start = _mm512_mask_add_epi32(start, _mm512_kand(isR, _mm512_cmpgt_epi32_mask(b, g)), turn,
+                                  _mm512_set1_epi32(300));
     // q + 60 = (120 num + 121 d) / 2d, rounded down, as in the paths above.
-    const __mmask16 grey = _mm512_cmpeq_epi32_mask(d, zero);
+    const __mmask16 colour = _mm512_test_epi32_mask(d, d);
     const __m512i numerator = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_add_epi32(num, d), c120), d);
-    const __m512i denominator = _mm512_mask_mov_epi32(_mm512_slli_epi32(d, 1), grey, c60);
+    const __m512i denominator = _mm512_mask_mov_epi32(c60, colour, _mm512_slli_epi32(d, 1));
     // By a division in single precision, exact as in HuesOf8; a whole
     // quotient is a tie.
-    const __m512i q = _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(numerator), _mm512_cvtepi32_ps(denominator)));
-    const __mmask16 hueTie = _mm512_mask_cmpeq_epi32_mask(_mm512_knot(grey), _mm512_mullo_epi32(q, denominator), numerator);
-    const __m512i hue = _mm512_maskz_add_epi32(_mm512_knot(grey), _mm512_sub_epi32(q, c60), sector);
-    return { hue, hueTie };
+    const __m512i q =
+        _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(numerator), _mm512_cvtepi32_ps(denominator)));
+    const __mmask16 hueTie = _mm512_mask_cmpeq_epi32_mask(colour, _mm512_mullo_epi32(q, denominator), numerator);
+    // Greys have hue 0.
+    const __m512i degrees = _mm512_mask_add_epi32(turn, colour, q, start);
+    return { _mm512_mask_sub_epi32(degrees, _mm512_cmpgt_epi32_mask(degrees, c359), degrees, c360), hueTie };
 }
 
 // The same in the registers of AVX-512, sixteen pixels at a time with every
@@ -849,8 +856,7 @@ VN_AVX512 size_t ShiftPixels512(const CHSLShift& shift, const uint64_t* ends, in
         const __m512i hi = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), ends, 8);
         const __m512i bases = _mm512_permutex2var_epi32(lo, evens, hi);
         const __m512i slopes = _mm512_permutex2var_epi32(lo, odds, hi);
-        const auto [hue, hueTie] = HuesOf16x32(r, g, b, high, low);
-        const __m512i degrees = wrap(_mm512_add_epi32(hue, turnBy));
+        const auto [degrees, hueTie] = TurnedHuesOf16x32(r, g, b, high, low, turnBy);
         return Front { index, bases, slopes, degrees, hueTie };
     };
     // A block of sixteen pixels with a value half way between two made right,
@@ -1016,11 +1022,13 @@ VN_AVX512 size_t FastShiftPixels512(const uint32_t* ends, int turn, BYTE* out, c
         const __m512i high = _mm512_max_epi32(r, _mm512_max_epi32(g, b));
         const __m512i low = _mm512_min_epi32(r, _mm512_min_epi32(g, b));
         const __m512i found = _mm512_i32gather_epi32(_mm512_or_si512(_mm512_slli_epi32(high, 8), low), entries, 4);
-        auto [hue, hueTie] = HuesOf16x32(r, g, b, high, low);
-        if (hueTie)
-            hue = _mm512_mask_mov_epi32(hue, hueTie, ConvertedHues(r, g, b));
-        const __m512i degrees = _mm512_add_epi32(hue, turnBy);
-        return Ahead { v, found, _mm512_mask_sub_epi32(degrees, _mm512_cmpgt_epi32_mask(degrees, c359), degrees, c360) };
+        auto [degrees, hueTie] = TurnedHuesOf16x32(r, g, b, high, low, turnBy);
+        if (hueTie) {
+            const __m512i turned = _mm512_add_epi32(ConvertedHues(r, g, b), turnBy);
+            degrees = _mm512_mask_mov_epi32(
+                degrees, hueTie, _mm512_mask_sub_epi32(turned, _mm512_cmpgt_epi32_mask(turned, c359), turned, c360));
+        }
+        return Ahead { v, found, degrees };
     };
     if (count < 16)
         return 0;

@@ -61,30 +61,33 @@ namespace {
 // between and random, in a random order of the three, then every colour whose
 // hue is exactly half way between two whole degrees (about 250,000, which
 // RGBToHSL's doubles round either way), and one to end off a multiple of four.
-std::vector<COLORREF> PairsAndHalfDegrees()
+const std::vector<COLORREF>& PairsAndHalfDegrees()
 {
-    std::vector<COLORREF> colours;
-    std::mt19937 random(7);
-    for (int high = 0; high < 256; ++high)
-        for (int low = 0; low <= high; ++low)
-            for (int mid : { low, high, (low + high) / 2, low + int(random() % unsigned(high - low + 1)) }) {
-                const int order = int(random() % 6);
-                const int c[6][3] = { { high, mid, low }, { high, low, mid }, { mid, high, low },
-                                      { low, high, mid }, { mid, low, high }, { low, mid, high } };
-                colours.push_back(RGB(c[order][0], c[order][1], c[order][2]));
-            }
-    for (int r = 0; r < 256; ++r)
-        for (int g = 0; g < 256; ++g)
-            for (int b = 0; b < 256; ++b) {
-                const int high = std::max({ r, g, b }), low = std::min({ r, g, b }), d = high - low;
-                if (d == 0)
-                    continue;
-                const int num = high == r ? g - b : high == g ? b - r : r - g;
-                if ((120 * num + d) % (2 * d) == 0)
-                    colours.push_back(RGB(r, g, b));
-            }
-    colours.push_back(RGB(1, 2, 3));
-    return colours;
+    static const std::vector<COLORREF> made = [] {
+        std::vector<COLORREF> colours;
+        std::mt19937 random(7);
+        for (int high = 0; high < 256; ++high)
+            for (int low = 0; low <= high; ++low)
+                for (int mid : { low, high, (low + high) / 2, low + int(random() % unsigned(high - low + 1)) }) {
+                    const int order = int(random() % 6);
+                    const int c[6][3] = { { high, mid, low }, { high, low, mid }, { mid, high, low },
+                                          { low, high, mid }, { mid, low, high }, { low, mid, high } };
+                    colours.push_back(RGB(c[order][0], c[order][1], c[order][2]));
+                }
+        for (int r = 0; r < 256; ++r)
+            for (int g = 0; g < 256; ++g)
+                for (int b = 0; b < 256; ++b) {
+                    const int high = std::max({ r, g, b }), low = std::min({ r, g, b }), d = high - low;
+                    if (d == 0)
+                        continue;
+                    const int num = high == r ? g - b : high == g ? b - r : r - g;
+                    if ((120 * num + d) % (2 * d) == 0)
+                        colours.push_back(RGB(r, g, b));
+                }
+        colours.push_back(RGB(1, 2, 3));
+        return colours;
+    }();
+    return made;
 }
 
 // Rows of 32-bit pixels (through each of the vector paths and without them) and
@@ -136,7 +139,7 @@ const struct
 
 TEST(HSLShift, RowsGiveTheBytesOfEachColour)
 {
-    const std::vector<COLORREF> colours = PairsAndHalfDegrees();
+    const std::vector<COLORREF>& colours = PairsAndHalfDegrees();
     for (const auto& o : s_rowCases) {
         SCOPED_TRACE(o.hue);
         ExpectRowsGiveEachColoursBytes(Kernel::CHSLShift(o.hue, o.saturation, o.lightness), colours);
@@ -145,7 +148,7 @@ TEST(HSLShift, RowsGiveTheBytesOfEachColour)
 
 TEST(FastHSLShift, RowsGiveTheBytesOfEachColour)
 {
-    const std::vector<COLORREF> colours = PairsAndHalfDegrees();
+    const std::vector<COLORREF>& colours = PairsAndHalfDegrees();
     for (const auto& o : s_rowCases) {
         SCOPED_TRACE(o.hue);
         ExpectRowsGiveEachColoursBytes(Kernel::CFastHSLShift(o.hue, o.saturation, o.lightness), colours);
@@ -158,7 +161,7 @@ TEST(FastHSLShift, RowsGiveTheBytesOfEachColour)
 // saturation and lightness past their ends, or leave them; and few differ.
 TEST(FastHSLShift, EachByteIsTheExactShiftsOrOneAbove)
 {
-    const std::vector<COLORREF> colours = PairsAndHalfDegrees();
+    const std::vector<COLORREF>& colours = PairsAndHalfDegrees();
     const struct { int hue, saturation, lightness; } cases[] = {
         { 0, 0, 0 }, { 54, 51, 0 }, { -200, -300, 40 }, { 725, 10, -255 }, { 180, 255, 255 }, { 359, -30, 17 }
     };

@@ -178,6 +178,38 @@ TEST(HSL, OneOperationFollowsItsParametersFromFrameToFrame)
     }
 }
 
+// A frame of many colours (rows long enough for the vector paths, every 7th
+// byte value on each channel) comes out within 1 of the exact shift of the
+// steps the set rounds to, alpha kept.
+TEST(HSL, FramesAreWithinOneOfTheExactShift)
+{
+    std::vector<Pixel> row;
+    for (int r = 0; r < 256; r += 7)
+        for (int g = 0; g < 256; g += 7)
+            for (int b = 0; b < 256; b += 7)
+                row.push_back({ BYTE(b), BYTE(g), BYTE(r), BYTE(r ^ g) });
+    CHSLParams set;
+    set.SetHue(0.3);
+    set.SetSaturation(0.2);
+    set.SetLightness(-0.05);
+    const Kernel::CHSLShift exact(54, 51, -13);
+    auto frame = RowFrame(row);
+    const auto run = RunEffect(set, frame, CRect(0, 0, LONG(row.size()), 1));
+    ASSERT_EQ(run.result, CmdResult_Done);
+    int wrong = 0;
+    for (size_t i = 0; i < row.size(); ++i) {
+        const Pixel made = At(*run.output, LONG(i));
+        const COLORREF want = exact(RGB(row[i][2], row[i][1], row[i][0]));
+        const int want3[3] = { GetBValue(want), GetGValue(want), GetRValue(want) };
+        bool within = made[3] == row[i][3];
+        for (int c = 0; c < 3; ++c)
+            within = within && std::abs(int(made[size_t(c)]) - want3[c]) <= 1;
+        if (!within && ++wrong <= 5)
+            ADD_FAILURE() << i << ": " << int(made[0]) << " " << int(made[1]) << " " << int(made[2]);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(HSL, IdentityAndMix)
 {
     CHSLParams set;
