@@ -1064,6 +1064,24 @@ VN_AVX512 size_t FastShiftPixels512(const uint32_t* ends, int turn, BYTE* out, c
 #pragma GCC diagnostic pop
 #endif
 
+// The pixels from first on one at a time, alpha (with four bytes to a pixel)
+// copied: what the vector paths leave, and rows of three bytes to a pixel.
+template <class Shift>
+void ShiftEachPixel(const Shift& shift, BYTE* out, const BYTE* in, size_t first, size_t count, int bytesPerPixel)
+{
+    const size_t step = size_t(bytesPerPixel);
+    for (size_t i = first; i < count; ++i) {
+        const BYTE* from = in + i * step;
+        BYTE* to = out + i * step;
+        const COLORREF made = shift(RGB(from[2], from[1], from[0]));
+        to[0] = BYTE(made >> 16);
+        to[1] = BYTE(made >> 8);
+        to[2] = BYTE(made);
+        if (bytesPerPixel == 4)
+            to[3] = from[3];
+    }
+}
+
 } // namespace
 
 CFastHSLShift::CFastHSLShift(int hue, int saturation, int lightness)
@@ -1110,17 +1128,7 @@ void CFastHSLShift::ShiftPixels(BYTE* out, const BYTE* in, size_t count, int byt
     if (bytesPerPixel == 4 && IsSSEAvailable())
         i += FastShiftPixelsVector(*this, m_ends.data(), m_turn, out + i * 4, in + i * 4, count - i);
 #endif
-    const size_t step = size_t(bytesPerPixel);
-    for (; i < count; ++i) {
-        const BYTE* from = in + i * step;
-        BYTE* to = out + i * step;
-        const COLORREF made = (*this)(RGB(from[2], from[1], from[0]));
-        to[0] = BYTE(made >> 16);
-        to[1] = BYTE(made >> 8);
-        to[2] = BYTE(made);
-        if (bytesPerPixel == 4)
-            to[3] = from[3];
-    }
+    ShiftEachPixel(*this, out, in, i, count, bytesPerPixel);
 }
 
 void CHSLShift::ShiftPixels(BYTE* out, const BYTE* in, size_t count, int bytesPerPixel) const
@@ -1136,17 +1144,7 @@ void CHSLShift::ShiftPixels(BYTE* out, const BYTE* in, size_t count, int bytesPe
     if (bytesPerPixel == 4 && IsSSEAvailable())
         i += ShiftPixelsVector(*this, m_ends.data(), m_turn, out + i * 4, in + i * 4, count - i);
 #endif
-    const size_t step = size_t(bytesPerPixel);
-    for (; i < count; ++i) {
-        const BYTE* from = in + i * step;
-        BYTE* to = out + i * step;
-        const COLORREF made = (*this)(RGB(from[2], from[1], from[0]));
-        to[0] = BYTE(made >> 16);
-        to[1] = BYTE(made >> 8);
-        to[2] = BYTE(made);
-        if (bytesPerPixel == 4)
-            to[3] = from[3];
-    }
+    ShiftEachPixel(*this, out, in, i, count, bytesPerPixel);
 }
 
 } // namespace Kernel
