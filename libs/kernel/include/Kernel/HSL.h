@@ -68,9 +68,9 @@ private:
 // always rounded up here, where CHSLShift runs the conversions' doubles, which
 // round some of them down. Every other byte, and every hue (a hue half way
 // between two whole degrees goes as RGBToHSL's doubles take it), is the same.
-// A second table holds the lowest and highest value of every pair of highest
-// and lowest bytes, shifted, in 32 bits, and all the vector paths give the
-// bytes of operator().
+// Its own table holds, in 32 bits for every pair of highest and lowest bytes,
+// the lowest and highest value their saturation and lightness give once
+// shifted; all the vector paths give the bytes of operator().
 class CFastHSLShift
 {
 public:
