@@ -686,16 +686,6 @@ VN_AVX2 inline __m256i HalfOf(__m256i x, bool second)
     return second ? _mm256_unpackhi_epi16(x, _mm256_setzero_si256()) : _mm256_unpacklo_epi16(x, _mm256_setzero_si256());
 }
 
-// FastBytes4 for eight pixels.
-VN_AVX2 inline __m256i FastBytes8(__m256i ends, __m256i k, __m256 scale)
-{
-    const __m256 p = _mm256_cvtepi32_ps(_mm256_and_si256(ends, _mm256_set1_epi32(0xFFFF)));
-    const __m256 q = _mm256_cvtepi32_ps(_mm256_srli_epi32(ends, 16));
-    const __m256 top = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p, _mm256_set1_ps(60.0f)), _mm256_set1_ps(7650.0f)),
-                                     _mm256_mul_ps(_mm256_sub_ps(q, p), _mm256_cvtepi32_ps(k)));
-    return _mm256_cvttps_epi32(_mm256_mul_ps(top, scale));
-}
-
 // CFastHSLShift sixteen pixels at a time, as ShiftPixelsWide; a pixel whose
 // hue is half way between two whole degrees goes through the shift itself.
 VN_AVX2 size_t FastShiftPixelsWide(const CFastHSLShift& shift, const uint32_t* ends, int turn, BYTE* out,
@@ -703,8 +693,14 @@ VN_AVX2 size_t FastShiftPixelsWide(const CFastHSLShift& shift, const uint32_t* e
 {
     const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i turnBy = _mm256_set1_epi16(short(turn));
-    const __m256i c120 = _mm256_set1_epi16(120), c240 = _mm256_set1_epi16(240);
     const __m256 scale = _mm256_set1_ps(FastScale());
+    const __m256 c60 = _mm256_set1_ps(60.0f), c7650 = _mm256_set1_ps(7650.0f);
+    const __m256i c1093 = _mm256_set1_epi32(1093);
+    // As in FastShiftPixels512, for the sixth j of the turn.
+    const __m256i evenSixths = _mm256_setr_epi32(0, 120, 120, 240, 240, 360, 0, 0);
+    const __m256i placeLowest = _mm256_setr_epi32(0, 0, 16, 16, 8, 8, 0, 0);
+    const __m256i placeHighest = _mm256_setr_epi32(16, 8, 8, 0, 0, 16, 0, 0);
+    const __m256i placeBetween = _mm256_setr_epi32(8, 16, 0, 8, 16, 0, 0, 0);
     const int* entries = reinterpret_cast<const int*>(ends);
     size_t i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -718,18 +714,29 @@ VN_AVX2 size_t FastShiftPixelsWide(const CFastHSLShift& shift, const uint32_t* e
         const __m256i index = _mm256_or_si256(_mm256_slli_epi16(high, 8), low);
         const auto [hue, hueTie] = HuesOf16(r, g, b, high, low);
         const __m256i degrees = WrapWide(_mm256_add_epi16(hue, turnBy));
-        const __m256i kR = SixtiethsWide(WrapWide(_mm256_add_epi16(degrees, c120))), kG = SixtiethsWide(degrees),
-                      kB = SixtiethsWide(WrapWide(_mm256_add_epi16(degrees, c240)));
         BYTE* to = out + i * 4;
         for (int h = 0; h < 2; ++h) {
-            const auto half = [&](__m256i x) VN_AVX2_LAMBDA { return HalfOf(x, h); };
-            const __m256i found = _mm256_i32gather_epi32(entries, half(index), 4);
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i*>(to + 32 * h),
-                _mm256_or_si256(_mm256_or_si256(FastBytes8(found, half(kB), scale),
-                                                _mm256_slli_epi32(FastBytes8(found, half(kG), scale), 8)),
-                                _mm256_or_si256(_mm256_slli_epi32(FastBytes8(found, half(kR), scale), 16),
-                                                _mm256_and_si256(v[h], alphaBits))));
+            // The lowest, highest and between byte, placed by the sixth, as
+            // FastShiftPixels512 makes them.
+            const __m256i found = _mm256_i32gather_epi32(entries, HalfOf(index, h), 4);
+            const __m256i turned = HalfOf(degrees, h);
+            const __m256i j = _mm256_srli_epi32(_mm256_madd_epi16(turned, c1093), 16);
+            const __m256i m =
+                _mm256_abs_epi32(_mm256_sub_epi32(turned, _mm256_permutevar8x32_epi32(evenSixths, j)));
+            const __m256 p = _mm256_cvtepi32_ps(_mm256_and_si256(found, _mm256_set1_epi32(0xFFFF)));
+            const __m256 q = _mm256_cvtepi32_ps(_mm256_srli_epi32(found, 16));
+            const __m256 lowest = _mm256_add_ps(_mm256_mul_ps(p, c60), c7650);
+            const __m256 highest = _mm256_add_ps(_mm256_mul_ps(q, c60), c7650);
+            const __m256 between =
+                _mm256_add_ps(lowest, _mm256_mul_ps(_mm256_sub_ps(q, p), _mm256_cvtepi32_ps(m)));
+            const auto placed = [&](__m256 top, __m256i place) VN_AVX2_LAMBDA {
+                return _mm256_sllv_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(top, scale)),
+                                         _mm256_permutevar8x32_epi32(place, j));
+            };
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * h),
+                                _mm256_or_si256(_mm256_or_si256(placed(lowest, placeLowest), placed(highest, placeHighest)),
+                                                _mm256_or_si256(placed(between, placeBetween),
+                                                                _mm256_and_si256(v[h], alphaBits))));
         }
         if (const unsigned ties = unsigned(_mm256_movemask_epi8(hueTie))) {
             // Those pixels again, one at a time, from the colours read (the
