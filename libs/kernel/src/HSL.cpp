@@ -508,7 +508,9 @@ size_t FastShiftPixelsVector(const CFastHSLShift& shift, const uint32_t* ends, i
         for (int h = 0; h < 2; ++h) {
             const __m128i entries = _mm_setr_epi32(int(ends[index[4 * h]]), int(ends[index[4 * h + 1]]),
                                                    int(ends[index[4 * h + 2]]), int(ends[index[4 * h + 3]]));
-            const auto k = [&](__m128i k16) { return h ? _mm_unpackhi_epi16(k16, zero) : _mm_unpacklo_epi16(k16, zero); };
+            const auto k = [&](__m128i k16) {
+                return h ? _mm_unpackhi_epi16(k16, zero) : _mm_unpacklo_epi16(k16, zero);
+            };
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * h),
                              _mm_or_si128(_mm_or_si128(FastBytes4(entries, k(kB), scale),
                                                        _mm_slli_epi32(FastBytes4(entries, k(kG), scale), 8)),
@@ -702,23 +704,44 @@ VN_AVX2 size_t FastShiftPixelsWide(const CFastHSLShift& shift, const uint32_t* e
     const __m256i placeHighest = _mm256_setr_epi32(16, 8, 8, 0, 0, 16, 0, 0);
     const __m256i placeBetween = _mm256_setr_epi32(8, 16, 0, 8, 16, 0, 0, 0);
     const int* entries = reinterpret_cast<const int*>(ends);
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        _mm_prefetch(reinterpret_cast<const char*>(in + i * 4) + 2048, _MM_HINT_T0);
-        const __m256i v[2] = { _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i * 4)),
-                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i * 4 + 32)) };
-        const __m256i b = ChannelWide(v[0], v[1], 0), g = ChannelWide(v[0], v[1], 8),
-                      r = ChannelWide(v[0], v[1], 16);
+    // The table's entries and the hue of one block, a block ahead of their
+    // use, as in FastShiftPixels512.
+    struct Ahead
+    {
+        __m256i v[2], found[2], degrees, hueTie;
+    };
+    const auto ahead = [&](const BYTE* from) VN_AVX2_LAMBDA {
+        _mm_prefetch(reinterpret_cast<const char*>(from) + 2048, _MM_HINT_T0);
+        Ahead made;
+        made.v[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        made.v[1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+        const __m256i b = ChannelWide(made.v[0], made.v[1], 0), g = ChannelWide(made.v[0], made.v[1], 8),
+                      r = ChannelWide(made.v[0], made.v[1], 16);
         const __m256i high = _mm256_max_epi16(r, _mm256_max_epi16(g, b));
         const __m256i low = _mm256_min_epi16(r, _mm256_min_epi16(g, b));
         const __m256i index = _mm256_or_si256(_mm256_slli_epi16(high, 8), low);
+        for (int h = 0; h < 2; ++h)
+            made.found[h] = _mm256_i32gather_epi32(entries, HalfOf(index, h), 4);
         const auto [hue, hueTie] = HuesOf16(r, g, b, high, low);
-        const __m256i degrees = WrapWide(_mm256_add_epi16(hue, turnBy));
+        made.degrees = WrapWide(_mm256_add_epi16(hue, turnBy));
+        made.hueTie = hueTie;
+        return made;
+    };
+    if (count < 16)
+        return 0;
+    Ahead next = ahead(in);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const Ahead now = next;
+        if (i + 32 <= count)
+            next = ahead(in + (i + 16) * 4);
+        const __m256i* v = now.v;
+        const __m256i degrees = now.degrees, hueTie = now.hueTie;
         BYTE* to = out + i * 4;
         for (int h = 0; h < 2; ++h) {
             // The lowest, highest and between byte, placed by the sixth, as
             // FastShiftPixels512 makes them.
-            const __m256i found = _mm256_i32gather_epi32(entries, HalfOf(index, h), 4);
+            const __m256i found = now.found[h];
             const __m256i turned = HalfOf(degrees, h);
             const __m256i j = _mm256_srli_epi32(_mm256_madd_epi16(turned, c1093), 16);
             const __m256i m =
@@ -733,10 +756,10 @@ VN_AVX2 size_t FastShiftPixelsWide(const CFastHSLShift& shift, const uint32_t* e
                 return _mm256_sllv_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(top, scale)),
                                          _mm256_permutevar8x32_epi32(place, j));
             };
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * h),
-                                _mm256_or_si256(_mm256_or_si256(placed(lowest, placeLowest), placed(highest, placeHighest)),
-                                                _mm256_or_si256(placed(between, placeBetween),
-                                                                _mm256_and_si256(v[h], alphaBits))));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(to + 32 * h),
+                _mm256_or_si256(_mm256_or_si256(placed(lowest, placeLowest), placed(highest, placeHighest)),
+                                _mm256_or_si256(placed(between, placeBetween), _mm256_and_si256(v[h], alphaBits))));
         }
         if (const unsigned ties = unsigned(_mm256_movemask_epi8(hueTie))) {
             // Those pixels again, one at a time, from the colours read (the
