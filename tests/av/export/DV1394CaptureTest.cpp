@@ -1,0 +1,312 @@
+// DV capture through the capture manager from a deck on the IEEE 1394 bus
+// (a scripted bus): the deck is chosen from the manager's device list, where
+// the bus's decks come first; the type-1 AVI file holds exactly the whole
+// frames the bus delivered, the dropped count is the frames it delivered
+// broken; the deck controls drive the deck in AV/C; a bus that fails while
+// recording is told and the file keeps what came before.
+#include "ExportTestSupport.h"
+#include "ScriptedDV1394Bus.h"
+#include "AVPreview/NotifyWindows.h"
+#include "export/capture/CaptureManager.h"
+#include "export/capture/ExtDeviceObserver.h"
+#include "export/options/ExportOptions.h"
+#include "export/options/GraphOptionIds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace QuarnAV;
+
+namespace DV1394CaptureTests {
+
+namespace fs = std::filesystem;
+using Frame = std::vector<unsigned char>;
+
+struct Posted {
+    UINT message;
+    long wParam;
+    long lParam;
+};
+
+struct Listener : CNotifyWnd::CMsgHandler {
+    std::vector<Posted> posted;
+    LRESULT OnMsg(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        posted.push_back({ message, LONG(wParam), long(lParam) });
+        return 0;
+    }
+    std::vector<Posted> Of(UINT message) const
+    {
+        std::vector<Posted> found;
+        std::copy_if(posted.begin(), posted.end(), std::back_inserter(found),
+                     [&](const Posted& p) { return p.message == message; });
+        return found;
+    }
+};
+
+// The user interface's deck controls.
+struct Controller : CExtDeviceController {
+    std::vector<QuarnExtDeviceTransport> states;
+    void NotifyStateChanged(QuarnExtDeviceTransport state) override { states.push_back(state); }
+};
+
+bool PumpUntil(const std::function<bool()>& ready, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        exporttest::Pump();
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The checksums of a file's DV frames, as they are stored.
+std::vector<std::string> FrameSums(const fs::path& file)
+{
+    const std::string text = exporttest::RunProgram(
+        { "ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:v", "-c", "copy", "-f", "framemd5", "-" });
+    std::vector<std::string> sums;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#')
+            sums.push_back(line.substr(line.rfind(',') + 2));
+    return sums;
+}
+
+void WriteFrames(const fs::path& file, const std::vector<Frame>& frames)
+{
+    std::ofstream out(file, std::ios::binary);
+    for (const Frame& frame : frames)
+        out.write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size()));
+}
+
+// The control commands (not the status queries) the bus was sent.
+std::vector<uint32_t> ControlCommands(dv1394test::FakeBus& bus)
+{
+    std::vector<uint32_t> control;
+    for (const uint32_t command : bus.Commands())
+        if ((command & 0x0F000000) == 0)
+            control.push_back(command);
+    return control;
+}
+
+class DV1394Capture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        tape = new std::vector<Frame>;
+        const fs::path file = fs::temp_directory_path() / ("vn-1394-tape-" + std::to_string(::GetCurrentProcessId()) + ".dv");
+        exporttest::RunProgram({ "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=1.6",
+                                 "-f", "lavfi", "-i", "sine=f=440:sample_rate=48000:duration=1.6", "-ac", "2", "-pix_fmt",
+                                 "yuv420p", "-c:v", "dvvideo", "-c:a", "pcm_s16le", "-f", "dv", file.string() });
+        std::ifstream in(file, std::ios::binary);
+        const Frame bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+        for (size_t at = 0; at + dv1394test::kPal <= bytes.size(); at += dv1394test::kPal)
+            tape->emplace_back(bytes.begin() + long(at), bytes.begin() + long(at + dv1394test::kPal));
+        fs::remove(file);
+    }
+    static void TearDownTestSuite()
+    {
+        delete tape;
+        tape = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(tape->size(), 40u);
+        dir = fs::temp_directory_path() / ("vn-1394-capture-" + std::to_string(::GetCurrentProcessId()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // The synthetic camcorder is there too; the bus's deck is listed first.
+        WriteFrames(dir / "camcorder.dv", *tape);
+        setenv("VN_MEDIA_CAPTURE_DEVICES", "synthetic", 1);
+        setenv("VN_MEDIA_CAMCORDER_FILE", (dir / "camcorder.dv").c_str(), 1);
+        vn::devices::SetDV1394Calls(bus.Calls());
+        exporttest::EnsureCom();
+        InstallNotifyWindows();
+        manager = new CCaptureManager;
+        for (UINT message : { kCaptureDoneMessage, kDeviceLostMessage, kPreviewAbortMessage })
+            manager->GetNotifyWnd()->AddHandler(message, &listener);
+        manager->SetExtDeviceController(&controller);
+    }
+    void TearDown() override
+    {
+        for (UINT message : { kCaptureDoneMessage, kDeviceLostMessage, kPreviewAbortMessage })
+            manager->GetNotifyWnd()->RemoveMsgHandler(message);
+        manager = nullptr;
+        vn::devices::SetDV1394Calls(vn::devices::SystemDV1394Calls());
+        unsetenv("VN_MEDIA_CAMCORDER_FILE");
+        unsetenv("VN_MEDIA_CAPTURE_DEVICES");
+        fs::remove_all(dir);
+    }
+
+    // Chooses the first device the manager lists and starts its preview.
+    void Preview(const fs::path& target)
+    {
+        CStringList devices;
+        manager->GetVideoCaptureDevices(devices);
+        ASSERT_FALSE(devices.IsEmpty());
+        EXPECT_EQ(devices.GetHead(), CString(L"DV Camcorder (0:1)"));
+        EXPECT_TRUE(devices.Find(L"Synthetic Camcorder"));
+        manager->CreateDVCapturer();
+        ASSERT_TRUE(manager->IsCapturingDV());
+        options = manager->GetCaptureOptions();
+        ASSERT_NE(options, nullptr);
+        options->Set(GO_VideoDevice, devices.GetHead());
+        options->Set(GO_IncludeVideo, true);
+        options->Set(GO_FileName, CString(target.wstring().c_str()));
+        ASSERT_EQ(manager->InitialiseCapturer(), S_OK);
+        ASSERT_EQ(manager->StartPreview(), S_OK);
+        EXPECT_EQ(bus.connects, 1);
+    }
+    long Counted(const GUID& id)
+    {
+        long value = -1;
+        return SUCCEEDED(options->Get(id, value)) ? value : -1;
+    }
+    // The bus hands the deck one event, and the capture takes it (passed on
+    // or dropped) before the next comes, so the deck's queue never overflows.
+    void Deliver(dv1394test::StreamEvent event)
+    {
+        const long before = Counted(GO_FramesDropped) + Counted(GO_FramesNotDropped);
+        bus.Send(std::move(event));
+        ASSERT_TRUE(PumpUntil([&] { return Counted(GO_FramesDropped) + Counted(GO_FramesNotDropped) == before + 1; },
+                              5000));
+    }
+    bool WaitForDone()
+    {
+        return PumpUntil([&] { return !listener.Of(kCaptureDoneMessage).empty(); }, 20000);
+    }
+
+    static std::vector<Frame>* tape;
+    dv1394test::FakeBus bus;
+    fs::path dir;
+    Kernel::CPtr<CCaptureManager> manager;
+    CExportOptions* options = nullptr;
+    Listener listener;
+    Controller controller;
+};
+
+std::vector<Frame>* DV1394Capture::tape = nullptr;
+
+// The deck's frames, some broken on the bus, recorded through the manager's
+// states; the deck controls move the deck meanwhile.
+TEST_F(DV1394Capture, TheFileHoldsTheWholeFramesTheBusDeliveredAndTheBrokenOnesAreCountedDropped)
+{
+    const fs::path target = dir / "capture.avi";
+    ASSERT_NO_FATAL_FAILURE(Preview(target));
+
+    // The deck's transport reaches the controls (the deck says it is stopped),
+    // and the controls' commands reach the deck in AV/C.
+    EXPECT_EQ(controller.states.front(), QuarnExtDevice_Unavailable);
+    EXPECT_TRUE(std::count(controller.states.begin(), controller.states.end(), QuarnExtDevice_Available));
+    ASSERT_TRUE(PumpUntil([&] { return controller.states.back() == QuarnExtDevice_Stop; }, 3000));
+    bus.Commands();
+    const struct {
+        QuarnExtDeviceTransport state;
+        uint32_t command;
+    } moves[] = { { QuarnExtDevice_Play, 0x0020C375 }, { QuarnExtDevice_Freeze, 0x0020C37D }, { QuarnExtDevice_Play, 0x0020C375 } };
+    for (const auto& move : moves) {
+        ASSERT_EQ(options->Set(GO_TransportState, long(move.state)), S_OK);
+        EXPECT_EQ(ControlCommands(bus), std::vector<uint32_t> { move.command }) << move.state;
+        ASSERT_TRUE(PumpUntil([&] { return controller.states.back() == move.state; }, 3000)) << move.state;
+    }
+
+    manager->GetReady();
+    manager->Record();
+    ASSERT_EQ(manager->GetState(), CCaptureManager::Recording);
+    const long droppedBefore = Counted(GO_FramesDropped);
+    EXPECT_EQ(droppedBefore, 0);
+    // Frame 9 is torn (a sequence without its header), 17 comes cut short, 30
+    // is of the other system's length.
+    std::vector<Frame> whole;
+    for (size_t n = 0; n < tape->size(); ++n) {
+        Frame frame = (*tape)[n];
+        bool complete = true;
+        if (n == 9)
+            frame[4 * 12000] = 0x9F;
+        else if (n == 17)
+            complete = false;
+        else if (n == 30)
+            frame.resize(dv1394test::kNtsc);
+        else
+            whole.push_back(frame);
+        ASSERT_NO_FATAL_FAILURE(Deliver({ frame, complete })) << n;
+    }
+    EXPECT_EQ(Counted(GO_FramesDropped) - droppedBefore, 3);
+    EXPECT_EQ(Counted(GO_FramesNotDropped), long(whole.size()));
+    // What the capture pin passed on reaches the writer before the stop.
+    PumpUntil([] { return false; }, 300);
+    manager->Stop(true);
+    ASSERT_TRUE(WaitForDone());
+    const Posted done = listener.Of(kCaptureDoneMessage).front();
+    EXPECT_EQ(done.wParam, S_OK);
+    EXPECT_EQ(done.lParam, 0);
+    EXPECT_EQ(manager->GetState(), CCaptureManager::Idle);
+    EXPECT_TRUE(listener.Of(kDeviceLostMessage).empty());
+    manager->StopPreview();
+    manager->ReleaseCapturer();
+    EXPECT_EQ(bus.disconnects, 1);
+    EXPECT_EQ(bus.receiverCloses, 1);
+
+    // One interleaved DV stream: the sound is the frames' own.
+    EXPECT_EQ(exporttest::RunProgram({ "ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
+                                       "-of", "csv=p=0", target.string() }),
+              "dvvideo,720,576\npcm_s16le\n");
+    WriteFrames(dir / "delivered.dv", whole);
+    const std::vector<std::string> delivered = FrameSums(dir / "delivered.dv");
+    ASSERT_EQ(delivered.size(), whole.size());
+    EXPECT_EQ(FrameSums(target), delivered);
+}
+
+// The bus fails while recording: the user interface hears that the device is
+// lost, the recording goes on until stopped, and the file keeps its frames.
+TEST_F(DV1394Capture, ABusThatFailsWhileRecordingIsToldAndTheFileIsKept)
+{
+    const fs::path target = dir / "lost.avi";
+    ASSERT_NO_FATAL_FAILURE(Preview(target));
+    manager->GetReady();
+    manager->Record();
+    const std::vector<Frame> before((*tape).begin(), (*tape).begin() + 12);
+    for (const Frame& frame : before)
+        ASSERT_NO_FATAL_FAILURE(Deliver({ frame }));
+    PumpUntil([] { return false; }, 300);
+    bus.Send({ {}, true, true });
+    bus.Send({ (*tape)[12] });  // never comes: the stream is gone
+    ASSERT_TRUE(PumpUntil([&] { return !listener.Of(kDeviceLostMessage).empty(); }, 5000));
+    PumpUntil([] { return false; }, 200);
+    const std::vector<Posted> lost = listener.Of(kDeviceLostMessage);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].wParam, 0);
+    EXPECT_EQ(lost[0].lParam, 0);  // recording: the user stops it
+    EXPECT_EQ(manager->GetState(), CCaptureManager::Recording);
+    EXPECT_TRUE(listener.Of(kCaptureDoneMessage).empty());
+    manager->Stop(true);
+    ASSERT_TRUE(WaitForDone());
+    EXPECT_EQ(listener.Of(kCaptureDoneMessage).front().wParam, S_OK);
+    EXPECT_EQ(manager->GetState(), CCaptureManager::Idle);
+    manager->StopPreview();
+    manager->ReleaseCapturer();
+
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(exporttest::RunProgram({ "ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0",
+                                       target.string() }),
+              "dvvideo\npcm_s16le\n");
+    WriteFrames(dir / "delivered.dv", before);
+    EXPECT_EQ(FrameSums(target), FrameSums(dir / "delivered.dv"));
+}
+
+} // namespace DV1394CaptureTests
