@@ -20,7 +20,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,58 +31,13 @@ namespace DV1394CaptureTests {
 namespace fs = std::filesystem;
 using Frame = std::vector<unsigned char>;
 
-struct Posted {
-    UINT message;
-    long wParam;
-    long lParam;
-};
-
-struct Listener : CNotifyWnd::CMsgHandler {
-    std::vector<Posted> posted;
-    LRESULT OnMsg(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        posted.push_back({ message, LONG(wParam), long(lParam) });
-        return 0;
-    }
-    std::vector<Posted> Of(UINT message) const
-    {
-        std::vector<Posted> found;
-        std::copy_if(posted.begin(), posted.end(), std::back_inserter(found),
-                     [&](const Posted& p) { return p.message == message; });
-        return found;
-    }
-};
+using exporttest::Posted;
 
 // The user interface's deck controls.
 struct Controller : CExtDeviceController {
     std::vector<QuarnExtDeviceTransport> states;
     void NotifyStateChanged(QuarnExtDeviceTransport state) override { states.push_back(state); }
 };
-
-bool PumpUntil(const std::function<bool()>& ready, int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        exporttest::Pump();
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
-// The checksums of a file's DV frames, as they are stored.
-std::vector<std::string> FrameSums(const fs::path& file)
-{
-    const std::string text = exporttest::RunProgram(
-        { "ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:v", "-c", "copy", "-f", "framemd5", "-" });
-    std::vector<std::string> sums;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] != '#')
-            sums.push_back(line.substr(line.rfind(',') + 2));
-    return sums;
-}
 
 void WriteFrames(const fs::path& file, const std::vector<Frame>& frames)
 {
@@ -108,10 +62,12 @@ protected:
     static void SetUpTestSuite()
     {
         tape = new std::vector<Frame>;
-        const fs::path file = fs::temp_directory_path() / ("vn-1394-tape-" + std::to_string(::GetCurrentProcessId()) + ".dv");
-        exporttest::RunProgram({ "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=1.6",
-                                 "-f", "lavfi", "-i", "sine=f=440:sample_rate=48000:duration=1.6", "-ac", "2", "-pix_fmt",
-                                 "yuv420p", "-c:v", "dvvideo", "-c:a", "pcm_s16le", "-f", "dv", file.string() });
+        const fs::path file =
+            fs::temp_directory_path() / ("vn-1394-tape-" + std::to_string(::GetCurrentProcessId()) + ".dv");
+        exporttest::RunProgram({ "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                 "testsrc=size=720x576:rate=25:duration=1.6", "-f", "lavfi", "-i",
+                                 "sine=f=440:sample_rate=48000:duration=1.6", "-ac", "2", "-pix_fmt", "yuv420p", "-c:v",
+                                 "dvvideo", "-c:a", "pcm_s16le", "-f", "dv", file.string() });
         std::ifstream in(file, std::ios::binary);
         const Frame bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
         for (size_t at = 0; at + dv1394test::kPal <= bytes.size(); at += dv1394test::kPal)
@@ -183,12 +139,12 @@ protected:
     {
         const long before = Counted(GO_FramesDropped) + Counted(GO_FramesNotDropped);
         bus.Send(std::move(event));
-        ASSERT_TRUE(PumpUntil([&] { return Counted(GO_FramesDropped) + Counted(GO_FramesNotDropped) == before + 1; },
-                              5000));
+        ASSERT_TRUE(exporttest::PumpUntil(
+            [&] { return Counted(GO_FramesDropped) + Counted(GO_FramesNotDropped) == before + 1; }, 5000));
     }
     bool WaitForDone()
     {
-        return PumpUntil([&] { return !listener.Of(kCaptureDoneMessage).empty(); }, 20000);
+        return exporttest::PumpUntil([&] { return !listener.Of(kCaptureDoneMessage).empty(); }, 20000);
     }
 
     static std::vector<Frame>* tape;
@@ -196,7 +152,7 @@ protected:
     fs::path dir;
     Kernel::CPtr<CCaptureManager> manager;
     CExportOptions* options = nullptr;
-    Listener listener;
+    exporttest::MessageListener listener;
     Controller controller;
 };
 
@@ -213,16 +169,18 @@ TEST_F(DV1394Capture, TheFileHoldsTheWholeFramesTheBusDeliveredAndTheBrokenOnesA
     // and the controls' commands reach the deck in AV/C.
     EXPECT_EQ(controller.states.front(), QuarnExtDevice_Unavailable);
     EXPECT_TRUE(std::count(controller.states.begin(), controller.states.end(), QuarnExtDevice_Available));
-    ASSERT_TRUE(PumpUntil([&] { return controller.states.back() == QuarnExtDevice_Stop; }, 3000));
+    ASSERT_TRUE(exporttest::PumpUntil([&] { return controller.states.back() == QuarnExtDevice_Stop; }, 3000));
     bus.Commands();
     const struct {
         QuarnExtDeviceTransport state;
         uint32_t command;
-    } moves[] = { { QuarnExtDevice_Play, 0x0020C375 }, { QuarnExtDevice_Freeze, 0x0020C37D }, { QuarnExtDevice_Play, 0x0020C375 } };
+    } moves[] = { { QuarnExtDevice_Play, 0x0020C375 },
+                  { QuarnExtDevice_Freeze, 0x0020C37D },
+                  { QuarnExtDevice_Play, 0x0020C375 } };
     for (const auto& move : moves) {
         ASSERT_EQ(options->Set(GO_TransportState, long(move.state)), S_OK);
         EXPECT_EQ(ControlCommands(bus), std::vector<uint32_t> { move.command }) << move.state;
-        ASSERT_TRUE(PumpUntil([&] { return controller.states.back() == move.state; }, 3000)) << move.state;
+        ASSERT_TRUE(exporttest::PumpUntil([&] { return controller.states.back() == move.state; }, 3000)) << move.state;
     }
 
     manager->GetReady();
@@ -249,7 +207,7 @@ TEST_F(DV1394Capture, TheFileHoldsTheWholeFramesTheBusDeliveredAndTheBrokenOnesA
     EXPECT_EQ(Counted(GO_FramesDropped) - droppedBefore, 3);
     EXPECT_EQ(Counted(GO_FramesNotDropped), long(whole.size()));
     // What the capture pin passed on reaches the writer before the stop.
-    PumpUntil([] { return false; }, 300);
+    exporttest::PumpUntil([] { return false; }, 300);
     manager->Stop(true);
     ASSERT_TRUE(WaitForDone());
     const Posted done = listener.Of(kCaptureDoneMessage).front();
@@ -267,9 +225,9 @@ TEST_F(DV1394Capture, TheFileHoldsTheWholeFramesTheBusDeliveredAndTheBrokenOnesA
                                        "-of", "csv=p=0", target.string() }),
               "dvvideo,720,576\npcm_s16le\n");
     WriteFrames(dir / "delivered.dv", whole);
-    const std::vector<std::string> delivered = FrameSums(dir / "delivered.dv");
+    const std::vector<std::string> delivered = exporttest::DVFrameSums((dir / "delivered.dv").string());
     ASSERT_EQ(delivered.size(), whole.size());
-    EXPECT_EQ(FrameSums(target), delivered);
+    EXPECT_EQ(exporttest::DVFrameSums(target.string()), delivered);
 }
 
 // The bus fails while recording: the user interface hears that the device is
@@ -283,11 +241,11 @@ TEST_F(DV1394Capture, ABusThatFailsWhileRecordingIsToldAndTheFileIsKept)
     const std::vector<Frame> before((*tape).begin(), (*tape).begin() + 12);
     for (const Frame& frame : before)
         ASSERT_NO_FATAL_FAILURE(Deliver({ frame }));
-    PumpUntil([] { return false; }, 300);
+    exporttest::PumpUntil([] { return false; }, 300);
     bus.Send({ {}, true, true });
     bus.Send({ (*tape)[12] });  // never comes: the stream is gone
-    ASSERT_TRUE(PumpUntil([&] { return !listener.Of(kDeviceLostMessage).empty(); }, 5000));
-    PumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(exporttest::PumpUntil([&] { return !listener.Of(kDeviceLostMessage).empty(); }, 5000));
+    exporttest::PumpUntil([] { return false; }, 200);
     const std::vector<Posted> lost = listener.Of(kDeviceLostMessage);
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0].wParam, 0);
@@ -306,7 +264,7 @@ TEST_F(DV1394Capture, ABusThatFailsWhileRecordingIsToldAndTheFileIsKept)
                                        target.string() }),
               "dvvideo\npcm_s16le\n");
     WriteFrames(dir / "delivered.dv", before);
-    EXPECT_EQ(FrameSums(target), FrameSums(dir / "delivered.dv"));
+    EXPECT_EQ(exporttest::DVFrameSums(target.string()), exporttest::DVFrameSums((dir / "delivered.dv").string()));
 }
 
 } // namespace DV1394CaptureTests
