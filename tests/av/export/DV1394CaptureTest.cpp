@@ -1,9 +1,9 @@
 // DV capture through the capture manager from a deck on the IEEE 1394 bus
 // (a scripted bus): the deck is chosen from the manager's device list, where
 // the bus's decks come first; the type-1 AVI file holds exactly the whole
-// frames the bus delivered, the dropped count is the frames it delivered
-// broken; the deck controls drive the deck in AV/C; a bus that fails while
-// recording is told and the file keeps what came before.
+// frames the bus delivered (from a deck of either system), the dropped count
+// is the frames it delivered broken; the deck controls drive the deck in AV/C;
+// a bus that fails while recording is told and the file keeps what came before.
 #include "ExportTestSupport.h"
 #include "ScriptedDV1394Bus.h"
 #include "AVPreview/NotifyWindows.h"
@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,35 +60,38 @@ std::vector<uint32_t> ControlCommands(dv1394test::FakeBus& bus)
 class DV1394Capture : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    // Forty frames of a test card with a tone, as a deck of the system plays them.
+    static const std::vector<Frame>& Tape(bool is625)
     {
-        tape = new std::vector<Frame>;
+        static std::map<bool, std::vector<Frame>> tapes;
+        std::vector<Frame>& tape = tapes[is625];
+        if (!tape.empty())
+            return tape;
         const fs::path file =
             fs::temp_directory_path() / ("vn-1394-tape-" + std::to_string(::GetCurrentProcessId()) + ".dv");
         exporttest::RunProgram({ "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                 "testsrc=size=720x576:rate=25:duration=1.6", "-f", "lavfi", "-i",
-                                 "sine=f=440:sample_rate=48000:duration=1.6", "-ac", "2", "-pix_fmt", "yuv420p", "-c:v",
-                                 "dvvideo", "-c:a", "pcm_s16le", "-f", "dv", file.string() });
+                                 is625 ? "testsrc=size=720x576:rate=25:duration=1.7"
+                                       : "testsrc=size=720x480:rate=30000/1001:duration=1.7",
+                                 "-f", "lavfi", "-i", "sine=f=440:sample_rate=48000:duration=3", "-ac", "2",
+                                 "-pix_fmt", is625 ? "yuv420p" : "yuv411p", "-c:v", "dvvideo", "-c:a", "pcm_s16le",
+                                 "-shortest", "-f", "dv", file.string() });
         std::ifstream in(file, std::ios::binary);
         const Frame bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-        for (size_t at = 0; at + dv1394test::kPal <= bytes.size(); at += dv1394test::kPal)
-            tape->emplace_back(bytes.begin() + long(at), bytes.begin() + long(at + dv1394test::kPal));
+        const size_t frameBytes = is625 ? dv1394test::kPal : dv1394test::kNtsc;
+        for (size_t at = 0; at + frameBytes <= bytes.size() && tape.size() < 40; at += frameBytes)
+            tape.emplace_back(bytes.begin() + long(at), bytes.begin() + long(at + frameBytes));
         fs::remove(file);
-    }
-    static void TearDownTestSuite()
-    {
-        delete tape;
-        tape = nullptr;
+        return tape;
     }
 
     void SetUp() override
     {
-        ASSERT_EQ(tape->size(), 40u);
+        ASSERT_EQ(Tape(true).size(), 40u);
         dir = fs::temp_directory_path() / ("vn-1394-capture-" + std::to_string(::GetCurrentProcessId()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         // The synthetic camcorder is there too; the bus's deck is listed first.
-        WriteFrames(dir / "camcorder.dv", *tape);
+        WriteFrames(dir / "camcorder.dv", Tape(true));
         setenv("VN_MEDIA_CAPTURE_DEVICES", "synthetic", 1);
         setenv("VN_MEDIA_CAMCORDER_FILE", (dir / "camcorder.dv").c_str(), 1);
         vn::devices::SetDV1394Calls(bus.Calls());
@@ -147,7 +151,6 @@ protected:
         return exporttest::PumpUntil([&] { return !listener.Of(kCaptureDoneMessage).empty(); }, 20000);
     }
 
-    static std::vector<Frame>* tape;
     dv1394test::FakeBus bus;
     fs::path dir;
     Kernel::CPtr<CCaptureManager> manager;
@@ -156,12 +159,19 @@ protected:
     Controller controller;
 };
 
-std::vector<Frame>* DV1394Capture::tape = nullptr;
+// A deck of either system: the bus's signal mode says which.
+class DV1394CaptureSystems : public DV1394Capture, public ::testing::WithParamInterface<bool>
+{
+};
 
 // The deck's frames, some broken on the bus, recorded through the manager's
 // states; the deck controls move the deck meanwhile.
-TEST_F(DV1394Capture, TheFileHoldsTheWholeFramesTheBusDeliveredAndTheBrokenOnesAreCountedDropped)
+TEST_P(DV1394CaptureSystems, TheFileHoldsTheWholeFramesTheBusDeliveredAndTheBrokenOnesAreCountedDropped)
 {
+    const bool is625 = GetParam();
+    const std::vector<Frame>& tape = Tape(is625);
+    ASSERT_EQ(tape.size(), 40u);
+    bus.signalMode = is625 ? 0x80 : 0x00;
     const fs::path target = dir / "capture.avi";
     ASSERT_NO_FATAL_FAILURE(Preview(target));
 
@@ -191,15 +201,15 @@ TEST_F(DV1394Capture, TheFileHoldsTheWholeFramesTheBusDeliveredAndTheBrokenOnesA
     // Frame 9 is torn (a sequence without its header), 17 comes cut short, 30
     // is of the other system's length.
     std::vector<Frame> whole;
-    for (size_t n = 0; n < tape->size(); ++n) {
-        Frame frame = (*tape)[n];
+    for (size_t n = 0; n < tape.size(); ++n) {
+        Frame frame = tape[n];
         bool complete = true;
         if (n == 9)
             frame[4 * 12000] = 0x9F;
         else if (n == 17)
             complete = false;
         else if (n == 30)
-            frame.resize(dv1394test::kNtsc);
+            frame.resize(is625 ? dv1394test::kNtsc : dv1394test::kPal);
         else
             whole.push_back(frame);
         ASSERT_NO_FATAL_FAILURE(Deliver({ frame, complete })) << n;
@@ -221,9 +231,10 @@ TEST_F(DV1394Capture, TheFileHoldsTheWholeFramesTheBusDeliveredAndTheBrokenOnesA
     EXPECT_EQ(bus.receiverCloses, 1);
 
     // One interleaved DV stream: the sound is the frames' own.
-    EXPECT_EQ(exporttest::RunProgram({ "ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
-                                       "-of", "csv=p=0", target.string() }),
-              "dvvideo,720,576\npcm_s16le\n");
+    EXPECT_EQ(exporttest::RunProgram({ "ffprobe", "-v", "error", "-show_entries",
+                                       "stream=codec_name,width,height,r_frame_rate", "-of", "csv=p=0",
+                                       target.string() }),
+              is625 ? "dvvideo,720,576,25/1\npcm_s16le,0/0\n" : "dvvideo,720,480,30000/1001\npcm_s16le,0/0\n");
     WriteFrames(dir / "delivered.dv", whole);
     const std::vector<std::string> delivered = exporttest::DVFrameSums((dir / "delivered.dv").string());
     ASSERT_EQ(delivered.size(), whole.size());
@@ -238,12 +249,13 @@ TEST_F(DV1394Capture, ABusThatFailsWhileRecordingIsToldAndTheFileIsKept)
     ASSERT_NO_FATAL_FAILURE(Preview(target));
     manager->GetReady();
     manager->Record();
-    const std::vector<Frame> before((*tape).begin(), (*tape).begin() + 12);
+    const std::vector<Frame>& tape = Tape(true);
+    const std::vector<Frame> before(tape.begin(), tape.begin() + 12);
     for (const Frame& frame : before)
         ASSERT_NO_FATAL_FAILURE(Deliver({ frame }));
     exporttest::PumpUntil([] { return false; }, 300);
     bus.Send({ {}, true, true });
-    bus.Send({ (*tape)[12] });  // never comes: the stream is gone
+    bus.Send({ tape[12] });  // never comes: the stream is gone
     ASSERT_TRUE(exporttest::PumpUntil([&] { return !listener.Of(kDeviceLostMessage).empty(); }, 5000));
     exporttest::PumpUntil([] { return false; }, 200);
     const std::vector<Posted> lost = listener.Of(kDeviceLostMessage);
@@ -266,5 +278,8 @@ TEST_F(DV1394Capture, ABusThatFailsWhileRecordingIsToldAndTheFileIsKept)
     WriteFrames(dir / "delivered.dv", before);
     EXPECT_EQ(exporttest::DVFrameSums(target.string()), exporttest::DVFrameSums((dir / "delivered.dv").string()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Decks, DV1394CaptureSystems, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "625_50" : "525_60"; });
 
 } // namespace DV1394CaptureTests
