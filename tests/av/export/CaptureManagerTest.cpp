@@ -31,21 +31,9 @@ namespace CaptureManagerTests {
 
 namespace fs = std::filesystem;
 
-struct Posted {
-    UINT message;
-    long wParam;
-    long lParam;
-};
-
+using exporttest::Posted;
 // What the user interface would receive on the manager's window.
-struct Listener : CNotifyWnd::CMsgHandler {
-    std::vector<Posted> posted;
-    LRESULT OnMsg(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        posted.push_back({ message, LONG(wParam), long(lParam) });
-        return 0;
-    }
-};
+using Listener = exporttest::MessageListener;
 
 class CaptureManager : public ::testing::Test
 {

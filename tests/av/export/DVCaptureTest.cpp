@@ -16,7 +16,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -39,31 +38,6 @@ struct Listener : CNotifyWnd::CMsgHandler {
         return 0;
     }
 };
-
-bool PumpUntil(const std::function<bool()>& ready, int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        exporttest::Pump();
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
-// The checksums of a file's DV frames, as they are stored.
-std::vector<std::string> FrameSums(const fs::path& file)
-{
-    const std::string text = exporttest::RunProgram(
-        { "ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:v", "-c", "copy", "-f", "framemd5", "-" });
-    std::vector<std::string> sums;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] != '#')
-            sums.push_back(line.substr(line.rfind(',') + 2));
-    return sums;
-}
 
 // One recording on the tape: its pictures, its tone and when it was made,
 // which the recording-time packs of its frames carry.
@@ -90,7 +64,7 @@ TEST(DVCapture, ATapeOfTwoRecordingsSplitsWhereTheSecondBeginsWithNoFrameLostOrR
         for (const char* part : { "a.dv", "b.dv" })
             out << std::ifstream(dir / part, std::ios::binary).rdbuf();
     }
-    const std::vector<std::string> tapeSums = FrameSums(tape);
+    const std::vector<std::string> tapeSums = exporttest::DVFrameSums(tape.string());
     ASSERT_EQ(tapeSums.size(), 70u);
 
     setenv("VN_MEDIA_CAPTURE_DEVICES", "synthetic", 1);
@@ -118,16 +92,16 @@ TEST(DVCapture, ATapeOfTwoRecordingsSplitsWhereTheSecondBeginsWithNoFrameLostOrR
         manager->GetReady();
         manager->Record();
         // The cut ends the first file; recording goes on into the next.
-        ASSERT_TRUE(PumpUntil([&] { return !listener.done.empty(); }, 10000));
+        ASSERT_TRUE(exporttest::PumpUntil([&] { return !listener.done.empty(); }, 10000));
         EXPECT_EQ(listener.done[0].wParam, S_OK);
         EXPECT_EQ(listener.done[0].lParam, 1);
         EXPECT_EQ(manager->GetState(), CCaptureManager::Recording);
         options->Set(GO_FileName, CString(second.wstring().c_str()));
         manager->GetReady();
         // The tape plays to its end (2.8 s from the start), then the capture stops.
-        PumpUntil([] { return false; }, 2500);
+        exporttest::PumpUntil([] { return false; }, 2500);
         manager->Stop(true);
-        ASSERT_TRUE(PumpUntil([&] { return listener.done.size() == 2; }, 10000));
+        ASSERT_TRUE(exporttest::PumpUntil([&] { return listener.done.size() == 2; }, 10000));
         EXPECT_EQ(listener.done[1].wParam, S_OK);
         EXPECT_EQ(listener.done[1].lParam, 0);
         EXPECT_EQ(manager->GetState(), CCaptureManager::Idle);
@@ -141,7 +115,8 @@ TEST(DVCapture, ATapeOfTwoRecordingsSplitsWhereTheSecondBeginsWithNoFrameLostOrR
     EXPECT_EQ(exporttest::RunProgram({ "ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
                                        "-of", "csv=p=0", first.string() }),
               "dvvideo,720,576\npcm_s16le\n");
-    const std::vector<std::string> firstSums = FrameSums(first), secondSums = FrameSums(second);
+    const std::vector<std::string> firstSums = exporttest::DVFrameSums(first.string()),
+                                   secondSums = exporttest::DVFrameSums(second.string());
     ASSERT_GE(firstSums.size(), 10u);
     ASSERT_LE(firstSums.size(), 40u);
     EXPECT_EQ(firstSums, std::vector<std::string>(tapeSums.end() - 30 - long(firstSums.size()), tapeSums.end() - 30));
@@ -194,7 +169,7 @@ TEST(DVCapture, TheDecksTransportReachesTheControllerAndFollowsTheOption)
         options->Set(GO_FileName, CString((dir / "capture.avi").wstring().c_str()));
         ASSERT_EQ(manager->InitialiseCapturer(), S_OK);
         EXPECT_EQ(controller.states.back(), QuarnExtDevice_Available);
-        ASSERT_TRUE(PumpUntil([&] { return controller.states.back() == QuarnExtDevice_Play; }, 3000));
+        ASSERT_TRUE(exporttest::PumpUntil([&] { return controller.states.back() == QuarnExtDevice_Play; }, 3000));
         CList<long, long> offered;
         ASSERT_EQ(options->GetList(GO_TransportState, offered), S_OK);
         ASSERT_EQ(offered.GetCount(), 2);
@@ -205,12 +180,12 @@ TEST(DVCapture, TheDecksTransportReachesTheControllerAndFollowsTheOption)
             long now = 0;
             EXPECT_EQ(options->Get(GO_TransportState, now), S_OK);
             EXPECT_EQ(now, state);
-            ASSERT_TRUE(PumpUntil([&] { return controller.states.back() == state; }, 3000)) << state;
+            ASSERT_TRUE(exporttest::PumpUntil([&] { return controller.states.back() == state; }, 3000)) << state;
         }
         // A mode the deck does not have is refused and changes nothing.
         EXPECT_LT(options->Set(GO_TransportState, long(QuarnExtDevice_Shuttle)), 0);
         const size_t told = controller.states.size();
-        PumpUntil([] { return false; }, 500);
+        exporttest::PumpUntil([] { return false; }, 500);
         // Each change once: the timer reports a state only when it differs.
         EXPECT_EQ(controller.states.size(), told);
         EXPECT_EQ(controller.states,

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -105,6 +107,31 @@ std::string RunProgram(const std::vector<std::string> &args)
     close(fds[0]);
     if (rc == 0) waitpid(pid, nullptr, 0);
     return out;
+}
+
+std::vector<std::string> DVFrameSums(const std::string &file)
+{
+    const std::string text =
+        RunProgram({ "ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-c", "copy", "-f", "framemd5", "-" });
+    std::vector<std::string> sums;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#') sums.push_back(line.substr(line.rfind(',') + 2));
+    return sums;
+}
+
+LRESULT MessageListener::OnMsg(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    posted.push_back({ message, LONG(wParam), long(lParam) });
+    return 0;
+}
+
+std::vector<Posted> MessageListener::Of(UINT message) const
+{
+    std::vector<Posted> found;
+    std::copy_if(posted.begin(), posted.end(), std::back_inserter(found),
+                 [&](const Posted &p) { return p.message == message; });
+    return found;
 }
 
 bool FramesCallback::FillSample(IMediaSample *pSample)

@@ -4,6 +4,7 @@
 #include "export/push/AVPushSource.h"
 #include "export/push/AVPushSourceCallback.h"
 #include "export/ExportObserver.h"
+#include "engine/module/NotifyWnd.h"
 #include <Kernel/Ptr.h>
 #include <atomic>
 #include <functional>
@@ -69,6 +70,24 @@ bool PumpUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 HWND MakeVideoWindow(int width, int height, std::function<void(HWND, HDC)> repaint);
 // The program's standard output; started with an argument vector.
 std::string RunProgram(const std::vector<std::string> &args);
+// The checksums of a file's DV frames as they are stored (ffmpeg's framemd5
+// of the picture stream, copied).
+std::vector<std::string> DVFrameSums(const std::string &file);
+
+// A message posted to an engine window, as the user interface receives it.
+struct Posted {
+    UINT message;
+    long wParam;
+    long lParam;
+};
+
+// Keeps the messages it handles on a notification window.
+struct MessageListener : QuarnAV::CNotifyWnd::CMsgHandler {
+    std::vector<Posted> posted;
+    LRESULT OnMsg(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Those of one message, in order.
+    std::vector<Posted> Of(UINT message) const;
+};
 
 // A callback handing out the given frames one per sample (25 per second),
 // then the end of the stream.
