@@ -40,7 +40,7 @@ class CaptureManager : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("VN_MEDIA_CAPTURE_DEVICES", "synthetic", 1);
+        env.Set("VN_MEDIA_CAPTURE_DEVICES", "synthetic");
         exporttest::EnsureCom();
         InstallNotifyWindows();
         manager = new CCaptureManager;
@@ -55,7 +55,6 @@ protected:
         for (const fs::path& file : files)
             fs::remove(file);
         VnPlugSyntheticDevice(L"Synthetic Camera", TRUE);
-        unsetenv("VN_MEDIA_CAPTURE_DEVICES");
     }
     fs::path File(const char* extension)
     {
@@ -133,10 +132,12 @@ protected:
         if (const char* inherited = std::getenv("VN_CAPTURE_TEST_FILE"))
             return inherited;
         const fs::path file = File(extension);
-        setenv("VN_CAPTURE_TEST_FILE", file.c_str(), 1);
+        env.Set("VN_CAPTURE_TEST_FILE", file.string());
         return file;
     }
 
+    // Declared first, so the settings come back last, after the manager.
+    exporttest::ScopedEnvironment env;
     Kernel::CPtr<CCaptureManager> manager;
     Listener listener;
     std::vector<fs::path> files;
@@ -361,7 +362,6 @@ TEST_F(CaptureManager, ADiskThatFillsEndsTheCaptureWithTheFailureAndKeepsTheFile
     const std::string pictures = exporttest::RunProgram({ "ffmpeg", "-v", "quiet", "-i", target.string(), "-map",
                                                           "0:v", "-frames:v", "3", "-f", "rawvideo", "-" });
     EXPECT_EQ(pictures.size(), size_t(352 * 288 * 3 * 3));
-    unsetenv("VN_CAPTURE_TEST_FILE");
 }
 
 size_t CountOf(const std::vector<Posted>& posted, UINT message)

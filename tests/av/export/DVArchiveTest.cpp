@@ -74,9 +74,9 @@ protected:
                                  "testsrc=size=720x576:rate=25:duration=1", "-f", "lavfi", "-i",
                                  "sine=f=440:sample_rate=48000:duration=1", "-ac", "2", "-pix_fmt", "yuv420p", "-c:v",
                                  "dvvideo", "-c:a", "pcm_s16le", "-f", "dv", Source().string() });
-        setenv("VN_MEDIA_CAPTURE_DEVICES", "synthetic", 1);
-        setenv("VN_MEDIA_CAMCORDER_FILE", Source().c_str(), 1);
-        setenv("VN_MEDIA_CAMCORDER_TAPE", Tape().c_str(), 1);
+        m_env.Set("VN_MEDIA_CAPTURE_DEVICES", "synthetic");
+        m_env.Set("VN_MEDIA_CAMCORDER_FILE", Source().string());
+        m_env.Set("VN_MEDIA_CAMCORDER_TAPE", Tape().string());
         exporttest::EnsureCom();
         InstallNotifyWindows();
     }
@@ -84,10 +84,6 @@ protected:
     {
         VnPlugSyntheticDevice(L"Synthetic Camcorder", TRUE);
         VnSoundRecordNullOutput(FALSE);
-        unsetenv("VN_MEDIA_DEVICES");
-        unsetenv("VN_MEDIA_CAMCORDER_TAPE");
-        unsetenv("VN_MEDIA_CAMCORDER_FILE");
-        unsetenv("VN_MEDIA_CAPTURE_DEVICES");
         fs::remove_all(m_dir);
     }
     fs::path Source() const { return m_dir / "source.dv"; }
@@ -95,6 +91,8 @@ protected:
     CString SourceText() const { return CString(Source().wstring().c_str()); }
 
     fs::path m_dir;
+    // The settings come back as they were when the fixture goes.
+    exporttest::ScopedEnvironment m_env;
 };
 
 TEST_F(DVArchiveTest, WithoutAGraphEveryOperationFails)
@@ -224,7 +222,7 @@ TEST_F(DVArchiveTest, NotificationsArePostedToTheArchivesWindow)
 // again once it is fed from the tee.
 TEST_F(DVArchiveTest, TheDecksPictureIsPreviewedAndItsLossReported)
 {
-    setenv("VN_MEDIA_DEVICES", "synthetic", 1);
+    m_env.Set("VN_MEDIA_DEVICES", "synthetic");
     VnSoundRecordNullOutput(TRUE);
     Listener listener;
     HWND host = exporttest::MakeVideoWindow(360, 288, [](HWND, HDC) {});
@@ -299,7 +297,7 @@ TEST_F(DVArchiveTest, TheDecksPictureIsPreviewedAndItsLossReported)
 
 TEST_F(DVArchiveTest, WithoutADeckNoGraphIsBuilt)
 {
-    unsetenv("VN_MEDIA_CAMCORDER_FILE");
+    m_env.Unset("VN_MEDIA_CAMCORDER_FILE");
     Kernel::CPtr<CDVArchive> archive(new CDVArchive);
     ASSERT_EQ(archive->CreateDVPreviewGraph(), S_OK);
     archive->GetOptions()->Set(GO_PreviewVideo, true);

@@ -67,8 +67,9 @@ TEST(DVCapture, ATapeOfTwoRecordingsSplitsWhereTheSecondBeginsWithNoFrameLostOrR
     const std::vector<std::string> tapeSums = exporttest::DVFrameSums(tape.string());
     ASSERT_EQ(tapeSums.size(), 70u);
 
-    setenv("VN_MEDIA_CAPTURE_DEVICES", "synthetic", 1);
-    setenv("VN_MEDIA_CAMCORDER_FILE", tape.c_str(), 1);
+    exporttest::ScopedEnvironment env;
+    env.Set("VN_MEDIA_CAPTURE_DEVICES", "synthetic");
+    env.Set("VN_MEDIA_CAMCORDER_FILE", tape.string());
     exporttest::EnsureCom();
     InstallNotifyWindows();
     CShotDetector::Instance()->Initialise(CString((dir / "shots").wstring().c_str()), 0);
@@ -131,8 +132,6 @@ TEST(DVCapture, ATapeOfTwoRecordingsSplitsWhereTheSecondBeginsWithNoFrameLostOrR
         EXPECT_TRUE(shots.empty());
     }
     CShotDetector::Instance()->ShutDown();
-    unsetenv("VN_MEDIA_CAMCORDER_FILE");
-    unsetenv("VN_MEDIA_CAPTURE_DEVICES");
     fs::remove_all(dir);
 }
 
@@ -153,8 +152,9 @@ TEST(DVCapture, TheDecksTransportReachesTheControllerAndFollowsTheOption)
     fs::remove_all(dir);
     fs::create_directories(dir);
     Record(dir / "tape.dv", "testsrc", "440", "1", "2026-05-01T10:00:00");
-    setenv("VN_MEDIA_CAPTURE_DEVICES", "synthetic", 1);
-    setenv("VN_MEDIA_CAMCORDER_FILE", (dir / "tape.dv").c_str(), 1);
+    exporttest::ScopedEnvironment env;
+    env.Set("VN_MEDIA_CAPTURE_DEVICES", "synthetic");
+    env.Set("VN_MEDIA_CAMCORDER_FILE", (dir / "tape.dv").string());
     exporttest::EnsureCom();
     InstallNotifyWindows();
     {
@@ -195,8 +195,6 @@ TEST(DVCapture, TheDecksTransportReachesTheControllerAndFollowsTheOption)
         manager->ReleaseCapturer();
         EXPECT_EQ(controller.states.size(), told);
     }
-    unsetenv("VN_MEDIA_CAMCORDER_FILE");
-    unsetenv("VN_MEDIA_CAPTURE_DEVICES");
     fs::remove_all(dir);
 }
 

@@ -20,16 +20,18 @@ protected:
     void SetUp() override
     {
         EnsureCom();
-        SetEnvironmentVariableW(L"VN_MEDIA_DV_DEVICE", nullptr);
-        SetEnvironmentVariableW(L"VN_MEDIA_DV_FILE", nullptr);
+        m_env.Unset("VN_MEDIA_DV_DEVICE");
+        m_env.Unset("VN_MEDIA_DV_FILE");
     }
     void EnableSynthetic()
     {
-        SetEnvironmentVariableW(L"VN_MEDIA_DV_DEVICE", L"synthetic");
-        SetEnvironmentVariableW(L"VN_MEDIA_DV_FILE", m_output.wstring().c_str());
+        m_env.Set("VN_MEDIA_DV_DEVICE", "synthetic");
+        m_env.Set("VN_MEDIA_DV_FILE", m_output.string());
     }
     TestSupport::Sandbox m_sandbox;
     std::filesystem::path m_output { m_sandbox.Root() / "device.dv" };
+    // The settings come back as they were when the fixture goes.
+    ScopedEnvironment m_env;
 };
 
 TEST_F(DVDeviceOutputTest, FindFailsWithoutADevice)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -23,6 +24,34 @@ extern char **environ;
 namespace exporttest {
 
 void EnsureCom() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
+
+void ScopedEnvironment::Remember(const char *name)
+{
+    for (const auto &saved : m_saved)
+        if (saved.first == name) return;
+    const char *value = std::getenv(name);
+    m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+}
+
+void ScopedEnvironment::Set(const char *name, const std::string &value)
+{
+    Remember(name);
+    setenv(name, value.c_str(), 1);
+}
+
+void ScopedEnvironment::Unset(const char *name)
+{
+    Remember(name);
+    unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+        else unsetenv(it->first.c_str());
+    }
+}
 
 void Pump()
 {

@@ -8,7 +8,9 @@
 #include <Kernel/Ptr.h>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QuarnAV {
@@ -63,6 +65,23 @@ double CheckFramesNearSources(const std::string &decoded, const std::vector<std:
 // before it lets one go: the last may still be on its way out when the stop
 // is reported) and lets it go; nothing for none.
 void StopAndRelease(Kernel::CPtr<QuarnAV::CExporter> &exporter);
+
+// Environment variables (the media settings) changed for one test: each is
+// put back as the process had it, a value or none, when the guard goes,
+// however the test ends, so later tests in the process find it as before.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+    ~ScopedEnvironment();
+    void Set(const char *name, const std::string &value);
+    void Unset(const char *name);
+
+private:
+    void Remember(const char *name);
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
 
 void EnsureCom();
 void Pump();

@@ -255,13 +255,20 @@ public:
 
 DEFINE_GUID(CLSID_TestSoundEnds, 0x7a1d3e50, 0x33b1, 0x4c7e, 0x9d, 0x20, 0x5f, 0x61, 0x72, 0x83, 0x94, 0xa5);
 
+// The source in front of the meter and the sink behind it in one filter.
+// Each end keeps a lock of its own, as a separate source and sink would: with
+// one lock the filter would stand both upstream and downstream of the meter,
+// which takes filter locks in the order of the stream when it connects.
 class Ends : public CBaseFilter
 {
 public:
-    Ends() : CBaseFilter(L"ends", nullptr, &m_lock, CLSID_TestSoundEnds), out(this, &m_lock), in(this, &m_lock) {}
+    Ends()
+        : CBaseFilter(L"ends", nullptr, &m_lock, CLSID_TestSoundEnds), out(this, &m_outLock), in(this, &m_inLock)
+    {
+    }
     int GetPinCount() override { return 2; }
     CBasePin* GetPin(int n) override { return n == 0 ? static_cast<CBasePin*>(&out) : n == 1 ? &in : nullptr; }
-    CCritSec m_lock;
+    CCritSec m_lock, m_outLock, m_inLock;
     SoundOut out;
     SoundIn in;
 };

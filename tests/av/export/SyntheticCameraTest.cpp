@@ -43,11 +43,11 @@ struct SyntheticCamera : testing::Test
 {
     void SetUp() override
     {
-        setenv("VN_MEDIA_CAPTURE_DEVICES", "synthetic", 1);
+        env.Set("VN_MEDIA_CAPTURE_DEVICES", "synthetic");
         exporttest::EnsureCom();
         InstallNotifyWindows();
     }
-    void TearDown() override { unsetenv("VN_MEDIA_CAPTURE_DEVICES"); }
+    exporttest::ScopedEnvironment env;
 };
 
 TEST_F(SyntheticCamera, ListsAndChoosesItsFormatsAndStandards)

@@ -36,7 +36,8 @@ using SoundGraph = CaptureTest::TestCaptureGraph<CWavCaptureOptions>;
 TEST(SyntheticMicrophone, RecordsTheChosenLineSampleForSampleIntoAWavFile)
 {
     namespace fs = std::filesystem;
-    setenv("VN_MEDIA_CAPTURE_DEVICES", "synthetic", 1);
+    exporttest::ScopedEnvironment env;
+    env.Set("VN_MEDIA_CAPTURE_DEVICES", "synthetic");
     exporttest::EnsureCom();
     InstallNotifyWindows();
     const fs::path target = fs::temp_directory_path() / ("vn-microphone-" + std::to_string(::GetCurrentProcessId()) + ".wav");
@@ -150,7 +151,6 @@ TEST(SyntheticMicrophone, RecordsTheChosenLineSampleForSampleIntoAWavFile)
     graph->Terminate();
     callback->NonDelegatingRelease();
     fs::remove(target);
-    unsetenv("VN_MEDIA_CAPTURE_DEVICES");
 }
 
 } // namespace SyntheticMicrophoneTests

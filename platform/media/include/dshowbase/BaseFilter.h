@@ -4,6 +4,7 @@
 // pin enumerators made before then answer VFW_E_ENUM_OUT_OF_SYNC.
 #pragma once
 #include <atomic>
+#include <mutex>
 #include "dshowbase/Unknown.h"
 
 class CBasePin;
@@ -36,6 +37,8 @@ public:
     BOOL IsActive();
     BOOL IsStopped() { return m_State == State_Stopped; }
     // The stream time of the running filter: clock time minus the start.
+    // Takes no filter lock, so a streaming thread may ask while it holds
+    // its receive lock.
     HRESULT StreamTime(REFERENCE_TIME &rtStream);
     IFilterGraph *GetFilterGraph() { return m_pGraph; }
     // Reports an event to the graph the filter joined; E_NOTIMPL outside one.
@@ -44,8 +47,12 @@ public:
 protected:
     // Changed under the filter's lock, read by streaming threads without it.
     std::atomic<FILTER_STATE> m_State { State_Stopped };
+    // Written under the filter lock and m_clockMutex, so either lock
+    // suffices to read them; m_clockMutex is a leaf: nothing else is taken
+    // or called while it is held.
     IReferenceClock *m_pClock { nullptr };  // with a reference
     REFERENCE_TIME m_tStart { 0 };
+    std::mutex m_clockMutex;
     CLSID m_clsid;
     CCritSec *m_pLock;
     WCHAR m_achName[MAX_FILTER_NAME] {};

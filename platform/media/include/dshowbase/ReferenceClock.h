@@ -11,6 +11,10 @@ public:
     ~CBaseReferenceClock() override;
     DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void **ppv) override;
+    // The last release ends the advise thread before any destructor runs:
+    // the thread calls the clock's virtual methods, which a destructor
+    // changes under it.
+    ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
 
     HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME *pTime) override;
     HRESULT STDMETHODCALLTYPE AdviseTime(REFERENCE_TIME baseTime, REFERENCE_TIME streamTime, HEVENT hEvent,
@@ -26,8 +30,9 @@ public:
     void TriggerThread();
 
 protected:
-    // Ends the advise thread; a derived clock whose GetPrivateTime reads its
-    // own members calls it from its destructor.
+    // Ends the advise thread and lets no other start. A clock that is not
+    // ended by its last release (one aggregated into its owner, one
+    // deleted directly) calls it from its most derived destructor.
     void StopAdvising();
 
 private:

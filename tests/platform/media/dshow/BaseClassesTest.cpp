@@ -1,9 +1,10 @@
 // The base classes' sizes and states: allocators refuse sizes that do not
 // make buffers, samples keep their data inside their buffer, media types
-// own their format blocks, and the graph tells its start time only while
-// running.
+// own their format blocks, the graph tells its start time only while
+// running, and a clock's advise thread ends before the clock goes.
 #include "DShowTestSupport.h"
 #include <gtest/gtest.h>
+#include <atomic>
 
 using namespace dshowtest;
 
@@ -120,6 +121,60 @@ TEST(BaseClassesTest, GraphTellsItsStartTimeOnlyWhileRunning)
 } // namespace
 
 namespace {
+
+// A clock whose time is read from its own members, as the engine's playback
+// clock is: it counts the reads made once its destructor has begun.
+class MemberClock : public CBaseReferenceClock {
+public:
+    explicit MemberClock(std::atomic<int> *lateReads)
+        : CBaseReferenceClock(L"member clock", nullptr, nullptr), m_late(lateReads)
+    {
+    }
+    ~MemberClock() override
+    {
+        m_gone = true;
+        // Long enough for a running advise thread to look at the time.
+        Sleep(30);
+    }
+    REFERENCE_TIME GetPrivateTime() override
+    {
+        if (m_gone) ++*m_late;
+        return CBaseReferenceClock::GetPrivateTime();
+    }
+
+private:
+    std::atomic<int> *m_late;
+    std::atomic<bool> m_gone { false };
+};
+
+// The last release of a clock whose advise thread is running ends the
+// thread before any destructor runs, for the system clock and for a clock
+// reading its own members alike.
+TEST(BaseClassesTest, AClockLetGoWhileAdvisingEndsItsThreadFirst)
+{
+    EnsureCom();
+    std::atomic<int> lateReads { 0 };
+    for (int round = 0; round < 6; ++round) {
+        IReferenceClock *clock = nullptr;
+        if (round % 2 == 0) {
+            ASSERT_EQ(CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IID_IReferenceClock,
+                                       reinterpret_cast<void **>(&clock)),
+                      S_OK);
+        } else {
+            auto *own = new MemberClock(&lateReads);
+            ASSERT_EQ(own->NonDelegatingQueryInterface(IID_IReferenceClock, reinterpret_cast<void **>(&clock)), S_OK);
+        }
+        HANDLE tick = CreateSemaphoreW(nullptr, 0, 1000, nullptr);
+        REFERENCE_TIME now = 0;
+        clock->GetTime(&now);
+        DWORD_PTR cookie = 0;
+        ASSERT_EQ(clock->AdvisePeriodic(now, 10000, reinterpret_cast<HSEMAPHORE>(tick), &cookie), S_OK);  // every ms
+        EXPECT_EQ(WaitForSingleObject(tick, 2000), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_EQ(clock->Release(), 0u);
+        CloseHandle(tick);
+    }
+    EXPECT_EQ(lateReads.load(), 0);
+}
 
 TEST(BaseClassesTest, ClockSignalsAnAdviseAtItsTimeAndNotOnceUnadvised)
 {

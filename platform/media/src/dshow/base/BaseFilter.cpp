@@ -64,7 +64,10 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::Pause()
 HRESULT STDMETHODCALLTYPE CBaseFilter::Run(REFERENCE_TIME tStart)
 {
     CAutoLock lock(m_pLock);
-    m_tStart = tStart;
+    {
+        std::lock_guard clockLock(m_clockMutex);
+        m_tStart = tStart;
+    }
     if (m_State == State_Stopped) {
         HRESULT hr = Pause();
         if (FAILED(hr)) return hr;
@@ -91,17 +94,23 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::GetState(DWORD, FILTER_STATE *State)
 
 HRESULT STDMETHODCALLTYPE CBaseFilter::SetSyncSource(IReferenceClock *pClock)
 {
-    CAutoLock lock(m_pLock);
     if (pClock) pClock->AddRef();
-    if (m_pClock) m_pClock->Release();
-    m_pClock = pClock;
+    IReferenceClock *previous = nullptr;
+    {
+        CAutoLock lock(m_pLock);
+        std::lock_guard clockLock(m_clockMutex);
+        previous = m_pClock;
+        m_pClock = pClock;
+    }
+    // Released outside the locks: the last reference ends the clock's thread.
+    if (previous) previous->Release();
     return NOERROR;
 }
 
 HRESULT STDMETHODCALLTYPE CBaseFilter::GetSyncSource(IReferenceClock **pClock)
 {
     if (!pClock) return E_POINTER;
-    CAutoLock lock(m_pLock);
+    std::lock_guard clockLock(m_clockMutex);
     *pClock = m_pClock;
     if (m_pClock) m_pClock->AddRef();
     return NOERROR;
@@ -162,12 +171,24 @@ BOOL CBaseFilter::IsActive()
     return m_State == State_Paused || m_State == State_Running;
 }
 
+// Streaming threads ask for the stream time while they hold their filter's
+// receive lock, which a filter's Stop takes under its filter lock; so the
+// filter lock is not taken here, only the clock's own small lock, and the
+// clock is asked outside that (a clock may be another filter's).
 HRESULT CBaseFilter::StreamTime(REFERENCE_TIME &rtStream)
 {
-    CAutoLock lock(m_pLock);
-    if (!m_pClock) return VFW_E_NO_CLOCK;
-    HRESULT hr = m_pClock->GetTime(&rtStream);
+    IReferenceClock *clock = nullptr;
+    REFERENCE_TIME start = 0;
+    {
+        std::lock_guard clockLock(m_clockMutex);
+        if (!m_pClock) return VFW_E_NO_CLOCK;
+        clock = m_pClock;
+        clock->AddRef();
+        start = m_tStart;
+    }
+    HRESULT hr = clock->GetTime(&rtStream);
+    clock->Release();
     if (FAILED(hr)) return hr;
-    rtStream -= m_tStart;
+    rtStream -= start;
     return S_OK;
 }

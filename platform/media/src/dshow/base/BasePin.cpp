@@ -37,8 +37,18 @@ HRESULT CBasePin::CheckConnect(IPin *pPin)
     return pd == m_dir ? VFW_E_INVALID_DIRECTION : NOERROR;
 }
 
+// Lock order of connections: the connecting pin holds its filter's lock
+// while it tries a media type, through the other pin's ReceiveConnection, so
+// a filter's lock is taken before the lock of the filter downstream of it
+// (and a receiving pin that asks the pin upstream, as a parser asks its
+// source, finds that lock already its thread's). It does not hold it while
+// the media types are listed: a transform's output offers what the filter
+// upstream offers, whose lock must not come after this one's. The graph
+// makes connections one at a time, with the filters stopped.
 HRESULT CBasePin::AttemptConnection(IPin *pReceivePin, const CMediaType *pmt)
 {
+    CAutoLock lock(m_pLock);
+    if (m_Connected) return VFW_E_ALREADY_CONNECTED;
     HRESULT hr = CheckConnect(pReceivePin);
     if (FAILED(hr)) {
         BreakConnect();
@@ -107,9 +117,13 @@ HRESULT CBasePin::AgreeMediaType(IPin *pReceivePin, const CMediaType *pmt)
 HRESULT STDMETHODCALLTYPE CBasePin::Connect(IPin *pReceivePin, const AM_MEDIA_TYPE *pmt)
 {
     if (!pReceivePin) return E_POINTER;
-    CAutoLock lock(m_pLock);
-    if (m_Connected) return VFW_E_ALREADY_CONNECTED;
-    if (!IsStopped()) return VFW_E_NOT_STOPPED;
+    {
+        CAutoLock lock(m_pLock);
+        if (m_Connected) return VFW_E_ALREADY_CONNECTED;
+        if (!IsStopped()) return VFW_E_NOT_STOPPED;
+    }
+    // The types are listed unlocked; each is tried under the lock (see
+    // AttemptConnection).
     if (pmt) {
         CMediaType wanted(*pmt);
         return AgreeMediaType(pReceivePin, &wanted);

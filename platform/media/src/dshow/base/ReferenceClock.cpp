@@ -65,7 +65,17 @@ void CBaseReferenceClock::StartAdviseThread()
     });
 }
 
+// Only a last resort: by now the derived parts are gone, so the thread must
+// already have ended (last release, or the derived destructor).
 CBaseReferenceClock::~CBaseReferenceClock() { StopAdvising(); }
+
+ULONG STDMETHODCALLTYPE CBaseReferenceClock::NonDelegatingRelease()
+{
+    // The count is checked first so that only the release that ends the
+    // object waits for the thread; the thread itself takes no reference.
+    if (m_cRef.load() == 1) StopAdvising();
+    return CUnknown::NonDelegatingRelease();
+}
 
 void CBaseReferenceClock::StopAdvising()
 {

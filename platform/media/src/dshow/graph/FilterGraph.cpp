@@ -52,6 +52,8 @@ FilterGraph::FilterGraph(LPUNKNOWN pUnk, HRESULT *phr) : CUnknown(L"Filter graph
 FilterGraph::~FilterGraph()
 {
     Stop();
+    for (IPin *pin : m_reconnects) pin->Release();
+    m_reconnects.clear();
     // Connections hold their filters: undo them all before letting go.
     for (Member &m : m_filters) DisconnectPins(m.filter);
     for (Member &m : m_filters) {
@@ -233,7 +235,25 @@ HRESULT STDMETHODCALLTYPE FilterGraph::ConnectDirect(IPin *ppinOut, IPin *ppinIn
     PIN_DIRECTION dir;
     if (FAILED(ppinOut->QueryDirection(&dir)) || dir != PINDIR_OUTPUT) return VFW_E_INVALID_DIRECTION;
     if (FAILED(ppinIn->QueryDirection(&dir)) || dir != PINDIR_INPUT) return VFW_E_INVALID_DIRECTION;
-    return ppinOut->Connect(ppinIn, pmt);
+    ++m_connecting;
+    const HRESULT hr = ppinOut->Connect(ppinIn, pmt);
+    --m_connecting;
+    if (m_connecting == 0) ReconnectWaiting();
+    return hr;
+}
+
+void FilterGraph::ReconnectWaiting()
+{
+    // One drain at a time: the reconnections' own connections end here too.
+    if (m_reconnecting) return;
+    m_reconnecting = true;
+    while (!m_reconnects.empty()) {
+        IPin *pin = m_reconnects.front();
+        m_reconnects.pop_front();
+        Reconnect(pin);
+        pin->Release();
+    }
+    m_reconnecting = false;
 }
 
 namespace {
@@ -345,12 +365,23 @@ HRESULT FilterGraph::ConnectWithConverter(IPin *ppinOut, IPin *ppinIn)
 }
 
 // Breaks the pin's connection and makes it again, the two pins agreeing on a
-// type anew.
+// type anew. Asked from inside a connection (a filter's pin), it is made
+// when that connection's call returns, holding no filter's lock, and S_OK
+// only says it will be tried: as the interface says, a filter checks with
+// QueryAccept first.
 HRESULT STDMETHODCALLTYPE FilterGraph::Reconnect(IPin *ppin)
 {
     if (!ppin) return E_POINTER;
     CAutoLock lock(&m_lock);
     if (m_state != State_Stopped) return VFW_E_NOT_STOPPED;
+    if (m_connecting > 0) {
+        IPin *connected = nullptr;
+        if (FAILED(ppin->ConnectedTo(&connected)) || !connected) return VFW_E_NOT_CONNECTED;
+        connected->Release();
+        ppin->AddRef();
+        m_reconnects.push_back(ppin);
+        return S_OK;
+    }
     IPin *peer = nullptr;
     if (FAILED(ppin->ConnectedTo(&peer)) || !peer) return VFW_E_NOT_CONNECTED;
     PIN_DIRECTION dir;

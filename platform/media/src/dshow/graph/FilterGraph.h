@@ -149,6 +149,8 @@ private:
     HRESULT ConnectThrough(IPin *ppinOut, IPin *ppinIn, int depth);
     HRESULT ConnectWithConverter(IPin *ppinOut, IPin *ppinIn);
     bool Contains(IBaseFilter *filter);
+    // Makes the reconnections filters asked for during a connection.
+    void ReconnectWaiting();
 
     CCritSec m_lock;
     std::vector<Member> m_filters;
@@ -158,6 +160,14 @@ private:
     FILTER_STATE m_state { State_Stopped };
     REFERENCE_TIME m_tStart { 0 };
     REFERENCE_TIME m_tPausedAt { 0 };  // stream time when paused from running
+    // A filter asks for a reconnection from inside a connection, holding
+    // its own lock and often the lock of the filter connecting to it; the
+    // reconnection is made once the connecting call has returned, with no
+    // filter's lock held (a reconnection reaches the filter upstream, whose
+    // lock comes before the caller's).
+    int m_connecting { 0 };
+    bool m_reconnecting { false };
+    std::deque<IPin *> m_reconnects;  // with a reference
 
     // Events have a lock of their own: filters report them from streaming
     // threads while the graph's lock is held for a state change.
