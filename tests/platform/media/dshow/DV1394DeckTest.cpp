@@ -10,6 +10,7 @@
 #include <vndv1394.h>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -431,19 +432,30 @@ TEST(DV1394DeckFilter, FramesWrittenBackGoToTheDeckInOrderOverTheBus)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(complete);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Frames 0 to 4 whole and in order, each sent again while the next has
+    // not come (as a deck expects a steady stream), none torn. The graph is
+    // complete once the last frame is handed to the deck, which may not
+    // have put it on the bus yet: wait for it there before stopping.
+    std::vector<uint32_t> numbers;
+    size_t torn = SIZE_MAX;
+    const auto sentSoFar = [&] {
+        std::lock_guard guard(bus.lock);
+        numbers.clear();
+        torn = SIZE_MAX;
+        for (size_t at = 0; at + kPal <= bus.sent.size(); at += kPal) {
+            if (!vn::devices::IsWholeDVFrame(bus.sent.data() + at, kPal) && torn == SIZE_MAX) torn = at / kPal;
+            uint32_t number = 0;
+            std::memcpy(&number, bus.sent.data() + at + 84, sizeof(number));
+            if (numbers.empty() || numbers.back() != number) numbers.push_back(number);
+        }
+        return !numbers.empty() && numbers.back() == 4;
+    };
+    for (int i = 0; i < 1000 && !sentSoFar(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     control->Stop();
     EXPECT_EQ(bus.transmitting.load(), nullptr);  // the transmission ends with the graph
     EXPECT_TRUE(bus.transmitPal);
-    // Frames 0 to 4 whole and in order, each sent again while the next has
-    // not come (as a deck expects a steady stream), none torn.
-    std::vector<uint32_t> numbers;
-    for (size_t at = 0; at + kPal <= bus.sent.size(); at += kPal) {
-        EXPECT_TRUE(vn::devices::IsWholeDVFrame(bus.sent.data() + at, kPal)) << at / kPal;
-        uint32_t number = 0;
-        std::memcpy(&number, bus.sent.data() + at + 84, sizeof(number));
-        if (numbers.empty() || numbers.back() != number) numbers.push_back(number);
-    }
+    sentSoFar();
+    EXPECT_EQ(torn, SIZE_MAX) << "frame " << torn << " torn";
     EXPECT_EQ(numbers, (std::vector<uint32_t> { 0, 1, 2, 3, 4 }));
     transport->Release();
     events->Release();
