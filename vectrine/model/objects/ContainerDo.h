@@ -86,6 +86,10 @@ protected:
     CContainerDo(CBaseDoVector& objects, int kind);
 
     void CalcBounds() override;
+    // Whether the bounds CalcBounds unites from the children follow a move
+    // (see BoundsFollowMove): no effect of the container's own, and every
+    // child's bounds follow it.
+    bool ChildrenBoundsFollowMove(const CSize& offset) const;
     // The record after the schema: the base, children, kind, 3-D effect.
     void SerializeBody(CArchive& ar, int schema);
     void SetDistorting(bool on) { m_distorting = on ? 1 : 0; }

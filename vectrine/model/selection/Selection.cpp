@@ -414,15 +414,64 @@ void CSelection::Transform(const Q2DLtGeneral& transform, int angle, const std::
         before(m_objects.front().Get());
     CPoint centre = GetCentre();
     transform.ApplyTo(centre);
+    // A move by whole units of objects that all keep their bounds, moved,
+    // moves the selection's boxes with them: what uniting them again gives.
+    CSize offset;
+    bool boxesFollow = m_boundsState == BoundsClean && angle == 0 && CBaseDo::IsWholeMove(transform, &offset);
     for (const CBaseDoPtr& object : m_objects) {
         if (before && !single)
             before(object.Get());
+        boxesFollow = boxesFollow && object->KeepsBoundsAcrossMove(offset);
         object->AddRotation(static_cast<unsigned short>(angle));
         object->Transform(transform);
     }
-    SetDirty();
+    if (boxesFollow)
+        MoveBoxes(offset);
+    else
+        SetDirty();
     if (moveCentre)
         SetCentre(centre);
+}
+
+CSelection::Boxes CSelection::GetBoxes() const
+{
+    Boxes boxes;
+    boxes.known = m_boundsState == BoundsClean;
+    boxes.outline = m_outlineBounds;
+    boxes.display = m_displayBounds;
+    boxes.line = m_lineBox;
+    boxes.lineKnown = m_lineBoxKnown;
+    return boxes;
+}
+
+void CSelection::SetMovedBoxes(const Boxes& boxes, const CSize& offset)
+{
+    if (!boxes.known) {
+        SetDirty();
+        return;
+    }
+    m_boundsState = BoundsClean;
+    m_outlineBounds = boxes.outline;
+    m_displayBounds = boxes.display;
+    m_lineBox = boxes.line;
+    m_lineBoxKnown = boxes.lineKnown;
+    MoveBoxes(offset);
+}
+
+void CSelection::MoveBoxes(const CSize& offset)
+{
+    // Two empty boxes unite into the empty box at the origin, wherever they
+    // lie: such boxes are worked out again.
+    if (m_boundsState != BoundsClean || m_outlineBounds.IsRectEmpty() || m_displayBounds.IsRectEmpty() ||
+        (m_lineBoxKnown && m_lineBox.IsRectEmpty())) {
+        SetDirty();
+        return;
+    }
+    m_outlineBounds.OffsetRect(offset);
+    m_displayBounds.OffsetRect(offset);
+    if (m_lineBoxKnown)
+        m_lineBox.OffsetRect(offset);
+    m_centre = m_outlineBounds.CenterPoint();
 }
 
 void CSelection::Set3dEffects(bool on)

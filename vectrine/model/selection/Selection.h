@@ -101,6 +101,17 @@ public:
     // The same, showing each object to `before` just before it changes (one
     // pass over the objects for a record of what changes).
     void Transform(const Q2DLtGeneral& transform, int angle, const std::function<void(CBaseDo*)>& before);
+    // The boxes worked out for the selected objects, and giving them back
+    // moved by whole units after a change that moved every one of them so
+    // and kept their bounds (a record of a move put back or done again);
+    // unknown boxes are worked out again.
+    struct Boxes {
+        bool known { false };
+        CRect outline, display, line;
+        bool lineKnown { false };
+    };
+    Boxes GetBoxes() const;
+    void SetMovedBoxes(const Boxes& boxes, const CSize& offset);
     void Set3dEffects(bool on);
     void Sort(int order = SortStacking);
     void Render(QuarnGDI::CRenderContextStack* pStack);
@@ -125,6 +136,8 @@ public:
 
 private:
     void SetSpreadFromObject(const CBaseDo* pObject);
+    // Moves the clean boxes by whole units with the objects.
+    void MoveBoxes(const CSize& offset);
     void SortByStacking(const CSpread& spread);
 
     CVectrineDoc* m_pDoc { nullptr };

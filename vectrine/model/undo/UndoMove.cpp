@@ -14,6 +14,15 @@ namespace {
 
 constexpr long long kCopied = -1;
 constexpr long long kMoved = -2;
+constexpr long long kMovedBack = -3;
+
+bool SameObjects(const CSelection& selection, const CBaseDoVector& objects)
+{
+    const CBaseDoVector& selected = selection.GetObjects();
+    return selected.size() == objects.size() &&
+           std::equal(selected.begin(), selected.end(), objects.begin(),
+                      [](const CBaseDoPtr& a, const CBaseDoPtr& b) { return a.Get() == b.Get(); });
+}
 
 // Gives the object the copy's state, as an edit record does: a container
 // keeps its children, and glue noted first is made again after.
@@ -42,19 +51,27 @@ CUndoMove::CUndoMove(CSelection& selection, const CSize& offset)
     const auto count = static_cast<size_t>(selection.GetCount());
     m_objects.reserve(count);
     m_start.reserve(count);
-    // A curve keeps six numbers, a text ten, a group of two sixteen: room
-    // for nine each, so the list is seldom copied as it grows.
-    m_placements.reserve(count * 9);
+    m_bMoveBack = count >= 2;
     selection.Transform(Q2DLtGeneral(1, 0, offset.cx, 0, 1, offset.cy), 0,
                         [this](CBaseDo* pObject) { Record(pObject); });
 }
 
 CUndoMove::~CUndoMove() = default;
 
+int CUndoMove::GetMovedBackCount() const
+{
+    return static_cast<int>(std::count(m_start.begin(), m_start.end(), kMovedBack));
+}
+
 void CUndoMove::Record(CBaseDo* pObject)
 {
     if (pObject == nullptr)
         return;
+    if (m_bMoveBack && pObject->MovesBackExactly(m_offset)) {
+        m_objects.emplace_back(pObject);
+        m_start.push_back(kMovedBack);
+        return;
+    }
     const size_t start = m_placements.size();
     if (pObject->SavePlacement(m_placements)) {
         m_objects.emplace_back(pObject);
@@ -77,38 +94,51 @@ CUndoEvent* CUndoMove::Undo()
     CSelection* pSelection = UndoDoc::GetSelection(m_pDoc);
     if (!pSelection)
         pSelection = &local;
+    // The selection's boxes, when it holds these objects, move with them.
+    const CSelection::Boxes boxes = SameObjects(*pSelection, m_objects) ? pSelection->GetBoxes() : CSelection::Boxes();
+    bool boundsKept = true;
     pSelection->SetSpread(m_nSpread);
     pSelection->SetObjects(m_objects);
     Broadcast(DocHint::BeginEdit, pSelection);
     auto* pOther = new CUndoMove(m_pDoc, m_nSpread, m_offset);
     pOther->m_bPutBack = !m_bPutBack;
+    pOther->m_bMoveBack = m_objects.size() >= 2;
     if (m_bPutBack) {
         // The redo moves again what was put back and copies back the rest.
         pOther->m_objects = m_objects;
         pOther->m_start.assign(m_objects.size(), kMoved);
+        const Q2DLtGeneral back(1, 0, -m_offset.cx, 0, 1, -m_offset.cy);
+        const CSize backBy(-m_offset.cx, -m_offset.cy);
         size_t copy = m_copies.size();
         for (size_t i = m_objects.size(); i-- > 0;) {
             CBaseDo* pObject = m_objects[i].Get();
-            if (m_start[i] >= 0) {
-                const double* from = m_placements.data() + m_start[i];
-                pObject->RestorePlacement(from);
+            if (m_start[i] == kMovedBack) {
+                boundsKept = boundsKept && pObject->KeepsBoundsAcrossMove(backBy);
+                pObject->Transform(back);
                 continue;
             }
+            if (m_start[i] >= 0) {
+                const double* from = m_placements.data() + m_start[i];
+                boundsKept = pObject->PutBackPlacement(from, m_offset) && boundsKept;
+                continue;
+            }
+            boundsKept = false;
             pOther->m_start[i] = kCopied;
             pOther->m_copies.emplace_back(pObject->Clone());
             CopyBack(pObject, copy > 0 ? m_copies[--copy].Get() : nullptr);
         }
         // Taken from the last object back: listed again in the objects' order.
         std::reverse(pOther->m_copies.begin(), pOther->m_copies.end());
+        pSelection->SetMovedBoxes(boundsKept ? boxes : CSelection::Boxes(), backBy);
     } else {
         const Q2DLtGeneral move(1, 0, m_offset.cx, 0, 1, m_offset.cy);
         pOther->m_objects.reserve(m_objects.size());
         pOther->m_start.reserve(m_objects.size());
-        pOther->m_placements.reserve(m_objects.size() * 9);
         size_t copy = 0;
         for (size_t i = 0; i < m_objects.size(); ++i) {
             CBaseDo* pObject = m_objects[i].Get();
             if (m_start[i] == kCopied) {
+                boundsKept = false;
                 pOther->m_objects.emplace_back(pObject);
                 pOther->m_start.push_back(kCopied);
                 pOther->m_copies.emplace_back(pObject->Clone());
@@ -119,10 +149,11 @@ CUndoEvent* CUndoMove::Undo()
             // As the selection's move: one object's centre is fixed first.
             if (m_objects.size() == 1)
                 pObject->GetRotationCentre();
+            boundsKept = boundsKept && pObject->KeepsBoundsAcrossMove(m_offset);
             pObject->Transform(move);
         }
+        pSelection->SetMovedBoxes(boundsKept ? boxes : CSelection::Boxes(), m_offset);
     }
-    pSelection->SetDirty();
     Broadcast(DocHint::EndEdit, pSelection);
     Broadcast(DocHint::EndChange);
     return pOther;
