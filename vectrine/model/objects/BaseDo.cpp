@@ -446,7 +446,7 @@ void CBaseDo::KeepBoundsMoved(const MovedBounds& moved)
     m_snapBoxCurrent = false;
 }
 
-bool CBaseDo::PutBackPlacement(const double*& from, const CSize& offset)
+void CBaseDo::PutBackPlacement(const double*& from, const CSize& offset)
 {
     const bool had = m_boundsLevel == 2;
     CRect bounds[3];
@@ -456,17 +456,15 @@ bool CBaseDo::PutBackPlacement(const double*& from, const CSize& offset)
     }
     RestorePlacement(from);
     if (!had || m_boundsLevel == 2)
-        return false;
+        return;
     // Put back, the object is where the move started: the bounds moved back
     // are its own when that move keeps them, which is asked of them here.
     for (int kind = 0; kind < 3; ++kind)
         m_bounds[kind] = bounds[kind];
     m_boundsLevel = 2;
     m_snapBoxCurrent = false;
-    if (BoundsFollowMove(offset))
-        return true;
-    m_boundsLevel = -2;
-    return false;
+    if (!BoundsFollowMove(offset))
+        m_boundsLevel = -2;
 }
 
 bool CBaseDo::SaveBasePlacement(std::vector<double>& placement) const

@@ -143,9 +143,8 @@ public:
     // kind derived from them.
     virtual bool MovesBackExactly(const CSize&) const { return false; }
     // RestorePlacement after a move by the offset, keeping the bounds worked
-    // out after the move, moved back, when they follow the move; true when
-    // they are kept.
-    bool PutBackPlacement(const double*& from, const CSize& offset);
+    // out after the move, moved back, when they follow the move.
+    void PutBackPlacement(const double*& from, const CSize& offset);
     // A move by whole units (the linear part exactly the identity, the
     // offsets whole numbers an int holds), and by how much.
     static bool IsWholeMove(const Q2DLtGeneral& t, CSize* pOffset = nullptr);

@@ -94,11 +94,13 @@ CUndoEvent* CUndoMove::Undo()
     CSelection* pSelection = UndoDoc::GetSelection(m_pDoc);
     if (!pSelection)
         pSelection = &local;
-    // The selection's boxes, when it holds these objects, move with them.
+    // A selection of these objects keeps its boxes until they change; the
+    // new ones are united as the objects change.
     const CSelection::Boxes boxes = SameObjects(*pSelection, m_objects) ? pSelection->GetBoxes() : CSelection::Boxes();
-    bool boundsKept = true;
+    CSelection::CBoxUnion moved(boxes.known && boxes.lineKnown && m_objects.size() >= 2);
     pSelection->SetSpread(m_nSpread);
     pSelection->SetObjects(m_objects);
+    pSelection->RestoreBoxes(boxes);
     Broadcast(DocHint::BeginEdit, pSelection);
     auto* pOther = new CUndoMove(m_pDoc, m_nSpread, m_offset);
     pOther->m_bPutBack = !m_bPutBack;
@@ -108,28 +110,23 @@ CUndoEvent* CUndoMove::Undo()
         pOther->m_objects = m_objects;
         pOther->m_start.assign(m_objects.size(), kMoved);
         const Q2DLtGeneral back(1, 0, -m_offset.cx, 0, 1, -m_offset.cy);
-        const CSize backBy(-m_offset.cx, -m_offset.cy);
         size_t copy = m_copies.size();
         for (size_t i = m_objects.size(); i-- > 0;) {
             CBaseDo* pObject = m_objects[i].Get();
             if (m_start[i] == kMovedBack) {
-                boundsKept = boundsKept && pObject->KeepsBoundsAcrossMove(backBy);
                 pObject->Transform(back);
-                continue;
-            }
-            if (m_start[i] >= 0) {
+            } else if (m_start[i] >= 0) {
                 const double* from = m_placements.data() + m_start[i];
-                boundsKept = pObject->PutBackPlacement(from, m_offset) && boundsKept;
-                continue;
+                pObject->PutBackPlacement(from, m_offset);
+            } else {
+                pOther->m_start[i] = kCopied;
+                pOther->m_copies.emplace_back(pObject->Clone());
+                CopyBack(pObject, copy > 0 ? m_copies[--copy].Get() : nullptr);
             }
-            boundsKept = false;
-            pOther->m_start[i] = kCopied;
-            pOther->m_copies.emplace_back(pObject->Clone());
-            CopyBack(pObject, copy > 0 ? m_copies[--copy].Get() : nullptr);
+            moved.Add(*pObject);
         }
         // Taken from the last object back: listed again in the objects' order.
         std::reverse(pOther->m_copies.begin(), pOther->m_copies.end());
-        pSelection->SetMovedBoxes(boundsKept ? boxes : CSelection::Boxes(), backBy);
     } else {
         const Q2DLtGeneral move(1, 0, m_offset.cx, 0, 1, m_offset.cy);
         pOther->m_objects.reserve(m_objects.size());
@@ -138,22 +135,21 @@ CUndoEvent* CUndoMove::Undo()
         for (size_t i = 0; i < m_objects.size(); ++i) {
             CBaseDo* pObject = m_objects[i].Get();
             if (m_start[i] == kCopied) {
-                boundsKept = false;
                 pOther->m_objects.emplace_back(pObject);
                 pOther->m_start.push_back(kCopied);
                 pOther->m_copies.emplace_back(pObject->Clone());
                 CopyBack(pObject, copy < m_copies.size() ? m_copies[copy++].Get() : nullptr);
-                continue;
+            } else {
+                pOther->Record(pObject);
+                // As the selection's move: one object's centre is fixed first.
+                if (m_objects.size() == 1)
+                    pObject->GetRotationCentre();
+                pObject->Transform(move);
             }
-            pOther->Record(pObject);
-            // As the selection's move: one object's centre is fixed first.
-            if (m_objects.size() == 1)
-                pObject->GetRotationCentre();
-            boundsKept = boundsKept && pObject->KeepsBoundsAcrossMove(m_offset);
-            pObject->Transform(move);
+            moved.Add(*pObject);
         }
-        pSelection->SetMovedBoxes(boundsKept ? boxes : CSelection::Boxes(), m_offset);
     }
+    moved.Give(*pSelection);
     Broadcast(DocHint::EndEdit, pSelection);
     Broadcast(DocHint::EndChange);
     return pOther;

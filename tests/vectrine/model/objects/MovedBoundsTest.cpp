@@ -256,12 +256,13 @@ TEST(MovedBounds, TheSelectionsBoxesMoveWithObjectsThatKeepTheirs)
             objects.push_back(kinds[c.kinds[i]].make(CPoint(72000 + 9000 * int(i), 90000 - 3000 * int(i))));
         CSelection selection;
         selection.SetObjects(objects, -1);
-        const CRect withLines = selection.GetBox(true);
+        // The box with lines known before, as the handles ask for it.
+        selection.GetBox(true);
         selection.RecalcBounds();
         selection.Transform(Q2DLtGeneral(1, 0, c.offset.cx, 0, 1, c.offset.cy), 0);
+        EXPECT_FALSE(selection.IsDirty());
         const CRect moved[] = { selection.GetBounds(), selection.GetDisplayBounds(), selection.GetBox(true),
                                 selection.GetBox(false) };
-        EXPECT_EQ(moved[2], objects.size() == 1 ? moved[2] : withLines + c.offset);
         CSelection fresh;
         for (const CBaseDoPtr& object : objects)
             WorkOutAgain(*object);
