@@ -6,9 +6,9 @@
 // object, beside the test that lists the whole stack under the point), a
 // marquee round everything, select all, move, undo the move, redo it, delete
 // all and undo the delete, and at the end a view opened again twice: as the
-// program does, and with every shape and glyph drawn whole however small it lands (its peer: the
-// program draws shapes of about a pixel from their boxes, and the screen's
-// text from glyph masks it keeps).
+// program does, and with every shape and glyph drawn whole however small it
+// lands (its peer: the program draws shapes of about a pixel from their
+// boxes, and the screen's text from glyph masks it keeps).
 // What an operation leaves to be redrawn is drawn before the next one starts,
 // outside its time: an operation's time holds what it draws itself while it
 // runs, and "render" gives the cost of a redraw of the whole drawing.
