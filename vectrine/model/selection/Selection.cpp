@@ -426,8 +426,9 @@ void CSelection::Transform(const Q2DLtGeneral& transform, int angle, const std::
     CPoint centre = GetCentre();
     transform.ApplyTo(centre);
     // A move by whole units keeps most objects' bounds, moved: the boxes
-    // are united as it goes.
-    const bool move = angle == 0 && CBaseDo::IsWholeMove(transform);
+    // are united as it goes. Boxes not worked out keep the centre as set
+    // until they are.
+    const bool move = m_boundsState == BoundsClean && angle == 0 && CBaseDo::IsWholeMove(transform);
     CBoxUnion boxes(move && KnowsLineBox());
     for (const CBaseDoPtr& object : m_objects) {
         if (before && !single)
