@@ -277,7 +277,7 @@ CBaseDo* CBaseDo::GetOutermostContainer(bool all) const
     CDoContainer* pList = m_pParent;
     while (pList != nullptr) {
         // A layer is a child list but no drawing object: the walk stops there.
-        CBaseDo* pOwner = dynamic_cast<CBaseDo*>(pList);
+        CBaseDo* pOwner = pList->GetHolderObject();
         if (pOwner == nullptr)
             break;
         if (pOwner->GetContainer() != nullptr)
@@ -540,7 +540,7 @@ void CBaseDo::InvalidateCaches()
     // objects by their bounds) hears that they may change.
     CBaseDo* pWhole = this;
     for (CDoContainer* pList = m_pParent; pList != nullptr;) {
-        CBaseDo* pOwner = dynamic_cast<CBaseDo*>(pList);
+        CBaseDo* pOwner = pList->GetHolderObject();
         if (pOwner == nullptr) {
             pList->OnObjectBoundsInvalid(pWhole);
             break;

@@ -69,6 +69,7 @@ public:
     void NotifyObservers(int code, void* pArg) override;
     bool HitTest(const CPoint& point, int tolerance) const override;
     CDoContainer* GetDoContainer() override { return this; }
+    CBaseDo* GetHolderObject() override { return this; }
 
     // With one child, that child removed and returned; with none, null;
     // otherwise the container itself.

@@ -52,8 +52,25 @@ CUndoMove::CUndoMove(CSelection& selection, const CSize& offset)
     m_objects.reserve(count);
     m_start.reserve(count);
     m_bMoveBack = count >= 2;
+    ReservePlacements(count);
     selection.Transform(Q2DLtGeneral(1, 0, offset.cx, 0, 1, offset.cy), 0,
                         [this](CBaseDo* pObject) { Record(pObject); });
+    FitPlacements();
+}
+
+void CUndoMove::ReservePlacements(size_t count)
+{
+    // A curve keeps six numbers, a text ten, a group of two sixteen: room
+    // for nine each is only address space until written, and the list is
+    // never copied as it grows.
+    m_placements.reserve(count * 9);
+}
+
+void CUndoMove::FitPlacements()
+{
+    // Objects moved back keep nothing: the room they did not use goes.
+    if (m_placements.size() < m_placements.capacity() / 2)
+        m_placements.shrink_to_fit();
 }
 
 CUndoMove::~CUndoMove() = default;
@@ -131,6 +148,7 @@ CUndoEvent* CUndoMove::Undo()
         const Q2DLtGeneral move(1, 0, m_offset.cx, 0, 1, m_offset.cy);
         pOther->m_objects.reserve(m_objects.size());
         pOther->m_start.reserve(m_objects.size());
+        pOther->ReservePlacements(m_objects.size());
         size_t copy = 0;
         for (size_t i = 0; i < m_objects.size(); ++i) {
             CBaseDo* pObject = m_objects[i].Get();
@@ -149,6 +167,7 @@ CUndoEvent* CUndoMove::Undo()
             moved.Add(*pObject);
         }
     }
+    pOther->FitPlacements();
     moved.Give(*pSelection);
     Broadcast(DocHint::EndEdit, pSelection);
     Broadcast(DocHint::EndChange);

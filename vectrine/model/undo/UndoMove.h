@@ -32,6 +32,8 @@ public:
 private:
     CUndoMove(CVectrineDoc* pDoc, int spreadIndex, const CSize& offset);
     void Record(CBaseDo* pObject);
+    void ReservePlacements(size_t count);
+    void FitPlacements();
 
     CBaseDoVector m_objects;
     CSize m_offset;
