@@ -4,11 +4,11 @@
 // the operations a user runs over the whole drawing are timed once: create,
 // save, open, open a view, render, a hit test of one click (the topmost
 // object, beside the test that lists the whole stack under the point), a
-// marquee round everything, select all, move, undo the move, delete all and undo the delete,
-// and at the end a view opened again twice: as the program does, and with
-// every shape and glyph drawn whole however small it lands (its peer: the
-// program draws shapes of about a pixel from their boxes, and the screen's
-// text from glyph masks it keeps).
+// marquee round everything, select all, move, undo the move, redo it, delete
+// all and undo the delete, and at the end a view opened again twice: as the
+// program does, and with every shape and glyph drawn whole however small it
+// lands (its peer: the program draws shapes of about a pixel from their
+// boxes, and the screen's text from glyph masks it keeps).
 // What an operation leaves to be redrawn is drawn before the next one starts,
 // outside its time: an operation's time holds what it draws itself while it
 // runs, and "render" gives the cost of a redraw of the whole drawing.
@@ -482,6 +482,17 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
     selection->RecalcBounds();
     if (selection->GetBounds() != before)
         std::printf("undoing the move did not bring the objects back\n");
+    view->Update();
+    Measure(set, "redo the move", objects, [&](int) { doc->GetCmdStack().Redo(); });
+    selection->RecalcBounds();
+    if (selection->GetBounds() == before)
+        std::printf("redoing the move left the objects where they were\n");
+    // Put back outside the time, so that the delete starts from the same drawing.
+    view->Update();
+    doc->GetCmdStack().Undo();
+    selection->RecalcBounds();
+    if (selection->GetBounds() != before)
+        std::printf("undoing the redone move did not bring the objects back\n");
 
     view->Update();
     Measure(set, "delete all", objects, [&](int) {

@@ -44,12 +44,6 @@ IMPLEMENT_DYNAMIC(CBaseMt, CBaseCt)
 
 namespace {
 
-// A whole number of units that an int holds.
-bool IsWholeUnits(double value)
-{
-    return value == std::floor(value) && value >= -1.0e9 && value <= 1.0e9;
-}
-
 constexpr int kPanCursor = 439;
 // The menu of the paper, where nothing is selected.
 constexpr LPCTSTR kPageMenu = L"VectrinePage";
@@ -1079,15 +1073,11 @@ void CBaseMt::MoveSelection(const Q2DLtGeneral& transform, UINT titleId)
     const CSpreadRect before(pSelection->GetSpreadIndex(), pSelection->GetDisplayBounds());
     // A move by whole units keeps in its record only what it changes of the
     // objects that say how; any other transform keeps a copy of each.
-    const bool wholeMove = transform.GetM11() == 1 && transform.GetM12() == 0 && transform.GetM21() == 0 &&
-                           transform.GetM22() == 1 && IsWholeUnits(transform.GetM13()) &&
-                           IsWholeUnits(transform.GetM23());
+    CSize offset;
+    const bool wholeMove = CBaseDo::IsWholeMove(transform, &offset);
     CDocEditScope scope(*m_pDoc, wholeMove ? nullptr : &title);
     if (wholeMove)
-        UndoDoc::AddUndoEvent(m_pDoc,
-                              new CUndoMove(*pSelection, CSize(static_cast<int>(transform.GetM13()),
-                                                               static_cast<int>(transform.GetM23()))),
-                              &title);
+        UndoDoc::AddUndoEvent(m_pDoc, new CUndoMove(*pSelection, offset), &title);
     else
         pSelection->Transform(transform, 0);
     pSelection->RecalcBounds();

@@ -798,9 +798,12 @@ TEST_F(ToolsTest, ANudgeUndoesAndRedoesToTheSameStoredDrawing)
 }
 
 // A move's record keeps only offsets where the move changes nothing else,
-// and a copy where it might: each case is made twice, one moved by the
-// selection's plain transform and one through the record, and the drawing
-// stores the same bytes either way, before and after each undo and redo.
+// nothing where a move back gives the objects back, and a copy where it
+// might: each case is made twice, one moved by the selection's plain
+// transform and one through the record, and the drawing stores the same
+// bytes either way, before and after each undo and redo; alone and as a
+// pair (a lone object's centre is fixed by the move, so it is never moved
+// back).
 TEST_F(ToolsTest, AMoveRecordKeepsOffsetsOnlyWhereTheRestStaysAsItWas)
 {
     using Make = std::function<CBaseDoPtr()>;
@@ -825,37 +828,44 @@ TEST_F(ToolsTest, AMoveRecordKeepsOffsetsOnlyWhereTheRestStaysAsItWas)
         Make make;
         CSize offset;
         int copies;
+        int movedBack;  // of each object of a pair
     };
     const Case cases[] = {
-        { "a plain rectangle", [&] { return rect(CRect(72000, 72000, 144000, 120000)); }, CSize(750, -750), 0 },
-        { "turned", transformed(Q2DLtGeneral(CPoint(100000, 90000), Q2DLtRotate(3300))), CSize(750, 0), 0 },
-        { "scaled by a third", transformed(Q2DLtGeneral(1.0 / 3, 0, 0.5, 0, 3, -0.25)), CSize(-75, 75), 0 },
-        { "a fractional offset", transformed(Q2DLtGeneral(1, 0, 0.375, 0, 1, -1e-9)), CSize(750, 750), 0 },
-        { "a far offset", transformed(Q2DLtGeneral(1, 0, 4.0e9, 0, 1, -4.0e9)), CSize(1, 0), 0 },
+        { "a plain rectangle", [&] { return rect(CRect(72000, 72000, 144000, 120000)); }, CSize(750, -750), 0, 1 },
+        { "turned", transformed(Q2DLtGeneral(CPoint(100000, 90000), Q2DLtRotate(3300))), CSize(750, 0), 0, 0 },
+        { "scaled by a third", transformed(Q2DLtGeneral(1.0 / 3, 0, 0.5, 0, 3, -0.25)), CSize(-75, 75), 0, 0 },
+        { "a fractional offset", transformed(Q2DLtGeneral(1, 0, 0.375, 0, 1, -1e-9)), CSize(750, 750), 0, 0 },
+        { "a far offset", transformed(Q2DLtGeneral(1, 0, 4.0e9, 0, 1, -4.0e9)), CSize(1, 0), 0, 1 },
         { "a set rotation centre",
           [&] {
               CBaseDoPtr object = rect(CRect(72000, 72000, 144000, 120000));
               object->SetRotationCentre(CPoint(80001, 90001));
               return object;
           },
-          CSize(0, 750), 0 },
-        { "an orientation with a negative zero", oriented(Q2DLtGeneral(1, -0.0, 0, 0, 1, 0)), CSize(750, 0), 1 },
-        { "an orientation of a negative zero scale", oriented(Q2DLtGeneral(-0.0, 1, 0, 1, 0, 0)), CSize(0, 75), 1 },
-        { "an orientation past every number", oriented(Q2DLtGeneral(1, 0, inf, 0, 1, 0)), CSize(750, 0), 1 },
+          CSize(0, 750), 0, 1 },
+        { "an orientation with a negative zero", oriented(Q2DLtGeneral(1, -0.0, 0, 0, 1, 0)), CSize(750, 0), 1, 0 },
+        { "an orientation of a negative zero scale", oriented(Q2DLtGeneral(-0.0, 1, 0, 1, 0, 0)), CSize(0, 75), 1, 0 },
+        { "an orientation past every number", oriented(Q2DLtGeneral(1, 0, inf, 0, 1, 0)), CSize(750, 0), 1, 0 },
         { "a group of a rectangle and a turned one",
           [&] {
               CBaseDoPtr turned = transformed(Q2DLtGeneral(CPoint(160000, 90000), Q2DLtRotate(-900)))();
               CBaseDoVector pair { rect(CRect(72000, 72000, 100000, 100000)), turned };
               return CBaseDoPtr(new CGroupDo(pair, 0));
           },
-          CSize(750, 750), 0 },
+          CSize(750, 750), 0, 0 },
+        { "a group of two rectangles",
+          [&] {
+              CBaseDoVector pair { rect(CRect(72000, 72000, 100000, 100000)), rect(CRect(110000, 72000, 130000, 90000)) };
+              return CBaseDoPtr(new CGroupDo(pair, 0));
+          },
+          CSize(-750, 75), 0, 1 },
         { "a group holding an oriented negative zero",
           [&] {
               CBaseDoVector pair { rect(CRect(72000, 72000, 100000, 100000)),
                                    oriented(Q2DLtGeneral(1, 0, 0, -0.0, 1, 0))() };
               return CBaseDoPtr(new CGroupDo(pair, 0));
           },
-          CSize(750, 750), 1 },
+          CSize(750, 750), 1, 0 },
         { "a text",
           [&] {
               Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
@@ -864,40 +874,68 @@ TEST_F(ToolsTest, AMoveRecordKeepsOffsetsOnlyWhereTheRestStaysAsItWas)
               text->MoveOriginTo(300000, 200000);
               return CBaseDoPtr(text.Get());
           },
-          CSize(-750, 750), 0 },
+          CSize(-750, 750), 0, 0 },
     };
     CSpread* pSpread = doc->GetSpread(0);
     CLayer* pLayer = pSpread->GetCurrentLayer();
     const auto stored = [&] { return TestSupport::StoreArchive([&](CArchive& ar) { pSpread->Serialize(ar); }); };
-    for (const Case& c : cases) {
-        const Q2DLtGeneral move(1, 0, c.offset.cx, 0, 1, c.offset.cy);
-        CBaseDoPtr plain = c.make();
-        pSpread->AddObject(plain.Get(), pLayer);
-        const auto before = stored();
-        CSelection plainSelection(doc.get());
-        plainSelection.SetObjects(CBaseDoVector { plain }, 0);
-        plainSelection.Transform(move, 0);
-        const CRect plainBounds = plain->GetBoundsRect(2);
-        const auto after = stored();
-        pLayer->RemoveAll();
-
-        CBaseDoPtr recorded = c.make();
-        pSpread->AddObject(recorded.Get(), pLayer);
-        ASSERT_EQ(stored(), before) << c.what;
-        CSelection selection(doc.get());
-        selection.SetObjects(CBaseDoVector { recorded }, 0);
-        std::unique_ptr<CUndoEvent> record(new CUndoMove(selection, c.offset));
-        EXPECT_EQ(static_cast<CUndoMove&>(*record).GetCopyCount(), c.copies) << c.what;
-        EXPECT_EQ(stored(), after) << c.what;
-        EXPECT_EQ(recorded->GetBoundsRect(2), plainBounds) << c.what;
-        for (int round = 0; round < 2; ++round) {
-            std::unique_ptr<CUndoEvent> redo(record->Undo());
-            EXPECT_EQ(stored(), before) << c.what << ", undo " << round;
-            record.reset(redo->Undo());
-            EXPECT_EQ(stored(), after) << c.what << ", redo " << round;
+    const auto make = [&](const Case& c, int count) {
+        CBaseDoVector objects;
+        for (int i = 0; i < count; ++i) {
+            objects.push_back(c.make());
+            pSpread->AddObject(objects.back().Get(), pLayer);
         }
-        EXPECT_EQ(recorded->GetBoundsRect(2), plainBounds) << c.what;
-        pLayer->RemoveAll();
+        return objects;
+    };
+    const auto bounds = [](const CBaseDoVector& objects) {
+        std::vector<CRect> all;
+        for (const CBaseDoPtr& object : objects)
+            all.push_back(object->GetBoundsRect(2));
+        return all;
+    };
+    for (const Case& c : cases) {
+        for (const int count : { 1, 2 }) {
+            SCOPED_TRACE(count);
+            const Q2DLtGeneral move(1, 0, c.offset.cx, 0, 1, c.offset.cy);
+            const CBaseDoVector plain = make(c, count);
+            const auto before = stored();
+            CSelection plainSelection(doc.get());
+            plainSelection.SetObjects(plain, 0);
+            plainSelection.RecalcBounds();
+            const CRect plainBox = plainSelection.GetDisplayBounds();
+            plainSelection.Transform(move, 0);
+            const std::vector<CRect> plainBounds = bounds(plain);
+            plainSelection.RecalcBounds();
+            const CRect movedBox = plainSelection.GetDisplayBounds();
+            const auto after = stored();
+            pLayer->RemoveAll();
+
+            const CBaseDoVector recorded = make(c, count);
+            ASSERT_EQ(stored(), before) << c.what;
+            // The document's selection, which the record's undo and redo select.
+            CSelection& selection = Selection();
+            selection.SetObjects(recorded, 0);
+            selection.RecalcBounds();
+            std::unique_ptr<CUndoEvent> record(new CUndoMove(selection, c.offset));
+            EXPECT_EQ(static_cast<CUndoMove&>(*record).GetCopyCount(), c.copies * count) << c.what;
+            EXPECT_EQ(static_cast<CUndoMove&>(*record).GetMovedBackCount(), count == 2 ? 2 * c.movedBack : 0) << c.what;
+            EXPECT_EQ(stored(), after) << c.what;
+            EXPECT_EQ(bounds(recorded), plainBounds) << c.what;
+            selection.RecalcBounds();
+            EXPECT_EQ(selection.GetDisplayBounds(), movedBox) << c.what;
+            for (int round = 0; round < 2; ++round) {
+                std::unique_ptr<CUndoEvent> redo(record->Undo());
+                EXPECT_EQ(stored(), before) << c.what << ", undo " << round;
+                record.reset(redo->Undo());
+                EXPECT_EQ(stored(), after) << c.what << ", redo " << round;
+            }
+            EXPECT_EQ(bounds(recorded), plainBounds) << c.what;
+            std::unique_ptr<CUndoEvent> redo(record->Undo());
+            selection.RecalcBounds();
+            EXPECT_EQ(selection.GetDisplayBounds(), plainBox) << c.what;
+            selection.RemoveAll();
+            pLayer->RemoveAll();
+        }
     }
 }
 

@@ -21,6 +21,8 @@
 #include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -275,7 +277,7 @@ CBaseDo* CBaseDo::GetOutermostContainer(bool all) const
     CDoContainer* pList = m_pParent;
     while (pList != nullptr) {
         // A layer is a child list but no drawing object: the walk stops there.
-        CBaseDo* pOwner = dynamic_cast<CBaseDo*>(pList);
+        CBaseDo* pOwner = pList->GetHolderObject();
         if (pOwner == nullptr)
             break;
         if (pOwner->GetContainer() != nullptr)
@@ -370,6 +372,101 @@ void CBaseDo::RestoreOffset(Q2DLtGeneral& t, const double*& from)
     from += 2;
 }
 
+bool CBaseDo::IsWholeMove(const Q2DLtGeneral& t, CSize* pOffset)
+{
+    const auto whole = [](double v) { return v == std::floor(v) && v >= -1.0e9 && v <= 1.0e9; };
+    if (t.GetM11() != 1 || t.GetM12() != 0 || t.GetM21() != 0 || t.GetM22() != 1 || !whole(t.GetM13()) ||
+        !whole(t.GetM23()))
+        return false;
+    if (pOffset != nullptr)
+        *pOffset = CSize(static_cast<int>(t.GetM13()), static_cast<int>(t.GetM23()));
+    return true;
+}
+
+bool CBaseDo::HasWholeOffset(const Q2DLtGeneral& t)
+{
+    // Whole numbers this far from the doubles' last whole step stay exact
+    // through any move an int holds.
+    const auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) <= 1.0e15; };
+    return MovesOnlyItsOffset(t) && whole(t.GetM13()) && whole(t.GetM23());
+}
+
+bool CBaseDo::BaseMovesBackExactly(const CSize& offset) const
+{
+    if (m_pFX != nullptr || Observers() || ConnectionPoints() || !HasWholeOffset(m_transform))
+        return false;
+    // A centre moved past the coordinates would stop at their end.
+    const auto fits = [](long long v) { return v >= INT_MIN && v <= INT_MAX; };
+    return !m_centreSet || (fits(static_cast<long long>(m_rotationCentre.x) + offset.cx) &&
+                            fits(static_cast<long long>(m_rotationCentre.y) + offset.cy));
+}
+
+bool CBaseDo::RoundsAlikeAcrossMove(const CRect& box, const CSize& offset)
+{
+    // Every point worked out for the box (placed, flattened, rounded) lies
+    // within a unit of it; an axis the move leaves alone is worked out alike.
+    const auto alike = [](long long a, long long b, long long by) {
+        if (by == 0)
+            return true;
+        const long long low = std::min({ a, b, a + by, b + by }) - 1;
+        const long long high = std::max({ a, b, a + by, b + by }) + 1;
+        constexpr long long kReach = 1LL << 30;
+        const auto order = [](long long v) { return std::bit_width(static_cast<unsigned long long>(v)); };
+        if (low >= 1 && high < kReach)
+            return order(low) == order(high);
+        if (high <= -1 && low > -kReach)
+            return order(-high) == order(-low);
+        return false;
+    };
+    return alike(box.left, box.right, offset.cx) && alike(box.top, box.bottom, offset.cy);
+}
+
+CBaseDo::MovedBounds CBaseDo::BoundsBeforeMove(const Q2DLtGeneral& t) const
+{
+    MovedBounds moved;
+    CSize offset;
+    if (m_boundsLevel != 2 || !IsWholeMove(t, &offset) || !KeepsBoundsAcrossMove(offset))
+        return moved;
+    moved.kept = true;
+    for (int kind = 0; kind < 3; ++kind) {
+        moved.bounds[kind] = m_bounds[kind];
+        moved.bounds[kind].OffsetRect(offset);
+    }
+    return moved;
+}
+
+void CBaseDo::KeepBoundsMoved(const MovedBounds& moved)
+{
+    if (!moved.kept)
+        return;
+    for (int kind = 0; kind < 3; ++kind)
+        m_bounds[kind] = moved.bounds[kind];
+    m_boundsLevel = 2;
+    // The snap points' frame is worked out again, as after any new bounds.
+    m_snapBoxCurrent = false;
+}
+
+void CBaseDo::PutBackPlacement(const double*& from, const CSize& offset)
+{
+    const bool had = m_boundsLevel == 2;
+    CRect bounds[3];
+    for (int kind = 0; kind < 3; ++kind) {
+        bounds[kind] = m_bounds[kind];
+        bounds[kind].OffsetRect(-offset.cx, -offset.cy);
+    }
+    RestorePlacement(from);
+    if (!had || m_boundsLevel == 2)
+        return;
+    // Put back, the object is where the move started: the bounds moved back
+    // are its own when that move keeps them, which is asked of them here.
+    for (int kind = 0; kind < 3; ++kind)
+        m_bounds[kind] = bounds[kind];
+    m_boundsLevel = 2;
+    m_snapBoxCurrent = false;
+    if (!BoundsFollowMove(offset))
+        m_boundsLevel = -2;
+}
+
 bool CBaseDo::SaveBasePlacement(std::vector<double>& placement) const
 {
     if (m_pFX != nullptr || Observers() || ConnectionPoints() || !MovesOnlyItsOffset(m_transform))
@@ -443,7 +540,7 @@ void CBaseDo::InvalidateCaches()
     // objects by their bounds) hears that they may change.
     CBaseDo* pWhole = this;
     for (CDoContainer* pList = m_pParent; pList != nullptr;) {
-        CBaseDo* pOwner = dynamic_cast<CBaseDo*>(pList);
+        CBaseDo* pOwner = pList->GetHolderObject();
         if (pOwner == nullptr) {
             pList->OnObjectBoundsInvalid(pWhole);
             break;

@@ -136,6 +136,26 @@ public:
     // offset is kept.
     virtual bool SavePlacement(std::vector<double>&) const { return false; }
     virtual void RestorePlacement(const double*&) {}
+    // Whether a move by whole units followed by the move back leaves the
+    // object byte for byte as it was, so that a record of the move need keep
+    // nothing of it (every offset a whole number, no centre the move unsets,
+    // nothing else the move changes). Only the kinds that say so, never a
+    // kind derived from them.
+    virtual bool MovesBackExactly(const CSize&) const { return false; }
+    // RestorePlacement after a move by the offset, keeping the bounds worked
+    // out after the move, moved back, when they follow the move.
+    void PutBackPlacement(const double*& from, const CSize& offset);
+    // A move by whole units (the linear part exactly the identity, the
+    // offsets whole numbers an int holds), and by how much.
+    static bool IsWholeMove(const Q2DLtGeneral& t, CSize* pOffset = nullptr);
+    // Whether the bounds are worked out and current.
+    bool HasCurrentBounds() const { return m_boundsLevel == 2; }
+    // Whether a move by the offset keeps the current bounds, moved (see
+    // BoundsFollowMove).
+    bool KeepsBoundsAcrossMove(const CSize& offset) const
+    {
+        return m_boundsLevel == 2 && BoundsFollowMove(offset);
+    }
     virtual void TransformEffects(const Q2DLtGeneral& t);
     virtual void AddRotation(unsigned short angle);
     virtual void SetDocumentRoot(Story::CRoot*) {}
@@ -204,6 +224,32 @@ protected:
     // Must store kinds 0, 1 and 2 in that order with SetCachedBounds.
     virtual void CalcBounds() = 0;
     void SetCachedBounds(int kind, const CRect& rect);
+    // A move by whole units keeps the bounds worked out before it, moved by
+    // it, when working them out again would give exactly those: Transform
+    // takes them before it moves anything (BoundsBeforeMove) and gives them
+    // back once everything is moved (KeepBoundsMoved).
+    struct MovedBounds {
+        bool kept { false };
+        CRect bounds[3];  // already moved
+    };
+    MovedBounds BoundsBeforeMove(const Q2DLtGeneral& t) const;
+    void KeepBoundsMoved(const MovedBounds& moved);
+    // Whether bounds worked out again after a move by the offset are those
+    // worked out before, moved by it: nothing about the outline, line or
+    // effects depends on where the object stands. None by default.
+    virtual bool BoundsFollowMove(const CSize&) const { return false; }
+    // Whether the arithmetic that places, flattens and rounds an outline
+    // within the box gives the same units, moved, after a move by the offset:
+    // a double's steps are the same wherever the box lies in one binary
+    // order of magnitude of one sign, on both sides of the move.
+    static bool RoundsAlikeAcrossMove(const CRect& box, const CSize& offset);
+    // The object's own part of MovesBackExactly: no effects, connection
+    // points or watching connectors, whole offsets only, and a centre that
+    // the move keeps within the coordinates.
+    bool BaseMovesBackExactly(const CSize& offset) const;
+    // Whether a transform's offsets stay whole numbers, exact through any
+    // move by whole units and back.
+    static bool HasWholeOffset(const Q2DLtGeneral& t);
 
 private:
     void RebuildSnapBox();

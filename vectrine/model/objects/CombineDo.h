@@ -46,6 +46,7 @@ public:
     void Transform(const Q2DLtGeneral& t) override;
     void AddRotation(unsigned short angle) override;
     CDoContainer* GetDoContainer() override { return this; }
+    CBaseDo* GetHolderObject() override { return this; }
     bool IsCurveClosed() const override;
     void GetCurves(Q2DPolyPolyCurve* pCurves) const override;
     CBaseDo* CopyFrom(const CBaseDo& other) override;

@@ -348,10 +348,22 @@ void CContainerDo::AcceptAttributeVisitor(QuarnGDI::CColourVisitor& visitor)
 
 void CContainerDo::Transform(const Q2DLtGeneral& t)
 {
+    const MovedBounds moved = BoundsBeforeMove(t);
     CBaseDo::Transform(t);
     for (const CBaseDoPtr& child : m_children)
         if (child)
             child->Transform(t);
+    KeepBoundsMoved(moved);
+}
+
+bool CContainerDo::ChildrenBoundsFollowMove(const CSize& offset) const
+{
+    if (m_p3d->IsPresent() || HasLayerEffects())
+        return false;
+    for (const CBaseDoPtr& child : m_children)
+        if (child && !child->KeepsBoundsAcrossMove(offset))
+            return false;
+    return true;
 }
 
 void CContainerDo::TransformEffects(const Q2DLtGeneral& t)

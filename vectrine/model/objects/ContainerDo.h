@@ -69,6 +69,7 @@ public:
     void NotifyObservers(int code, void* pArg) override;
     bool HitTest(const CPoint& point, int tolerance) const override;
     CDoContainer* GetDoContainer() override { return this; }
+    CBaseDo* GetHolderObject() override { return this; }
 
     // With one child, that child removed and returned; with none, null;
     // otherwise the container itself.
@@ -86,6 +87,10 @@ protected:
     CContainerDo(CBaseDoVector& objects, int kind);
 
     void CalcBounds() override;
+    // Whether the bounds CalcBounds unites from the children follow a move
+    // (see BoundsFollowMove): no effect of the container's own, and every
+    // child's bounds follow it.
+    bool ChildrenBoundsFollowMove(const CSize& offset) const;
     // The record after the schema: the base, children, kind, 3-D effect.
     void SerializeBody(CArchive& ar, int schema);
     void SetDistorting(bool on) { m_distorting = on ? 1 : 0; }

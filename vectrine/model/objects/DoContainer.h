@@ -14,6 +14,10 @@ public:
 
     // The holder's run-time class (null for a bare list).
     virtual CRuntimeClass* GetRuntimeClass() const { return nullptr; }
+    // The drawing object that holds the list (a container or combined
+    // curves), null for a layer, the selection or a bare list: what a cast
+    // across the holder's bases finds, without its search.
+    virtual CBaseDo* GetHolderObject() { return nullptr; }
     virtual int GetCount() const { return 0; }
     virtual CBaseDo* GetAt(int index) { return GetItem(index); }
     virtual CBaseDo* GetAt(int index) const { return GetItem(index); }

@@ -434,6 +434,16 @@ bool CFilledDo::HitTest(const CPoint& point, int tolerance) const
 
 bool CFilledDo::SaveFilledPlacement(std::vector<double>& placement) const
 {
+    return HasPlacelessAttributes() && SaveBasePlacement(placement);
+}
+
+bool CFilledDo::HasBoundsOfItsOutlineOnly() const
+{
+    return !(m_p3d && m_p3d->IsPresent()) && !HasLayerEffects();
+}
+
+bool CFilledDo::HasPlacelessAttributes() const
+{
     using QuarnGDI::CFillNone;
     using QuarnGDI::CFillSolid;
     using QuarnGDI::CLineStyle;
@@ -450,7 +460,7 @@ bool CFilledDo::SaveFilledPlacement(std::vector<double>& placement) const
     if (m_linked != 0 || (m_p3d && m_p3d->IsPresent()) || !placeless(*m_pFill) || !placeless(*m_pLineFill) ||
         !placeless(*m_pTransparency) || (pLine != RUNTIME_CLASS(CLineStyle) && pLine != RUNTIME_CLASS(CLineStyleNone)))
         return false;
-    return SaveBasePlacement(placement);
+    return true;
 }
 
 void CFilledDo::RestoreFilledPlacement(const double*& from)

@@ -105,6 +105,11 @@ protected:
     // The base placement, when no fill, line or effect moves with the object.
     bool SaveFilledPlacement(std::vector<double>& placement) const;
     void RestoreFilledPlacement(const double*& from);
+    // Whether no fill, line, link or 3-D effect changes with a move (plain
+    // colours and lines).
+    bool HasPlacelessAttributes() const;
+    // Whether no 3-D or layer effect adds a box of its own to the bounds.
+    bool HasBoundsOfItsOutlineOnly() const;
 
 private:
     void TransformAttributes(const Q2DLtGeneral& t);

@@ -43,3 +43,20 @@ void CGroupDo::RestorePlacement(const double*& from)
     for (int i = 0; i < GetCount(); ++i)
         GetItem(i)->RestorePlacement(from);
 }
+
+bool CGroupDo::MovesBackExactly(const CSize& offset) const
+{
+    if (GetRuntimeClass() != RUNTIME_CLASS(CGroupDo) || !BaseMovesBackExactly(offset))
+        return false;
+    for (int i = 0; i < GetCount(); ++i) {
+        const CBaseDo* pChild = GetItem(i);
+        if (pChild == nullptr || !pChild->MovesBackExactly(offset))
+            return false;
+    }
+    return true;
+}
+
+bool CGroupDo::BoundsFollowMove(const CSize& offset) const
+{
+    return GetRuntimeClass() == RUNTIME_CLASS(CGroupDo) && ChildrenBoundsFollowMove(offset);
+}

@@ -21,4 +21,8 @@ public:
     CBaseDo* CopyFrom(const CBaseDo& other) override;
     bool SavePlacement(std::vector<double>& placement) const override;
     void RestorePlacement(const double*& from) override;
+    bool MovesBackExactly(const CSize& offset) const override;
+
+protected:
+    bool BoundsFollowMove(const CSize& offset) const override;
 };

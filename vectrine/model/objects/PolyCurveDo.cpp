@@ -129,9 +129,11 @@ void CPolyCurveDo::Transform(const Q2DLtGeneral& t)
         MovesOnlyItsOffset(m_geometryTransform)) {
         // A move: the nodes are scaled by one and the geometry transform
         // made again from itself, which leaves both as they are.
+        const MovedBounds moved = BoundsBeforeMove(t);
         m_geometryTransform += t;
         m_pTransformed.reset();
         CFilledDo::Transform(t);
+        KeepBoundsMoved(moved);
         return;
     }
     Q2DLtGeneral tPrime = t;
@@ -170,6 +172,20 @@ bool CPolyCurveDo::SavePlacement(std::vector<double>& placement) const
         return false;
     SaveOffset(m_geometryTransform, placement);
     return true;
+}
+
+bool CPolyCurveDo::MovesBackExactly(const CSize& offset) const
+{
+    return GetRuntimeClass() == RUNTIME_CLASS(CPolyCurveDo) && HasPlacelessAttributes() &&
+           BaseMovesBackExactly(offset) && HasWholeOffset(GetTransform());
+}
+
+bool CPolyCurveDo::BoundsFollowMove(const CSize& offset) const
+{
+    // Placed by a whole move, the nodes move by exactly the offset; the
+    // line only grows the outline's box. A copy being edited is its own.
+    return GetRuntimeClass() == RUNTIME_CLASS(CPolyCurveDo) && !m_pTransformed && IsWholeMove(GetTransform()) &&
+           HasBoundsOfItsOutlineOnly() && RoundsAlikeAcrossMove(GetBoundsRect(0), offset);
 }
 
 void CPolyCurveDo::RestorePlacement(const double*& from)

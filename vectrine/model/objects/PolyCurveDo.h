@@ -58,6 +58,10 @@ public:
 
     bool SavePlacement(std::vector<double>& placement) const override;
     void RestorePlacement(const double*& from) override;
+    bool MovesBackExactly(const CSize& offset) const override;
+
+protected:
+    bool BoundsFollowMove(const CSize& offset) const override;
 
 private:
     // The curves under the geometry transform, made for the caller; null

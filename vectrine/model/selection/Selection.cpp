@@ -360,6 +360,17 @@ void CSelection::ToggleObjects(const CBaseDoVector& objects, int spread)
 
 void CSelection::SetObjects(const CBaseDoVector& objects, int spread)
 {
+    // The objects it holds, in their order, on its spread: left as selecting
+    // them again would leave it, without the set that drops repeats.
+    if (m_spread && m_pDoc != nullptr && m_spread.Get() == m_pDoc->GetSpread(spread) &&
+        objects.size() == m_objects.size() &&
+        std::equal(objects.begin(), objects.end(), m_objects.begin(),
+                   [](const CBaseDoPtr& a, const CBaseDoPtr& b) { return a.Get() == b.Get(); })) {
+        m_key = m_objects.empty() ? CBaseDoPtr() : m_objects.back();
+        ClearSelectedNodes();
+        SetDirty();
+        return;
+    }
     RemoveAll();
     AddObjects(objects, spread);
 }
@@ -414,15 +425,116 @@ void CSelection::Transform(const Q2DLtGeneral& transform, int angle, const std::
         before(m_objects.front().Get());
     CPoint centre = GetCentre();
     transform.ApplyTo(centre);
+    // A move by whole units keeps most objects' bounds, moved: the boxes
+    // are united as it goes. Boxes not worked out keep the centre as set
+    // until they are.
+    const bool move = m_boundsState == BoundsClean && angle == 0 && CBaseDo::IsWholeMove(transform);
+    CBoxUnion boxes(move && KnowsLineBox());
     for (const CBaseDoPtr& object : m_objects) {
         if (before && !single)
             before(object.Get());
         object->AddRotation(static_cast<unsigned short>(angle));
         object->Transform(transform);
+        if (move)
+            boxes.Add(*object);
     }
-    SetDirty();
+    if (move)
+        boxes.Give(*this);
+    else
+        SetDirty();
     if (moveCentre)
         SetCentre(centre);
+}
+
+CSelection::Boxes CSelection::GetBoxes() const
+{
+    Boxes boxes;
+    boxes.known = m_boundsState == BoundsClean;
+    boxes.outline = m_outlineBounds;
+    boxes.display = m_displayBounds;
+    boxes.line = m_lineBox;
+    boxes.lineKnown = m_lineBoxKnown;
+    return boxes;
+}
+
+void CSelection::RestoreBoxes(const Boxes& boxes)
+{
+    if (!boxes.known) {
+        SetDirty();
+        return;
+    }
+    m_boundsState = BoundsClean;
+    m_outlineBounds = boxes.outline;
+    m_displayBounds = boxes.display;
+    m_lineBox = boxes.line;
+    m_lineBoxKnown = boxes.lineKnown;
+    m_centre = m_outlineBounds.CenterPoint();
+}
+
+void CSelection::CBoxUnion::Add(CBaseDo& object)
+{
+    if (!m_valid)
+        return;
+    // A selected container's change would change its members after them,
+    // and a watched object's the objects watching it.
+    const CDoContainer* pParent = object.GetParent();
+    const CRuntimeClass* pHolder = pParent != nullptr ? pParent->GetRuntimeClass() : nullptr;
+    if ((pHolder != nullptr && pHolder->IsDerivedFrom(RUNTIME_CLASS(CBaseDo))) || object.GetObserverCount() > 0) {
+        m_valid = false;
+        return;
+    }
+    if (object.HasCurrentBounds())
+        Unite(object);
+    else
+        m_later.push_back(&object);
+}
+
+void CSelection::CBoxUnion::Unite(CBaseDo& object)
+{
+    const CRect& outline = object.GetBoundsRect(0);
+    const CRect& display = object.GetBoundsRect(2);
+    CRect line(0, 0, 1, 1);
+    if (m_lines) {
+        line = object.GetLocalBox(true);
+        object.GetTransform().ApplyToMaxRect(line);
+        line.NormalizeRect();
+    }
+    // Empty boxes unite by the order they come in: left to RecalcBounds.
+    if (outline.IsRectEmpty() || display.IsRectEmpty() || line.IsRectEmpty()) {
+        m_valid = false;
+        return;
+    }
+    if (m_first) {
+        m_outline = outline;
+        m_display = display;
+        m_line = line;
+        m_first = false;
+        return;
+    }
+    m_outline.UnionRect(m_outline, outline);
+    m_display.UnionRect(m_display, display);
+    m_line.UnionRect(m_line, line);
+}
+
+void CSelection::CBoxUnion::Give(CSelection& selection)
+{
+    for (CBaseDo* pObject : m_later) {
+        if (!m_valid)
+            break;
+        Unite(*pObject);
+    }
+    m_later.clear();
+    if (!m_valid || m_first) {
+        selection.SetDirty();
+        return;
+    }
+    Boxes boxes;
+    boxes.known = true;
+    boxes.outline = m_outline;
+    boxes.display = m_display;
+    boxes.line = m_line;
+    boxes.lineKnown = m_lines && selection.GetCount() >= 2;
+    selection.RestoreBoxes(boxes);
 }
 
 void CSelection::Set3dEffects(bool on)

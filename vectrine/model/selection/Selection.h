@@ -101,6 +101,40 @@ public:
     // The same, showing each object to `before` just before it changes (one
     // pass over the objects for a record of what changes).
     void Transform(const Q2DLtGeneral& transform, int angle, const std::function<void(CBaseDo*)>& before);
+    // The boxes worked out for the selected objects (known while the
+    // selection is clean), and giving them back to the same objects.
+    struct Boxes {
+        bool known { false };
+        CRect outline, display, line;
+        bool lineKnown { false };
+    };
+    Boxes GetBoxes() const;
+    void RestoreBoxes(const Boxes& boxes);
+    // Unites the selected objects' boxes as a change visits them in turn,
+    // each just after it changed (while it is at hand), and gives them to
+    // the selection at the end: what RecalcBounds, and GetBox with lines
+    // when asked for, would give then, without a pass of their own. An
+    // object whose bounds are not worked out yet is worked out at the end;
+    // one inside a selected container or watched by another gives up (the
+    // boxes are worked out again when next asked for).
+    class CBoxUnion
+    {
+    public:
+        explicit CBoxUnion(bool lines) : m_lines(lines) {}
+        void Add(CBaseDo& object);
+        void Give(CSelection& selection);
+
+    private:
+        void Unite(CBaseDo& object);
+
+        bool m_valid { true };
+        bool m_lines;
+        bool m_first { true };
+        CRect m_outline { 0, 0, 0, 0 }, m_display { 0, 0, 0, 0 }, m_line { 0, 0, 0, 0 };
+        std::vector<CBaseDo*> m_later;
+    };
+    // Whether the box with lines of two or more objects is known.
+    bool KnowsLineBox() const { return m_lineBoxKnown && m_boundsState == BoundsClean && GetCount() >= 2; }
     void Set3dEffects(bool on);
     void Sort(int order = SortStacking);
     void Render(QuarnGDI::CRenderContextStack* pStack);

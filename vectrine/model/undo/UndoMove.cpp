@@ -14,6 +14,15 @@ namespace {
 
 constexpr long long kCopied = -1;
 constexpr long long kMoved = -2;
+constexpr long long kMovedBack = -3;
+
+bool SameObjects(const CSelection& selection, const CBaseDoVector& objects)
+{
+    const CBaseDoVector& selected = selection.GetObjects();
+    return selected.size() == objects.size() &&
+           std::equal(selected.begin(), selected.end(), objects.begin(),
+                      [](const CBaseDoPtr& a, const CBaseDoPtr& b) { return a.Get() == b.Get(); });
+}
 
 // Gives the object the copy's state, as an edit record does: a container
 // keeps its children, and glue noted first is made again after.
@@ -42,19 +51,44 @@ CUndoMove::CUndoMove(CSelection& selection, const CSize& offset)
     const auto count = static_cast<size_t>(selection.GetCount());
     m_objects.reserve(count);
     m_start.reserve(count);
-    // A curve keeps six numbers, a text ten, a group of two sixteen: room
-    // for nine each, so the list is seldom copied as it grows.
-    m_placements.reserve(count * 9);
+    m_bMoveBack = count >= 2;
+    ReservePlacements(count);
     selection.Transform(Q2DLtGeneral(1, 0, offset.cx, 0, 1, offset.cy), 0,
                         [this](CBaseDo* pObject) { Record(pObject); });
+    FitPlacements();
+}
+
+void CUndoMove::ReservePlacements(size_t count)
+{
+    // A curve keeps six numbers, a text ten, a group of two sixteen: room
+    // for nine each is only address space until written, and the list is
+    // never copied as it grows.
+    m_placements.reserve(count * 9);
+}
+
+void CUndoMove::FitPlacements()
+{
+    // Objects moved back keep nothing: the room they did not use goes.
+    if (m_placements.size() < m_placements.capacity() / 2)
+        m_placements.shrink_to_fit();
 }
 
 CUndoMove::~CUndoMove() = default;
+
+int CUndoMove::GetMovedBackCount() const
+{
+    return static_cast<int>(std::count(m_start.begin(), m_start.end(), kMovedBack));
+}
 
 void CUndoMove::Record(CBaseDo* pObject)
 {
     if (pObject == nullptr)
         return;
+    if (m_bMoveBack && pObject->MovesBackExactly(m_offset)) {
+        m_objects.emplace_back(pObject);
+        m_start.push_back(kMovedBack);
+        return;
+    }
     const size_t start = m_placements.size();
     if (pObject->SavePlacement(m_placements)) {
         m_objects.emplace_back(pObject);
@@ -77,26 +111,36 @@ CUndoEvent* CUndoMove::Undo()
     CSelection* pSelection = UndoDoc::GetSelection(m_pDoc);
     if (!pSelection)
         pSelection = &local;
+    // A selection of these objects keeps its boxes until they change; the
+    // new ones are united as the objects change.
+    const CSelection::Boxes boxes = SameObjects(*pSelection, m_objects) ? pSelection->GetBoxes() : CSelection::Boxes();
+    CSelection::CBoxUnion moved(boxes.known && boxes.lineKnown && m_objects.size() >= 2);
     pSelection->SetSpread(m_nSpread);
     pSelection->SetObjects(m_objects);
+    pSelection->RestoreBoxes(boxes);
     Broadcast(DocHint::BeginEdit, pSelection);
     auto* pOther = new CUndoMove(m_pDoc, m_nSpread, m_offset);
     pOther->m_bPutBack = !m_bPutBack;
+    pOther->m_bMoveBack = m_objects.size() >= 2;
     if (m_bPutBack) {
         // The redo moves again what was put back and copies back the rest.
         pOther->m_objects = m_objects;
         pOther->m_start.assign(m_objects.size(), kMoved);
+        const Q2DLtGeneral back(1, 0, -m_offset.cx, 0, 1, -m_offset.cy);
         size_t copy = m_copies.size();
         for (size_t i = m_objects.size(); i-- > 0;) {
             CBaseDo* pObject = m_objects[i].Get();
-            if (m_start[i] >= 0) {
+            if (m_start[i] == kMovedBack) {
+                pObject->Transform(back);
+            } else if (m_start[i] >= 0) {
                 const double* from = m_placements.data() + m_start[i];
-                pObject->RestorePlacement(from);
-                continue;
+                pObject->PutBackPlacement(from, m_offset);
+            } else {
+                pOther->m_start[i] = kCopied;
+                pOther->m_copies.emplace_back(pObject->Clone());
+                CopyBack(pObject, copy > 0 ? m_copies[--copy].Get() : nullptr);
             }
-            pOther->m_start[i] = kCopied;
-            pOther->m_copies.emplace_back(pObject->Clone());
-            CopyBack(pObject, copy > 0 ? m_copies[--copy].Get() : nullptr);
+            moved.Add(*pObject);
         }
         // Taken from the last object back: listed again in the objects' order.
         std::reverse(pOther->m_copies.begin(), pOther->m_copies.end());
@@ -104,7 +148,7 @@ CUndoEvent* CUndoMove::Undo()
         const Q2DLtGeneral move(1, 0, m_offset.cx, 0, 1, m_offset.cy);
         pOther->m_objects.reserve(m_objects.size());
         pOther->m_start.reserve(m_objects.size());
-        pOther->m_placements.reserve(m_objects.size() * 9);
+        pOther->ReservePlacements(m_objects.size());
         size_t copy = 0;
         for (size_t i = 0; i < m_objects.size(); ++i) {
             CBaseDo* pObject = m_objects[i].Get();
@@ -113,16 +157,18 @@ CUndoEvent* CUndoMove::Undo()
                 pOther->m_start.push_back(kCopied);
                 pOther->m_copies.emplace_back(pObject->Clone());
                 CopyBack(pObject, copy < m_copies.size() ? m_copies[copy++].Get() : nullptr);
-                continue;
+            } else {
+                pOther->Record(pObject);
+                // As the selection's move: one object's centre is fixed first.
+                if (m_objects.size() == 1)
+                    pObject->GetRotationCentre();
+                pObject->Transform(move);
             }
-            pOther->Record(pObject);
-            // As the selection's move: one object's centre is fixed first.
-            if (m_objects.size() == 1)
-                pObject->GetRotationCentre();
-            pObject->Transform(move);
+            moved.Add(*pObject);
         }
     }
-    pSelection->SetDirty();
+    pOther->FitPlacements();
+    moved.Give(*pSelection);
     Broadcast(DocHint::EndEdit, pSelection);
     Broadcast(DocHint::EndChange);
     return pOther;

@@ -1001,7 +1001,9 @@ void CConnectorGraph::AddDebugOutline(Q2DOutline& outline)
 CRect CConnectorGraph::SelectionBox() const
 {
     CRect box(0, 0, 0, 0);
-    if (m_pDoc == nullptr)
+    // Without a connector anywhere no route is tested against the box: none
+    // is worked out (a pass over every selected object).
+    if (m_pDoc == nullptr || !CConnectorDo::AnyAlive())
         return box;
     CSelection& selection = m_pDoc->GetSelection();
     for (int i = 0; i < selection.GetCount(); ++i) {

@@ -144,10 +144,22 @@ void CArtTextDo::Render(QuarnGDI::CRenderContextStack* pStack)
 
 void CArtTextDo::Transform(const Q2DLtGeneral& t)
 {
+    const MovedBounds moved = BoundsBeforeMove(t);
     CFilledDo::Transform(t);
     if (CTextAtt* pFrame = GetTextAtt())
         pFrame->Transform(t);
     InvalidateAll();
+    KeepBoundsMoved(moved);
+}
+
+bool CArtTextDo::BoundsFollowMove(const CSize&) const
+{
+    // The column's boxes placed by a whole move are moved exactly; a line
+    // would be worked out from the glyphs' outlines.
+    const CTextAtt* pFrame = GetTextAtt();
+    const QuarnGDI::CLineStyle* pLine = GetLineStyle();
+    return GetRuntimeClass() == RUNTIME_CLASS(CArtTextDo) && pFrame != nullptr && IsWholeMove(pFrame->GetTransform()) &&
+           (pLine == nullptr || pLine->IsNone()) && HasBoundsOfItsOutlineOnly();
 }
 
 bool CArtTextDo::SavePlacement(std::vector<double>& placement) const

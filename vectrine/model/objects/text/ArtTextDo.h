@@ -55,4 +55,5 @@ public:
 
 protected:
     void CalcBounds() override;
+    bool BoundsFollowMove(const CSize& offset) const override;
 };
