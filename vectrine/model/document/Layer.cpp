@@ -257,20 +257,23 @@ void CLayer::RemoveAtIndexes(const std::vector<int>& indexes)
 {
     if (indexes.empty())
         return;
-    CBaseDoVector kept;
-    kept.reserve(m_objects.size() - std::min(m_objects.size(), indexes.size()));
+    // The kept objects close up in place; the taken ones hear of it after,
+    // when the list is whole again.
     CBaseDoVector taken;
     taken.reserve(indexes.size());
     size_t next = 0;
+    size_t kept = 0;
     for (size_t i = 0; i < m_objects.size(); ++i) {
         if (next < indexes.size() && static_cast<size_t>(indexes[next]) == i) {
             taken.push_back(std::move(m_objects[i]));
             ++next;
         } else {
-            kept.push_back(std::move(m_objects[i]));
+            if (kept != i)
+                m_objects[kept] = std::move(m_objects[i]);
+            ++kept;
         }
     }
-    m_objects.swap(kept);
+    m_objects.resize(kept);
     if (!taken.empty())
         m_index.NoteReset();
     for (const CBaseDoPtr& object : taken)

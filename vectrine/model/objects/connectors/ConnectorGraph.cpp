@@ -1065,6 +1065,9 @@ void CConnectorGraph::NoteChange(unsigned hint)
         }
     }
     if (hint & (DocHint::ObjectsAdded | DocHint::ObjectsRemoving)) {
+        // With no connector anywhere, objects coming and going route none.
+        if (!CConnectorDo::AnyAlive())
+            return;
         bool dirty = false;
         if (m_pDoc != nullptr) {
             CSelection& selection = m_pDoc->GetSelection();
