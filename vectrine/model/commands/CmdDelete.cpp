@@ -129,14 +129,11 @@ void CCmdDelete::UndoOn(CSelection& selection)
     std::vector<const Taken*> inGroups;
     std::vector<CLayerPlace> inLayers;
     inLayers.reserve(m_taken.size());
-    CBaseDoVector restored;
-    restored.reserve(m_taken.size());
     for (const Taken& taken : m_taken) {
         if (taken.group)
             inGroups.push_back(&taken);
         else if (taken.pLayer != nullptr)
             inLayers.push_back({ taken.pLayer, taken.index, taken.object.Get() });
-        restored.push_back(taken.object);
     }
     std::stable_sort(inGroups.begin(), inGroups.end(), [](const Taken* a, const Taken* b) {
         if (a->group != b->group)
@@ -148,6 +145,12 @@ void CCmdDelete::UndoOn(CSelection& selection)
         pList->InsertAt(taken->object, taken->index >= 0 ? taken->index : pList->GetCount());
     }
     RestoreLayerPlaces(inLayers);
+    // The record is spent: its holds on the objects go to the list the
+    // selection is made from.
+    CBaseDoVector restored;
+    restored.reserve(m_taken.size());
+    for (Taken& taken : m_taken)
+        restored.push_back(std::move(taken.object));
     selection.SetObjects(restored, spread);
     if (pDoc != nullptr) {
         pDoc->BroadcastHint(DocHint::ObjectsAdded, &selection);

@@ -283,30 +283,37 @@ void CLayer::RemoveAtIndexes(const std::vector<int>& indexes)
 
 void CLayer::InsertObjects(const std::vector<std::pair<int, CBaseDoPtr>>& placed)
 {
+    InsertObjects(std::vector<std::pair<int, CBaseDoPtr>>(placed));
+}
+
+void CLayer::InsertObjects(std::vector<std::pair<int, CBaseDoPtr>>&& placed)
+{
     CBaseDoVector merged;
     merged.reserve(m_objects.size() + placed.size());
     size_t from = 0;
-    for (const auto& [index, object] : placed) {
+    std::vector<CBaseDo*> added;
+    added.reserve(placed.size());
+    for (auto& [index, object] : placed) {
         if (!object)
             continue;
+        added.push_back(object.Get());
         // Each lands where a lone InsertAt in this order would put it.
         const size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(merged.size() + m_objects.size() - from)));
         if (at < merged.size()) {
             // Out of order: among those already placed.
-            merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at), object);
+            merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at), std::move(object));
             continue;
         }
         while (merged.size() < at && from < m_objects.size())
             merged.push_back(std::move(m_objects[from++]));
-        merged.push_back(object);
+        merged.push_back(std::move(object));
     }
     while (from < m_objects.size())
         merged.push_back(std::move(m_objects[from++]));
     m_objects.swap(merged);
     m_index.NoteReset();
-    for (const auto& [index, object] : placed)
-        if (object)
-            object->SetParent(this, false);
+    for (CBaseDo* pObject : added)
+        pObject->SetParent(this, false);
 }
 
 void CLayer::OnRemoved(CBaseDo* pObject)

@@ -89,7 +89,7 @@ void RestoreLayerPlaces(const std::vector<CLayerPlace>& places)
     // Each layer's places in the order given, layers in the order first
     // met (a layer's merge does not move another's objects); each sorted
     // by index where it is not already.
-    std::vector<std::pair<CLayer*, std::vector<const CLayerPlace*>>> byLayer;
+    std::vector<std::pair<CLayer*, std::vector<std::pair<int, CBaseDoPtr>>>> byLayer;
     size_t current = 0;
     for (const CLayerPlace& place : places) {
         if (place.pLayer == nullptr || place.pObject == nullptr)
@@ -98,21 +98,19 @@ void RestoreLayerPlaces(const std::vector<CLayerPlace>& places)
             current = 0;
             while (current < byLayer.size() && byLayer[current].first != place.pLayer)
                 ++current;
-            if (current == byLayer.size())
-                byLayer.emplace_back(place.pLayer, std::vector<const CLayerPlace*>());
+            if (current == byLayer.size()) {
+                byLayer.emplace_back(place.pLayer, std::vector<std::pair<int, CBaseDoPtr>>());
+                if (current == 0)
+                    byLayer.back().second.reserve(places.size());
+            }
         }
-        byLayer[current].second.push_back(&place);
+        byLayer[current].second.emplace_back(place.index, place.pObject);
     }
-    std::vector<std::pair<int, CBaseDoPtr>> placed;
-    for (auto& [pLayer, layerPlaces] : byLayer) {
-        const auto byIndex = [](const CLayerPlace* a, const CLayerPlace* b) { return a->index < b->index; };
-        if (!std::is_sorted(layerPlaces.begin(), layerPlaces.end(), byIndex))
-            std::stable_sort(layerPlaces.begin(), layerPlaces.end(), byIndex);
-        placed.clear();
-        placed.reserve(layerPlaces.size());
-        for (const CLayerPlace* place : layerPlaces)
-            placed.emplace_back(place->index, CBaseDoPtr(place->pObject));
-        pLayer->InsertObjects(placed);
+    for (auto& [pLayer, placed] : byLayer) {
+        const auto byIndex = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(placed.begin(), placed.end(), byIndex))
+            std::stable_sort(placed.begin(), placed.end(), byIndex);
+        pLayer->InsertObjects(std::move(placed));
     }
 }
 

@@ -1053,13 +1053,17 @@ void CConnectorGraph::NoteChange(unsigned hint)
         return;
     if (hint & (DocHint::RefreshAll | DocHint::NewContents))
         m_dirty = true;
+    // With no connector anywhere an edit's selection touches none: its
+    // boxes are worked out only while there are connectors.
     if (hint & DocHint::BeginEdit) {
-        m_selectionBox = SelectionBox();
-        m_oldSelectionTouches = TestBoxes(m_selectionBox);
+        m_selectionBoxKnown = CConnectorDo::AnyAlive();
+        m_selectionBox = m_selectionBoxKnown ? SelectionBox() : CRect(0, 0, 0, 0);
+        m_oldSelectionTouches = m_selectionBoxKnown && TestBoxes(m_selectionBox);
     }
-    if (hint & DocHint::EndEdit) {
+    if ((hint & DocHint::EndEdit) && (m_oldSelectionTouches || CConnectorDo::AnyAlive())) {
         const CRect box = SelectionBox();
-        if (!SameRect(box, m_selectionBox)) {
+        // Connectors that came during the edit: the box is taken as moved.
+        if (!m_selectionBoxKnown || !SameRect(box, m_selectionBox)) {
             m_dirty = m_oldSelectionTouches || TestBoxes(box);
             return;
         }
