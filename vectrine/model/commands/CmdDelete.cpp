@@ -72,8 +72,7 @@ void CCmdDelete::Do(CSelection& selection)
         selection.Sort(CSelection::SortStacking);
         places = pSpread->FindPlacesOfObjects(selection.GetObjects());
     }
-    m_taken.clear();
-    m_layers.clear();
+    Forget();
     if (pDoc != nullptr)
         pDoc->BroadcastHint(DocHint::ObjectsRemoving, &selection);
     // What heard of the removal may have changed the stack (a text tool
@@ -82,36 +81,31 @@ void CCmdDelete::Do(CSelection& selection)
     if (!PlacesHold(places, objects))
         places = pSpread->FindPlacesOfObjects(objects);
 
-    m_taken.reserve(objects.size());
+    m_objects.reserve(objects.size());
+    m_inLayers.reserve(objects.size());
     for (size_t i = 0; i < objects.size(); ++i) {
         CBaseDo* pObject = objects[i].Get();
         if (pObject == nullptr)
             continue;
-        Taken taken;
-        taken.object = pObject;
-        if (places[i].pLayer != nullptr) {
-            taken.pLayer = places[i].pLayer;
-            taken.index = places[i].index;
-            if (m_layers.empty() || m_layers.back().Get() != taken.pLayer) {
-                auto held = std::find_if(m_layers.begin(), m_layers.end(), [&](const Kernel::CPtr<CLayer>& layer) {
-                    return layer.Get() == taken.pLayer;
-                });
+        m_objects.emplace_back(pObject);
+        if (CLayer* pLayer = places[i].pLayer) {
+            m_inLayers.push_back({ pLayer, places[i].index, pObject });
+            if (m_layers.empty() || m_layers.back().Get() != pLayer) {
+                auto held = std::find_if(m_layers.begin(), m_layers.end(),
+                                         [&](const Kernel::CPtr<CLayer>& layer) { return layer.Get() == pLayer; });
                 if (held == m_layers.end())
-                    m_layers.emplace_back(taken.pLayer);
+                    m_layers.emplace_back(pLayer);
                 else
                     std::iter_swap(held, m_layers.end() - 1);
             }
         } else if (auto* pGroup = dynamic_cast<CGroupDo*>(pObject->GetOutermostContainer(false))) {
-            taken.group = pGroup;
-            taken.index = pGroup->GetContainer()->IndexOf(pObject);
+            m_inGroups.push_back({ CBaseDoPtr(pGroup), pGroup->GetContainer()->IndexOf(pObject), pObject });
         }
-        m_taken.push_back(std::move(taken));
     }
     // Objects in groups leave their groups one by one; those of the layers
     // leave them together, one pass over each layer.
-    for (const Taken& taken : m_taken)
-        if (taken.group)
-            taken.group->GetContainer()->Remove(taken.object.Get());
+    for (const InGroup& entry : m_inGroups)
+        entry.group->GetContainer()->Remove(entry.pObject);
     pSpread->RemoveAtPlaces(places);
     if (pDoc != nullptr)
         pDoc->BroadcastHint(DocHint::ObjectsDeleted, &selection);
@@ -126,36 +120,28 @@ void CCmdDelete::UndoOn(CSelection& selection)
     selection.RemoveAll();
     // Each group's objects go back lowest index first, so that each lands
     // at its own index again; each layer's in one merge.
-    std::vector<const Taken*> inGroups;
-    std::vector<CLayerPlace> inLayers;
-    inLayers.reserve(m_taken.size());
-    for (const Taken& taken : m_taken) {
-        if (taken.group)
-            inGroups.push_back(&taken);
-        else if (taken.pLayer != nullptr)
-            inLayers.push_back({ taken.pLayer, taken.index, taken.object.Get() });
-    }
-    std::stable_sort(inGroups.begin(), inGroups.end(), [](const Taken* a, const Taken* b) {
-        if (a->group != b->group)
-            return std::less<const CBaseDo*>()(a->group.Get(), b->group.Get());
-        return a->index < b->index;
+    std::stable_sort(m_inGroups.begin(), m_inGroups.end(), [](const InGroup& a, const InGroup& b) {
+        if (a.group != b.group)
+            return std::less<const CBaseDo*>()(a.group.Get(), b.group.Get());
+        return a.index < b.index;
     });
-    for (const Taken* taken : inGroups) {
-        CDoContainer* pList = taken->group->GetContainer();
-        pList->InsertAt(taken->object, taken->index >= 0 ? taken->index : pList->GetCount());
+    for (const InGroup& entry : m_inGroups) {
+        CDoContainer* pList = entry.group->GetContainer();
+        pList->InsertAt(CBaseDoPtr(entry.pObject), entry.index >= 0 ? entry.index : pList->GetCount());
     }
-    RestoreLayerPlaces(inLayers);
-    // The record is spent: its holds on the objects go to the list the
-    // selection is made from.
-    CBaseDoVector restored;
-    restored.reserve(m_taken.size());
-    for (Taken& taken : m_taken)
-        restored.push_back(std::move(taken.object));
-    selection.SetObjects(restored, spread);
+    RestoreLayerPlaces(m_inLayers);
+    selection.SetObjects(m_objects, spread);
     if (pDoc != nullptr) {
         pDoc->BroadcastHint(DocHint::ObjectsAdded, &selection);
         pDoc->BroadcastHint(DocHint::EndChange);
     }
-    m_taken.clear();
+    Forget();
+}
+
+void CCmdDelete::Forget()
+{
+    m_objects.clear();
+    m_inLayers.clear();
+    m_inGroups.clear();
     m_layers.clear();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/commands/CmdSelection.h"
+#include "model/document/ObjectPosition.h"
 #include "model/objects/ObjectsForward.h"
 
 #include <Kernel/Ptr.h>
@@ -25,16 +26,20 @@ public:
     void UndoOn(CSelection& selection) override;
 
 private:
-    // A deleted object and where it was: its layer or its group (neither
-    // for an object that was in no layer of the spread) and its index there.
-    struct Taken {
-        CBaseDoPtr object;
-        CLayer* pLayer { nullptr };
+    void Forget();
+
+    // A deleted object that was in a group, and its index there.
+    struct InGroup {
         CBaseDoPtr group;
         int index { -1 };
+        CBaseDo* pObject { nullptr };
     };
-    // In the selection's order, which is the stacking order.
-    std::vector<Taken> m_taken;
+    // The deleted objects, in the selection's order, which is the stacking
+    // order; where those of the layers were; where those of groups were
+    // (an object in neither was in no layer of the spread).
+    CBaseDoVector m_objects;
+    std::vector<CLayerPlace> m_inLayers;
+    std::vector<InGroup> m_inGroups;
     // The layers named above, held while the record is.
     std::vector<Kernel::CPtr<CLayer>> m_layers;
 };
