@@ -1102,10 +1102,11 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     m_busy = true;
     m_lastRerouted = 0;
     // A spread without connectors needs no graph: one walk finds that out,
-    // where laying the grid out would take every box on it.
+    // where laying the grid out would take every box on it. What the routes
+    // were last made from stays: connectors that come back as they were (a
+    // delete undone) keep their routes without being routed again.
     if (!SpreadHasConnectors(spreadIndex)) {
         Clear();
-        m_routed.clear();
         m_busy = false;
         return;
     }
