@@ -1121,10 +1121,19 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         m_busy = false;
         return;
     }
-    if (bracket) {
-        m_pDoc->OpenCmdGroup();
-        m_pDoc->BroadcastHint(DocHint::BeginEdit);
-    }
+    // The edit is opened with the first route made again: where every
+    // route stands there is no edit, no repaint and no change to the
+    // document.
+    bool opened = false;
+    const auto open = [&] {
+        if (bracket && !opened) {
+            m_pDoc->OpenCmdGroup();
+            m_pDoc->BroadcastHint(DocHint::BeginEdit);
+            opened = true;
+        }
+    };
+    if (all)
+        open();
 
     // Connectors whose reaches meet route together, each group in the order
     // of its first connector in the walk.
@@ -1188,6 +1197,7 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
             now.push_back(std::move(inputs));
             continue;
         }
+        open();
         ClearGrid();
         Lay(pSpread, inputs.items);
         for (size_t i = 0; i < group.size(); ++i) {
@@ -1206,7 +1216,7 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         m_pMan->VisitConnectors(others);
     }
     m_pMan->InvalidateContainers();
-    if (bracket) {
+    if (opened) {
         m_pDoc->SetModifiedFlag();
         m_pDoc->BroadcastHint(DocHint::EndEdit);
         m_pDoc->CloseCmdGroup();
