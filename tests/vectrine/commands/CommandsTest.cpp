@@ -395,6 +395,102 @@ TEST_F(Commands, ManySelectedObjectsStayUniqueSortByStackingAndComeBackInOrderAf
     }
 }
 
+TEST_F(Commands, AScatteredDeleteAcrossLayersAndGroupsUndoesToTheStackItTook)
+{
+    // Three layers of 600 objects each, every seventh a group of three.
+    CSpread& spread = UseLayers({ L"Bottom", L"Middle", L"Top" });
+    std::vector<CBaseDo*> groups;
+    std::vector<CBaseDo*> topLevel;
+    for (int layer = 0; layer < 3; ++layer) {
+        spread.SetCurrentLayer(layer);
+        for (int i = 0; i < 600; ++i) {
+            const CRect box((i % 40) * 700, (i / 40) * 700 + layer * 300, (i % 40) * 700 + 500,
+                            (i / 40) * 700 + layer * 300 + 500);
+            if (i % 7 != 3) {
+                topLevel.push_back(Place(box, RGB(i % 256, layer * 80, 0)));
+                continue;
+            }
+            CBaseDoVector children;
+            for (int c = 0; c < 3; ++c) {
+                Q2DCurve curve;
+                curve.AddRect(CRect(box.left + c * 100, box.top, box.left + c * 100 + 80, box.bottom));
+                Kernel::CPtr<CPolyCurveDo> child(new CPolyCurveDo(curve));
+                child->SetFill(QuarnGDI::CFillSolid(RGB(0, c * 100, i % 256)), false, true);
+                children.emplace_back(child.Get());
+            }
+            Kernel::CPtr<CGroupDo> group(new CGroupDo(children, 0));
+            spread.AddObject(group.Get());
+            groups.push_back(group.Get());
+            topLevel.push_back(group.Get());
+        }
+    }
+    using Stack = std::vector<std::vector<const CBaseDo*>>;
+    auto stack = [&]() {
+        Stack lists;
+        for (int layer = 0; layer < 3; ++layer) {
+            lists.emplace_back();
+            for (int i = 0; i < spread.GetLayer(layer)->GetCount(); ++i)
+                lists.back().push_back(spread.GetLayer(layer)->GetItem(i));
+        }
+        for (CBaseDo* pGroup : groups) {
+            lists.emplace_back();
+            for (int i = 0; i < pGroup->GetContainer()->GetCount(); ++i)
+                lists.back().push_back(pGroup->GetContainer()->GetItem(i));
+        }
+        return lists;
+    };
+    const Stack before = stack();
+    const std::string formBefore = ArchiveForm();
+
+    // Scattered and handed over top first: every third object of the
+    // layers (groups among them), and from every other group left in place
+    // its first or its middle member.
+    CBaseDoVector handed;
+    for (size_t i = topLevel.size(); i-- > 0;)
+        if (i % 3 == 0)
+            handed.emplace_back(topLevel[i]);
+    for (size_t g = 0; g < groups.size(); g += 2) {
+        const bool groupTaken = std::any_of(handed.begin(), handed.end(),
+                                            [&](const CBaseDoPtr& o) { return o.Get() == groups[g]; });
+        if (!groupTaken)
+            handed.emplace_back(groups[g]->GetContainer()->GetItem(static_cast<int>(g / 2 % 2)));
+    }
+    view->SetSelection(handed, 0, true);
+    CSelection& selection = *view->GetSelection();
+    ASSERT_EQ(selection.GetCount(), static_cast<int>(handed.size()));
+
+    ASSERT_TRUE(doc->GetCmdStack().AddDo(Kernel::CPtr<QCCmd>(new CCmdDelete), &selection));
+    PumpMessages(theApp);
+    Stack expectedAfter = before;
+    for (auto& list : expectedAfter)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const CBaseDo* pObject) {
+                                      return std::any_of(handed.begin(), handed.end(),
+                                                         [&](const CBaseDoPtr& o) { return o.Get() == pObject; });
+                                  }),
+                   list.end());
+    const Stack after = stack();
+    EXPECT_EQ(after, expectedAfter) << "what stays keeps its order, in the layers and in the groups";
+    const std::string formAfter = ArchiveForm();
+
+    for (int round = 0; round < 2; ++round) {
+        doc->GetCmdStack().Undo();
+        PumpMessages(theApp);
+        EXPECT_EQ(stack(), before) << "every object back in its layer or group at its place, round " << round;
+        EXPECT_TRUE(SameForm(ArchiveForm(), formBefore)) << "round " << round;
+        EXPECT_EQ(view->GetSelection()->GetCount(), static_cast<int>(handed.size())) << "round " << round;
+        EXPECT_TRUE(std::all_of(topLevel.begin(), topLevel.end(),
+                                [&](const CBaseDo* pObject) { return spread.GetLayerIndexOfObject(pObject) >= 0; }))
+            << "each object's parent is its layer again, round " << round;
+        if (round == 0) {
+            doc->GetCmdStack().Redo();
+            PumpMessages(theApp);
+            EXPECT_EQ(stack(), after) << "redo";
+            EXPECT_TRUE(SameForm(ArchiveForm(), formAfter)) << "redo";
+        }
+    }
+}
+
 TEST_F(Commands, ToggledObjectsLeaveOrJoinTheSelectionAsOneByOneWithTheSameKey)
 {
     std::vector<CBaseDo*> placed;

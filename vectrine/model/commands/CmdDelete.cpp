@@ -2,6 +2,8 @@
 
 #include "Vectrine/CommandsRes.h"
 #include "model/document/DocHint.h"
+#include "model/document/Layer.h"
+#include "model/document/ObjectPosition.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/BaseDo.h"
@@ -11,11 +13,49 @@
 
 #include <Common/ResString.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <utility>
+
 IMPLEMENT_DYNAMIC(CCmdDelete, CCmdSelection)
 
 CCmdDelete::~CCmdDelete() = default;
 
 CString CCmdDelete::GetDescription(int maxLength) const { return Shorten(QCResString(IDS_CMD_CLEAR), maxLength); }
+
+namespace {
+
+// Whether the places are in the order a sort by stacking gives: by layer,
+// then by index there, objects in no layer of the spread last.
+bool InStackingOrder(const std::vector<CSpread::Place>& places)
+{
+    const auto key = [](const CSpread::Place& place) {
+        return place.layer >= 0 && place.index >= 0 ? std::make_pair(place.layer, place.index)
+                                                    : std::make_pair(INT_MAX, INT_MAX);
+    };
+    for (size_t i = 1; i < places.size(); ++i)
+        if (key(places[i]) < key(places[i - 1]))
+            return false;
+    return true;
+}
+
+// Whether each object is still where its place says.
+bool PlacesHold(const std::vector<CSpread::Place>& places, const CBaseDoVector& objects)
+{
+    if (places.size() != objects.size())
+        return false;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const CSpread::Place& place = places[i];
+        const CBaseDo* pObject = objects[i].Get();
+        if (place.pLayer != nullptr ? place.pLayer->GetItem(place.index) != pObject
+                                    : pObject != nullptr && dynamic_cast<CLayer*>(pObject->GetParent()) != nullptr)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void CCmdDelete::Do(CSelection& selection)
 {
@@ -23,28 +63,50 @@ void CCmdDelete::Do(CSelection& selection)
     CVectrineDoc* pDoc = selection.GetDocument();
     if (pSpread == nullptr)
         return;
-    selection.Sort(CSelection::SortStacking);
-    m_positions.clear();
-    m_groups.clear();
+    // The places are found once; a selection in stacking order already (a
+    // select all) is not sorted again.
+    std::vector<CSpread::Place> places = pSpread->FindPlacesOfObjects(selection.GetObjects());
+    if (InStackingOrder(places)) {
+        selection.ClearSelectedNodes();
+    } else {
+        selection.Sort(CSelection::SortStacking);
+        places = pSpread->FindPlacesOfObjects(selection.GetObjects());
+    }
+    Forget();
     if (pDoc != nullptr)
         pDoc->BroadcastHint(DocHint::ObjectsRemoving, &selection);
-    CaptureSelectionPositions(m_positions, *pSpread, selection);
-    // Objects in groups leave their groups one by one; those of the layers
-    // leave them together, one pass over each layer.
-    CBaseDoVector fromLayers;
-    fromLayers.reserve(selection.GetCount());
-    for (int i = 0; i < selection.GetCount(); ++i) {
-        CBaseDo* pObject = selection.GetItem(i);
-        auto* pGroup = dynamic_cast<CGroupDo*>(pObject->GetOutermostContainer(false));
-        if (pGroup != nullptr && pObject->GetParent() != nullptr) {
-            m_groups.emplace_back(dynamic_cast<CBaseDo*>(pObject->GetParent()));
-            pObject->GetParent()->Remove(pObject);
-        } else {
-            m_groups.emplace_back(nullptr);
-            fromLayers.emplace_back(pObject);
+    // What heard of the removal may have changed the stack (a text tool
+    // ending its edit): the places are found again when one no longer holds.
+    const CBaseDoVector& objects = selection.GetObjects();
+    if (!PlacesHold(places, objects))
+        places = pSpread->FindPlacesOfObjects(objects);
+
+    m_objects.reserve(objects.size());
+    m_inLayers.reserve(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        CBaseDo* pObject = objects[i].Get();
+        if (pObject == nullptr)
+            continue;
+        m_objects.emplace_back(pObject);
+        if (CLayer* pLayer = places[i].pLayer) {
+            m_inLayers.push_back({ pLayer, places[i].index, pObject });
+            if (m_layers.empty() || m_layers.back().Get() != pLayer) {
+                auto held = std::find_if(m_layers.begin(), m_layers.end(),
+                                         [&](const Kernel::CPtr<CLayer>& layer) { return layer.Get() == pLayer; });
+                if (held == m_layers.end())
+                    m_layers.emplace_back(pLayer);
+                else
+                    std::iter_swap(held, m_layers.end() - 1);
+            }
+        } else if (auto* pGroup = dynamic_cast<CGroupDo*>(pObject->GetOutermostContainer(false))) {
+            m_inGroups.push_back({ CBaseDoPtr(pGroup), pGroup->GetContainer()->IndexOf(pObject), pObject });
         }
     }
-    pSpread->RemoveObjects(fromLayers);
+    // Objects in groups leave their groups one by one; those of the layers
+    // leave them together, one pass over each layer.
+    for (const InGroup& entry : m_inGroups)
+        entry.group->GetContainer()->Remove(entry.pObject);
+    pSpread->RemoveAtPlaces(places);
     if (pDoc != nullptr)
         pDoc->BroadcastHint(DocHint::ObjectsDeleted, &selection);
 }
@@ -56,23 +118,30 @@ void CCmdDelete::UndoOn(CSelection& selection)
     if (pDoc != nullptr)
         pDoc->BroadcastHint(DocHint::BeginChange);
     selection.RemoveAll();
-    CObjectPositions inLayers;
-    CBaseDoVector restored;
-    restored.reserve(m_positions.size());
-    for (size_t i = 0; i < m_positions.size(); ++i) {
-        CBaseDo* pObject = m_positions[i]->GetSavedObject();
-        if (m_groups[i])
-            m_groups[i]->GetContainer()->Add(pObject);
-        else
-            inLayers.push_back(m_positions[i]);
-        restored.emplace_back(pObject);
+    // Each group's objects go back lowest index first, so that each lands
+    // at its own index again; each layer's in one merge.
+    std::stable_sort(m_inGroups.begin(), m_inGroups.end(), [](const InGroup& a, const InGroup& b) {
+        if (a.group != b.group)
+            return std::less<const CBaseDo*>()(a.group.Get(), b.group.Get());
+        return a.index < b.index;
+    });
+    for (const InGroup& entry : m_inGroups) {
+        CDoContainer* pList = entry.group->GetContainer();
+        pList->InsertAt(CBaseDoPtr(entry.pObject), entry.index >= 0 ? entry.index : pList->GetCount());
     }
-    RestorePositions(inLayers);
-    selection.SetObjects(restored, spread);
+    RestoreLayerPlaces(m_inLayers);
+    selection.SetObjects(m_objects, spread);
     if (pDoc != nullptr) {
         pDoc->BroadcastHint(DocHint::ObjectsAdded, &selection);
         pDoc->BroadcastHint(DocHint::EndChange);
     }
-    m_positions.clear();
-    m_groups.clear();
+    Forget();
+}
+
+void CCmdDelete::Forget()
+{
+    m_objects.clear();
+    m_inLayers.clear();
+    m_inGroups.clear();
+    m_layers.clear();
 }

@@ -1,13 +1,17 @@
 // CCmdDelete: removes the selected objects from their layers or groups.
-// Undo puts each back: into its layer at its former place, or at the end of
-// the group it was in.
+// Undo puts each back where it was: into its layer or group at its former
+// place in the stack.
 #pragma once
 
 #include "model/commands/CmdSelection.h"
-
 #include "model/document/ObjectPosition.h"
+#include "model/objects/ObjectsForward.h"
+
+#include <Kernel/Ptr.h>
 
 #include <vector>
+
+class CLayer;
 
 class CCmdDelete : public CCmdSelection
 {
@@ -22,7 +26,20 @@ public:
     void UndoOn(CSelection& selection) override;
 
 private:
-    CObjectPositions m_positions;
-    // The group each object was taken from, or null for a layer's object.
-    std::vector<CBaseDoPtr> m_groups;
+    void Forget();
+
+    // A deleted object that was in a group, and its index there.
+    struct InGroup {
+        CBaseDoPtr group;
+        int index { -1 };
+        CBaseDo* pObject { nullptr };
+    };
+    // The deleted objects, in the selection's order, which is the stacking
+    // order; where those of the layers were; where those of groups were
+    // (an object in neither was in no layer of the spread).
+    CBaseDoVector m_objects;
+    std::vector<CLayerPlace> m_inLayers;
+    std::vector<InGroup> m_inGroups;
+    // The layers named above, held while the record is.
+    std::vector<Kernel::CPtr<CLayer>> m_layers;
 };

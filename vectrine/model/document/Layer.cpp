@@ -257,20 +257,23 @@ void CLayer::RemoveAtIndexes(const std::vector<int>& indexes)
 {
     if (indexes.empty())
         return;
-    CBaseDoVector kept;
-    kept.reserve(m_objects.size() - std::min(m_objects.size(), indexes.size()));
+    // The kept objects close up in place; the taken ones hear of it after,
+    // when the list is whole again.
     CBaseDoVector taken;
     taken.reserve(indexes.size());
     size_t next = 0;
+    size_t kept = 0;
     for (size_t i = 0; i < m_objects.size(); ++i) {
         if (next < indexes.size() && static_cast<size_t>(indexes[next]) == i) {
             taken.push_back(std::move(m_objects[i]));
             ++next;
         } else {
-            kept.push_back(std::move(m_objects[i]));
+            if (kept != i)
+                m_objects[kept] = std::move(m_objects[i]);
+            ++kept;
         }
     }
-    m_objects.swap(kept);
+    m_objects.resize(kept);
     if (!taken.empty())
         m_index.NoteReset();
     for (const CBaseDoPtr& object : taken)
@@ -280,30 +283,37 @@ void CLayer::RemoveAtIndexes(const std::vector<int>& indexes)
 
 void CLayer::InsertObjects(const std::vector<std::pair<int, CBaseDoPtr>>& placed)
 {
+    InsertObjects(std::vector<std::pair<int, CBaseDoPtr>>(placed));
+}
+
+void CLayer::InsertObjects(std::vector<std::pair<int, CBaseDoPtr>>&& placed)
+{
     CBaseDoVector merged;
     merged.reserve(m_objects.size() + placed.size());
     size_t from = 0;
-    for (const auto& [index, object] : placed) {
+    std::vector<CBaseDo*> added;
+    added.reserve(placed.size());
+    for (auto& [index, object] : placed) {
         if (!object)
             continue;
+        added.push_back(object.Get());
         // Each lands where a lone InsertAt in this order would put it.
         const size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(merged.size() + m_objects.size() - from)));
         if (at < merged.size()) {
             // Out of order: among those already placed.
-            merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at), object);
+            merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at), std::move(object));
             continue;
         }
         while (merged.size() < at && from < m_objects.size())
             merged.push_back(std::move(m_objects[from++]));
-        merged.push_back(object);
+        merged.push_back(std::move(object));
     }
     while (from < m_objects.size())
         merged.push_back(std::move(m_objects[from++]));
     m_objects.swap(merged);
     m_index.NoteReset();
-    for (const auto& [index, object] : placed)
-        if (object)
-            object->SetParent(this, false);
+    for (CBaseDo* pObject : added)
+        pObject->SetParent(this, false);
 }
 
 void CLayer::OnRemoved(CBaseDo* pObject)

@@ -92,6 +92,8 @@ public:
     // The same by the objects' indices, ascending.
     void RemoveAtIndexes(const std::vector<int>& indexes);
     void InsertObjects(const std::vector<std::pair<int, CBaseDoPtr>>& placed);
+    // The same, taking the objects over from the list.
+    void InsertObjects(std::vector<std::pair<int, CBaseDoPtr>>&& placed);
 
 private:
     CString m_strName;

@@ -32,18 +32,24 @@ public:
     CLayer* GetLayer() const { return m_pLayer.Get(); }
     int GetIndex() const { return m_nIndex; }
     const Q2DLtGeneral& GetTransform() const { return m_transform; }
-    const QuarnGDI::CFill* GetTransparency() const { return m_pTransparency.get(); }
+    // The transparency it had (null for an object without one).
+    const QuarnGDI::CFill* GetTransparency() const;
     int GetContainerValue() const { return m_nContainerValue; }
 
     // Back into its layer at its index (nothing without a layer).
     void Restore();
 
 private:
+    // The filled object's transparency: its own kept as a copy, the plain
+    // one every such object shares not copied at all.
+    void KeepTransparency(CBaseDo* pObject);
+
     CBaseDoPtr m_pObject;
     Kernel::CPtr<CLayer> m_pLayer;
     int m_nIndex { -1 };
     Q2DLtGeneral m_transform;
     std::unique_ptr<QuarnGDI::CFill> m_pTransparency;
+    bool m_bPlainTransparency { false };
     int m_nContainerValue { 0 };
 };
 
@@ -55,5 +61,15 @@ void CaptureSelectionPositions(CObjectPositions& positions, const CSpread& sprea
 // order of the indices would (positions taken together before a removal
 // give each object its own place again), but one merge per layer.
 void RestorePositions(const CObjectPositions& positions);
+
+// An object and the place in a layer it goes back to.
+struct CLayerPlace {
+    CLayer* pLayer { nullptr };
+    int index { -1 };
+    CBaseDo* pObject { nullptr };
+};
+// RestorePositions for places without a record each (those without a layer
+// or an object are passed over); equal indices of a layer keep their order.
+void RestoreLayerPlaces(const std::vector<CLayerPlace>& places);
 // Gives every object its saved transform and transparency back.
 void RestoreTransforms(const CObjectPositions& positions);

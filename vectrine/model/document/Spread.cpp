@@ -540,24 +540,10 @@ void CSpread::RemoveObjects(const CBaseDoVector& objects)
         if (pLayer != nullptr && std::find(layers.begin(), layers.end(), pLayer) == layers.end())
             layers.push_back(pLayer);
     }
-    // Listed in stacking order: each layer's run taken out by one walk.
+    // Listed in stacking order: found by one walk over each layer.
     std::vector<Place> places(objects.size());
     if (objects.size() > 1 && FindPlacesInOrder(objects, owners, layers, places)) {
-        size_t from = 0;
-        for (CLayer* pLayer : layers) {
-            while (owners[from] != pLayer)
-                ++from;
-            size_t to = from;
-            while (to < objects.size() && (owners[to] == pLayer || owners[to] == nullptr))
-                ++to;
-            std::vector<int> indexes;
-            indexes.reserve(to - from);
-            for (size_t i = from; i < to; ++i)
-                if (owners[i] != nullptr)
-                    indexes.push_back(places[i].index);
-            pLayer->RemoveAtIndexes(indexes);
-            from = to;
-        }
+        RemoveAtPlaces(places);
         return;
     }
     std::unordered_set<const CBaseDo*> removed;
@@ -567,6 +553,31 @@ void CSpread::RemoveObjects(const CBaseDoVector& objects)
             removed.insert(objects[i].Get());
     for (CLayer* pLayer : layers)
         pLayer->RemoveObjects(removed);
+}
+
+void CSpread::RemoveAtPlaces(const std::vector<Place>& places)
+{
+    // Each layer's indexes, layers in the order first met.
+    std::vector<std::pair<CLayer*, std::vector<int>>> byLayer;
+    size_t current = 0;
+    for (const Place& place : places) {
+        if (place.pLayer == nullptr || place.index < 0)
+            continue;
+        if (byLayer.empty() || byLayer[current].first != place.pLayer) {
+            current = 0;
+            while (current < byLayer.size() && byLayer[current].first != place.pLayer)
+                ++current;
+            if (current == byLayer.size())
+                byLayer.emplace_back(place.pLayer, std::vector<int>());
+        }
+        byLayer[current].second.push_back(place.index);
+    }
+    for (auto& [pLayer, indexes] : byLayer) {
+        if (!std::is_sorted(indexes.begin(), indexes.end()))
+            std::sort(indexes.begin(), indexes.end());
+        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+        pLayer->RemoveAtIndexes(indexes);
+    }
 }
 
 int CSpread::GetObjectCount() const

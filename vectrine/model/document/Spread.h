@@ -114,6 +114,10 @@ public:
     // Takes the objects out of their layers, one pass over each layer
     // holding any; objects in no layer of the spread stay where they are.
     void RemoveObjects(const CBaseDoVector& objects);
+    // Takes out the objects at the places (as FindPlacesOfObjects gives
+    // them, in any order; those without a layer are passed over), one pass
+    // over each layer named.
+    void RemoveAtPlaces(const std::vector<Place>& places);
     int GetObjectCount() const;
     CRect GetContentBounds() const;
 

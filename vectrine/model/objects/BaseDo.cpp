@@ -264,11 +264,26 @@ void CBaseDo::SetParent(CDoContainer* pParent, bool quiet)
     const bool attached = m_pParent == nullptr && pParent != nullptr && !quiet;
     if (attached)
         NotifyObservers(NotifyAttached, nullptr);
-    if (m_pParent != pParent)
-        InvalidateCaches();  // the 1 x 1 minimum depends on having a parent
+    // Of everything cached only the bounds' 1 x 1 minimum depends on having a
+    // parent, and only for a box 1 unit or less across: taking an object out
+    // of its layer, or putting it back, leaves the caches of every other
+    // object as they are.
+    if ((m_pParent == nullptr) != (pParent == nullptr) && BoundsMeetTheMinimum())
+        InvalidateCaches();
     m_pParent = pParent;
     if (pParent == nullptr)
         NotifyObservers(NotifyDetached, nullptr);
+}
+
+bool CBaseDo::BoundsMeetTheMinimum() const
+{
+    if (m_boundsLevel == -2)
+        return false;
+    for (int kind = 0; kind <= m_boundsLevel && kind < 3; ++kind)
+        if (DoRect::Width(m_bounds[kind]) <= 1 || DoRect::Height(m_bounds[kind]) <= 1)
+            return true;
+    // Bounds being worked out now are unknown.
+    return m_boundsLevel < 0;
 }
 
 CBaseDo* CBaseDo::GetOutermostContainer(bool all) const

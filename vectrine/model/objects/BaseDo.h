@@ -253,6 +253,10 @@ protected:
 
 private:
     void RebuildSnapBox();
+    // Whether cached bounds of some kind are 1 unit or less across, where
+    // the minimum given to an object with a parent may have changed them
+    // (true while they are being worked out).
+    bool BoundsMeetTheMinimum() const;
     // The holder, made when first changed; dropped again when it is plain.
     CDoFX& EffectsHolder();
     void DropDefaultEffectsHolder();

@@ -1055,18 +1055,25 @@ void CConnectorGraph::NoteChange(unsigned hint)
         return;
     if (hint & (DocHint::RefreshAll | DocHint::NewContents))
         m_dirty = true;
+    // With no connector anywhere an edit's selection touches none: its
+    // boxes are worked out only while there are connectors.
     if (hint & DocHint::BeginEdit) {
-        m_selectionBox = SelectionBox();
-        m_oldSelectionTouches = TestBoxes(m_selectionBox);
+        m_selectionBoxKnown = CConnectorDo::AnyAlive();
+        m_selectionBox = m_selectionBoxKnown ? SelectionBox() : CRect(0, 0, 0, 0);
+        m_oldSelectionTouches = m_selectionBoxKnown && TestBoxes(m_selectionBox);
     }
-    if (hint & DocHint::EndEdit) {
+    if ((hint & DocHint::EndEdit) && (m_oldSelectionTouches || CConnectorDo::AnyAlive())) {
         const CRect box = SelectionBox();
-        if (!SameRect(box, m_selectionBox)) {
+        // Connectors that came during the edit: the box is taken as moved.
+        if (!m_selectionBoxKnown || !SameRect(box, m_selectionBox)) {
             m_dirty = m_oldSelectionTouches || TestBoxes(box);
             return;
         }
     }
     if (hint & (DocHint::ObjectsAdded | DocHint::ObjectsRemoving)) {
+        // With no connector anywhere, objects coming and going route none.
+        if (!CConnectorDo::AnyAlive())
+            return;
         bool dirty = false;
         if (m_pDoc != nullptr) {
             CSelection& selection = m_pDoc->GetSelection();
@@ -1097,10 +1104,11 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     m_busy = true;
     m_lastRerouted = 0;
     // A spread without connectors needs no graph: one walk finds that out,
-    // where laying the grid out would take every box on it.
+    // where laying the grid out would take every box on it. What the routes
+    // were last made from stays: connectors that come back as they were (a
+    // delete undone) keep their routes without being routed again.
     if (!SpreadHasConnectors(spreadIndex)) {
         Clear();
-        m_routed.clear();
         m_busy = false;
         return;
     }
@@ -1115,10 +1123,19 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         m_busy = false;
         return;
     }
-    if (bracket) {
-        m_pDoc->OpenCmdGroup();
-        m_pDoc->BroadcastHint(DocHint::BeginEdit);
-    }
+    // The edit is opened with the first route made again: where every
+    // route stands there is no edit, no repaint and no change to the
+    // document.
+    bool opened = false;
+    const auto open = [&] {
+        if (bracket && !opened) {
+            m_pDoc->OpenCmdGroup();
+            m_pDoc->BroadcastHint(DocHint::BeginEdit);
+            opened = true;
+        }
+    };
+    if (all)
+        open();
 
     // Connectors whose reaches meet route together, each group in the order
     // of its first connector in the walk.
@@ -1182,6 +1199,7 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
             now.push_back(std::move(inputs));
             continue;
         }
+        open();
         ClearGrid();
         Lay(pSpread, inputs.items);
         for (size_t i = 0; i < group.size(); ++i) {
@@ -1200,7 +1218,7 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         m_pMan->VisitConnectors(others);
     }
     m_pMan->InvalidateContainers();
-    if (bracket) {
+    if (opened) {
         m_pDoc->SetModifiedFlag();
         m_pDoc->BroadcastHint(DocHint::EndEdit);
         m_pDoc->CloseCmdGroup();

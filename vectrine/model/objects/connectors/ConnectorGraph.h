@@ -149,6 +149,9 @@ private:
     bool m_deferredDirty { false };
     bool m_busy { false };
     CRect m_selectionBox { 0, 0, 0, 0 };
+    // False when an edit began with no connector anywhere, where the box
+    // was not worked out.
+    bool m_selectionBoxKnown { false };
     CRect m_routedBox { 0, 0, 0, 0 };
     // What each group of automatic connectors was last routed from, by group.
     std::vector<RouteInputs> m_routed;
