@@ -175,7 +175,9 @@ bool CPolyCurveDo::SavePlacement(std::vector<double>& placement) const
 void CPolyCurveDo::RestorePlacement(const double*& from)
 {
     RestoreFilledPlacement(from);
-    RestoreOffset(m_geometryTransform, from);
+    Q2DLtGeneral placed = m_geometryTransform;
+    RestoreOffset(placed, from);
+    m_geometryTransform = placed;
     m_pTransformed.reset();
 }
 
