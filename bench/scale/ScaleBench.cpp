@@ -53,6 +53,7 @@
 #include <Common/AppUserFile.h>
 #include <Common/CmdStack.h>
 #include <Q2DCurve.h>
+#include <Q2DLtGeneral.h>
 #include <QuarnGDI/contexts/RenderContext.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
 #include <QuarnGDI/contexts/CurveCache.h>
@@ -640,9 +641,20 @@ void MemoryReport(int objects)
             rectangles.emplace_back(new CPolyCurveDo(curve));
         row("the object with a copy of the curve", StageSince(start));
         start = StageStart();
+        // 1,792 colours, as the drawing has; plain colours are shared by value.
         for (int i = 0; i < objects; ++i)
             rectangles[size_t(i)]->SetFill(QuarnGDI::CFillSolid(RGB(i % 256, (i / 7) % 256, 200)), false, true);
-        row("+ a fill of its own colour", StageSince(start));
+        row("+ a fill of one of 1,792 colours", StageSince(start));
+        start = StageStart();
+        for (int i = 0; i < objects; ++i) {
+            QuarnGDI::CFillSolid named(RGB(i % 256, (i / 7) % 256, 200), L"Named");
+            rectangles[size_t(i)]->SetFill(named, false, true);
+        }
+        row("  (a named colour instead: its own copy)", StageSince(start));
+        start = StageStart();
+        for (int i = 0; i < objects; ++i)
+            rectangles[size_t(i)]->SetFill(QuarnGDI::CFillSolid(RGB(i % 256, (i / 7) % 256, 200)), false, true);
+        row("  (a plain colour again)", StageSince(start));
         start = StageStart();
         for (const auto& rectangle : rectangles)
             rectangle->SetLineStyle(QuarnGDI::CLineStyle(200), QuarnGDI::CLineStyle::MaskAll);
@@ -651,6 +663,13 @@ void MemoryReport(int objects)
         for (const auto& rectangle : rectangles)
             rectangle->GetBoundsRect(2);
         row("+ bounds worked out", StageSince(start));
+        // A move gives the geometry a transform of its own, held apart.
+        start = StageStart();
+        for (const auto& rectangle : rectangles)
+            rectangle->Transform(Q2DLtGeneral(1, 0, 100, 0, 1, 100));
+        for (const auto& rectangle : rectangles)
+            rectangle->GetBoundsRect(2);
+        row("+ moved (its transform held), bounds again", StageSince(start));
     }
     g_countBlocks = false;
 }

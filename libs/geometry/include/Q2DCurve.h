@@ -1,5 +1,6 @@
 // Q2DCurve: one sub-path of straight lines and cubic Bezier segments over a
-// CArray of CPoint, in document units (y growing downward on the page).
+// CArray of CPoint, in document units (y growing downward on the page), with
+// a type word a point (Q2DCurveTypes: held in the curve for small curves).
 //
 // Every point carries a 16-bit type word. The low three bits are the node
 // kind (Q2DNK_*: 1 sharp, 2 smooth, 3 symmetric, 4 smart); the bits 0x70 its
@@ -15,6 +16,7 @@
 // (AddClose adds that closing line when needed).
 #pragma once
 #include "Q2DArrayPoint.h"
+#include "Q2DCurveTypes.h"
 
 // Node kinds (the low three bits of a type word).
 inline constexpr WORD Q2DNK_SHARP = 1;
@@ -80,7 +82,7 @@ public:
     WORD GetType(INT_PTR i) const { return m_types[i]; }
     void SetType(INT_PTR i, WORD type) { m_types[i] = type; }
     const Q2DArrayPoint &GetPoints() const { return m_points; }
-    const CArray<WORD> &GetTypes() const { return m_types; }
+    const Q2DCurveTypes &GetTypes() const { return m_types; }
     // Moving points in place keeps the types; use with care.
     Q2DArrayPoint &GetPoints() { return m_points; }
 
@@ -188,6 +190,7 @@ private:
                         INT_PTR maxSteps = 0) const;
 
     Q2DArrayPoint m_points;
-    CArray<WORD> m_types;
+    // The closed flag sits in the words' spare bytes.
+    [[no_unique_address]] Q2DCurveTypes m_types;
     BOOL m_bClosed { FALSE };
 };

@@ -69,7 +69,7 @@ double NearestOnLine(const DPoint &a, const DPoint &b, const DPoint &q)
     return std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0);
 }
 
-bool IsNode(const CArray<WORD> &types, INT_PTR i) { return i == 0 || (types[i] & Q2DPR_MASK) == Q2DPR_ONCURVE; }
+bool IsNode(const Q2DCurveTypes &types, INT_PTR i) { return i == 0 || (types[i] & Q2DPR_MASK) == Q2DPR_ONCURVE; }
 
 }  // namespace
 

@@ -37,13 +37,36 @@ DWORD ReadBoundedCount(CArchive& ar, ULONGLONG minBytes, DWORD limit = 0xFFFFFFF
     return count;
 }
 
+// The sets every new story starts with, one pair for all: a set never
+// changes once a story holds it (a change makes a new set), and a drawing
+// may hold a great many short texts. Held for the program's life.
+CGlyphAtts* NewStoryGlyphAtts()
+{
+    static CGlyphAtts* const pAtts = [] {
+        auto* p = new CGlyphAtts;
+        p->AddRef();
+        return p;
+    }();
+    return pAtts;
+}
+
+CParaAtts* NewStoryParaAtts()
+{
+    static CParaAtts* const pAtts = [] {
+        auto* p = new CParaAtts;
+        p->AddRef();
+        return p;
+    }();
+    return pAtts;
+}
+
 } // namespace
 
-CStory::CStory() : m_defaultAtts(new CGlyphAtts)
+CStory::CStory() : m_defaultAtts(NewStoryGlyphAtts())
 {
     CParagraph p;
     p.atts.emplace_back(m_defaultAtts);
-    p.para = new CParaAtts;
+    p.para = NewStoryParaAtts();
     m_paras.push_back(std::move(p));
 }
 

@@ -235,4 +235,63 @@ TEST(Q2DCurves, PolygonsBecomeCurvesAndBack)
     EXPECT_EQ(ring[3], CPoint(20, 0));
 }
 
+// A curve keeps up to eight type words in itself and more on the heap:
+// growing past eight and shrinking back, word by word or in ranges, each
+// point keeps its type, and copies and the archive see the same curve.
+TEST(Q2DCurves, TypesStayWithTheirPointsAcrossTheSmallAndLargeForms)
+{
+    Q2DCurve curve;
+    curve.StartCurve(CPoint(0, 0), Q2DNK_SMOOTH);
+    std::vector<WORD> expected { WORD(Q2DPR_ONCURVE | Q2DNK_SMOOTH) };
+    const auto check = [&](const Q2DCurve &c, const char *step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(c.GetPointCount(), INT_PTR(expected.size()));
+        ASSERT_EQ(c.GetTypes().GetSize(), INT_PTR(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(c.GetType(INT_PTR(i)), expected[i]) << i;
+    };
+    for (int k = 1; k <= 4; ++k) {
+        curve.AddCubic(CPoint(k * 10, 5), CPoint(k * 10 + 5, 5), CPoint(k * 10 + 10, 0), Q2DNK_SYMMETRIC, Q2DNK_SMART, FALSE);
+        expected.insert(expected.end(), { WORD(Q2DPR_LEAVE | Q2DNK_SYMMETRIC), WORD(Q2DPR_ARRIVE | Q2DNK_SMART),
+                                          WORD(Q2DPR_ONCURVE | Q2DNK_SMART) });
+        check(curve, "cubic added");
+    }
+    const Q2DCurve large(curve);
+    check(large, "copied large");
+    // Ranges out and back in, across eight words either way.
+    Q2DCurve cut(curve);
+    const std::vector<WORD> whole = expected;
+    cut.RemovePoints(1, 9);
+    expected.erase(expected.begin() + 1, expected.begin() + 10);
+    check(cut, "cut to four");
+    cut.InsertPoints(1, large, 1, 9);
+    expected = whole;
+    check(cut, "put back");
+    EXPECT_EQ(cut.GetPoints().GetSize(), large.GetPoints().GetSize());
+    for (INT_PTR i = 0; i < cut.GetPointCount(); ++i) EXPECT_EQ(cut.GetPoint(i), large.GetPoint(i));
+    // A small curve assigned over a large one and back.
+    Q2DCurve small;
+    small.AddRect(CRect(0, 0, 10, 10));
+    Q2DCurve swapped(large);
+    swapped = small;
+    EXPECT_EQ(swapped.GetTypes().GetSize(), small.GetPointCount());
+    EXPECT_TRUE(swapped.IsClosed());
+    swapped = large;
+    check(swapped, "large again");
+    EXPECT_FALSE(swapped.IsClosed());
+    // Node editing moves the words with the points.
+    Q2DCurve edited(large);
+    ASSERT_TRUE(edited.RemoveOnCurvePoint(3));
+    EXPECT_EQ(edited.GetTypes().GetSize(), edited.GetPointCount());
+    for (INT_PTR i = 0; i < edited.GetPointCount(); ++i)
+        EXPECT_EQ(edited.GetType(i) & Q2DPR_MASK, i % 3 == 0 ? Q2DPR_ONCURVE : i % 3 == 1 ? Q2DPR_LEAVE : Q2DPR_ARRIVE) << i;
+    bool refused = false;
+    try {
+        (void)large.GetTypes()[large.GetPointCount()];
+    } catch (CException *e) {
+        refused = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(refused);
+}
+
 }  // namespace

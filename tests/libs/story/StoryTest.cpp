@@ -379,3 +379,27 @@ TEST(StoryRoot, AFullUpdateLooksAtEachLayoutOnce)
         EXPECT_TRUE(text->layout->IsCurrent());
     EXPECT_FALSE(root.PartialUpdate());
 }
+
+// New stories start with one shared pair of sets; a change to one story's
+// glyphs or paragraph makes new sets and leaves every other story as it was.
+TEST(StoryAtts, NewStoriesShareTheirFirstSetsAndAChangeReachesOnlyItsOwnStory)
+{
+    const Kernel::CPtr<CStory> first(new CStory), second(new CStory);
+    first->SetText(L"first");
+    second->SetText(L"second");
+    EXPECT_EQ(&first->GetDefaultGlyphAtts(), &second->GetDefaultGlyphAtts());
+    EXPECT_EQ(&first->GetParaAtts(0), &second->GetParaAtts(0));
+    const int size = second->GetGlyphAtts(0).GetInt(GlyphIntSize);
+    CGlyphAttsDelta bigger;
+    bigger.SetInt(GlyphIntSize, size * 2);
+    first->ApplyGlyphDelta(0, 5, bigger);
+    EXPECT_EQ(first->GetGlyphAtts(0).GetInt(GlyphIntSize), size * 2);
+    EXPECT_EQ(second->GetGlyphAtts(0).GetInt(GlyphIntSize), size);
+    EXPECT_EQ(CStory().GetDefaultGlyphAtts().GetInt(GlyphIntSize), size);
+    // The stored bytes do not depend on the sharing.
+    const Kernel::CPtr<CStory> own(new CStory);
+    own->SetDefaultGlyphAtts(new CGlyphAtts(second->GetDefaultGlyphAtts()));
+    own->SetText(L"second");
+    EXPECT_EQ(StoreArchive([&](CArchive& ar) { second->Serialize(ar); }),
+              StoreArchive([&](CArchive& ar) { own->Serialize(ar); }));
+}

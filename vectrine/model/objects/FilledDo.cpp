@@ -53,7 +53,7 @@ bool IsPlainFill(const QuarnGDI::CFill& fill)
     if (fill.GetRuntimeClass() != RUNTIME_CLASS(CFillSolid) || fill.GetControlCount() != 0)
         return false;
     const QuarnGDI::CColour* pColour = static_cast<const QuarnGDI::CFillSolid&>(fill).GetColour();
-    return fill == CSharedAttribute<QuarnGDI::CFill, QuarnGDI::CFillSolid>::Shared() && pColour != nullptr && !std::signbit(pColour->GetTint());
+    return fill == CSharedAttribute<QuarnGDI::CFill, QuarnGDI::CFillSolid, CSharedFills>::Shared() && pColour != nullptr && !std::signbit(pColour->GetTint());
 }
 
 bool IsPlainTransparency(const QuarnGDI::CFill& fill)
@@ -298,8 +298,7 @@ bool CFilledDo::SetLineStyle(const QuarnGDI::CLineStyle& style, unsigned long ma
 
 void CFilledDo::SetLineFill(const QuarnGDI::CFill& fill)
 {
-    m_pLineFill.reset(fill.Clone());
-    m_pLineFill.ShareIfPlain(IsPlainFill);
+    m_pLineFill.Set(fill, IsPlainFill);
     InvalidateRendering();
 }
 
@@ -315,8 +314,7 @@ void CFilledDo::SetFill(const QuarnGDI::CFill& fill, bool text, bool selectionOn
     }
     if (&fill == m_pFill.get())
         return;
-    m_pFill.reset(fill.Clone());
-    m_pFill.ShareIfPlain(IsPlainFill);
+    m_pFill.Set(fill, IsPlainFill);
     SyncLinkedAttributes(false);
 }
 
@@ -324,8 +322,7 @@ void CFilledDo::SetTransparency(const QuarnGDI::CFill& transparency)
 {
     if (&transparency == m_pTransparency.get())
         return;
-    m_pTransparency.reset(transparency.Clone());
-    m_pTransparency.ShareIfPlain(IsPlainTransparency);
+    m_pTransparency.Set(transparency, IsPlainTransparency);
     SyncLinkedAttributes(true);
 }
 

@@ -4,12 +4,14 @@
 // object's 3-D effect, and gives outline, bounds, hit testing and drawing
 // from one operation, GetCurves, that each kind supplies. An attribute that
 // is its kind's plain value (black, no line, no transparency) is the one
-// copy all such objects share until one changes it (CSharedAttribute): an
-// object's change never reaches another.
+// copy all such objects share until one changes it, and a fill or line fill
+// of a plain solid colour is the copy of that colour objects share
+// (CSharedAttribute, CSharedFills): an object's change never reaches another.
 #pragma once
 
 #include "model/objects/BaseDo.h"
 #include "model/objects/SharedAttribute.h"
+#include "model/objects/SharedFills.h"
 
 #include <Kernel/Ptr.h>
 #include <QuarnGDI/contexts/CurveCache.h>
@@ -124,7 +126,7 @@ private:
     void SharePlainAttributes();
 
     using CLineStyleAttribute = CSharedAttribute<QuarnGDI::CLineStyle, QuarnGDI::CLineStyleNone>;
-    using CFillAttribute = CSharedAttribute<QuarnGDI::CFill, QuarnGDI::CFillSolid>;
+    using CFillAttribute = CSharedAttribute<QuarnGDI::CFill, QuarnGDI::CFillSolid, CSharedFills>;
     using CTransparencyAttribute = CSharedAttribute<QuarnGDI::CFill, QuarnGDI::CTransparencyNone>;
 
     // The small values first, in the padding the base leaves.

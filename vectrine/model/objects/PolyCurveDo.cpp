@@ -191,7 +191,9 @@ bool CPolyCurveDo::BoundsFollowMove(const CSize& offset) const
 void CPolyCurveDo::RestorePlacement(const double*& from)
 {
     RestoreFilledPlacement(from);
-    RestoreOffset(m_geometryTransform, from);
+    Q2DLtGeneral placed = m_geometryTransform;
+    RestoreOffset(placed, from);
+    m_geometryTransform = placed;
     m_pTransformed.reset();
 }
 

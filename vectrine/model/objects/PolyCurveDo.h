@@ -7,6 +7,7 @@
 
 #include "model/objects/CurveEditInterface.h"
 #include "model/objects/FilledDo.h"
+#include "model/objects/OptionalTransform.h"
 
 #include <Q2DPolyCurve.h>
 
@@ -69,7 +70,7 @@ private:
     std::unique_ptr<Q2DPolyCurve> PlacedCurves() const;
 
     Q2DPolyCurve m_curves;
-    Q2DLtGeneral m_geometryTransform;
+    COptionalTransform m_geometryTransform;  // held once it is not the identity
     mutable std::unique_ptr<Q2DPolyCurve> m_pTransformed;
     int m_autoConnect { 1 };
 };

@@ -122,6 +122,12 @@ public:
         return first;
     }
 
+    // Whether the fill is a copy many owners share by reference (a table of
+    // shared values made it): it never changes, and an owner that wants to
+    // change it takes a copy of its own. A copy of a shared fill is not shared.
+    bool IsSharedValue() const { return m_sharedValue; }
+    void MarkSharedValue() { m_sharedValue = true; }
+
     // A fill an owner adopted while the archive still read it belongs to
     // that owner when the read fails: the archive only lets go of its count.
     void EndReadHold(bool bFailed) const noexcept override { CRefCount::EndReadHold(bFailed && !m_adopted); }
@@ -142,6 +148,7 @@ protected:
 private:
     int m_shade { 0 };
     bool m_adopted { false };
+    bool m_sharedValue { false };
 };
 
 // Reads a fill or transparency object written with the archive's object writing.
