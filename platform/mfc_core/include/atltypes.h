@@ -2,8 +2,15 @@
 // Header-only and self-contained: the rectangle operations follow the Windows
 // rules (right and bottom edges exclusive, empty rectangles ignored by unions
 // and intersections) without calling into the window system.
+//
+// Each type compares with its Windows structure and with itself. Two values
+// of the type take the overload of their own type, so that C++20 does not
+// find the comparison as good read both ways round; it is a template, so
+// that no other operand converts to the type through its constructors.
 #pragma once
 #include <windef.h>
+
+#include <concepts>
 
 class CSize;
 class CPoint;
@@ -20,6 +27,8 @@ public:
 
     BOOL operator==(SIZE size) const noexcept { return cx == size.cx && cy == size.cy; }
     BOOL operator!=(SIZE size) const noexcept { return !(*this == size); }
+    template <std::same_as<CSize> T> BOOL operator==(const T &size) const noexcept { return *this == static_cast<const SIZE &>(size); }
+    template <std::same_as<CSize> T> BOOL operator!=(const T &size) const noexcept { return !(*this == size); }
     void operator+=(SIZE size) noexcept { cx += size.cx; cy += size.cy; }
     void operator-=(SIZE size) noexcept { cx -= size.cx; cy -= size.cy; }
     void SetSize(int CX, int CY) noexcept { cx = CX; cy = CY; }
@@ -49,6 +58,8 @@ public:
 
     BOOL operator==(POINT point) const noexcept { return x == point.x && y == point.y; }
     BOOL operator!=(POINT point) const noexcept { return !(*this == point); }
+    template <std::same_as<CPoint> T> BOOL operator==(const T &point) const noexcept { return *this == static_cast<const POINT &>(point); }
+    template <std::same_as<CPoint> T> BOOL operator!=(const T &point) const noexcept { return !(*this == point); }
     void operator+=(SIZE size) noexcept { x += size.cx; y += size.cy; }
     void operator-=(SIZE size) noexcept { x -= size.cx; y -= size.cy; }
     void operator+=(POINT point) noexcept { x += point.x; y += point.y; }
@@ -245,6 +256,8 @@ public:
     CRect &operator=(const RECT &srcRect) noexcept { CopyRect(&srcRect); return *this; }
     BOOL operator==(const RECT &rect) const noexcept { return EqualRect(&rect); }
     BOOL operator!=(const RECT &rect) const noexcept { return !EqualRect(&rect); }
+    template <std::same_as<CRect> T> BOOL operator==(const T &rect) const noexcept { return EqualRect(&rect); }
+    template <std::same_as<CRect> T> BOOL operator!=(const T &rect) const noexcept { return !EqualRect(&rect); }
     void operator+=(POINT point) noexcept { OffsetRect(point.x, point.y); }
     void operator+=(SIZE size) noexcept { OffsetRect(size.cx, size.cy); }
     void operator+=(LPCRECT lpRect) noexcept { InflateRect(lpRect); }

@@ -348,6 +348,10 @@ protected:
     // The running object: connected to the item's site, told apart from
     // the held object in m_lpObject (which forwards to it while it runs).
     BOOL AttachServer(LPOLEOBJECT lpServer);
+    // Stops the object's notifications to the item and unsets its site;
+    // the item keeps its reference.
+    void DisconnectServer();
+    // Disconnects the object and lets the item's reference go.
     void DetachServer();
     // The running object's data written into the item's storage.
     BOOL SaveServer();

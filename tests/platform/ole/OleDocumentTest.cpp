@@ -655,3 +655,27 @@ TEST(RunningObjects, AnItemMadeByClassRunsSavesClosesAndRunsAgainFromItsStorage)
     EXPECT_EQ(OleRun(pItem->m_lpObject), CO_E_APPNOTFOUND);
     EXPECT_NE(pItem->GetPresentation(), nullptr);
 }
+
+TEST(RunningObjects, AnItemDeletedWhileItsObjectRunsClosesTheObjectWithoutSavingIt)
+{
+    OleScope ole;
+    TestServerTemplate docTemplate;
+    COleTemplateServer server;
+    server.ConnectTemplate(kServedClass, &docTemplate, FALSE);
+    ASSERT_TRUE(server.Register());
+    TestContainerDoc doc;
+    auto *pItem = new RecordingItem(&doc);
+    ASSERT_TRUE(pItem->CreateNewItem(kServedClass));
+    ASSERT_TRUE(pItem->DoVerb(OLEIVERB_OPEN, nullptr));
+    TestServerDoc *pServerDoc = docTemplate.Open();
+    ASSERT_NE(pServerDoc, nullptr);
+    CComPtr<IStorage> storage(pItem->GetStorage());
+    ASSERT_TRUE(storage);
+    const std::string saved = StreamText(storage, L"Contents");
+    pServerDoc->m_payload = L"edited and never saved";
+    pServerDoc->SetModifiedFlag(TRUE);
+    pItem->Delete();
+    // The object's document is closed and its edit is not written back.
+    EXPECT_EQ(docTemplate.Open(), nullptr);
+    EXPECT_EQ(StreamText(storage, L"Contents"), saved);
+}

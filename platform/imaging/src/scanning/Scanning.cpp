@@ -3,6 +3,7 @@
 // scanner configuration is seen by the next session.
 #include <vnimaging.h>
 
+#include <pthread.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
@@ -23,11 +24,38 @@ namespace {
 
 std::mutex s_serviceLock;
 int s_serviceUsers = 0;
+bool s_threadEndsReady = false;
+
+void* EndAtOnce(void*)
+{
+    pthread_exit(nullptr);
+}
+
+// Backends read a scan in a thread of their own, which they cancel
+// asynchronously once its data is read, and that thread may be ending by
+// itself at that very moment. The C library loads its unwinder the first
+// time a thread of the process ends or is cancelled, and does so holding the
+// dynamic loader's lock: were that first end a backend's reader, cancelled
+// there, the lock would stay with a thread that no longer exists, and the
+// next dlopen or dlclose (the backend's own, when the service closes) would
+// wait for ever. A thread of ours ends first, so the unwinder is in place
+// before any backend starts a reader.
+void PrepareThreadEnds()
+{
+    if (s_threadEndsReady)
+        return;
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, EndAtOnce, nullptr) == 0) {
+        pthread_join(thread, nullptr);
+        s_threadEndsReady = true;
+    }
+}
 
 // Counts users of the service; the first opens it.
 bool OpenService()
 {
     std::lock_guard<std::mutex> lock(s_serviceLock);
+    PrepareThreadEnds();
     if (s_serviceUsers == 0 && sane_init(nullptr, nullptr) != SANE_STATUS_GOOD)
         return false;
     ++s_serviceUsers;

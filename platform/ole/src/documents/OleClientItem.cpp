@@ -5,6 +5,7 @@
 #include <vngdi_backend.h>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(COleClientItem, CDocItem)
@@ -129,12 +130,12 @@ COleClientItem::~COleClientItem()
 
 void COleClientItem::FreeItem()
 {
-    if (LPOLEOBJECT lpServer = m_lpServer) {
-        // Told nothing more, the object closes without saving.
-        lpServer->AddRef();
-        DetachServer();
-        lpServer->Close(OLECLOSE_NOSAVE);
-        lpServer->Release();
+    if (m_lpServer) {
+        // Told nothing more, the object closes without saving; the item's
+        // reference keeps it alive until it has closed, and goes last.
+        DisconnectServer();
+        m_lpServer->Close(OLECLOSE_NOSAVE);
+        std::exchange(m_lpServer, nullptr)->Release();
     }
     if (m_lpObject) {
         AfxOleReleaseHeldObject(m_lpObject);

@@ -105,15 +105,20 @@ BOOL COleClientItem::AttachServer(LPOLEOBJECT lpServer)
     return TRUE;
 }
 
+void COleClientItem::DisconnectServer()
+{
+    if (m_lpServer == nullptr) return;
+    if (m_dwAdvise != 0) m_lpServer->Unadvise(m_dwAdvise);
+    m_dwAdvise = 0;
+    m_lpServer->SetClientSite(nullptr);
+}
+
 void COleClientItem::DetachServer()
 {
+    DisconnectServer();
     LPOLEOBJECT lpServer = m_lpServer;
-    if (lpServer == nullptr) return;
     m_lpServer = nullptr;
-    if (m_dwAdvise != 0) lpServer->Unadvise(m_dwAdvise);
-    m_dwAdvise = 0;
-    lpServer->SetClientSite(nullptr);
-    lpServer->Release();
+    if (lpServer) lpServer->Release();
 }
 
 BOOL COleClientItem::CreateNewItem(REFCLSID clsid, OLERENDER, CLIPFORMAT, LPFORMATETC)
@@ -190,13 +195,15 @@ BOOL COleClientItem::DoVerb(LONG nVerb, CView *, LPMSG lpMsg)
 
 void COleClientItem::Close(OLECLOSE dwCloseOption)
 {
-    if (LPOLEOBJECT lpServer = m_lpServer) {
-        lpServer->AddRef();
-        lpServer->Close(dwCloseOption);
-        lpServer->Release();
-        // An object that did not say it closed is let go of all the same.
-        DetachServer();
+    if (m_lpServer) {
+        // The object may say it closed while it closes, which lets the
+        // item's reference go: a reference of this call's own keeps it
+        // alive until it returns.
+        CComPtr<IOleObject> server(m_lpServer);
+        server->Close(dwCloseOption);
     }
+    // An object that did not say it closed is let go of all the same.
+    DetachServer();
     if (m_nItemState != emptyState) m_nItemState = loadedState;
 }
 

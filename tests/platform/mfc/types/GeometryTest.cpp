@@ -199,4 +199,39 @@ TEST(PointAndSize, ArithmeticMixesPointsSizesAndRects)
     EXPECT_TRUE(r != CRect(0, 0, 10, 11));
 }
 
+TEST(PointAndSize, EachTypeComparesWithItselfAndWithItsStructure)
+{
+    const CPoint point(1, 2);
+    const POINT rawPoint = { 1, 2 };
+    const CSize size(3, 4);
+    const SIZE rawSize = { 3, 4 };
+    const CRect rect(1, 2, 3, 4);
+    const RECT rawRect = { 1, 2, 3, 4 };
+    for (int i = 0; i < 2; ++i) {
+        // The second time round every value differs in its last member.
+        const bool same = i == 0;
+        const CPoint otherPoint(1, 2 + i);
+        const CSize otherSize(3, 4 + i);
+        const CRect otherRect(1, 2, 3, 4 + i);
+        const POINT otherRawPoint = otherPoint;
+        const SIZE otherRawSize = otherSize;
+        const RECT otherRawRect = otherRect;
+        EXPECT_EQ(point == otherPoint, same);
+        EXPECT_EQ(point != otherPoint, !same);
+        EXPECT_EQ(point == otherRawPoint, same);
+        EXPECT_EQ(point != otherRawPoint, !same);
+        EXPECT_EQ(otherPoint == rawPoint, same);
+        EXPECT_EQ(size == otherSize, same);
+        EXPECT_EQ(size != otherSize, !same);
+        EXPECT_EQ(size == otherRawSize, same);
+        EXPECT_EQ(size != otherRawSize, !same);
+        EXPECT_EQ(otherSize == rawSize, same);
+        EXPECT_EQ(rect == otherRect, same);
+        EXPECT_EQ(rect != otherRect, !same);
+        EXPECT_EQ(rect == otherRawRect, same);
+        EXPECT_EQ(rect != otherRawRect, !same);
+        EXPECT_EQ(otherRect == rawRect, same);
+    }
+}
+
 }  // namespace
