@@ -177,6 +177,8 @@ void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t
                 continue;
             }
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+            // Where text lies over text, most pixels have the colour already.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, pixels)) == 0xFFFF) continue;
             _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), OverOpaque4(d, pixels, four));
         }
         for (; i < n; ++i) {
