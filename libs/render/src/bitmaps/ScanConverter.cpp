@@ -5,6 +5,26 @@
 
 namespace QuarnGDI::Detail {
 
+namespace {
+
+// A pixel's coverage byte from its cells' sum (full cover 1 << shift).
+inline BYTE CoverageByte(int cells, int half, int shift)
+{
+    const int v = (cells * 255 + half) >> shift;
+    return BYTE(cells <= 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// Grows touched by the pixels left to right - 1 of row y.
+inline void Touch(CRect &touched, LONG left, LONG right, int y)
+{
+    touched.left = std::min<LONG>(touched.left, left);
+    touched.right = std::max<LONG>(touched.right, right);
+    touched.top = std::min<LONG>(touched.top, y);
+    touched.bottom = std::max<LONG>(touched.bottom, y + 1);
+}
+
+}  // namespace
+
 void CScanConverter::Reset()
 {
     m_edges.clear();
@@ -198,9 +218,7 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
         int sum = 0;
         for (int x = lo; x < hi; ++x) cells[x] = sum += cells[x];
         for (int x = lo; x < hi; ++x) {
-            const int c = cells[x];
-            const int v = (c * 255 + half) >> shift;
-            row[x] = BYTE(c <= 0 ? 0 : v > 255 ? 255 : v);
+            row[x] = CoverageByte(cells[x], half, shift);
             cells[x] = 0;
         }
         int firstCovered = lo, lastCovered = hi - 1;
@@ -209,12 +227,7 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
         if (firstCovered == hi) firstCovered = -1;
         for (int x = hi; x <= touchHi && x < width + 2; ++x) cells[x] = 0;
         if (hi < width) std::memset(row + hi, 0, size_t(width - hi));
-        if (firstCovered >= 0) {
-            touched.left = std::min<LONG>(touched.left, clip.left + firstCovered);
-            touched.right = std::max<LONG>(touched.right, clip.left + lastCovered + 1);
-            touched.top = std::min<LONG>(touched.top, y);
-            touched.bottom = std::max<LONG>(touched.bottom, y + 1);
-        }
+        if (firstCovered >= 0) Touch(touched, clip.left + firstCovered, clip.left + lastCovered + 1, y);
     }
     if (touched.left > touched.right) return CRect();
     return touched;
@@ -274,15 +287,8 @@ CRect BoxCoverage(const double outer[4], const double *inner, BYTE *first, std::
         BYTE *row = first + (y - rect.top) * stride;
         const int k = down(outer, y), ki = inner ? down(inner, y) : 0;
         for (int x = 0; x < width; ++x) {
-            const int c = k * outerWeights[x] - ki * innerWeights[x];
-            const int v = (c * 255 + half) >> shift;
-            row[x] = BYTE(c <= 0 ? 0 : v > 255 ? 255 : v);
-            if (row[x] != 0) {
-                touched.left = std::min<LONG>(touched.left, rect.left + x);
-                touched.right = std::max<LONG>(touched.right, rect.left + x + 1);
-                touched.top = std::min<LONG>(touched.top, y);
-                touched.bottom = std::max<LONG>(touched.bottom, y + 1);
-            }
+            row[x] = CoverageByte(k * outerWeights[x] - ki * innerWeights[x], half, shift);
+            if (row[x] != 0) Touch(touched, rect.left + x, rect.left + x + 1, y);
         }
     }
     if (touched.left > touched.right) return CRect();
