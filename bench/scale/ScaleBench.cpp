@@ -17,12 +17,13 @@
 // quadratic).
 //
 //   bench_scale [--sizes=1000,10000,100000,1000000] [--sets=plain,connectors]
-//               [--skip=save,open,render,edits] [--cpu] [--memory[=objects]]
+//               [--skip=save,open,render,edits,whole] [--cpu] [--memory[=objects]]
 //
 // The sizes and sets may also come from VN_SCALE_SIZES and VN_SCALE_SETS, so
 // that a slow size can be left out; --skip leaves out the save, the open,
-// the render, or the edits after the marquee (select all to undo the delete;
-// the view is still opened again both ways); the others need the drawing. With --cpu the table gives
+// the render, the edits after the marquee (select all to undo the delete;
+// the view is still opened again both ways), or the view opened again with
+// every shape drawn whole; the others need the drawing. With --cpu the table gives
 // processor time rather than time on the clock. With --memory it prints,
 // rather than the timings, what an object of each kind costs: the sizes of
 // the classes, and the heap bytes and blocks per object that making it,
@@ -180,7 +181,7 @@ struct Result {
 // results[set][operation][size]
 std::map<std::string, std::map<std::string, std::map<int, Result>>> g_results;
 std::vector<std::string> g_order;
-bool g_skipSave = false, g_skipOpen = false, g_skipRender = false, g_skipEdits = false;
+bool g_skipSave = false, g_skipOpen = false, g_skipRender = false, g_skipEdits = false, g_skipWhole = false;
 // With --cpu the table gives the process's processor time rather than the
 // time on the clock: steadier on a machine busy with other work.
 bool g_cpuTime = false;
@@ -450,6 +451,8 @@ void RunSize(const std::string& set, int objects, const std::string& folder)
         view.reset();
         Measure(set, "open a view again", objects, [&](int) { view = std::make_unique<View>(*doc); });
         view.reset();
+        if (g_skipWhole)
+            return;
         QuarnGDI::CRenderContext::SetDrawTinyShapes(false);
         Measure(set, "open again, shapes whole", objects, [&](int) { view = std::make_unique<View>(*doc); });
         QuarnGDI::CRenderContext::SetDrawTinyShapes(true);
@@ -774,13 +777,14 @@ int main(int argc, char** argv)
                 g_skipOpen = g_skipOpen || word == "open";
                 g_skipRender = g_skipRender || word == "render";
                 g_skipEdits = g_skipEdits || word == "edits";
+                g_skipWhole = g_skipWhole || word == "whole";
             }
         } else if (std::strcmp(argv[i], "--cpu") == 0) {
             g_cpuTime = true;
         } else if (std::strncmp(argv[i], "--memory", 8) == 0 && (argv[i][8] == 0 || argv[i][8] == '=')) {
             memory = argv[i][8] == '=' ? std::max(1, std::atoi(argv[i] + 9)) : 100000;
         } else {
-            std::printf("usage: %s [--sizes=1000,10000,...] [--sets=plain,connectors] [--skip=save,open,render,edits] [--cpu] "
+            std::printf("usage: %s [--sizes=1000,10000,...] [--sets=plain,connectors] [--skip=save,open,render,edits,whole] [--cpu] "
                         "[--memory[=objects]]\n",
                         argv[0]);
             return 2;

@@ -77,13 +77,16 @@ double ShareOfBox(const Q2DPolyCurve &shape)
     return std::abs(twice) / 2 / (double(box.Width()) * box.Height());
 }
 
+// A shear, where given, of no size at all: the map no longer keeps the sides
+// upright, but every corner lands where it did.
 Picture Field(const Q2DPolyCurve &shape, double scale, const CFill &fill, const CFill *transparency,
-              const CLineStyle &style, bool boxes)
+              const CLineStyle &style, bool boxes, double shear = 0, TagDrawQuality quality = DrawQuality_High)
 {
     const double share = ShareOfBox(shape);
     Kernel::CPtr<CLtBitmap> canvas = Canvas(kSide, kSide, 0xFFF0F0F0);
     CBitmapRC rc(canvas.Get());
     rc.SetTakesTinyShapes(true);
+    rc.SetDrawQuality(quality);
     CRenderContextStack stack(&rc);
     const CFillSolid ink(RGB(20, 30, 120));
     CBrushSession brush(&stack, &fill, transparency);
@@ -97,7 +100,7 @@ Picture Field(const Q2DPolyCurve &shape, double scale, const CFill &fill, const 
         for (int i = 0; i < across; ++i) {
             const int k = j * across + i;
             const double x = 2 + i * 2.5 + std::fmod(k * 0.37, 1.0), y = 2 + j * 2.5 + std::fmod(k * 0.23, 1.0);
-            CTransformSession place(&stack, Q2DLtGeneral(scale, 0, x, 0, scale, y));
+            CTransformSession place(&stack, Q2DLtGeneral(scale, shear, x, shear, scale, y));
             if (boxes && stack.DrawTinyShape(box, share)) {
                 ++picture.drawnAsBoxes;
                 continue;
@@ -205,6 +208,48 @@ TEST(QuarnGDITinyShapes, AShapeOfAboutAPixelDrawnFromItsBoxIsNearlyTheWholeDrawi
                 }
             }
         }
+    }
+}
+
+// An upright box's coverage is worked out from its sides; under a map that
+// shears (by nothing) it is rasterised from its path: the same pixels, at
+// every sample count, for the fill, a line on top, behind and one wider
+// than the box.
+TEST(QuarnGDITinyShapes, AnUprightBoxCoversWhatItsPathCovers)
+{
+    const CFillSolid opaque(RGB(200, 40, 10)), green(RGB(10, 160, 60));
+    const CFillNone none;
+    const CTransparencyFlat half(128);
+    CLineStyle thin(150), behind(150), wide(900);
+    behind.SetBehindFill(true);
+    const CLineStyleNone noLine;
+    struct Case {
+        const char *name;
+        const CFill &fill;
+        const CFill *transparency;
+        const CLineStyle &style;
+    };
+    const Case cases[] = {
+        { "opaque", opaque, nullptr, noLine },       { "half transparent", green, &half, noLine },
+        { "opaque, line", opaque, nullptr, thin },   { "line behind", green, &half, behind },
+        { "wide line, no fill", none, nullptr, wide },
+    };
+    const TagDrawQuality qualities[] = { DrawQuality_Draft, DrawQuality_Low, DrawQuality_Medium, DrawQuality_High };
+    for (const Case &c : cases) {
+        // The wide line makes the larger boxes more than a pixel and a half.
+        int drawnAsBoxes = 0;
+        for (const TagDrawQuality quality : qualities)
+            for (const auto &shape : { Rectangle(), Blob() })
+                for (const double scale : { 0.00033, 0.0007, 0.001, 0.00125 }) {
+                    SCOPED_TRACE(std::string(c.name) + ", quality " + std::to_string(int(quality)) + ", scale " +
+                                 std::to_string(scale));
+                    const Picture upright = Field(shape, scale, c.fill, c.transparency, c.style, true, 0, quality);
+                    const Picture sheared = Field(shape, scale, c.fill, c.transparency, c.style, true, 1e-300, quality);
+                    EXPECT_EQ(upright.drawnAsBoxes, sheared.drawnAsBoxes);
+                    EXPECT_EQ(Compare(upright, sheared).most, 0);
+                    drawnAsBoxes += upright.drawnAsBoxes;
+                }
+        EXPECT_GT(drawnAsBoxes, 0) << c.name;
     }
 }
 

@@ -327,8 +327,11 @@ void CBaseDo::RenderEffects(QuarnGDI::CRenderContextStack* pStack)
     if (m_pFX != nullptr) {
         m_pFX->Render(pStack);
     } else {
-        CDoFX none(this);
-        none.Render(pStack);
+        // What an object without effects of its own draws: itself (unless
+        // its 3-D effects draw it) and its text.
+        if (!Has3dEffects())
+            Render(pStack);
+        RenderText(pStack);
     }
     const CDo3dBaseEffects* p3d = static_cast<const CBaseDo*>(this)->Get3dEffects();
     if (Has3dEffects() && !HasInnerLayerEffects() && p3d != nullptr)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace QuarnGDI::Detail {
 
@@ -124,32 +125,68 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
     }
 }
 
+namespace {
+
+// Over(dst, pixel, c) for four pixels at once, pixel opaque: each channel
+// pixel * c / 255 + dst * (255 - c) / 255, each product rounded as Scale
+// rounds it; pixels already of the colour are left as they are.
+inline __m128i OverOpaque4(__m128i dst, __m128i pixel, std::uint32_t coverage)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // Each pixel's coverage in its four 16-bit channels.
+    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(coverage)), zero);  // c0 c1 c2 c3 as words
+    c = _mm_unpacklo_epi16(c, c);                                           // c0 c0 c1 c1 c2 c2 c3 c3
+    const __m128i cLo = _mm_unpacklo_epi32(c, c), cHi = _mm_unpackhi_epi32(c, c);
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const auto divide = [&](__m128i t) {
+        t = _mm_add_epi16(t, half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const __m128i pLo = _mm_unpacklo_epi8(pixel, zero), pHi = _mm_unpackhi_epi8(pixel, zero);
+    const __m128i dLo = _mm_unpacklo_epi8(dst, zero), dHi = _mm_unpackhi_epi8(dst, zero);
+    const __m128i lo = _mm_add_epi16(divide(_mm_mullo_epi16(pLo, cLo)),
+                                     divide(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, cLo))));
+    const __m128i hi = _mm_add_epi16(divide(_mm_mullo_epi16(pHi, cHi)),
+                                     divide(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, cHi))));
+    const __m128i blended = _mm_packus_epi16(lo, hi);
+    const __m128i same = _mm_cmpeq_epi32(dst, pixel);
+    return _mm_or_si128(_mm_and_si128(same, dst), _mm_andnot_si128(same, blended));
+}
+
+}  // namespace
+
 void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
                          DWORD pixel)
 {
     CRect area;
     if (!area.IntersectRect(&maskRect, &canvas.clip)) return;
     pixel |= 0xFF000000u;
+    const __m128i pixels = _mm_set1_epi32(int(pixel));
     const int n = area.Width();
     for (int y = area.top; y < area.bottom; ++y) {
         const BYTE *cov = mask + (y - maskRect.top) * maskStride + (area.left - maskRect.left);
         DWORD *dst = canvas.Row(y) + area.left;
-        for (int i = 0; i < n;) {
-            // Glyph masks are mostly empty: eight bytes at a time past the gaps.
-            if (i + 8 <= n) {
-                std::uint64_t eight;
-                std::memcpy(&eight, cov + i, 8);
-                if (eight == 0) {
-                    i += 8;
-                    continue;
-                }
+        int i = 0;
+        // Four pixels at a time: glyph masks are mostly empty or full.
+        for (; i + 4 <= n; i += 4) {
+            std::uint32_t four;
+            std::memcpy(&four, cov + i, 4);
+            if (four == 0) continue;
+            if (four == 0xFFFFFFFFu) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), pixels);
+                continue;
             }
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+            // Where text lies over text, most pixels have the colour already.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, pixels)) == 0xFFFF) continue;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), OverOpaque4(d, pixels, four));
+        }
+        for (; i < n; ++i) {
             const unsigned c = cov[i];
             if (c == 255)
                 dst[i] = pixel;
             else if (c && dst[i] != pixel)
                 dst[i] = Over(dst[i], pixel, c);
-            ++i;
         }
     }
 }

@@ -5,6 +5,26 @@
 
 namespace QuarnGDI::Detail {
 
+namespace {
+
+// A pixel's coverage byte from its cells' sum (full cover 1 << shift).
+inline BYTE CoverageByte(int cells, int half, int shift)
+{
+    const int v = (cells * 255 + half) >> shift;
+    return BYTE(cells <= 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// Grows touched by the pixels left to right - 1 of row y.
+inline void Touch(CRect &touched, LONG left, LONG right, int y)
+{
+    touched.left = std::min<LONG>(touched.left, left);
+    touched.right = std::max<LONG>(touched.right, right);
+    touched.top = std::min<LONG>(touched.top, y);
+    touched.bottom = std::max<LONG>(touched.bottom, y + 1);
+}
+
+}  // namespace
+
 void CScanConverter::Reset()
 {
     m_edges.clear();
@@ -198,9 +218,7 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
         int sum = 0;
         for (int x = lo; x < hi; ++x) cells[x] = sum += cells[x];
         for (int x = lo; x < hi; ++x) {
-            const int c = cells[x];
-            const int v = (c * 255 + half) >> shift;
-            row[x] = BYTE(c <= 0 ? 0 : v > 255 ? 255 : v);
+            row[x] = CoverageByte(cells[x], half, shift);
             cells[x] = 0;
         }
         int firstCovered = lo, lastCovered = hi - 1;
@@ -209,11 +227,68 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
         if (firstCovered == hi) firstCovered = -1;
         for (int x = hi; x <= touchHi && x < width + 2; ++x) cells[x] = 0;
         if (hi < width) std::memset(row + hi, 0, size_t(width - hi));
-        if (firstCovered >= 0) {
-            touched.left = std::min<LONG>(touched.left, clip.left + firstCovered);
-            touched.right = std::max<LONG>(touched.right, clip.left + lastCovered + 1);
-            touched.top = std::min<LONG>(touched.top, y);
-            touched.bottom = std::max<LONG>(touched.bottom, y + 1);
+        if (firstCovered >= 0) Touch(touched, clip.left + firstCovered, clip.left + lastCovered + 1, y);
+    }
+    if (touched.left > touched.right) return CRect();
+    return touched;
+}
+
+CRect BoxCoverage(const double outer[4], const double *inner, BYTE *first, std::ptrdiff_t stride, const CRect &rect,
+                  int samples)
+{
+    const int width = rect.Width(), height = rect.Height();
+    if (width <= 0 || height <= 0 || width > kBoxCoverageSide || !first) return CRect();
+    const bool aliased = samples <= 1;
+    if (aliased) samples = 1;
+    int shift = 8;
+    for (int s = samples; s > 1; s >>= 1) ++shift;
+    const int half = 1 << (shift - 1);
+    const double step = 1.0 / samples;
+    const double left = rect.left;
+    // A sub-scanline's span between the box's sides, pixel by pixel, as
+    // Render's spans add it (their differences summed).
+    const auto across = [&](const double *box, int *weights) {
+        int cells[kBoxCoverageSide + 2] = {};
+        double xa = box[0] - left, xb = box[2] - left;
+        if (aliased) {
+            xa = std::ceil(xa - 0.5);
+            xb = std::ceil(xb - 0.5);
+        }
+        if (xa < 0) xa = 0;
+        if (xb > width) xb = width;
+        if (xb > xa) {
+            const int fa = int(xa * 256.0), fb = int(xb * 256.0);
+            if (fb > fa) {
+                const int ia = fa >> 8, ib = fb >> 8, ra = fa & 255, rb = fb & 255;
+                cells[ia] += 256 - ra;
+                cells[ia + 1] += ra;
+                cells[ib] -= 256 - rb;
+                cells[ib + 1] -= rb;
+            }
+        }
+        int sum = 0;
+        for (int x = 0; x < width; ++x) weights[x] = sum += cells[x];
+    };
+    // How many of row y's sub-scanlines cross the box's sides.
+    const auto down = [&](const double *box, int y) {
+        if (!(box[3] > box[1])) return 0;
+        int count = 0;
+        for (int s = 0; s < samples; ++s) {
+            const double ys = y + (s + 0.5) * step;
+            if (box[1] <= ys && box[3] > ys) ++count;
+        }
+        return count;
+    };
+    int outerWeights[kBoxCoverageSide], innerWeights[kBoxCoverageSide] = {};
+    across(outer, outerWeights);
+    if (inner) across(inner, innerWeights);
+    CRect touched(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        BYTE *row = first + (y - rect.top) * stride;
+        const int k = down(outer, y), ki = inner ? down(inner, y) : 0;
+        for (int x = 0; x < width; ++x) {
+            row[x] = CoverageByte(k * outerWeights[x] - ki * innerWeights[x], half, shift);
+            if (row[x] != 0) Touch(touched, rect.left + x, rect.left + x + 1, y);
         }
     }
     if (touched.left > touched.right) return CRect();

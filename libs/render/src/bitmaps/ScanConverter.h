@@ -47,6 +47,15 @@ private:
     double m_minX { 0 }, m_minY { 0 }, m_maxX { 0 }, m_maxY { 0 };
 };
 
+// The coverage Render gives a box with upright sides, less a box inside it
+// when inner is given (the even-odd ring of a box's outline), each as
+// {left, top, right, bottom} in device pixels: the same bytes, worked out
+// from the boxes' sides without edge lists. Writes every byte of rect (at
+// most kBoxCoverageSide across); returns the pixels that received coverage.
+constexpr int kBoxCoverageSide = 8;
+CRect BoxCoverage(const double outer[4], const double *inner, BYTE *first, std::ptrdiff_t stride, const CRect &rect,
+                  int samples);
+
 // One converter per thread, kept warm between shapes.
 CScanConverter &ThreadConverter();
 

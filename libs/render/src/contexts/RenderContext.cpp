@@ -14,6 +14,8 @@
 #include "CachedCurves.h"
 #include <Q2DPolyPolyCurve.h>
 #include "text/TextOutline.h"
+#include "bitmaps/ScanConverter.h"
+#include <QuarnGDI/bitmaps/PolygonFill.h>
 #include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <algorithm>
 #include <atomic>
@@ -476,6 +478,73 @@ bool CRenderContext::DrawTinyShape(const CRect &box, double share, const CDrawSt
     const double across = std::abs(a) * w + std::abs(b) * h, down = std::abs(d) * w + std::abs(e) * h;
     if (!(across <= kTinySide && down <= kTinySide)) return false;
     if (state.clip.IsRectEmpty()) return true;
+    const bool behind = line && style->IsBehindFill();
+    const bool fillBox = filled && r > l && bt > tp && share > 0;
+    // The shape's area as a box of its box's proportions about its centre.
+    const double side = share < 1 ? std::sqrt(share) : 1.0;
+    const double cx = (l + r) / 2, cy = (tp + bt) / 2, hw = (r - l) / 2 * side, hh = (bt - tp) / 2 * side;
+    // Where the map keeps the box's sides upright, the boxes' coverage is
+    // worked out from their sides: the same bytes their paths would give,
+    // without rasterising them. False, having drawn nothing, where it cannot.
+    const auto drawUpright = [&]() -> bool {
+        // The box's corners to the device as a ring of them would go, the map
+        // neither turning nor shearing: its sides stay upright.
+        const auto toDevice = [&](double x0, double y0, double x1, double y1, double *out) {
+            const double dx0 = a * x0 + b * y0 + c, dx1 = a * x1 + b * y0 + c;
+            const double dy0 = d * x0 + e * y0 + f, dy1 = d * x0 + e * y1 + f;
+            out[0] = std::min(dx0, dx1);
+            out[1] = std::min(dy0, dy1);
+            out[2] = std::max(dx0, dx1);
+            out[3] = std::max(dy0, dy1);
+            return std::isfinite(dx0) && std::isfinite(dx1) && std::isfinite(dy0) && std::isfinite(dy1);
+        };
+        CRect clip;
+        const CRect own = GetClipRect();
+        if (!clip.IntersectRect(&own, &state.clip)) return true;
+        const int samples = SubScanlinesOf(state.quality);
+        // The pixels a shape's coverage may reach, as a path of it would be
+        // rasterised over them.
+        const auto pixelsOf = [&](const double *sides) {
+            const double lim = 1e9;
+            CRect pixels(LONG(std::floor(std::max(sides[0], -lim))), LONG(std::floor(std::max(sides[1], -lim))),
+                         LONG(std::ceil(std::min(sides[2], lim))) + 1, LONG(std::ceil(std::min(sides[3], lim))) + 1);
+            if (!pixels.IntersectRect(&pixels, &clip)) pixels.SetRectEmpty();
+            return pixels;
+        };
+        double outer[4], inner[4], area[4];
+        const double *fillAt = nullptr;
+        if (fillBox) {
+            if (!toDevice(cx - hw, cy - hh, cx + hw, cy + hh, area)) return false;
+            fillAt = area;
+        }
+        bool hollow = false;
+        if (line) {
+            // The outline's device box and the inside it leaves, if any.
+            if (!toDevice(l - half, tp - half, r + half, bt + half, outer)) return false;
+            hollow = r - l > 2 * half && bt - tp > 2 * half;
+            if (hollow && !toDevice(l + half, tp + half, r - half, bt - half, inner)) return false;
+        }
+        BYTE fillMask[Detail::kBoxCoverageSide * Detail::kBoxCoverageSide];
+        BYTE lineMask[Detail::kBoxCoverageSide * Detail::kBoxCoverageSide];
+        const CRect fillPixels = fillAt ? pixelsOf(fillAt) : CRect();
+        const CRect linePixels = line ? pixelsOf(outer) : CRect();
+        for (const CRect &p : { fillPixels, linePixels })
+            if (p.Width() > Detail::kBoxCoverageSide || p.Height() > Detail::kBoxCoverageSide) return false;
+        const auto stroke = [&] {
+            if (linePixels.IsRectEmpty()) return;
+            if (Detail::BoxCoverage(outer, hollow ? inner : nullptr, lineMask, Detail::kBoxCoverageSide, linePixels, samples)
+                    .IsRectEmpty())
+                return;
+            FillDeviceCoverage(lineMask, Detail::kBoxCoverageSide, linePixels, *lineFill, state.pen.GetTransparency(), state);
+        };
+        if (behind) stroke();
+        if (!fillPixels.IsRectEmpty() &&
+            !Detail::BoxCoverage(fillAt, nullptr, fillMask, Detail::kBoxCoverageSide, fillPixels, samples).IsRectEmpty())
+            FillDeviceCoverage(fillMask, Detail::kBoxCoverageSide, fillPixels, *fill, state.brush.GetTransparency(), state);
+        if (!behind) stroke();
+        return true;
+    };
+    if (b == 0 && d == 0 && drawUpright()) return true;
     // One path kept per thread: nothing is allocated once it is warm.
     thread_local CDevicePath path;
     const auto addBox = [&](double x0, double y0, double x1, double y1, bool reversed) {
@@ -496,12 +565,8 @@ bool CRenderContext::DrawTinyShape(const CRect &box, double share, const CDrawSt
         if (r - l > 2 * half && bt - tp > 2 * half) addBox(l + half, tp + half, r - half, bt - half, true);
         FillDevicePath(path, true, *lineFill, state.pen.GetTransparency(), state);
     };
-    const bool behind = line && style->IsBehindFill();
     if (behind) stroke();
-    if (filled && r > l && bt > tp && share > 0) {
-        // The shape's area as a box of its box's proportions.
-        const double k = share < 1 ? std::sqrt(share) : 1.0;
-        const double cx = (l + r) / 2, cy = (tp + bt) / 2, hw = (r - l) / 2 * k, hh = (bt - tp) / 2 * k;
+    if (fillBox) {
         path.Clear();
         addBox(cx - hw, cy - hh, cx + hw, cy + hh, false);
         FillDevicePath(path, false, *fill, state.brush.GetTransparency(), state);
