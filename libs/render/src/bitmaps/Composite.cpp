@@ -30,6 +30,37 @@ inline DWORD Over(DWORD dst, DWORD src, unsigned a)
     return s + Scale(dst, 255 - (s >> 24));
 }
 
+// Over(dst, pixel, c) for four pixels at once, pixel opaque: each channel
+// pixel * c / 255 + dst * (255 - c) / 255, each product rounded as Scale
+// rounds it (a coverage of 0 keeps dst, one of 255 gives pixel).
+inline __m128i OverOpaque4(__m128i dst, __m128i pixel, std::uint32_t coverage)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // Each pixel's coverage in its four 16-bit channels.
+    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(coverage)), zero);  // c0 c1 c2 c3 as words
+    c = _mm_unpacklo_epi16(c, c);                                           // c0 c0 c1 c1 c2 c2 c3 c3
+    const __m128i cLo = _mm_unpacklo_epi32(c, c), cHi = _mm_unpackhi_epi32(c, c);
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const auto divide = [&](__m128i t) {
+        t = _mm_add_epi16(t, half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const __m128i pLo = _mm_unpacklo_epi8(pixel, zero), pHi = _mm_unpackhi_epi8(pixel, zero);
+    const __m128i dLo = _mm_unpacklo_epi8(dst, zero), dHi = _mm_unpackhi_epi8(dst, zero);
+    const __m128i lo = _mm_add_epi16(divide(_mm_mullo_epi16(pLo, cLo)),
+                                     divide(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, cLo))));
+    const __m128i hi = _mm_add_epi16(divide(_mm_mullo_epi16(pHi, cHi)),
+                                     divide(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, cHi))));
+    return _mm_packus_epi16(lo, hi);
+}
+
+// OverOpaque4, but pixels already of the colour are left as they are.
+inline __m128i OverOpaque4KeepingColour(__m128i dst, __m128i pixel, std::uint32_t coverage)
+{
+    const __m128i same = _mm_cmpeq_epi32(dst, pixel);
+    return _mm_or_si128(_mm_and_si128(same, dst), _mm_andnot_si128(same, OverOpaque4(dst, pixel, coverage)));
+}
+
 struct Scratch {
     std::vector<DWORD> colours;
     std::vector<BYTE> levels;
@@ -61,6 +92,7 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
     const int weightAll = (flatLevel || !transparency) ? (level * opacity + 127) / 255 : opacity;
     if (weightAll == 0 && (flatLevel || !transparency)) return;
     const bool perPixelLevels = transparency && !flatLevel;
+    const __m128i pixels = _mm_set1_epi32(int(uniform));
 
     // The rows' pixels are read as they blend: asked for all at once first,
     // their fetches overlap instead of following one another.
@@ -87,18 +119,26 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
         const DWORD *src = s.colours.data();
         const BYTE *lev = s.levels.data();
         if (isUniform && !perPixelLevels && weightAll == 255 && (uniform >> 24) == 255) {
-            // Runs of full coverage are plain fills; the edges between them blend.
-            for (int i = 0; i < n;) {
-                const unsigned c = cov[i];
-                if (c == 255) {
-                    int j = i + 1;
-                    while (j < n && cov[j] == 255) ++j;
-                    std::fill(dst + i, dst + j, uniform);
-                    i = j;
+            // Four pixels at a time: wholly covered fours are plain fills,
+            // the edges blend.
+            int i = 0;
+            for (; i + 4 <= n; i += 4) {
+                std::uint32_t four;
+                std::memcpy(&four, cov + i, 4);
+                if (four == 0xFFFFFFFFu) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), pixels);
                     continue;
                 }
-                if (c) dst[i] = Over(dst[i], uniform, c);
-                ++i;
+                if (four == 0) continue;
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), OverOpaque4(d, pixels, four));
+            }
+            for (; i < n; ++i) {
+                const unsigned c = cov[i];
+                if (c == 255)
+                    dst[i] = uniform;
+                else if (c)
+                    dst[i] = Over(dst[i], uniform, c);
             }
             continue;
         }
@@ -125,36 +165,6 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
     }
 }
 
-namespace {
-
-// Over(dst, pixel, c) for four pixels at once, pixel opaque: each channel
-// pixel * c / 255 + dst * (255 - c) / 255, each product rounded as Scale
-// rounds it; pixels already of the colour are left as they are.
-inline __m128i OverOpaque4(__m128i dst, __m128i pixel, std::uint32_t coverage)
-{
-    const __m128i zero = _mm_setzero_si128();
-    // Each pixel's coverage in its four 16-bit channels.
-    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(coverage)), zero);  // c0 c1 c2 c3 as words
-    c = _mm_unpacklo_epi16(c, c);                                           // c0 c0 c1 c1 c2 c2 c3 c3
-    const __m128i cLo = _mm_unpacklo_epi32(c, c), cHi = _mm_unpackhi_epi32(c, c);
-    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
-    const auto divide = [&](__m128i t) {
-        t = _mm_add_epi16(t, half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    const __m128i pLo = _mm_unpacklo_epi8(pixel, zero), pHi = _mm_unpackhi_epi8(pixel, zero);
-    const __m128i dLo = _mm_unpacklo_epi8(dst, zero), dHi = _mm_unpackhi_epi8(dst, zero);
-    const __m128i lo = _mm_add_epi16(divide(_mm_mullo_epi16(pLo, cLo)),
-                                     divide(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, cLo))));
-    const __m128i hi = _mm_add_epi16(divide(_mm_mullo_epi16(pHi, cHi)),
-                                     divide(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, cHi))));
-    const __m128i blended = _mm_packus_epi16(lo, hi);
-    const __m128i same = _mm_cmpeq_epi32(dst, pixel);
-    return _mm_or_si128(_mm_and_si128(same, dst), _mm_andnot_si128(same, blended));
-}
-
-}  // namespace
-
 void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
                          DWORD pixel)
 {
@@ -179,7 +189,7 @@ void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
             // Where text lies over text, most pixels have the colour already.
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, pixels)) == 0xFFFF) continue;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), OverOpaque4(d, pixels, four));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), OverOpaque4KeepingColour(d, pixels, four));
         }
         for (; i < n; ++i) {
             const unsigned c = cov[i];

@@ -1,7 +1,9 @@
 #include "ScanConverter.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace QuarnGDI::Detail {
 
@@ -12,6 +14,50 @@ inline BYTE CoverageByte(int cells, int half, int shift)
 {
     const int v = (cells * 255 + half) >> shift;
     return BYTE(cells <= 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// Row cells lo to hi - 1 summed into coverage bytes (row[x] for cells[x]),
+// the cells cleared for the next row; first and last are the first and last
+// pixels of them with coverage (-1 when none). Four cells at a time: the sum
+// runs across each four in the register, then goes on from the last.
+void CoverageRow(int *cells, BYTE *row, int lo, int hi, int half, int shift, int &first, int &last)
+{
+    int x = lo;
+    int sum = 0;
+    if (hi - lo >= 4) {
+        const __m128i zero = _mm_setzero_si128(), halves = _mm_set1_epi32(half);
+        const __m128i count = _mm_cvtsi32_si128(shift);
+        __m128i carried = zero;
+        for (; x + 4 <= hi; x += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cells + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + x), zero);
+            v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+            v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+            v = _mm_add_epi32(v, carried);
+            carried = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
+            // (cells * 255 + half) >> shift, held to 0..255 as the packs saturate.
+            __m128i t = _mm_sub_epi32(_mm_slli_epi32(v, 8), v);
+            t = _mm_sra_epi32(_mm_add_epi32(t, halves), count);
+            t = _mm_packs_epi32(t, t);
+            const std::uint32_t four = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
+            std::memcpy(row + x, &four, 4);
+            if (four) {
+                if (first < 0) first = x + (__builtin_ctz(four) >> 3);
+                last = x + ((31 - __builtin_clz(four)) >> 3);
+            }
+        }
+        sum = _mm_cvtsi128_si32(carried);
+    }
+    for (; x < hi; ++x) {
+        sum += cells[x];
+        cells[x] = 0;
+        const BYTE c = CoverageByte(sum, half, shift);
+        row[x] = c;
+        if (c) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    }
 }
 
 // Grows touched by the pixels left to right - 1 of row y.
@@ -119,8 +165,9 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
         int touchLo = width + 1, touchHi = -1;
         // One span [xa, xb) of a sub-scanline: each pixel gains 256 times the
         // part of its width the span covers (aliased spans cover the pixels
-        // whose centres they hold, wholly).
-        const auto addSpan = [&](double xa, double xb) {
+        // whose centres they hold, wholly). Inlined: a row of a small shape
+        // adds a span per sub-scanline and little else.
+        const auto addSpan = [&](double xa, double xb) __attribute__((always_inline)) {
             xa -= left;
             xb -= left;
             if (aliased) {
@@ -141,14 +188,29 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
             if (ib + 1 > touchHi) touchHi = ib + 1;
         };
         for (int s = 0; s < samples; ++s) {
-            const double ys = y + (s + 0.5) * step;
+            double ys = y + (s + 0.5) * step;
             if (activeCount == 2 && active[0].y1 > ys && active[1].y1 > ys && (next == edgeCount || edges[next].y0 > ys)) {
                 // The common case of a convex piece, two edges going on: one
-                // span between them, whichever is left (the order of two
+                // span between them on each sub-scanline until either ends
+                // or another begins, whichever is left (the order of two
                 // edges changes no span).
-                const double a = active[0].x += active[0].dx;
-                const double b = active[1].x += active[1].dx;
-                if (evenOdd || active[0].dir != active[1].dir) b < a ? addSpan(b, a) : addSpan(a, b);
+                const double until = std::min({ active[0].y1, active[1].y1,
+                                                next == edgeCount ? active[0].y1 : edges[next].y0 });
+                const double da = active[0].dx, db = active[1].dx;
+                double a = active[0].x, b = active[1].x;
+                const bool spans = evenOdd || active[0].dir != active[1].dir;
+                for (;;) {
+                    a += da;
+                    b += db;
+                    if (spans) b < a ? addSpan(b, a) : addSpan(a, b);
+                    if (s + 1 == samples) break;
+                    const int after = s + 1;
+                    ys = y + (after + 0.5) * step;
+                    if (!(until > ys)) break;
+                    ++s;
+                }
+                active[0].x = a;
+                active[1].x = b;
                 continue;
             }
             // Edges ended above this sub-scanline go; the others step along.
@@ -213,18 +275,8 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
         }
         const int lo = touchLo, hi = std::min(touchHi, width);
         std::memset(row, 0, size_t(lo));
-        // The running sum in place, then the bytes in a loop the compiler
-        // makes wide.
-        int sum = 0;
-        for (int x = lo; x < hi; ++x) cells[x] = sum += cells[x];
-        for (int x = lo; x < hi; ++x) {
-            row[x] = CoverageByte(cells[x], half, shift);
-            cells[x] = 0;
-        }
-        int firstCovered = lo, lastCovered = hi - 1;
-        while (firstCovered < hi && row[firstCovered] == 0) ++firstCovered;
-        while (lastCovered >= firstCovered && row[lastCovered] == 0) --lastCovered;
-        if (firstCovered == hi) firstCovered = -1;
+        int firstCovered = -1, lastCovered = -1;
+        CoverageRow(cells, row, lo, hi, half, shift, firstCovered, lastCovered);
         for (int x = hi; x <= touchHi && x < width + 2; ++x) cells[x] = 0;
         if (hi < width) std::memset(row + hi, 0, size_t(width - hi));
         if (firstCovered >= 0) Touch(touched, clip.left + firstCovered, clip.left + lastCovered + 1, y);
