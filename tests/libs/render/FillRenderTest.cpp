@@ -5,6 +5,8 @@
 #include <crtrand.h>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace QuarnGDI;
@@ -335,4 +337,64 @@ TEST(QuarnGDIRasteriser, RefusesWhatIsNotACoverageBitmapOrBadCounts)
     const Q2DLtGeneral broken(std::numeric_limits<double>::quiet_NaN(), 0, 0, 0, 1, 0);
     EXPECT_TRUE(IPolyPolygon(mask, pts.GetData(), &n, 1, broken, DrawQuality_High));
     EXPECT_EQ(At(*mask, 1, 1), 0);
+}
+
+namespace {
+
+// One pixel of an opaque colour over a premultiplied pixel through coverage
+// c: each channel colour * c / 255 + pixel * (255 - c) / 255, each rounded.
+DWORD OverOnePixel(DWORD pixel, DWORD colour, unsigned c)
+{
+    DWORD out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const unsigned s = (colour >> shift) & 0xFF, d = (pixel >> shift) & 0xFF;
+        out |= DWORD(std::lround(s * c / 255.0) + std::lround(d * (255 - c) / 255.0)) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(QuarnGDIRasteriser, OpaqueFillBlendsEachPixelByItsCoverage)
+{
+    // Random polygons over random pixels, on canvases of widths that are
+    // and are not whole fours: every pixel is the one-pixel blend of the
+    // colour through the coverage the rasteriser gives the same polygon.
+    std::mt19937 random(5);
+    const TagDrawQuality qualities[] = { DrawQuality_Draft, DrawQuality_Low, DrawQuality_Medium, DrawQuality_High };
+    for (int round = 0; round < 60; ++round) {
+        const int w = 1 + int(random() % 45), h = 1 + int(random() % 23);
+        const TagDrawQuality quality = qualities[round % 4];
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << w << " x " << h);
+        auto canvas = Canvas(w, h);
+        std::vector<DWORD> before;
+        for (int y = 0; y < h; ++y) {
+            auto *row = reinterpret_cast<DWORD *>(canvas->GetBits(CPoint(0, y)));
+            for (int x = 0; x < w; ++x) {
+                const unsigned a = round % 2 ? 255 : random() % 256;
+                row[x] = (a << 24) | ((random() % (a + 1)) << 16) | ((random() % (a + 1)) << 8) | (random() % (a + 1));
+                before.push_back(row[x]);
+            }
+        }
+        // In hundredths of a pixel, within the canvas (so that the coverage
+        // mask and the fill's own place their edges alike).
+        Q2DArrayPoint pts;
+        for (int i = 0, n = 3 + int(random() % 6); i < n; ++i) pts.Add(int(random() % (w * 100)), int(random() % (h * 100)));
+        const Q2DPolyPolygon shape(pts);
+        const Q2DLtGeneral hundredths(0.01, 0, 0, 0, 0.01, 0);
+        const DWORD colour = 0xFF000000u | (random() & 0xFFFFFF);
+        ASSERT_TRUE(FillPolyPolygon(*canvas, shape, hundredths, CFillSolid(RGB(colour >> 16, colour >> 8, colour)),
+                                    nullptr, PolyFill_Winding, quality));
+        auto mask = Mask(w, h);
+        const TagPolyFillMode old = SetPolygonFillMode(PolyFill_Winding);
+        ASSERT_TRUE(IPolyPolygon(mask, shape, hundredths, quality));
+        SetPolygonFillMode(old);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const DWORD expected = OverOnePixel(before[size_t(y * w + x)], colour, At(*mask, x, y));
+                if (Pixel(*canvas, x, y) != expected && ++wrong <= 3)
+                    ADD_FAILURE() << x << ", " << y << ": " << std::hex << Pixel(*canvas, x, y) << " for " << expected;
+            }
+    }
 }
