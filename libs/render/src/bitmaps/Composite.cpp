@@ -76,7 +76,8 @@ Scratch &Buffers()
 }  // namespace
 
 void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
-                   const CRect &areaIn, CFillPainter &fill, CFillPainter *transparency, int opacity)
+                   const CRect &areaIn, CFillPainter &fill, CFillPainter *transparency, int opacity,
+                   const int *rowExtents)
 {
     CRect area;
     if (!area.IntersectRect(&areaIn, &canvas.clip) || !area.IntersectRect(&area, &maskRect)) return;
@@ -108,6 +109,11 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
     for (int y = area.top; y < area.bottom; ++y) {
         const BYTE *cov = mask + (y - maskRect.top) * maskStride - maskRect.left;
         int x0 = area.left, x1 = area.right;
+        if (rowExtents) {
+            const int *extent = rowExtents + 2 * (y - areaIn.top);
+            x0 = std::max(x0, extent[0]);
+            x1 = std::min(x1, extent[1]);
+        }
         while (x0 < x1 && cov[x0] == 0) ++x0;
         while (x1 > x0 && cov[x1 - 1] == 0) --x1;
         if (x0 >= x1) continue;
@@ -219,7 +225,8 @@ void FillConverted(const CCanvas &canvas, CScanConverter &sc, bool evenOdd, int 
         BYTE *first = s.mask.data() + std::ptrdiff_t(touched.top - box.top) * box.Width() + (touched.left - box.left);
         clipMask->Apply(first, box.Width(), touched);
     }
-    BlendCoverage(canvas, s.mask.data(), box.Width(), box, touched, fill, transparency, opacity);
+    BlendCoverage(canvas, s.mask.data(), box.Width(), box, touched, fill, transparency, opacity,
+                  sc.RowExtents() + 2 * (touched.top - box.top));
 }
 
 }  // namespace QuarnGDI::Detail

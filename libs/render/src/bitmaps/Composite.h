@@ -28,9 +28,12 @@ struct CCanvas {
 // Blends fill (through the transparency's levels and opacity 0..255) into
 // the canvas wherever the coverage rows (mask row y at mask + (y -
 // maskRect.top) * maskStride, pixel x at + (x - maskRect.left)) are non-zero,
-// within area.
+// within area. Where rowExtents is given, row y's coverage lies from
+// rowExtents[2 * (y - area.top)] to the value after it (device x, the end
+// excluded), as the scan converter gives them: the rest is not read.
 void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
-                   const CRect &area, CFillPainter &fill, CFillPainter *transparency, int opacity);
+                   const CRect &area, CFillPainter &fill, CFillPainter *transparency, int opacity,
+                   const int *rowExtents = nullptr);
 
 // Blends an opaque colour (0xAARRGGBB, the alpha taken as 255) through the
 // coverage rows within the canvas's clip, the screen's glyph masks: pixels

@@ -143,6 +143,7 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
     }
     for (int y = clip.top; y < clip.bottom; ++y)
         if (m_edges.empty() || y < rowFirst || y > rowLast) std::memset(first + (y - clip.top) * stride, 0, size_t(width));
+    m_rowExtents.assign(size_t(height) * 2, 0);
     CRect touched(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
     if (m_edges.empty() || rowFirst > rowLast) return CRect();
 
@@ -153,6 +154,7 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
     // Locals throughout: the coverage bytes written may alias any member.
     Active *const active = m_active.data();
     int *const cells = m_cells.data();
+    int *const extents = m_rowExtents.data();
     const Edge *const edges = m_edges.data();
     const size_t edgeCount = m_edges.size();
     size_t activeCount = 0;
@@ -160,6 +162,8 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
     const double step = 1.0 / samples;
     const double left = clip.left;
     const int half = 1 << (shift - 1);
+    const __m128d lefts = _mm_set1_pd(left), zeros = _mm_setzero_pd(), widths = _mm_set1_pd(width),
+                  scale = _mm_set1_pd(256.0);
 
     for (int y = rowFirst; y <= rowLast; ++y) {
         int touchLo = width + 1, touchHi = -1;
@@ -196,21 +200,55 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
                 // edges changes no span).
                 const double until = std::min({ active[0].y1, active[1].y1,
                                                 next == edgeCount ? active[0].y1 : edges[next].y0 });
-                const double da = active[0].dx, db = active[1].dx;
-                double a = active[0].x, b = active[1].x;
                 const bool spans = evenOdd || active[0].dir != active[1].dir;
+                if (aliased) {
+                    const double da = active[0].dx, db = active[1].dx;
+                    double a = active[0].x, b = active[1].x;
+                    for (;;) {
+                        a += da;
+                        b += db;
+                        if (spans) b < a ? addSpan(b, a) : addSpan(a, b);
+                        if (s + 1 == samples) break;
+                        const int after = s + 1;
+                        ys = y + (after + 0.5) * step;
+                        if (!(until > ys)) break;
+                        ++s;
+                    }
+                    active[0].x = a;
+                    active[1].x = b;
+                    continue;
+                }
+                // Both edges in one register: the lesser x and the greater
+                // are the span's ends, held to the row (as addSpan holds
+                // them: a span the clip empties gives ends that meet).
+                __m128d x = _mm_set_pd(active[1].x, active[0].x);
+                const __m128d dx = _mm_set_pd(active[1].dx, active[0].dx);
                 for (;;) {
-                    a += da;
-                    b += db;
-                    if (spans) b < a ? addSpan(b, a) : addSpan(a, b);
+                    x = _mm_add_pd(x, dx);
+                    if (spans) {
+                        const __m128d swapped = _mm_shuffle_pd(x, x, 1);
+                        __m128d ends = _mm_move_sd(_mm_max_pd(x, swapped), _mm_min_pd(x, swapped));
+                        ends = _mm_min_pd(_mm_max_pd(_mm_sub_pd(ends, lefts), zeros), widths);
+                        const __m128i fixed = _mm_cvttpd_epi32(_mm_mul_pd(ends, scale));
+                        const int fa = _mm_cvtsi128_si32(fixed), fb = _mm_cvtsi128_si32(_mm_shuffle_epi32(fixed, 1));
+                        if (fb > fa) {
+                            const int ia = fa >> 8, ib = fb >> 8, ra = fa & 255, rb = fb & 255;
+                            cells[ia] += 256 - ra;
+                            cells[ia + 1] += ra;
+                            cells[ib] -= 256 - rb;
+                            cells[ib + 1] -= rb;
+                            if (ia < touchLo) touchLo = ia;
+                            if (ib + 1 > touchHi) touchHi = ib + 1;
+                        }
+                    }
                     if (s + 1 == samples) break;
                     const int after = s + 1;
                     ys = y + (after + 0.5) * step;
                     if (!(until > ys)) break;
                     ++s;
                 }
-                active[0].x = a;
-                active[1].x = b;
+                active[0].x = _mm_cvtsd_f64(x);
+                active[1].x = _mm_cvtsd_f64(_mm_unpackhi_pd(x, x));
                 continue;
             }
             // Edges ended above this sub-scanline go; the others step along.
@@ -279,7 +317,11 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
         CoverageRow(cells, row, lo, hi, half, shift, firstCovered, lastCovered);
         for (int x = hi; x <= touchHi && x < width + 2; ++x) cells[x] = 0;
         if (hi < width) std::memset(row + hi, 0, size_t(width - hi));
-        if (firstCovered >= 0) Touch(touched, clip.left + firstCovered, clip.left + lastCovered + 1, y);
+        if (firstCovered >= 0) {
+            Touch(touched, clip.left + firstCovered, clip.left + lastCovered + 1, y);
+            extents[2 * (y - clip.top)] = clip.left + firstCovered;
+            extents[2 * (y - clip.top) + 1] = clip.left + lastCovered + 1;
+        }
     }
     if (touched.left > touched.right) return CRect();
     return touched;

@@ -28,6 +28,10 @@ public:
     // byte of the rectangle is written. samples is 1 (draft), 4, 8 or 16.
     // Returns the rows and columns that received coverage (empty when none).
     CRect Render(BYTE *first, std::ptrdiff_t stride, const CRect &clip, bool evenOdd, int samples);
+    // After Render: row y's pixels with coverage lie from RowExtents()[2 * (y
+    // - clip.top)] to the value after it (device x, the end excluded; the
+    // two equal when the row has none).
+    const int *RowExtents() const { return m_rowExtents.data(); }
 
 private:
     struct Edge {
@@ -44,6 +48,7 @@ private:
     std::vector<Edge> m_edges;
     std::vector<Active> m_active;
     std::vector<int> m_cells;
+    std::vector<int> m_rowExtents;
     double m_minX { 0 }, m_minY { 0 }, m_maxX { 0 }, m_maxY { 0 };
 };
 
