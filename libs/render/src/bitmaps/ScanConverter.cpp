@@ -151,10 +151,12 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
     m_cells.assign(size_t(width) + 2, 0);
     // At most every edge is active at once: the list never grows while it runs.
     if (m_active.size() < m_edges.size()) m_active.resize(m_edges.size());
+    if (m_pairs.size() < m_edges.size() + 1) m_pairs.resize(m_edges.size() + 1);
     // Locals throughout: the coverage bytes written may alias any member.
     Active *const active = m_active.data();
     int *const cells = m_cells.data();
     int *const extents = m_rowExtents.data();
+    int *const pairs = m_pairs.data();
     const Edge *const edges = m_edges.data();
     const size_t edgeCount = m_edges.size();
     size_t activeCount = 0;
@@ -190,6 +192,25 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
             cells[ib + 1] -= rb;
             if (ia < touchLo) touchLo = ia;
             if (ib + 1 > touchHi) touchHi = ib + 1;
+        };
+        // The active edges' spans under the fill rule, as pairs of their
+        // indexes (begin, end) in x order; returns how many.
+        const auto pairUp = [&]() {
+            size_t count = 0;
+            int wind = 0, start = 0;
+            for (size_t k = 0; k < activeCount; ++k) {
+                const bool wasIn = evenOdd ? (wind & 1) != 0 : wind != 0;
+                wind += active[k].dir;
+                const bool isIn = evenOdd ? (wind & 1) != 0 : wind != 0;
+                if (!wasIn && isIn) {
+                    start = int(k);
+                } else if (wasIn && !isIn) {
+                    pairs[2 * count] = start;
+                    pairs[2 * count + 1] = int(k);
+                    ++count;
+                }
+            }
+            return count;
         };
         for (int s = 0; s < samples; ++s) {
             double ys = y + (s + 0.5) * step;
@@ -282,28 +303,30 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
                 if (evenOdd || active[0].dir != active[1].dir) addSpan(active[0].x, active[1].x);
                 continue;
             }
-            int wind = 0;
-            double start = 0;
-            if (evenOdd) {
-                for (size_t k = 0; k < activeCount; ++k) {
-                    const bool wasIn = (wind & 1) != 0;
-                    wind += active[k].dir;
-                    const bool isIn = (wind & 1) != 0;
-                    if (!wasIn && isIn)
-                        start = active[k].x;
-                    else if (wasIn && !isIn)
-                        addSpan(start, active[k].x);
+            // The edges that begin and end the spans, as the winding gives
+            // them; they hold while the order does.
+            size_t pairCount = pairUp();
+            for (size_t p = 0; p < pairCount; ++p) addSpan(active[pairs[2 * p]].x, active[pairs[2 * p + 1]].x);
+            // While no edge ends or begins, the sub-scanlines only step the
+            // edges along (and order them again where they cross).
+            double until = next == edgeCount ? active[0].y1 : edges[next].y0;
+            for (size_t k = 0; k < activeCount; ++k) until = std::min(until, active[k].y1);
+            while (s + 1 < samples) {
+                const int after = s + 1;
+                if (!(until > y + (after + 0.5) * step)) break;
+                ++s;
+                for (size_t k = 0; k < activeCount; ++k) active[k].x += active[k].dx;
+                bool moved = false;
+                for (size_t i = 1; i < activeCount; ++i) {
+                    if (!(active[i].x < active[i - 1].x)) continue;
+                    const Active a = active[i];
+                    size_t j = i;
+                    for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
+                    active[j] = a;
+                    moved = true;
                 }
-            } else {
-                for (size_t k = 0; k < activeCount; ++k) {
-                    const bool wasIn = wind != 0;
-                    wind += active[k].dir;
-                    const bool isIn = wind != 0;
-                    if (!wasIn && isIn)
-                        start = active[k].x;
-                    else if (wasIn && !isIn)
-                        addSpan(start, active[k].x);
-                }
+                if (moved) pairCount = pairUp();
+                for (size_t p = 0; p < pairCount; ++p) addSpan(active[pairs[2 * p]].x, active[pairs[2 * p + 1]].x);
             }
         }
         BYTE *row = first + (y - clip.top) * stride;

@@ -49,6 +49,7 @@ private:
     std::vector<Active> m_active;
     std::vector<int> m_cells;
     std::vector<int> m_rowExtents;
+    std::vector<int> m_pairs;  // the spans' edges on a sub-scanline
     double m_minX { 0 }, m_minY { 0 }, m_maxX { 0 }, m_maxY { 0 };
 };
 
