@@ -244,6 +244,11 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
                 // them: a span the clip empties gives ends that meet).
                 __m128d x = _mm_set_pd(active[1].x, active[0].x);
                 const __m128d dx = _mm_set_pd(active[1].dx, active[0].dx);
+                // What the spans' ends add to the two cells at each end,
+                // summed while an end stays in its pixel (steep edges stay
+                // for several sub-scanlines) and added to the cells when it
+                // leaves.
+                int ca = -1, addA0 = 0, addA1 = 0, cb = -1, addB0 = 0, addB1 = 0;
                 for (;;) {
                     x = _mm_add_pd(x, dx);
                     if (spans) {
@@ -254,10 +259,26 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
                         const int fa = _mm_cvtsi128_si32(fixed), fb = _mm_cvtsi128_si32(_mm_shuffle_epi32(fixed, 1));
                         if (fb > fa) {
                             const int ia = fa >> 8, ib = fb >> 8, ra = fa & 255, rb = fb & 255;
-                            cells[ia] += 256 - ra;
-                            cells[ia + 1] += ra;
-                            cells[ib] -= 256 - rb;
-                            cells[ib + 1] -= rb;
+                            if (ia != ca) {
+                                if (ca >= 0) {
+                                    cells[ca] += addA0;
+                                    cells[ca + 1] += addA1;
+                                }
+                                ca = ia;
+                                addA0 = addA1 = 0;
+                            }
+                            addA0 += 256 - ra;
+                            addA1 += ra;
+                            if (ib != cb) {
+                                if (cb >= 0) {
+                                    cells[cb] -= addB0;
+                                    cells[cb + 1] -= addB1;
+                                }
+                                cb = ib;
+                                addB0 = addB1 = 0;
+                            }
+                            addB0 += 256 - rb;
+                            addB1 += rb;
                             if (ia < touchLo) touchLo = ia;
                             if (ib + 1 > touchHi) touchHi = ib + 1;
                         }
@@ -267,6 +288,14 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
                     ys = y + (after + 0.5) * step;
                     if (!(until > ys)) break;
                     ++s;
+                }
+                if (ca >= 0) {
+                    cells[ca] += addA0;
+                    cells[ca + 1] += addA1;
+                }
+                if (cb >= 0) {
+                    cells[cb] -= addB0;
+                    cells[cb + 1] -= addB1;
                 }
                 active[0].x = _mm_cvtsd_f64(x);
                 active[1].x = _mm_cvtsd_f64(_mm_unpackhi_pd(x, x));
