@@ -17,6 +17,7 @@
 #include <Q2DOutline.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -29,10 +30,6 @@ constexpr int kRegularTolerance = 10000;
 constexpr int kMidTolerance = 200;
 constexpr int kSelectionGrowth = 3001;
 constexpr int kDebugTick = 500;
-// The cells the boxes are filed by, and the most cells one box is filed in
-// (a wider one is looked at by every search).
-constexpr int kBoxCell = 2 * CConnectorGraph::kStep;
-constexpr long long kMostBoxCells = 64;
 
 bool IsAutomaticConnector(const CBaseDo* pObject)
 {
@@ -160,8 +157,9 @@ void CConnectorGraph::ClearGrid()
     m_boxSeqs.clear();
     m_seqBoxes.clear();
     m_seqAlive.clear();
-    m_boxCells.clear();
-    m_wideBoxes.clear();
+    m_boxClasses.clear();
+    m_plannedNext = m_plannedCount = 0;
+    m_looseBoxes.clear();
     m_deadBoxes = 0;
 }
 
@@ -208,59 +206,154 @@ long long CellKey(int cx, int cy)
                                   static_cast<unsigned>(cy));
 }
 
-int CellOf(int value)
+// The number of bits a size takes: boxes whose widths (and heights) take as
+// many are filed together.
+int SizeBits(long long size)
 {
-    // Rounded down, on both sides of zero.
-    const long long v = value;
-    return static_cast<int>(v >= 0 ? v / kBoxCell : -((-v + kBoxCell - 1) / kBoxCell));
+    int bits = 0;
+    while (size > 0) {
+        ++bits;
+        size >>= 1;
+    }
+    return bits;
 }
 
 } // namespace
 
-void CConnectorGraph::IndexBox(int seq, const CRect& box)
+void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
 {
-    const int x0 = CellOf(box.left), x1 = CellOf(box.right), y0 = CellOf(box.top), y1 = CellOf(box.bottom);
-    if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kMostBoxCells) {
-        m_wideBoxes.push_back(seq);
-        return;
+    const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
+    const size_t first = m_seqBoxes.size();
+    std::unordered_map<int, size_t> classes;
+    std::vector<size_t> classOf(rects.size(), SIZE_MAX);
+    std::vector<long long> counts;
+    const size_t oldClasses = m_boxClasses.size();
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const CRect box = DoRect::Inflated(rects[i], standoff, standoff);
+        const int seq = static_cast<int>(m_seqBoxes.size());
+        m_seqBoxes.push_back(box);
+        m_seqAlive.push_back(0);
+        const long long w = DoRect::Width(box), h = DoRect::Height(box);
+        if (w < 0 || h < 0) {
+            m_looseBoxes.push_back(seq);
+            continue;
+        }
+        const auto found = classes.emplace(SizeBits(w) * 64 + SizeBits(h), m_boxClasses.size());
+        if (found.second) {
+            m_boxClasses.emplace_back();
+            BoxClass& made = m_boxClasses.back();
+            made.corners = CRect(box.left, box.top, box.left, box.top);
+            made.minWidth = made.maxWidth = w;
+            made.minHeight = made.maxHeight = h;
+            counts.push_back(0);
+        }
+        BoxClass& c = m_boxClasses[found.first->second];
+        classOf[i] = found.first->second;
+        ++counts[found.first->second - oldClasses];
+        c.corners.left = std::min(c.corners.left, box.left);
+        c.corners.top = std::min(c.corners.top, box.top);
+        c.corners.right = std::max(c.corners.right, box.left);
+        c.corners.bottom = std::max(c.corners.bottom, box.top);
+        c.minWidth = std::min(c.minWidth, w);
+        c.maxWidth = std::max(c.maxWidth, w);
+        c.minHeight = std::min(c.minHeight, h);
+        c.maxHeight = std::max(c.maxHeight, h);
     }
-    for (int cy = y0; cy <= y1; ++cy)
-        for (int cx = x0; cx <= x1; ++cx)
-            m_boxCells[CellKey(cx, cy)].push_back({ box, seq });
+    // About one cell for each box: a search meets few boxes it does not want
+    // wherever the boxes crowd.
+    for (size_t k = oldClasses; k < m_boxClasses.size(); ++k) {
+        BoxClass& c = m_boxClasses[k];
+        const long long n = counts[k - oldClasses];
+        const long long w = DoRect::Width(c.corners) + 1, h = DoRect::Height(c.corners) + 1;
+        c.cell = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(static_cast<double>(w) * h / n))));
+        for (;;) {
+            c.columns = (w - 1) / c.cell + 1;
+            c.rows = (h - 1) / c.cell + 1;
+            if (c.columns * c.rows <= 4 * n + 64)
+                break;
+            c.cell *= 2;
+        }
+        c.starts.assign(static_cast<size_t>(c.columns * c.rows + 1), 0);
+        c.entries.resize(static_cast<size_t>(n));
+    }
+    auto cellOf = [](const BoxClass& c, const CRect& box) {
+        const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
+        const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
+        return static_cast<size_t>(cy * c.columns + cx);
+    };
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (classOf[i] != SIZE_MAX) {
+            BoxClass& c = m_boxClasses[classOf[i]];
+            ++c.starts[cellOf(c, m_seqBoxes[first + i]) + 1];
+        }
+    for (size_t k = oldClasses; k < m_boxClasses.size(); ++k) {
+        std::vector<int>& starts = m_boxClasses[k].starts;
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    }
+    std::vector<std::vector<int>> filled(m_boxClasses.size() - oldClasses);
+    for (size_t k = oldClasses; k < m_boxClasses.size(); ++k)
+        filled[k - oldClasses].assign(m_boxClasses[k].starts.begin(), m_boxClasses[k].starts.end() - 1);
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (classOf[i] != SIZE_MAX) {
+            BoxClass& c = m_boxClasses[classOf[i]];
+            const CRect& box = m_seqBoxes[first + i];
+            int& at = filled[classOf[i] - oldClasses][cellOf(c, box)];
+            c.entries[static_cast<size_t>(at++)] = { box, static_cast<int>(first + i) };
+        }
+    m_plannedNext = first;
+    m_plannedCount = m_seqBoxes.size();
+}
+
+template <typename Range, typename Found>
+bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found) const
+{
+    for (int seq : m_looseBoxes)
+        if (m_seqAlive[static_cast<size_t>(seq)] && !found(seq, m_seqBoxes[static_cast<size_t>(seq)]))
+            return false;
+    for (const BoxClass& c : m_boxClasses) {
+        long long x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        if (!range(c, x0, y0, x1, y1))
+            continue;
+        x0 = std::max<long long>(x0, c.corners.left);
+        y0 = std::max<long long>(y0, c.corners.top);
+        x1 = std::min<long long>(x1, c.corners.right);
+        y1 = std::min<long long>(y1, c.corners.bottom);
+        if (x0 > x1 || y0 > y1)
+            continue;
+        const long long cx0 = (x0 - c.corners.left) / c.cell, cx1 = (x1 - c.corners.left) / c.cell;
+        const long long cy0 = (y0 - c.corners.top) / c.cell, cy1 = (y1 - c.corners.top) / c.cell;
+        // A row's cells lie one after the other.
+        for (long long cy = cy0; cy <= cy1; ++cy) {
+            const int begin = c.starts[static_cast<size_t>(cy * c.columns + cx0)];
+            const int end = c.starts[static_cast<size_t>(cy * c.columns + cx1 + 1)];
+            for (int e = begin; e < end; ++e) {
+                const BoxEntry& entry = c.entries[static_cast<size_t>(e)];
+                if (entry.box.left < x0 || entry.box.left > x1 || entry.box.top < y0 || entry.box.top > y1 ||
+                    !m_seqAlive[static_cast<size_t>(entry.seq)])
+                    continue;
+                if (!found(entry.seq, entry.box))
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 template <typename Found>
 void CConnectorGraph::VisitBoxesNear(const CRect& area, Found&& found) const
 {
-    // Each cell keeps its boxes beside their numbers, so that the boxes of a
-    // crowded place are read one after the other.
     auto meets = [&](const CRect& b) {
         return b.left <= area.right && area.left <= b.right && b.top <= area.bottom && area.top <= b.bottom;
     };
-    const int x0 = CellOf(area.left), x1 = CellOf(area.right), y0 = CellOf(area.top), y1 = CellOf(area.bottom);
-    if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_boxCells.size())) {
-        // An area wider than the boxes' cells: every box.
-        for (int seq : m_boxSeqs)
-            if (m_seqAlive[seq] && meets(m_seqBoxes[seq]) && !found(seq, m_seqBoxes[seq]))
-                return;
-        return;
-    }
-    for (int seq : m_wideBoxes)
-        if (m_seqAlive[seq] && meets(m_seqBoxes[seq]) && !found(seq, m_seqBoxes[seq]))
-            return;
-    for (int cy = y0; cy <= y1; ++cy)
-        for (int cx = x0; cx <= x1; ++cx) {
-            const auto cell = m_boxCells.find(CellKey(cx, cy));
-            if (cell == m_boxCells.end())
-                continue;
-            // A box filed in several cells is met in the first of them the
-            // area covers.
-            for (const BoxEntry& entry : cell->second)
-                if (meets(entry.box) && std::max(x0, CellOf(entry.box.left)) == cx &&
-                    std::max(y0, CellOf(entry.box.top)) == cy && m_seqAlive[entry.seq] &&
-                    !found(entry.seq, entry.box))
-                    return;
-        }
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            x0 = area.left - c.maxWidth;
+            y0 = area.top - c.maxHeight;
+            x1 = area.right;
+            y1 = area.bottom;
+            return true;
+        },
+        [&](int seq, const CRect& box) { return !meets(box) || found(seq, box); });
 }
 
 void CConnectorGraph::CompactBoxes()
@@ -282,49 +375,121 @@ void CConnectorGraph::AddBox(const CRect& rect)
 {
     const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
     // Kept to the coordinate range, as every box grown here.
-    CRect box = DoRect::Inflated(rect, standoff, standoff);
-    // Only boxes meeting the reach can hold this one, lie in it or be near
-    // enough for a midline: those are all that are looked at.
+    const CRect box = DoRect::Inflated(rect, standoff, standoff);
+    // The box filed ahead for it, or none when it comes out of the plan's
+    // order: then the plan is given up, so that the boxes stay numbered in
+    // the order they come.
+    int planned = -1;
+    if (m_plannedNext < m_plannedCount) {
+        if (SameRect(m_seqBoxes[m_plannedNext], box))
+            planned = static_cast<int>(m_plannedNext++);
+        else
+            m_plannedCount = m_plannedNext;
+    }
     const CRect reach = DoRect::Inflated(box, m_stepX, m_stepY);
-    std::vector<int>& nearby = m_nearSeqs;
-    nearby.clear();
+    const long long left = box.left, top = box.top, right = box.right, bottom = box.bottom;
+    // A box that holds this one has its top left corner no further than the
+    // widest of a class from its right and bottom sides.
     bool inside = false;
-    VisitBoxesNear(reach, [&](int seq, const CRect& other) {
-        if (BoxContains(other, box)) {
-            inside = true;
-            return false;
-        }
-        nearby.push_back(seq);
-        return true;
-    });
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            x0 = right - c.maxWidth;
+            y0 = bottom - c.maxHeight;
+            x1 = left;
+            y1 = top;
+            return true;
+        },
+        [&](int, const CRect& other) {
+            inside = BoxContains(other, box);
+            return !inside;
+        });
     if (inside)
         return;
     // Boxes met earlier that lie inside this one add nothing either, so the
     // result does not depend on the order the objects are met in. They leave
     // the list at once when they are many, else when it is read.
-    for (int seq : nearby)
-        if (m_seqAlive[seq] && BoxContains(box, m_seqBoxes[seq])) {
-            m_seqAlive[seq] = 0;
-            ++m_deadBoxes;
-        }
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            x0 = left;
+            y0 = top;
+            x1 = right - c.minWidth;
+            y1 = bottom - c.minHeight;
+            return true;
+        },
+        [&](int seq, const CRect& other) {
+            if (BoxContains(box, other)) {
+                m_seqAlive[static_cast<size_t>(seq)] = 0;
+                ++m_deadBoxes;
+            }
+            return true;
+        });
     if (m_deadBoxes * 2 > m_boxSeqs.size())
         CompactBoxes();
     // A gap narrower than a grid step: the boxes beside it are taken in the
-    // order they were met, as the list keeps them.
+    // order they were met, as the list keeps them. A midline goes only into
+    // a gap that holds no line yet, and lines only come, so the boxes whose
+    // gap from this one holds a line now are passed over: those looked at
+    // have an edge between this box's side and the nearest line beyond it.
+    const INT_PTR xAt = GraphLowerBound(m_xs, box.right), xBefore = GraphLowerBound(m_xs, box.left) - 1;
+    const INT_PTR yAt = GraphLowerBound(m_ys, box.bottom), yBefore = GraphLowerBound(m_ys, box.top) - 1;
+    const long long rightLine = xAt < m_xs.GetSize() ? m_xs[xAt] : LLONG_MAX;
+    const long long leftLine = xBefore >= 0 ? m_xs[xBefore] : LLONG_MIN / 4;
+    const long long belowLine = yAt < m_ys.GetSize() ? m_ys[yAt] : LLONG_MAX;
+    const long long aboveLine = yBefore >= 0 ? m_ys[yBefore] : LLONG_MIN / 4;
     std::vector<int>& gaps = m_gapSeqs;
     gaps.clear();
-    for (int seq : nearby) {
-        if (!m_seqAlive[seq])
-            continue;
-        const CRect& other = m_seqBoxes[seq];
+    const auto consider = [&](int seq, const CRect& other) {
         if (BoxesOverlap(box, other) || !BoxesOverlap(reach, other))
-            continue;
-        gaps.push_back(seq);
-    }
+            return true;
+        if ((box.right <= other.left && other.left <= rightLine) ||
+            (other.right <= box.left && other.right > leftLine) ||
+            (box.bottom <= other.top && other.top <= belowLine) ||
+            (other.bottom <= box.top && other.bottom > aboveLine))
+            gaps.push_back(seq);
+        return true;
+    };
+    // Beyond each side, the boxes whose near edge lies between the side and
+    // that line, across the reach.
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            x0 = right;
+            x1 = std::min<long long>(rightLine, reach.right);
+            y0 = reach.top - c.maxHeight;
+            y1 = reach.bottom;
+            return true;
+        },
+        consider);
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            x0 = std::max<long long>(leftLine, reach.left) - c.maxWidth;
+            x1 = left - c.minWidth;
+            y0 = reach.top - c.maxHeight;
+            y1 = reach.bottom;
+            return true;
+        },
+        consider);
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            y0 = bottom;
+            y1 = std::min<long long>(belowLine, reach.bottom);
+            x0 = reach.left - c.maxWidth;
+            x1 = reach.right;
+            return true;
+        },
+        consider);
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            y0 = std::max<long long>(aboveLine, reach.top) - c.maxHeight;
+            y1 = top - c.minHeight;
+            x0 = reach.left - c.maxWidth;
+            x1 = reach.right;
+            return true;
+        },
+        consider);
     std::sort(gaps.begin(), gaps.end());
     gaps.erase(std::unique(gaps.begin(), gaps.end()), gaps.end());
     for (int seq : gaps) {
-        const CRect& other = m_seqBoxes[seq];
+        const CRect& other = m_seqBoxes[static_cast<size_t>(seq)];
         // A gap narrower than a grid step gets a line of its own.
         if (box.right <= other.left)
             AddMidCoord(box.right, other.left, m_xs);
@@ -335,12 +500,16 @@ void CConnectorGraph::AddBox(const CRect& rect)
         else if (box.top >= other.bottom)
             AddMidCoord(other.bottom, box.top, m_ys);
     }
-    const int seq = static_cast<int>(m_seqBoxes.size());
-    m_seqBoxes.push_back(box);
-    m_seqAlive.push_back(1);
+    int seq = planned;
+    if (seq < 0) {
+        seq = static_cast<int>(m_seqBoxes.size());
+        m_seqBoxes.push_back(box);
+        m_seqAlive.push_back(0);
+        m_looseBoxes.push_back(seq);
+    }
+    m_seqAlive[static_cast<size_t>(seq)] = 1;
     m_boxSeqs.push_back(seq);
     m_boxes.Add(box);
-    IndexBox(seq, box);
 }
 
 namespace {
@@ -640,6 +809,11 @@ void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items)
         else if (!rect.IsRectEmpty())
             box.UnionRect(box, rect);
     };
+    std::vector<CRect> planned;
+    for (const Item& item : items)
+        if (!item.stub)
+            planned.push_back(item.box);
+    PlanBoxes(planned);
     for (const Item& item : items) {
         if (item.stub) {
             const CPoint stub = item.box.TopLeft();

@@ -74,6 +74,11 @@ public:
     static void InsertCoord(int value, CArray<int>& list, int tolerance);
     static void AddMidCoord(int a, int b, CArray<int>& list);
     void AddPoint(int x, int y);
+    // The boxes about to be added, in the order they will come: they are
+    // filed ahead, so that each box added is compared only with the boxes
+    // that can change what it adds. A box that comes otherwise is looked at
+    // by every search.
+    void PlanBoxes(const std::vector<CRect>& rects);
     void AddBox(const CRect& rect);
     void Clear();
     // How far past its ends and stubs a connector routes among the objects.
@@ -110,13 +115,31 @@ private:
     void MakeBoxNodes(const CRect& box);
 
     CVectrineDoc* m_pDoc;
-    // The boxes met so far by their cells, so that a new box is compared
-    // with its neighbours only; each box has a sequence number in the order
-    // m_boxes lists it.
-    void IndexBox(int seq, const CRect& box);
-    // Calls found with the number and box of every box still listed that
-    // meets the area (edges included), once each; stops when it answers
-    // false.
+    // Boxes of one size class (widths within a power of two, heights too),
+    // filed ahead by the cell of their top left corner; each box has a
+    // sequence number in the order m_boxes lists it, and counts while it is
+    // listed.
+    struct BoxEntry {
+        CRect box;
+        int seq;
+    };
+    struct BoxClass {
+        CRect corners { 0, 0, 0, 0 };
+        long long cell { 1 };
+        long long columns { 1 };
+        long long rows { 1 };
+        long long minWidth { 0 }, maxWidth { 0 }, minHeight { 0 }, maxHeight { 0 };
+        std::vector<int> starts;
+        std::vector<BoxEntry> entries;
+    };
+    // Calls found with the number and box of every box still listed whose
+    // top left corner may lie in the range the class gives (range answers
+    // false for none), and of every box not filed ahead, each once per
+    // call; stops when it answers false.
+    template <typename Range, typename Found>
+    bool VisitBoxesBy(Range&& range, Found&& found) const;
+    // The same for every box still listed that meets the area (edges
+    // included).
     template <typename Found>
     void VisitBoxesNear(const CRect& area, Found&& found) const;
     // Drops the boxes found inside later ones from the list.
@@ -133,13 +156,11 @@ private:
     std::vector<int> m_boxSeqs;
     std::vector<CRect> m_seqBoxes;
     std::vector<char> m_seqAlive;
-    struct BoxEntry {
-        CRect box;
-        int seq;
-    };
-    std::unordered_map<long long, std::vector<BoxEntry>> m_boxCells;
-    std::vector<int> m_wideBoxes;
-    std::vector<int> m_nearSeqs;
+    std::vector<BoxClass> m_boxClasses;
+    // Boxes filed ahead are numbered in the plan's order; the next to come.
+    size_t m_plannedNext { 0 };
+    size_t m_plannedCount { 0 };
+    std::vector<int> m_looseBoxes;
     std::vector<int> m_gapSeqs;
     size_t m_deadBoxes { 0 };
     int m_stepX { kStep };

@@ -232,57 +232,86 @@ TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
 {
     // The plain rule, every box against every box met before it, beside the
     // graph's: boxes of many sizes, inside each other, wide ones over many
-    // cells, crowded and far apart, on both sides of zero.
+    // cells, crowded and far apart, on both sides of zero; and a crowd of
+    // small boxes whose grown boxes overlap many others, with boxes of the
+    // same size at the same places. Each either added as it comes or filed
+    // ahead (as a grid is laid), in part out of the plan's order.
     const int standoff = Standoff();
-    CArray<int> xs, ys;
-    std::vector<CRect> boxes;
-    auto reference = [&](const CRect& rect) {
-        const CRect box(rect.left - standoff, rect.top - standoff, rect.right + standoff, rect.bottom + standoff);
-        auto contains = [](const CRect& o, const CRect& i) {
-            return i.left >= o.left && i.top >= o.top && i.right <= o.right && i.bottom <= o.bottom;
-        };
-        auto overlap = [](const CRect& a, const CRect& b) {
-            return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-        };
-        for (const CRect& other : boxes)
-            if (contains(other, box))
-                return;
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](const CRect& o) { return contains(box, o); }),
-                    boxes.end());
-        const int step = CConnectorGraph::kStep;
-        const CRect reach(box.left - step, box.top - step, box.right + step, box.bottom + step);
-        for (const CRect& other : boxes) {
-            if (overlap(box, other) || !overlap(reach, other))
-                continue;
-            if (box.right <= other.left)
-                CConnectorGraph::AddMidCoord(box.right, other.left, xs);
-            else if (box.left >= other.right)
-                CConnectorGraph::AddMidCoord(other.right, box.left, xs);
-            if (box.bottom <= other.top)
-                CConnectorGraph::AddMidCoord(box.bottom, other.top, ys);
-            else if (box.top >= other.bottom)
-                CConnectorGraph::AddMidCoord(other.bottom, box.top, ys);
+    for (const bool crowded : { false, true })
+        for (const int plan : { 0, 1, 2 }) {
+            SCOPED_TRACE(testing::Message() << (crowded ? "crowded" : "scattered") << ", plan " << plan);
+            CArray<int> xs, ys;
+            std::vector<CRect> boxes;
+            auto reference = [&](const CRect& rect) {
+                const CRect box(rect.left - standoff, rect.top - standoff, rect.right + standoff,
+                                rect.bottom + standoff);
+                auto contains = [](const CRect& o, const CRect& i) {
+                    return i.left >= o.left && i.top >= o.top && i.right <= o.right && i.bottom <= o.bottom;
+                };
+                auto overlap = [](const CRect& a, const CRect& b) {
+                    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+                };
+                for (const CRect& other : boxes)
+                    if (contains(other, box))
+                        return;
+                boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                                           [&](const CRect& o) { return contains(box, o); }),
+                            boxes.end());
+                const int step = CConnectorGraph::kStep;
+                const CRect reach(box.left - step, box.top - step, box.right + step, box.bottom + step);
+                for (const CRect& other : boxes) {
+                    if (overlap(box, other) || !overlap(reach, other))
+                        continue;
+                    if (box.right <= other.left)
+                        CConnectorGraph::AddMidCoord(box.right, other.left, xs);
+                    else if (box.left >= other.right)
+                        CConnectorGraph::AddMidCoord(other.right, box.left, xs);
+                    if (box.bottom <= other.top)
+                        CConnectorGraph::AddMidCoord(box.bottom, other.top, ys);
+                    else if (box.top >= other.bottom)
+                        CConnectorGraph::AddMidCoord(other.bottom, box.top, ys);
+                }
+                boxes.push_back(box);
+            };
+            unsigned seed = 12345;
+            auto next = [&](int range) {
+                seed = seed * 1103515245u + 12345u;
+                return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+            };
+            std::vector<CRect> rects;
+            for (int i = 0; i < 3000; ++i) {
+                if (crowded) {
+                    const int at = i % 1500, x = (at % 40) * 1100 - 20000, y = (at / 40) * 1100 - 20000;
+                    const int w = i % 3 == 0 ? 400 : 800 + next(3) * 10, h = i % 7 == 0 ? 500 : 800;
+                    rects.emplace_back(x, y, x + w, y + h);
+                    continue;
+                }
+                const int size = i % 97 == 0  ? 400000 + next(400000)
+                                 : i % 5 == 0 ? 30000 + next(20000)
+                                              : 500 + next(6000);
+                const int x = next(1200000) - 600000, y = next(900000) - 450000;
+                rects.emplace_back(x, y, x + size + next(3000), y + size);
+            }
+            Graph().Clear();
+            if (plan != 0) {
+                std::vector<CRect> planned = rects;
+                // One box out of the plan's order: the rest come unfiled.
+                if (plan == 2)
+                    std::swap(planned[2000], planned[2001]);
+                Graph().PlanBoxes(planned);
+            }
+            for (const CRect& rect : rects) {
+                reference(rect);
+                Graph().AddBox(rect);
+            }
+            EXPECT_EQ(Values(Graph().GetXs()), Values(xs));
+            EXPECT_EQ(Values(Graph().GetYs()), Values(ys));
+            ASSERT_EQ(Graph().GetBoxes().GetSize(), static_cast<INT_PTR>(boxes.size()));
+            for (size_t i = 0; i < boxes.size(); ++i)
+                EXPECT_EQ(Graph().GetBoxes()[static_cast<INT_PTR>(i)], boxes[i]) << i;
+            if (crowded)
+                EXPECT_GT(xs.GetSize(), 20) << "the crowd lays midlines";
         }
-        boxes.push_back(box);
-    };
-    unsigned seed = 12345;
-    auto next = [&](int range) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
-    };
-    Graph().Clear();
-    for (int i = 0; i < 3000; ++i) {
-        const int size = i % 97 == 0 ? 400000 + next(400000) : i % 5 == 0 ? 30000 + next(20000) : 500 + next(6000);
-        const int x = next(1200000) - 600000, y = next(900000) - 450000;
-        const CRect rect(x, y, x + size + next(3000), y + size);
-        reference(rect);
-        Graph().AddBox(rect);
-    }
-    EXPECT_EQ(Values(Graph().GetXs()), Values(xs));
-    EXPECT_EQ(Values(Graph().GetYs()), Values(ys));
-    ASSERT_EQ(Graph().GetBoxes().GetSize(), static_cast<INT_PTR>(boxes.size()));
-    for (size_t i = 0; i < boxes.size(); ++i)
-        EXPECT_EQ(Graph().GetBoxes()[static_cast<INT_PTR>(i)], boxes[i]) << i;
 }
 
 TEST_F(ConnectorGraphTest, NodesLoseTheEdgesThatCrossABoxAsIfEveryBoxRemovedItsOwn)
