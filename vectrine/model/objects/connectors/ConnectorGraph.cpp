@@ -275,30 +275,37 @@ void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
         }
         c.starts.assign(static_cast<size_t>(c.columns * c.rows + 1), 0);
         c.entries.resize(static_cast<size_t>(n));
+        c.columnStarts.assign(c.starts.size(), 0);
+        c.columnEntries.resize(static_cast<size_t>(n));
     }
-    auto cellOf = [](const BoxClass& c, const CRect& box) {
+    auto cellsOf = [](const BoxClass& c, const CRect& box) {
         const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
         const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
-        return static_cast<size_t>(cy * c.columns + cx);
+        return std::make_pair(static_cast<size_t>(cy * c.columns + cx), static_cast<size_t>(cx * c.rows + cy));
     };
     for (size_t i = 0; i < rects.size(); ++i)
         if (classOf[i] != SIZE_MAX) {
             BoxClass& c = m_boxClasses[classOf[i]];
-            ++c.starts[cellOf(c, m_seqBoxes[first + i]) + 1];
+            const auto cells = cellsOf(c, m_seqBoxes[first + i]);
+            ++c.starts[cells.first + 1];
+            ++c.columnStarts[cells.second + 1];
         }
-    for (size_t k = oldClasses; k < m_boxClasses.size(); ++k) {
-        std::vector<int>& starts = m_boxClasses[k].starts;
-        std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    }
     std::vector<std::vector<int>> filled(m_boxClasses.size() - oldClasses);
-    for (size_t k = oldClasses; k < m_boxClasses.size(); ++k)
-        filled[k - oldClasses].assign(m_boxClasses[k].starts.begin(), m_boxClasses[k].starts.end() - 1);
+    std::vector<std::vector<int>> columnFilled(m_boxClasses.size() - oldClasses);
+    for (size_t k = oldClasses; k < m_boxClasses.size(); ++k) {
+        BoxClass& c = m_boxClasses[k];
+        std::partial_sum(c.starts.begin(), c.starts.end(), c.starts.begin());
+        std::partial_sum(c.columnStarts.begin(), c.columnStarts.end(), c.columnStarts.begin());
+        filled[k - oldClasses].assign(c.starts.begin(), c.starts.end() - 1);
+        columnFilled[k - oldClasses].assign(c.columnStarts.begin(), c.columnStarts.end() - 1);
+    }
     for (size_t i = 0; i < rects.size(); ++i)
         if (classOf[i] != SIZE_MAX) {
             BoxClass& c = m_boxClasses[classOf[i]];
-            const CRect& box = m_seqBoxes[first + i];
-            int& at = filled[classOf[i] - oldClasses][cellOf(c, box)];
-            c.entries[static_cast<size_t>(at++)] = { box, static_cast<int>(first + i) };
+            const BoxEntry entry { m_seqBoxes[first + i], static_cast<int>(first + i) };
+            const auto cells = cellsOf(c, entry.box);
+            c.entries[static_cast<size_t>(filled[classOf[i] - oldClasses][cells.first]++)] = entry;
+            c.columnEntries[static_cast<size_t>(columnFilled[classOf[i] - oldClasses][cells.second]++)] = entry;
         }
     m_plannedNext = first;
     m_plannedCount = m_seqBoxes.size();
@@ -322,12 +329,18 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found) const
             continue;
         const long long cx0 = (x0 - c.corners.left) / c.cell, cx1 = (x1 - c.corners.left) / c.cell;
         const long long cy0 = (y0 - c.corners.top) / c.cell, cy1 = (y1 - c.corners.top) / c.cell;
-        // A row's cells lie one after the other.
-        for (long long cy = cy0; cy <= cy1; ++cy) {
-            const int begin = c.starts[static_cast<size_t>(cy * c.columns + cx0)];
-            const int end = c.starts[static_cast<size_t>(cy * c.columns + cx1 + 1)];
+        // A row's cells lie one after the other, and a column's in the
+        // copy by columns: a tall range is read by its columns.
+        const bool byColumns = cy1 - cy0 > cx1 - cx0;
+        const std::vector<int>& starts = byColumns ? c.columnStarts : c.starts;
+        const std::vector<BoxEntry>& entries = byColumns ? c.columnEntries : c.entries;
+        const long long lines = byColumns ? c.rows : c.columns;
+        const long long from = byColumns ? cy0 : cx0, to = byColumns ? cy1 : cx1;
+        for (long long line = byColumns ? cx0 : cy0; line <= (byColumns ? cx1 : cy1); ++line) {
+            const int begin = starts[static_cast<size_t>(line * lines + from)];
+            const int end = starts[static_cast<size_t>(line * lines + to + 1)];
             for (int e = begin; e < end; ++e) {
-                const BoxEntry& entry = c.entries[static_cast<size_t>(e)];
+                const BoxEntry& entry = entries[static_cast<size_t>(e)];
                 if (entry.box.left < x0 || entry.box.left > x1 || entry.box.top < y0 || entry.box.top > y1 ||
                     !m_seqAlive[static_cast<size_t>(entry.seq)])
                     continue;

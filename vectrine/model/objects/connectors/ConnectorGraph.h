@@ -129,8 +129,11 @@ private:
         long long columns { 1 };
         long long rows { 1 };
         long long minWidth { 0 }, maxWidth { 0 }, minHeight { 0 }, maxHeight { 0 };
+        // By rows of cells, and again by columns for tall searches.
         std::vector<int> starts;
         std::vector<BoxEntry> entries;
+        std::vector<int> columnStarts;
+        std::vector<BoxEntry> columnEntries;
     };
     // Calls found with the number and box of every box still listed whose
     // top left corner may lie in the range the class gives (range answers
