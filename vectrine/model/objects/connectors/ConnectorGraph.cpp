@@ -158,6 +158,7 @@ void CConnectorGraph::ClearGrid()
     m_seqBoxes.clear();
     m_seqAlive.clear();
     m_boxClasses.clear();
+    m_seqClass.clear();
     m_plannedNext = m_plannedCount = 0;
     m_looseBoxes.clear();
     m_deadBoxes = 0;
@@ -206,16 +207,15 @@ long long CellKey(int cx, int cy)
                                   static_cast<unsigned>(cy));
 }
 
-// The number of bits a size takes: boxes whose widths (and heights) take as
-// many are filed together.
-int SizeBits(long long size)
+// The size class of a width or height: the number of bits it takes and the
+// two bits below the highest, so that sizes of one class are within a
+// quarter of the largest of one another.
+int SizeClass(long long size)
 {
     int bits = 0;
-    while (size > 0) {
+    for (long long rest = size; rest > 0; rest >>= 1)
         ++bits;
-        size >>= 1;
-    }
-    return bits;
+    return bits <= 2 ? bits : bits * 4 + static_cast<int>((size >> (bits - 3)) & 3);
 }
 
 } // namespace
@@ -224,21 +224,18 @@ void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
 {
     const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
     const size_t first = m_seqBoxes.size();
-    std::unordered_map<int, size_t> classes;
-    std::vector<size_t> classOf(rects.size(), SIZE_MAX);
+    std::unordered_map<int, int> classes;
     std::vector<long long> counts;
     const size_t oldClasses = m_boxClasses.size();
-    for (size_t i = 0; i < rects.size(); ++i) {
-        const CRect box = DoRect::Inflated(rects[i], standoff, standoff);
-        const int seq = static_cast<int>(m_seqBoxes.size());
+    for (const CRect& rect : rects) {
+        const CRect box = DoRect::Inflated(rect, standoff, standoff);
         m_seqBoxes.push_back(box);
         m_seqAlive.push_back(0);
+        m_seqClass.push_back(-1);
         const long long w = DoRect::Width(box), h = DoRect::Height(box);
-        if (w < 0 || h < 0) {
-            m_looseBoxes.push_back(seq);
+        if (w < 0 || h < 0)
             continue;
-        }
-        const auto found = classes.emplace(SizeBits(w) * 64 + SizeBits(h), m_boxClasses.size());
+        const auto found = classes.emplace(SizeClass(w) * 1024 + SizeClass(h), static_cast<int>(m_boxClasses.size()));
         if (found.second) {
             m_boxClasses.emplace_back();
             BoxClass& made = m_boxClasses.back();
@@ -247,9 +244,9 @@ void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
             made.minHeight = made.maxHeight = h;
             counts.push_back(0);
         }
-        BoxClass& c = m_boxClasses[found.first->second];
-        classOf[i] = found.first->second;
-        ++counts[found.first->second - oldClasses];
+        BoxClass& c = m_boxClasses[static_cast<size_t>(found.first->second)];
+        m_seqClass.back() = found.first->second;
+        ++counts[static_cast<size_t>(found.first->second) - oldClasses];
         c.corners.left = std::min(c.corners.left, box.left);
         c.corners.top = std::min(c.corners.top, box.top);
         c.corners.right = std::max(c.corners.right, box.left);
@@ -273,51 +270,49 @@ void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
                 break;
             c.cell *= 2;
         }
-        c.starts.assign(static_cast<size_t>(c.columns * c.rows + 1), 0);
-        c.entries.resize(static_cast<size_t>(n));
-        c.columnStarts.assign(c.starts.size(), 0);
-        c.columnEntries.resize(static_cast<size_t>(n));
-    }
-    auto cellsOf = [](const BoxClass& c, const CRect& box) {
-        const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
-        const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
-        return std::make_pair(static_cast<size_t>(cy * c.columns + cx), static_cast<size_t>(cx * c.rows + cy));
-    };
-    for (size_t i = 0; i < rects.size(); ++i)
-        if (classOf[i] != SIZE_MAX) {
-            BoxClass& c = m_boxClasses[classOf[i]];
-            const auto cells = cellsOf(c, m_seqBoxes[first + i]);
-            ++c.starts[cells.first + 1];
-            ++c.columnStarts[cells.second + 1];
+        for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
+            cells->starts.assign(static_cast<size_t>(c.columns * c.rows + 1), 0);
+            cells->counts.assign(static_cast<size_t>(c.columns * c.rows), 0);
+            cells->entries.resize(static_cast<size_t>(n));
         }
-    std::vector<std::vector<int>> filled(m_boxClasses.size() - oldClasses);
-    std::vector<std::vector<int>> columnFilled(m_boxClasses.size() - oldClasses);
-    for (size_t k = oldClasses; k < m_boxClasses.size(); ++k) {
-        BoxClass& c = m_boxClasses[k];
-        std::partial_sum(c.starts.begin(), c.starts.end(), c.starts.begin());
-        std::partial_sum(c.columnStarts.begin(), c.columnStarts.end(), c.columnStarts.begin());
-        filled[k - oldClasses].assign(c.starts.begin(), c.starts.end() - 1);
-        columnFilled[k - oldClasses].assign(c.columnStarts.begin(), c.columnStarts.end() - 1);
     }
-    for (size_t i = 0; i < rects.size(); ++i)
-        if (classOf[i] != SIZE_MAX) {
-            BoxClass& c = m_boxClasses[classOf[i]];
-            const BoxEntry entry { m_seqBoxes[first + i], static_cast<int>(first + i) };
-            const auto cells = cellsOf(c, entry.box);
-            c.entries[static_cast<size_t>(filled[classOf[i] - oldClasses][cells.first]++)] = entry;
-            c.columnEntries[static_cast<size_t>(columnFilled[classOf[i] - oldClasses][cells.second]++)] = entry;
+    // Room in each cell for the boxes filed there.
+    for (size_t seq = first; seq < m_seqBoxes.size(); ++seq)
+        if (m_seqClass[seq] >= 0) {
+            BoxClass& c = m_boxClasses[static_cast<size_t>(m_seqClass[seq])];
+            const std::pair<size_t, size_t> cells = CellsOf(c, m_seqBoxes[seq]);
+            ++c.byRows.starts[cells.first + 1];
+            ++c.byColumns.starts[cells.second + 1];
         }
+    for (size_t k = oldClasses; k < m_boxClasses.size(); ++k)
+        for (BoxCells* cells : { &m_boxClasses[k].byRows, &m_boxClasses[k].byColumns })
+            std::partial_sum(cells->starts.begin(), cells->starts.end(), cells->starts.begin());
     m_plannedNext = first;
     m_plannedCount = m_seqBoxes.size();
 }
 
-template <typename Range, typename Found>
-bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found) const
+std::pair<size_t, size_t> CConnectorGraph::CellsOf(const BoxClass& c, const CRect& box)
 {
-    for (int seq : m_looseBoxes)
-        if (m_seqAlive[static_cast<size_t>(seq)] && !found(seq, m_seqBoxes[static_cast<size_t>(seq)]))
+    const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
+    const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
+    return { static_cast<size_t>(cy * c.columns + cx), static_cast<size_t>(cx * c.rows + cy) };
+}
+
+template <typename Range, typename Found>
+bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
+{
+    for (size_t i = 0; i < m_looseBoxes.size();) {
+        const int seq = m_looseBoxes[i];
+        if (!m_seqAlive[static_cast<size_t>(seq)]) {
+            m_looseBoxes[i] = m_looseBoxes.back();
+            m_looseBoxes.pop_back();
+            continue;
+        }
+        ++i;
+        if (!found(seq, m_seqBoxes[static_cast<size_t>(seq)]))
             return false;
-    for (const BoxClass& c : m_boxClasses) {
+    }
+    for (BoxClass& c : m_boxClasses) {
         long long x0 = 0, y0 = 0, x1 = -1, y1 = -1;
         if (!range(c, x0, y0, x1, y1))
             continue;
@@ -332,28 +327,33 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found) const
         // A row's cells lie one after the other, and a column's in the
         // copy by columns: a tall range is read by its columns.
         const bool byColumns = cy1 - cy0 > cx1 - cx0;
-        const std::vector<int>& starts = byColumns ? c.columnStarts : c.starts;
-        const std::vector<BoxEntry>& entries = byColumns ? c.columnEntries : c.entries;
+        BoxCells& cells = byColumns ? c.byColumns : c.byRows;
         const long long lines = byColumns ? c.rows : c.columns;
         const long long from = byColumns ? cy0 : cx0, to = byColumns ? cy1 : cx1;
-        for (long long line = byColumns ? cx0 : cy0; line <= (byColumns ? cx1 : cy1); ++line) {
-            const int begin = starts[static_cast<size_t>(line * lines + from)];
-            const int end = starts[static_cast<size_t>(line * lines + to + 1)];
-            for (int e = begin; e < end; ++e) {
-                const BoxEntry& entry = entries[static_cast<size_t>(e)];
-                if (entry.box.left < x0 || entry.box.left > x1 || entry.box.top < y0 || entry.box.top > y1 ||
-                    !m_seqAlive[static_cast<size_t>(entry.seq)])
-                    continue;
-                if (!found(entry.seq, entry.box))
-                    return false;
+        for (long long line = byColumns ? cx0 : cy0; line <= (byColumns ? cx1 : cy1); ++line)
+            for (long long at = line * lines + from; at <= line * lines + to; ++at) {
+                BoxEntry* const entries = cells.entries.data() + cells.starts[static_cast<size_t>(at)];
+                int& count = cells.counts[static_cast<size_t>(at)];
+                for (int e = 0; e < count;) {
+                    const BoxEntry& entry = entries[e];
+                    // A box no longer listed leaves its cell.
+                    if (!m_seqAlive[static_cast<size_t>(entry.seq)]) {
+                        entries[e] = entries[--count];
+                        continue;
+                    }
+                    ++e;
+                    if (entry.box.left < x0 || entry.box.left > x1 || entry.box.top < y0 || entry.box.top > y1)
+                        continue;
+                    if (!found(entry.seq, entry.box))
+                        return false;
+                }
             }
-        }
     }
     return true;
 }
 
 template <typename Found>
-void CConnectorGraph::VisitBoxesNear(const CRect& area, Found&& found) const
+void CConnectorGraph::VisitBoxesNear(const CRect& area, Found&& found)
 {
     auto meets = [&](const CRect& b) {
         return b.left <= area.right && area.left <= b.right && b.top <= area.bottom && area.top <= b.bottom;
@@ -518,7 +518,16 @@ void CConnectorGraph::AddBox(const CRect& rect)
         seq = static_cast<int>(m_seqBoxes.size());
         m_seqBoxes.push_back(box);
         m_seqAlive.push_back(0);
+        m_seqClass.push_back(-1);
+    }
+    const int filed = m_seqClass[static_cast<size_t>(seq)];
+    if (filed < 0) {
         m_looseBoxes.push_back(seq);
+    } else {
+        BoxClass& c = m_boxClasses[static_cast<size_t>(filed)];
+        const std::pair<size_t, size_t> cells = CellsOf(c, box);
+        for (const auto& [pCells, at] : { std::make_pair(&c.byRows, cells.first), std::make_pair(&c.byColumns, cells.second) })
+            pCells->entries[static_cast<size_t>(pCells->starts[at] + pCells->counts[at]++)] = { box, seq };
     }
     m_seqAlive[static_cast<size_t>(seq)] = 1;
     m_boxSeqs.push_back(seq);
@@ -539,9 +548,9 @@ bool RectsMeet(const CRect& a, const CRect& b)
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-int ReachCellOf(int value)
+int ReachCellOf(int value, int cell)
 {
-    return static_cast<int>(std::floor(static_cast<double>(value) / kReachCell));
+    return static_cast<int>(std::floor(static_cast<double>(value) / cell));
 }
 
 // Rectangles filed by the cells they cover, to find those meeting a box
@@ -549,6 +558,8 @@ int ReachCellOf(int value)
 class CRectCells
 {
 public:
+    explicit CRectCells(int cell = kReachCell) : m_cell(std::max(cell, 1)) {}
+
     void Add(const CRect& rect)
     {
         const int index = static_cast<int>(m_rects.size());
@@ -557,8 +568,8 @@ public:
             m_bounds = rect;
         else
             m_bounds.UnionRect(m_bounds, rect);
-        const int x0 = ReachCellOf(rect.left), x1 = ReachCellOf(rect.right);
-        const int y0 = ReachCellOf(rect.top), y1 = ReachCellOf(rect.bottom);
+        const int x0 = ReachCellOf(rect.left, m_cell), x1 = ReachCellOf(rect.right, m_cell);
+        const int y0 = ReachCellOf(rect.top, m_cell), y1 = ReachCellOf(rect.bottom, m_cell);
         if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kMostReachCells) {
             m_wide.push_back(index);
             return;
@@ -578,8 +589,8 @@ public:
         for (int index : m_wide)
             if (RectsMeet(m_rects[static_cast<size_t>(index)], box) && !found(index))
                 return;
-        const int x0 = ReachCellOf(box.left), x1 = ReachCellOf(box.right);
-        const int y0 = ReachCellOf(box.top), y1 = ReachCellOf(box.bottom);
+        const int x0 = ReachCellOf(box.left, m_cell), x1 = ReachCellOf(box.right, m_cell);
+        const int y0 = ReachCellOf(box.top, m_cell), y1 = ReachCellOf(box.bottom, m_cell);
         if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_cells.size())) {
             for (size_t index = 0; index < m_rects.size(); ++index)
                 if (RectsMeet(m_rects[index], box) && !found(static_cast<int>(index)))
@@ -610,6 +621,7 @@ public:
     const CRect& Bounds() const { return m_bounds; }
 
 private:
+    int m_cell;
     std::vector<CRect> m_rects;
     CRect m_bounds { 0, 0, 0, 0 };
     std::unordered_map<long long, std::vector<int>> m_cells;
@@ -799,7 +811,18 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
 void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Routed*>& group,
                  std::vector<CConnectorGraph::Item>& items)
 {
-    CRectCells reaches;
+    // Cells of about a quarter of a reach: where many reaches overlap, an
+    // object is told it meets one by the first reach filed in its cells.
+    std::vector<long long> extents;
+    for (const CConnectorGraph::Routed* pRouted : group)
+        extents.push_back(std::max(DoRect::Width(pRouted->reach), DoRect::Height(pRouted->reach)));
+    long long cell = kReachCell;
+    if (!extents.empty()) {
+        std::nth_element(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2),
+                         extents.end());
+        cell = std::clamp<long long>(extents[extents.size() / 2] / 4, 1 << 12, kReachCell);
+    }
+    CRectCells reaches(static_cast<int>(cell));
     std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*> stubs;
     std::vector<std::pair<uint64_t, CBaseDo*>> tops;
     for (const CConnectorGraph::Routed* pRouted : group) {

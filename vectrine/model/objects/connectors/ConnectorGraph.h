@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CConnectorDo;
@@ -115,13 +116,20 @@ private:
     void MakeBoxNodes(const CRect& box);
 
     CVectrineDoc* m_pDoc;
-    // Boxes of one size class (widths within a power of two, heights too),
-    // filed ahead by the cell of their top left corner; each box has a
-    // sequence number in the order m_boxes lists it, and counts while it is
-    // listed.
+    // Boxes of one size class (widths within a quarter of one another,
+    // heights too), by the cell of their top left corner. The cells are laid
+    // out ahead from the plan, with room for the boxes the plan files in
+    // each; a box joins its cell when it is added and leaves it when a
+    // search meets it no longer listed. Each box has a sequence number in
+    // the order m_boxes lists it, and counts while it is listed.
     struct BoxEntry {
         CRect box;
         int seq;
+    };
+    struct BoxCells {
+        std::vector<int> starts;
+        std::vector<int> counts;
+        std::vector<BoxEntry> entries;
     };
     struct BoxClass {
         CRect corners { 0, 0, 0, 0 };
@@ -130,21 +138,21 @@ private:
         long long rows { 1 };
         long long minWidth { 0 }, maxWidth { 0 }, minHeight { 0 }, maxHeight { 0 };
         // By rows of cells, and again by columns for tall searches.
-        std::vector<int> starts;
-        std::vector<BoxEntry> entries;
-        std::vector<int> columnStarts;
-        std::vector<BoxEntry> columnEntries;
+        BoxCells byRows;
+        BoxCells byColumns;
     };
+    // The cell of a box's corner in the class, by rows and by columns.
+    static std::pair<size_t, size_t> CellsOf(const BoxClass& c, const CRect& box);
     // Calls found with the number and box of every box still listed whose
     // top left corner may lie in the range the class gives (range answers
     // false for none), and of every box not filed ahead, each once per
     // call; stops when it answers false.
     template <typename Range, typename Found>
-    bool VisitBoxesBy(Range&& range, Found&& found) const;
+    bool VisitBoxesBy(Range&& range, Found&& found);
     // The same for every box still listed that meets the area (edges
     // included).
     template <typename Found>
-    void VisitBoxesNear(const CRect& area, Found&& found) const;
+    void VisitBoxesNear(const CRect& area, Found&& found);
     // Drops the boxes found inside later ones from the list.
     void CompactBoxes();
 
@@ -160,6 +168,8 @@ private:
     std::vector<CRect> m_seqBoxes;
     std::vector<char> m_seqAlive;
     std::vector<BoxClass> m_boxClasses;
+    // The class each box is filed in; -1 for none.
+    std::vector<int> m_seqClass;
     // Boxes filed ahead are numbered in the plan's order; the next to come.
     size_t m_plannedNext { 0 };
     size_t m_plannedCount { 0 };
