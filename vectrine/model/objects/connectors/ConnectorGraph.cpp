@@ -256,13 +256,14 @@ void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
         c.minHeight = std::min(c.minHeight, h);
         c.maxHeight = std::max(c.maxHeight, h);
     }
-    // About one cell for each box: a search meets few boxes it does not want
-    // wherever the boxes crowd.
+    // About one cell for every few boxes: a search meets few boxes it does
+    // not want wherever the boxes crowd, and few cells where boxes inside
+    // others left them.
     for (size_t k = oldClasses; k < m_boxClasses.size(); ++k) {
         BoxClass& c = m_boxClasses[k];
         const long long n = counts[k - oldClasses];
         const long long w = DoRect::Width(c.corners) + 1, h = DoRect::Height(c.corners) + 1;
-        c.cell = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(static_cast<double>(w) * h / n))));
+        c.cell = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(4.0 * w * h / n))));
         for (;;) {
             c.columns = (w - 1) / c.cell + 1;
             c.rows = (h - 1) / c.cell + 1;
@@ -271,8 +272,7 @@ void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
             c.cell *= 2;
         }
         for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
-            cells->starts.assign(static_cast<size_t>(c.columns * c.rows + 1), 0);
-            cells->counts.assign(static_cast<size_t>(c.columns * c.rows), 0);
+            cells->cells.assign(static_cast<size_t>(c.columns * c.rows + 1), BoxCell { 0, 0 });
             cells->entries.resize(static_cast<size_t>(n));
         }
     }
@@ -281,12 +281,13 @@ void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
         if (m_seqClass[seq] >= 0) {
             BoxClass& c = m_boxClasses[static_cast<size_t>(m_seqClass[seq])];
             const std::pair<size_t, size_t> cells = CellsOf(c, m_seqBoxes[seq]);
-            ++c.byRows.starts[cells.first + 1];
-            ++c.byColumns.starts[cells.second + 1];
+            ++c.byRows.cells[cells.first + 1].start;
+            ++c.byColumns.cells[cells.second + 1].start;
         }
     for (size_t k = oldClasses; k < m_boxClasses.size(); ++k)
         for (BoxCells* cells : { &m_boxClasses[k].byRows, &m_boxClasses[k].byColumns })
-            std::partial_sum(cells->starts.begin(), cells->starts.end(), cells->starts.begin());
+            for (size_t i = 1; i < cells->cells.size(); ++i)
+                cells->cells[i].start += cells->cells[i - 1].start;
     m_plannedNext = first;
     m_plannedCount = m_seqBoxes.size();
 }
@@ -332,8 +333,9 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
         const long long from = byColumns ? cy0 : cx0, to = byColumns ? cy1 : cx1;
         for (long long line = byColumns ? cx0 : cy0; line <= (byColumns ? cx1 : cy1); ++line)
             for (long long at = line * lines + from; at <= line * lines + to; ++at) {
-                BoxEntry* const entries = cells.entries.data() + cells.starts[static_cast<size_t>(at)];
-                int& count = cells.counts[static_cast<size_t>(at)];
+                BoxCell& cell = cells.cells[static_cast<size_t>(at)];
+                BoxEntry* const entries = cells.entries.data() + cell.start;
+                int& count = cell.count;
                 for (int e = 0; e < count;) {
                     const BoxEntry& entry = entries[e];
                     // A box no longer listed leaves its cell.
@@ -527,7 +529,7 @@ void CConnectorGraph::AddBox(const CRect& rect)
         BoxClass& c = m_boxClasses[static_cast<size_t>(filed)];
         const std::pair<size_t, size_t> cells = CellsOf(c, box);
         for (const auto& [pCells, at] : { std::make_pair(&c.byRows, cells.first), std::make_pair(&c.byColumns, cells.second) })
-            pCells->entries[static_cast<size_t>(pCells->starts[at] + pCells->counts[at]++)] = { box, seq };
+            pCells->entries[static_cast<size_t>(pCells->cells[at].start + pCells->cells[at].count++)] = { box, seq };
     }
     m_seqAlive[static_cast<size_t>(seq)] = 1;
     m_boxSeqs.push_back(seq);

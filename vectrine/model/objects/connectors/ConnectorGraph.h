@@ -126,9 +126,12 @@ private:
         CRect box;
         int seq;
     };
+    struct BoxCell {
+        int start;
+        int count;
+    };
     struct BoxCells {
-        std::vector<int> starts;
-        std::vector<int> counts;
+        std::vector<BoxCell> cells;
         std::vector<BoxEntry> entries;
     };
     struct BoxClass {
