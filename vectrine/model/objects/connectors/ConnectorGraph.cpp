@@ -127,6 +127,8 @@ struct CConnectorGraph::RouteInputs {
     std::vector<Item> items;
     CRect spread { 0, 0, 0, 0 };
     int settings[3] {};
+    // What the items laid, kept to be moved along with them.
+    Laid laid;
 
     bool operator==(const RouteInputs& other) const
     {
@@ -137,6 +139,40 @@ struct CConnectorGraph::RouteInputs {
                std::equal(std::begin(settings), std::end(settings), std::begin(other.settings));
     }
 };
+
+namespace {
+
+// Far enough from the ends of the coordinate range that a box grown by the
+// standoff and a grid step does not reach them.
+bool WellInRange(const CRect& box)
+{
+    constexpr int kFar = INT_MAX / 4;
+    return box.left > -kFar && box.top > -kFar && box.right < kFar && box.bottom < kFar;
+}
+
+} // namespace
+
+bool CConnectorGraph::MovedAlike(const RouteInputs& before, const RouteInputs& now, CSize& offset)
+{
+    if (before.items.size() != now.items.size() || before.items.empty() || before.laid.boxes.empty() ||
+        !std::equal(std::begin(before.settings), std::end(before.settings), std::begin(now.settings)) ||
+        std::max(before.settings[0], 0) > INT_MAX / 8)
+        return false;
+    const long long dx = static_cast<long long>(now.items[0].box.left) - before.items[0].box.left;
+    const long long dy = static_cast<long long>(now.items[0].box.top) - before.items[0].box.top;
+    if (std::llabs(dx) > INT_MAX / 8 || std::llabs(dy) > INT_MAX / 8)
+        return false;
+    offset = CSize(static_cast<int>(dx), static_cast<int>(dy));
+    for (size_t i = 0; i < now.items.size(); ++i) {
+        const Item& a = before.items[i];
+        const Item& b = now.items[i];
+        if (a.stub != b.stub || !WellInRange(a.box) || !WellInRange(b.box) || b.box.left - a.box.left != offset.cx ||
+            b.box.right - a.box.right != offset.cx || b.box.top - a.box.top != offset.cy ||
+            b.box.bottom - a.box.bottom != offset.cy)
+            return false;
+    }
+    return true;
+}
 
 bool CConnectorGraphNode::WasPassedBy(const CPoint& point) const
 {
@@ -223,12 +259,29 @@ int SizeClass(long long size)
 void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
 {
     const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
+    std::vector<CRect> boxes;
+    boxes.reserve(rects.size());
+    for (const CRect& rect : rects)
+        boxes.push_back(DoRect::Inflated(rect, standoff, standoff));
+    PlanGrownBoxes(boxes);
+}
+
+void CConnectorGraph::FileBoxes(const std::vector<CRect>& boxes)
+{
+    const size_t first = m_seqBoxes.size();
+    PlanGrownBoxes(boxes);
+    for (size_t seq = first; seq < m_seqBoxes.size(); ++seq)
+        Register(static_cast<int>(seq));
+    m_plannedNext = m_plannedCount;
+}
+
+void CConnectorGraph::PlanGrownBoxes(const std::vector<CRect>& boxes)
+{
     const size_t first = m_seqBoxes.size();
     std::unordered_map<int, int> classes;
     std::vector<long long> counts;
     const size_t oldClasses = m_boxClasses.size();
-    for (const CRect& rect : rects) {
-        const CRect box = DoRect::Inflated(rect, standoff, standoff);
+    for (const CRect& box : boxes) {
         m_seqBoxes.push_back(box);
         m_seqAlive.push_back(0);
         m_seqClass.push_back(-1);
@@ -522,6 +575,12 @@ void CConnectorGraph::AddBox(const CRect& rect)
         m_seqAlive.push_back(0);
         m_seqClass.push_back(-1);
     }
+    Register(seq);
+}
+
+void CConnectorGraph::Register(int seq)
+{
+    const CRect& box = m_seqBoxes[static_cast<size_t>(seq)];
     const int filed = m_seqClass[static_cast<size_t>(seq)];
     if (filed < 0) {
         m_looseBoxes.push_back(seq);
@@ -837,7 +896,8 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
 
 } // namespace
 
-void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items)
+void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items, const Laid* pMoved, CSize offset,
+                          Laid* pKeep)
 {
     Q2DArrayPoint stubs;
     CRect obstacleBox(0, 0, 0, 0), stubBox(0, 0, 0, 0);
@@ -847,21 +907,47 @@ void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items)
         else if (!rect.IsRectEmpty())
             box.UnionRect(box, rect);
     };
-    std::vector<CRect> planned;
-    for (const Item& item : items)
-        if (!item.stub)
-            planned.push_back(item.box);
-    PlanBoxes(planned);
-    for (const Item& item : items) {
-        if (item.stub) {
-            const CPoint stub = item.box.TopLeft();
-            AddPoint(stub.x, stub.y);
-            stubs.Add(stub);
-            unite(stubBox, CRect(stub, CSize(1, 1)));
-        } else {
-            AddBox(item.box);
-            unite(obstacleBox, item.box);
+    if (pMoved != nullptr) {
+        for (const Item& item : items)
+            if (item.stub) {
+                stubs.Add(item.box.TopLeft());
+                unite(stubBox, CRect(item.box.TopLeft(), CSize(1, 1)));
+            } else {
+                unite(obstacleBox, item.box);
+            }
+        m_xs.SetSize(static_cast<INT_PTR>(pMoved->xs.size()));
+        for (size_t i = 0; i < pMoved->xs.size(); ++i)
+            m_xs[static_cast<INT_PTR>(i)] = pMoved->xs[i] + offset.cx;
+        m_ys.SetSize(static_cast<INT_PTR>(pMoved->ys.size()));
+        for (size_t i = 0; i < pMoved->ys.size(); ++i)
+            m_ys[static_cast<INT_PTR>(i)] = pMoved->ys[i] + offset.cy;
+        std::vector<CRect> boxes(pMoved->boxes);
+        for (CRect& box : boxes)
+            box.OffsetRect(offset);
+        FileBoxes(boxes);
+    } else {
+        std::vector<CRect> planned;
+        for (const Item& item : items)
+            if (!item.stub)
+                planned.push_back(item.box);
+        PlanBoxes(planned);
+        for (const Item& item : items) {
+            if (item.stub) {
+                const CPoint stub = item.box.TopLeft();
+                AddPoint(stub.x, stub.y);
+                stubs.Add(stub);
+                unite(stubBox, CRect(stub, CSize(1, 1)));
+            } else {
+                AddBox(item.box);
+                unite(obstacleBox, item.box);
+            }
         }
+    }
+    if (pKeep != nullptr) {
+        CompactBoxes();
+        pKeep->xs.assign(m_xs.GetData(), m_xs.GetData() + m_xs.GetSize());
+        pKeep->ys.assign(m_ys.GetData(), m_ys.GetData() + m_ys.GetSize());
+        pKeep->boxes.assign(m_boxes.GetData(), m_boxes.GetData() + m_boxes.GetSize());
     }
     if (m_xs.IsEmpty() || m_ys.IsEmpty())
         return;
@@ -1408,12 +1494,19 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         // Routed from the same as last time: the routes stand.
         const auto found = before.find(inputs.connectors.front());
         if (!all && found != before.end() && m_routed[found->second] == inputs) {
+            inputs.laid = std::move(m_routed[found->second].laid);
             now.push_back(std::move(inputs));
             continue;
         }
         open();
         ClearGrid();
-        Lay(pSpread, inputs.items);
+        // Items that all moved by one offset from those last laid lay what
+        // they laid, moved.
+        CSize offset(0, 0);
+        const Laid* pMoved = nullptr;
+        if (!all && found != before.end() && MovedAlike(m_routed[found->second], inputs, offset))
+            pMoved = &m_routed[found->second].laid;
+        Lay(pSpread, inputs.items, pMoved, offset, &inputs.laid);
         for (size_t i = 0; i < group.size(); ++i) {
             reroute.VisitObject(group[i]->pConnector);
             inputs.routes[i] = group[i]->pConnector->HasRoute() ? group[i]->pConnector->GetBoundsRect(2)

@@ -80,6 +80,8 @@ public:
     // that can change what it adds. A box that comes otherwise is looked at
     // by every search.
     void PlanBoxes(const std::vector<CRect>& rects);
+    // The same for boxes grown by the standoff already.
+    void PlanGrownBoxes(const std::vector<CRect>& boxes);
     void AddBox(const CRect& rect);
     void Clear();
     // How far past its ends and stubs a connector routes among the objects.
@@ -105,9 +107,26 @@ private:
     struct RouteInputs;
 
     bool SpreadHasConnectors(int spreadIndex) const;
+    // Whether every item of a group lies moved by one offset from where it
+    // lay before, each far from the ends of the coordinate range.
+    static bool MovedAlike(const RouteInputs& before, const RouteInputs& now, CSize& offset);
     void ClearGrid();
     void ListConnectors(CSpread* pSpread, std::vector<Routed>& routed);
-    void Lay(CSpread* pSpread, const std::vector<Item>& items);
+    // The lines and boxes a group's obstacles and stubs lay, before the
+    // regular lines are added.
+    struct Laid {
+        std::vector<int> xs;
+        std::vector<int> ys;
+        std::vector<CRect> boxes;
+    };
+    // Lays the grid of the items. Given what items that all lay moved by
+    // offset laid, takes that moved, which is what they lay (the lines and
+    // boxes of obstacles and stubs depend only on where they lie from one
+    // another); keeps what they lay when asked.
+    void Lay(CSpread* pSpread, const std::vector<Item>& items, const Laid* pMoved = nullptr,
+             CSize offset = CSize(0, 0), Laid* pKeep = nullptr);
+    // Files boxes that hold none of one another as the list's, in order.
+    void FileBoxes(const std::vector<CRect>& boxes);
     CRect SelectionBox() const;
     bool TestBoxes(const CRect& rect);
     // A node's edges are those no box stops, worked out as it is made.
@@ -144,6 +163,8 @@ private:
         BoxCells byRows;
         BoxCells byColumns;
     };
+    // Lists the box of that number, filed ahead or not.
+    void Register(int seq);
     // The cell of a box's corner in the class, by rows and by columns.
     static std::pair<size_t, size_t> CellsOf(const BoxClass& c, const CRect& box);
     // Calls found with the number and box of every box still listed whose

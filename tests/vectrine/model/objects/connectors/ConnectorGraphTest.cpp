@@ -314,6 +314,63 @@ TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
         }
 }
 
+TEST_F(ConnectorGraphTest, AGroupMovedWholeRoutesAsLaidAfresh)
+{
+    // A crowd of boxes, some inside others and some over the page's edge,
+    // joined by connectors that wind among them; everything moved by one
+    // offset reroutes from what the group laid before, moved. The grid and
+    // the routes are those laying everything out again gives.
+    std::vector<Kernel::CPtr<CPolyCurveDo>> boxes;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 12; ++column) {
+            const int x = -330000 + column * 33000 + (row % 3) * 1700, y = -200000 + row * 30000;
+            boxes.push_back(AddBox(CRect(x, y, x + 9000 + (column % 4) * 900, y + 8000)));
+            if ((row + column) % 7 == 0)
+                boxes.push_back(AddBox(CRect(x + 1000, y + 1000, x + 4000, y + 3000)));
+        }
+    std::vector<Kernel::CPtr<CConnectorDo>> connectors;
+    for (size_t i = 0; i + 37 < boxes.size(); i += 9)
+        connectors.push_back(AddConnector(CConnectorRouter::KindGraph, boxes[i].Get(), boxes[i + 37].Get(), 0));
+    Graph().RerouteAll(0, false, true);
+
+    const CSize offsets[] = { { 750, 0 }, { -1250, 3000 }, { 10000, -20000 }, { 0, 7 }, { -750, 0 } };
+    for (const CSize& offset : offsets) {
+        SCOPED_TRACE(testing::Message() << "moved by " << offset.cx << ", " << offset.cy);
+        for (auto& box : boxes)
+            box->Transform(Move(offset.cx, offset.cy));
+        for (auto& connector : connectors)
+            connector->Transform(Move(offset.cx, offset.cy));
+        Graph().RerouteAll(0, false, false);
+        EXPECT_EQ(Graph().LastRerouted(), static_cast<int>(connectors.size()));
+        const std::vector<int> xs = Values(Graph().GetXs()), ys = Values(Graph().GetYs());
+        const std::vector<CRect> laid(Graph().GetBoxes().GetData(),
+                                      Graph().GetBoxes().GetData() + Graph().GetBoxes().GetSize());
+        std::vector<std::vector<CPoint>> routes, handles;
+        for (auto& connector : connectors) {
+            routes.push_back(RoutePoints(*connector));
+            Q2DArrayPoint points;
+            connector->GetNodeHandles(points, nullptr);
+            handles.push_back(Points(points));
+        }
+        Graph().RerouteAll(0, false, true);
+        EXPECT_EQ(Values(Graph().GetXs()), xs);
+        EXPECT_EQ(Values(Graph().GetYs()), ys);
+        EXPECT_EQ(std::vector<CRect>(Graph().GetBoxes().GetData(),
+                                     Graph().GetBoxes().GetData() + Graph().GetBoxes().GetSize()),
+                  laid);
+        for (size_t i = 0; i < connectors.size(); ++i) {
+            EXPECT_EQ(RoutePoints(*connectors[i]), routes[i]) << "connector " << i;
+            Q2DArrayPoint points;
+            connectors[i]->GetNodeHandles(points, nullptr);
+            EXPECT_EQ(Points(points), handles[i]) << "connector " << i;
+        }
+        int bends = 0;
+        for (const std::vector<CPoint>& route : routes)
+            bends += static_cast<int>(route.size()) - 2;
+        EXPECT_GT(bends, static_cast<int>(connectors.size())) << "the routes wind among the boxes";
+    }
+}
+
 TEST_F(ConnectorGraphTest, NodesLoseTheEdgesThatCrossABoxAsIfEveryBoxRemovedItsOwn)
 {
     // The plain rule beside the graph's: each box in turn takes away the
