@@ -861,10 +861,15 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
     std::merge(inReach.begin(), inReach.end(), tops.begin(), tops.end(), std::back_inserter(merged), byKey);
     merged.erase(std::unique(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                  merged.end());
+    inReach = {};
     CVGatherItems visitor(reaches, stubs);
+    visitor.Items().reserve(merged.size() + 2 * stubs.size());
     for (const auto& top : merged)
         top.second->AcceptVisitorLeaf(visitor);
-    items.insert(items.end(), visitor.Items().begin(), visitor.Items().end());
+    if (items.empty())
+        items = std::move(visitor.Items());
+    else
+        items.insert(items.end(), visitor.Items().begin(), visitor.Items().end());
 }
 
 // The items of a group's grid: its connectors' stubs and the obstacles in
