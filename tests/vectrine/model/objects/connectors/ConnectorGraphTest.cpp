@@ -375,59 +375,68 @@ TEST_F(ConnectorGraphTest, NodesLoseTheEdgesThatCrossABoxAsIfEveryBoxRemovedItsO
 {
     // The plain rule beside the graph's: each box in turn takes away the
     // edges from the last line not beyond its low side to the first past its
-    // high side, along the lines that run within it.
-    unsigned seed = 777;
-    auto next = [&](int range) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
-    };
-    Graph().Clear();
-    for (int i = 0; i < 50; ++i)
-        Graph().AddPoint(next(600000) - 300000, next(600000) - 300000);
-    for (int i = 0; i < 3; ++i)
-        Graph().AddPoint(-300000 + 10000 * i, 290000 + 5000 * i);
-    for (int i = 0; i < 120; ++i) {
-        const int size = i % 40 == 0 ? 250000 : 2000 + next(40000);
-        const int x = next(700000) - 350000, y = next(700000) - 350000;
-        Graph().AddBox(CRect(x, y, x + size + next(20000), y + size));
-    }
-    const std::vector<int> xs = Values(Graph().GetXs()), ys = Values(Graph().GetYs());
-    const int columns = static_cast<int>(xs.size()), rows = static_cast<int>(ys.size());
-    std::vector<int> expected(static_cast<size_t>(columns * rows), CConnectorGraphNode::AllDirs);
-    auto lastNotAbove = [](const std::vector<int>& list, int value) {
-        return static_cast<int>(std::upper_bound(list.begin(), list.end(), value) - list.begin()) - 1;
-    };
-    auto range = [&](const std::vector<int>& list, int low, int high, int& first, int& end) {
-        const int last = static_cast<int>(list.size()) - 1;
-        first = std::max(lastNotAbove(list, low), 0);
-        end = list[static_cast<size_t>(last)] <= low ? first : std::min(lastNotAbove(list, high) + 1, last);
-    };
-    const CArray<CRect>& boxes = Graph().GetBoxes();
-    for (INT_PTR b = 0; b < boxes.GetSize(); ++b) {
-        const CRect box = boxes[b];
-        int c0, c1, r0, r1;
-        range(xs, box.left, box.right, c0, c1);
-        range(ys, box.top, box.bottom, r0, r1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                const size_t at = static_cast<size_t>(c + r * columns);
-                if (box.left <= xs[c] && xs[c] <= box.right && r < r1) {
-                    expected[at] &= ~(1 << CConnectorGraphNode::Down);
-                    expected[at + static_cast<size_t>(columns)] &= ~(1 << CConnectorGraphNode::Up);
+    // high side, along the lines that run within it. The boxes added as they
+    // come, or filed ahead as a grid is laid.
+    for (const bool planned : { false, true }) {
+        SCOPED_TRACE(planned ? "filed ahead" : "added as they come");
+        unsigned seed = 777;
+        auto next = [&](int range) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+        };
+        Graph().Clear();
+        for (int i = 0; i < 50; ++i)
+            Graph().AddPoint(next(600000) - 300000, next(600000) - 300000);
+        for (int i = 0; i < 3; ++i)
+            Graph().AddPoint(-300000 + 10000 * i, 290000 + 5000 * i);
+        std::vector<CRect> rects;
+        for (int i = 0; i < 120; ++i) {
+            const int size = i % 40 == 0 ? 250000 : 2000 + next(40000);
+            const int x = next(700000) - 350000, y = next(700000) - 350000;
+            rects.emplace_back(x, y, x + size + next(20000), y + size);
+        }
+        if (planned)
+            Graph().PlanBoxes(rects);
+        for (const CRect& rect : rects)
+            Graph().AddBox(rect);
+        const std::vector<int> xs = Values(Graph().GetXs()), ys = Values(Graph().GetYs());
+        const int columns = static_cast<int>(xs.size()), rows = static_cast<int>(ys.size());
+        std::vector<int> expected(static_cast<size_t>(columns * rows), CConnectorGraphNode::AllDirs);
+        auto lastNotAbove = [](const std::vector<int>& list, int value) {
+            return static_cast<int>(std::upper_bound(list.begin(), list.end(), value) - list.begin()) - 1;
+        };
+        auto range = [&](const std::vector<int>& list, int low, int high, int& first, int& end) {
+            const int last = static_cast<int>(list.size()) - 1;
+            first = std::max(lastNotAbove(list, low), 0);
+            end = list[static_cast<size_t>(last)] <= low ? first : std::min(lastNotAbove(list, high) + 1, last);
+        };
+        const CArray<CRect>& boxes = Graph().GetBoxes();
+        for (INT_PTR b = 0; b < boxes.GetSize(); ++b) {
+            const CRect box = boxes[b];
+            int c0, c1, r0, r1;
+            range(xs, box.left, box.right, c0, c1);
+            range(ys, box.top, box.bottom, r0, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    const size_t at = static_cast<size_t>(c + r * columns);
+                    if (box.left <= xs[c] && xs[c] <= box.right && r < r1) {
+                        expected[at] &= ~(1 << CConnectorGraphNode::Down);
+                        expected[at + static_cast<size_t>(columns)] &= ~(1 << CConnectorGraphNode::Up);
+                    }
+                    if (box.top <= ys[r] && ys[r] <= box.bottom && c < c1) {
+                        expected[at] &= ~(1 << CConnectorGraphNode::Right);
+                        expected[at + 1] &= ~(1 << CConnectorGraphNode::Left);
+                    }
                 }
-                if (box.top <= ys[r] && ys[r] <= box.bottom && c < c1) {
-                    expected[at] &= ~(1 << CConnectorGraphNode::Right);
-                    expected[at + 1] &= ~(1 << CConnectorGraphNode::Left);
-                }
-            }
+        }
+        int blocked = 0;
+        for (int index = 0; index < columns * rows; ++index) {
+            blocked += expected[static_cast<size_t>(index)] != CConnectorGraphNode::AllDirs;
+            ASSERT_EQ(Graph().NodeAt(index)->m_allowedDirs, expected[static_cast<size_t>(index)])
+                << "column " << index % columns << ", row " << index / columns;
+        }
+        EXPECT_GT(blocked, columns * rows / 10) << "the boxes stop a good part of the grid";
     }
-    int blocked = 0;
-    for (int index = 0; index < columns * rows; ++index) {
-        blocked += expected[static_cast<size_t>(index)] != CConnectorGraphNode::AllDirs;
-        ASSERT_EQ(Graph().NodeAt(index)->m_allowedDirs, expected[static_cast<size_t>(index)])
-            << "column " << index % columns << ", row " << index / columns;
-    }
-    EXPECT_GT(blocked, columns * rows / 10) << "the boxes stop a good part of the grid";
 }
 
 TEST_F(ConnectorGraphTest, AutomaticRoutesLeaveSquareToTheSideAndBendOnlyToTurn)
