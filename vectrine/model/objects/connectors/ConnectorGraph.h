@@ -80,8 +80,6 @@ public:
     // that can change what it adds. A box that comes otherwise is looked at
     // by every search.
     void PlanBoxes(const std::vector<CRect>& rects);
-    // The same for boxes grown by the standoff already.
-    void PlanGrownBoxes(const std::vector<CRect>& boxes);
     void AddBox(const CRect& rect);
     void Clear();
     // How far past its ends and stubs a connector routes among the objects.
@@ -127,6 +125,8 @@ private:
              CSize offset = CSize(0, 0), Laid* pKeep = nullptr);
     // Files boxes that hold none of one another as the list's, in order.
     void FileBoxes(const std::vector<CRect>& boxes);
+    // PlanBoxes for boxes grown by the standoff already.
+    void PlanGrownBoxes(const std::vector<CRect>& boxes);
     CRect SelectionBox() const;
     bool TestBoxes(const CRect& rect);
     // A node's edges are those no box stops, worked out as it is made.
@@ -197,6 +197,7 @@ private:
     // Boxes filed ahead are numbered in the plan's order; the next to come.
     size_t m_plannedNext { 0 };
     size_t m_plannedCount { 0 };
+    // Boxes added without being filed ahead: every search looks at them.
     std::vector<int> m_looseBoxes;
     std::vector<int> m_gapSeqs;
     size_t m_deadBoxes { 0 };
