@@ -587,8 +587,11 @@ void CConnectorGraph::Register(int seq)
     } else {
         BoxClass& c = m_boxClasses[static_cast<size_t>(filed)];
         const std::pair<size_t, size_t> cells = CellsOf(c, box);
-        for (const auto& [pCells, at] : { std::make_pair(&c.byRows, cells.first), std::make_pair(&c.byColumns, cells.second) })
-            pCells->entries[static_cast<size_t>(pCells->cells[at].start + pCells->cells[at].count++)] = { box, seq };
+        for (const auto& [pCells, at] :
+             { std::make_pair(&c.byRows, cells.first), std::make_pair(&c.byColumns, cells.second) }) {
+            BoxCell& cell = pCells->cells[at];
+            pCells->entries[static_cast<size_t>(cell.start + cell.count++)] = { box, seq };
+        }
     }
     m_seqAlive[static_cast<size_t>(seq)] = 1;
     m_boxSeqs.push_back(seq);
