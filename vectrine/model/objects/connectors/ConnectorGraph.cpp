@@ -17,6 +17,7 @@
 #include <Q2DOutline.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -29,10 +30,6 @@ constexpr int kRegularTolerance = 10000;
 constexpr int kMidTolerance = 200;
 constexpr int kSelectionGrowth = 3001;
 constexpr int kDebugTick = 500;
-// The cells the boxes are filed by, and the most cells one box is filed in
-// (a wider one is looked at by every search).
-constexpr int kBoxCell = 2 * CConnectorGraph::kStep;
-constexpr long long kMostBoxCells = 64;
 
 bool IsAutomaticConnector(const CBaseDo* pObject)
 {
@@ -130,6 +127,8 @@ struct CConnectorGraph::RouteInputs {
     std::vector<Item> items;
     CRect spread { 0, 0, 0, 0 };
     int settings[3] {};
+    // What the items laid, kept to be moved along with them.
+    Laid laid;
 
     bool operator==(const RouteInputs& other) const
     {
@@ -140,6 +139,40 @@ struct CConnectorGraph::RouteInputs {
                std::equal(std::begin(settings), std::end(settings), std::begin(other.settings));
     }
 };
+
+namespace {
+
+// Far enough from the ends of the coordinate range that a box grown by the
+// standoff and a grid step does not reach them.
+bool WellInRange(const CRect& box)
+{
+    constexpr int kFar = INT_MAX / 4;
+    return box.left > -kFar && box.top > -kFar && box.right < kFar && box.bottom < kFar;
+}
+
+} // namespace
+
+bool CConnectorGraph::MovedAlike(const RouteInputs& before, const RouteInputs& now, CSize& offset)
+{
+    if (before.items.size() != now.items.size() || before.items.empty() || before.laid.boxes.empty() ||
+        !std::equal(std::begin(before.settings), std::end(before.settings), std::begin(now.settings)) ||
+        std::max(before.settings[0], 0) > INT_MAX / 8)
+        return false;
+    const long long dx = static_cast<long long>(now.items[0].box.left) - before.items[0].box.left;
+    const long long dy = static_cast<long long>(now.items[0].box.top) - before.items[0].box.top;
+    if (std::llabs(dx) > INT_MAX / 8 || std::llabs(dy) > INT_MAX / 8)
+        return false;
+    offset = CSize(static_cast<int>(dx), static_cast<int>(dy));
+    for (size_t i = 0; i < now.items.size(); ++i) {
+        const Item& a = before.items[i];
+        const Item& b = now.items[i];
+        if (a.stub != b.stub || !WellInRange(a.box) || !WellInRange(b.box) || b.box.left - a.box.left != offset.cx ||
+            b.box.right - a.box.right != offset.cx || b.box.top - a.box.top != offset.cy ||
+            b.box.bottom - a.box.bottom != offset.cy)
+            return false;
+    }
+    return true;
+}
 
 bool CConnectorGraphNode::WasPassedBy(const CPoint& point) const
 {
@@ -160,8 +193,10 @@ void CConnectorGraph::ClearGrid()
     m_boxSeqs.clear();
     m_seqBoxes.clear();
     m_seqAlive.clear();
-    m_boxCells.clear();
-    m_wideBoxes.clear();
+    m_boxClasses.clear();
+    m_seqClass.clear();
+    m_plannedNext = m_plannedCount = 0;
+    m_looseBoxes.clear();
     m_deadBoxes = 0;
 }
 
@@ -208,59 +243,185 @@ long long CellKey(int cx, int cy)
                                   static_cast<unsigned>(cy));
 }
 
-int CellOf(int value)
+// The size class of a width or height: the number of bits it takes and the
+// two bits below the highest, so that sizes of one class are within a
+// quarter of the largest of one another.
+int SizeClass(long long size)
 {
-    // Rounded down, on both sides of zero.
-    const long long v = value;
-    return static_cast<int>(v >= 0 ? v / kBoxCell : -((-v + kBoxCell - 1) / kBoxCell));
+    int bits = 0;
+    for (long long rest = size; rest > 0; rest >>= 1)
+        ++bits;
+    return bits <= 2 ? bits : bits * 4 + static_cast<int>((size >> (bits - 3)) & 3);
 }
 
 } // namespace
 
-void CConnectorGraph::IndexBox(int seq, const CRect& box)
+void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
 {
-    const int x0 = CellOf(box.left), x1 = CellOf(box.right), y0 = CellOf(box.top), y1 = CellOf(box.bottom);
-    if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kMostBoxCells) {
-        m_wideBoxes.push_back(seq);
-        return;
+    const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
+    std::vector<CRect> boxes;
+    boxes.reserve(rects.size());
+    for (const CRect& rect : rects)
+        boxes.push_back(DoRect::Inflated(rect, standoff, standoff));
+    PlanGrownBoxes(boxes);
+}
+
+void CConnectorGraph::FileBoxes(const std::vector<CRect>& boxes)
+{
+    const size_t first = m_seqBoxes.size();
+    PlanGrownBoxes(boxes);
+    for (size_t seq = first; seq < m_seqBoxes.size(); ++seq)
+        Register(static_cast<int>(seq));
+    m_plannedNext = m_plannedCount;
+}
+
+void CConnectorGraph::PlanGrownBoxes(const std::vector<CRect>& boxes)
+{
+    const size_t first = m_seqBoxes.size();
+    std::unordered_map<int, int> classes;
+    std::vector<long long> counts;
+    const size_t oldClasses = m_boxClasses.size();
+    for (const CRect& box : boxes) {
+        m_seqBoxes.push_back(box);
+        m_seqAlive.push_back(0);
+        m_seqClass.push_back(-1);
+        const long long w = DoRect::Width(box), h = DoRect::Height(box);
+        if (w < 0 || h < 0)
+            continue;
+        const auto found = classes.emplace(SizeClass(w) * 1024 + SizeClass(h), static_cast<int>(m_boxClasses.size()));
+        if (found.second) {
+            m_boxClasses.emplace_back();
+            BoxClass& made = m_boxClasses.back();
+            made.corners = CRect(box.left, box.top, box.left, box.top);
+            made.minWidth = made.maxWidth = w;
+            made.minHeight = made.maxHeight = h;
+            counts.push_back(0);
+        }
+        BoxClass& c = m_boxClasses[static_cast<size_t>(found.first->second)];
+        m_seqClass.back() = found.first->second;
+        ++counts[static_cast<size_t>(found.first->second) - oldClasses];
+        c.corners.left = std::min(c.corners.left, box.left);
+        c.corners.top = std::min(c.corners.top, box.top);
+        c.corners.right = std::max(c.corners.right, box.left);
+        c.corners.bottom = std::max(c.corners.bottom, box.top);
+        c.minWidth = std::min(c.minWidth, w);
+        c.maxWidth = std::max(c.maxWidth, w);
+        c.minHeight = std::min(c.minHeight, h);
+        c.maxHeight = std::max(c.maxHeight, h);
     }
-    for (int cy = y0; cy <= y1; ++cy)
-        for (int cx = x0; cx <= x1; ++cx)
-            m_boxCells[CellKey(cx, cy)].push_back({ box, seq });
+    // About one cell for every few boxes: a search meets few boxes it does
+    // not want wherever the boxes crowd, and few cells where boxes inside
+    // others left them.
+    for (size_t k = oldClasses; k < m_boxClasses.size(); ++k) {
+        BoxClass& c = m_boxClasses[k];
+        const long long n = counts[k - oldClasses];
+        const long long w = DoRect::Width(c.corners) + 1, h = DoRect::Height(c.corners) + 1;
+        c.cell = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(4.0 * w * h / n))));
+        for (;;) {
+            c.columns = (w - 1) / c.cell + 1;
+            c.rows = (h - 1) / c.cell + 1;
+            if (c.columns * c.rows <= 4 * n + 64)
+                break;
+            c.cell *= 2;
+        }
+        for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
+            cells->cells.assign(static_cast<size_t>(c.columns * c.rows + 1), BoxCell { 0, 0 });
+            cells->entries.resize(static_cast<size_t>(n));
+        }
+    }
+    // Room in each cell for the boxes filed there.
+    for (size_t seq = first; seq < m_seqBoxes.size(); ++seq)
+        if (m_seqClass[seq] >= 0) {
+            BoxClass& c = m_boxClasses[static_cast<size_t>(m_seqClass[seq])];
+            const std::pair<size_t, size_t> cells = CellsOf(c, m_seqBoxes[seq]);
+            ++c.byRows.cells[cells.first + 1].start;
+            ++c.byColumns.cells[cells.second + 1].start;
+        }
+    for (size_t k = oldClasses; k < m_boxClasses.size(); ++k)
+        for (BoxCells* cells : { &m_boxClasses[k].byRows, &m_boxClasses[k].byColumns })
+            for (size_t i = 1; i < cells->cells.size(); ++i)
+                cells->cells[i].start += cells->cells[i - 1].start;
+    m_plannedNext = first;
+    m_plannedCount = m_seqBoxes.size();
+}
+
+std::pair<size_t, size_t> CConnectorGraph::CellsOf(const BoxClass& c, const CRect& box)
+{
+    const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
+    const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
+    return { static_cast<size_t>(cy * c.columns + cx), static_cast<size_t>(cx * c.rows + cy) };
+}
+
+template <typename Range, typename Found>
+bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
+{
+    for (size_t i = 0; i < m_looseBoxes.size();) {
+        const int seq = m_looseBoxes[i];
+        if (!m_seqAlive[static_cast<size_t>(seq)]) {
+            m_looseBoxes[i] = m_looseBoxes.back();
+            m_looseBoxes.pop_back();
+            continue;
+        }
+        ++i;
+        if (!found(seq, m_seqBoxes[static_cast<size_t>(seq)]))
+            return false;
+    }
+    for (BoxClass& c : m_boxClasses) {
+        long long x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        if (!range(c, x0, y0, x1, y1))
+            continue;
+        x0 = std::max<long long>(x0, c.corners.left);
+        y0 = std::max<long long>(y0, c.corners.top);
+        x1 = std::min<long long>(x1, c.corners.right);
+        y1 = std::min<long long>(y1, c.corners.bottom);
+        if (x0 > x1 || y0 > y1)
+            continue;
+        const long long cx0 = (x0 - c.corners.left) / c.cell, cx1 = (x1 - c.corners.left) / c.cell;
+        const long long cy0 = (y0 - c.corners.top) / c.cell, cy1 = (y1 - c.corners.top) / c.cell;
+        // A row's cells lie one after the other, and a column's in the
+        // copy by columns: a tall range is read by its columns.
+        const bool byColumns = cy1 - cy0 > cx1 - cx0;
+        BoxCells& cells = byColumns ? c.byColumns : c.byRows;
+        const long long lines = byColumns ? c.rows : c.columns;
+        const long long from = byColumns ? cy0 : cx0, to = byColumns ? cy1 : cx1;
+        for (long long line = byColumns ? cx0 : cy0; line <= (byColumns ? cx1 : cy1); ++line)
+            for (long long at = line * lines + from; at <= line * lines + to; ++at) {
+                BoxCell& cell = cells.cells[static_cast<size_t>(at)];
+                BoxEntry* const entries = cells.entries.data() + cell.start;
+                int& count = cell.count;
+                for (int e = 0; e < count;) {
+                    const BoxEntry& entry = entries[e];
+                    // A box no longer listed leaves its cell.
+                    if (!m_seqAlive[static_cast<size_t>(entry.seq)]) {
+                        entries[e] = entries[--count];
+                        continue;
+                    }
+                    ++e;
+                    if (entry.box.left < x0 || entry.box.left > x1 || entry.box.top < y0 || entry.box.top > y1)
+                        continue;
+                    if (!found(entry.seq, entry.box))
+                        return false;
+                }
+            }
+    }
+    return true;
 }
 
 template <typename Found>
-void CConnectorGraph::VisitBoxesNear(const CRect& area, Found&& found) const
+void CConnectorGraph::VisitBoxesNear(const CRect& area, Found&& found)
 {
-    // Each cell keeps its boxes beside their numbers, so that the boxes of a
-    // crowded place are read one after the other.
     auto meets = [&](const CRect& b) {
         return b.left <= area.right && area.left <= b.right && b.top <= area.bottom && area.top <= b.bottom;
     };
-    const int x0 = CellOf(area.left), x1 = CellOf(area.right), y0 = CellOf(area.top), y1 = CellOf(area.bottom);
-    if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_boxCells.size())) {
-        // An area wider than the boxes' cells: every box.
-        for (int seq : m_boxSeqs)
-            if (m_seqAlive[seq] && meets(m_seqBoxes[seq]) && !found(seq, m_seqBoxes[seq]))
-                return;
-        return;
-    }
-    for (int seq : m_wideBoxes)
-        if (m_seqAlive[seq] && meets(m_seqBoxes[seq]) && !found(seq, m_seqBoxes[seq]))
-            return;
-    for (int cy = y0; cy <= y1; ++cy)
-        for (int cx = x0; cx <= x1; ++cx) {
-            const auto cell = m_boxCells.find(CellKey(cx, cy));
-            if (cell == m_boxCells.end())
-                continue;
-            // A box filed in several cells is met in the first of them the
-            // area covers.
-            for (const BoxEntry& entry : cell->second)
-                if (meets(entry.box) && std::max(x0, CellOf(entry.box.left)) == cx &&
-                    std::max(y0, CellOf(entry.box.top)) == cy && m_seqAlive[entry.seq] &&
-                    !found(entry.seq, entry.box))
-                    return;
-        }
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            x0 = area.left - c.maxWidth;
+            y0 = area.top - c.maxHeight;
+            x1 = area.right;
+            y1 = area.bottom;
+            return true;
+        },
+        [&](int seq, const CRect& box) { return !meets(box) || found(seq, box); });
 }
 
 void CConnectorGraph::CompactBoxes()
@@ -282,49 +443,121 @@ void CConnectorGraph::AddBox(const CRect& rect)
 {
     const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
     // Kept to the coordinate range, as every box grown here.
-    CRect box = DoRect::Inflated(rect, standoff, standoff);
-    // Only boxes meeting the reach can hold this one, lie in it or be near
-    // enough for a midline: those are all that are looked at.
+    const CRect box = DoRect::Inflated(rect, standoff, standoff);
+    // The box filed ahead for it, or none when it comes out of the plan's
+    // order: then the plan is given up, so that the boxes stay numbered in
+    // the order they come.
+    int planned = -1;
+    if (m_plannedNext < m_plannedCount) {
+        if (SameRect(m_seqBoxes[m_plannedNext], box))
+            planned = static_cast<int>(m_plannedNext++);
+        else
+            m_plannedCount = m_plannedNext;
+    }
     const CRect reach = DoRect::Inflated(box, m_stepX, m_stepY);
-    std::vector<int>& nearby = m_nearSeqs;
-    nearby.clear();
+    const long long left = box.left, top = box.top, right = box.right, bottom = box.bottom;
+    // A box that holds this one has its top left corner no further than the
+    // widest of a class from its right and bottom sides.
     bool inside = false;
-    VisitBoxesNear(reach, [&](int seq, const CRect& other) {
-        if (BoxContains(other, box)) {
-            inside = true;
-            return false;
-        }
-        nearby.push_back(seq);
-        return true;
-    });
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            x0 = right - c.maxWidth;
+            y0 = bottom - c.maxHeight;
+            x1 = left;
+            y1 = top;
+            return true;
+        },
+        [&](int, const CRect& other) {
+            inside = BoxContains(other, box);
+            return !inside;
+        });
     if (inside)
         return;
     // Boxes met earlier that lie inside this one add nothing either, so the
     // result does not depend on the order the objects are met in. They leave
     // the list at once when they are many, else when it is read.
-    for (int seq : nearby)
-        if (m_seqAlive[seq] && BoxContains(box, m_seqBoxes[seq])) {
-            m_seqAlive[seq] = 0;
-            ++m_deadBoxes;
-        }
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            x0 = left;
+            y0 = top;
+            x1 = right - c.minWidth;
+            y1 = bottom - c.minHeight;
+            return true;
+        },
+        [&](int seq, const CRect& other) {
+            if (BoxContains(box, other)) {
+                m_seqAlive[static_cast<size_t>(seq)] = 0;
+                ++m_deadBoxes;
+            }
+            return true;
+        });
     if (m_deadBoxes * 2 > m_boxSeqs.size())
         CompactBoxes();
     // A gap narrower than a grid step: the boxes beside it are taken in the
-    // order they were met, as the list keeps them.
+    // order they were met, as the list keeps them. A midline goes only into
+    // a gap that holds no line yet, and lines only come, so the boxes whose
+    // gap from this one holds a line now are passed over: those looked at
+    // have an edge between this box's side and the nearest line beyond it.
+    const INT_PTR xAt = GraphLowerBound(m_xs, box.right), xBefore = GraphLowerBound(m_xs, box.left) - 1;
+    const INT_PTR yAt = GraphLowerBound(m_ys, box.bottom), yBefore = GraphLowerBound(m_ys, box.top) - 1;
+    const long long rightLine = xAt < m_xs.GetSize() ? m_xs[xAt] : LLONG_MAX;
+    const long long leftLine = xBefore >= 0 ? m_xs[xBefore] : LLONG_MIN / 4;
+    const long long belowLine = yAt < m_ys.GetSize() ? m_ys[yAt] : LLONG_MAX;
+    const long long aboveLine = yBefore >= 0 ? m_ys[yBefore] : LLONG_MIN / 4;
     std::vector<int>& gaps = m_gapSeqs;
     gaps.clear();
-    for (int seq : nearby) {
-        if (!m_seqAlive[seq])
-            continue;
-        const CRect& other = m_seqBoxes[seq];
+    const auto consider = [&](int seq, const CRect& other) {
         if (BoxesOverlap(box, other) || !BoxesOverlap(reach, other))
-            continue;
-        gaps.push_back(seq);
-    }
+            return true;
+        if ((box.right <= other.left && other.left <= rightLine) ||
+            (other.right <= box.left && other.right > leftLine) ||
+            (box.bottom <= other.top && other.top <= belowLine) ||
+            (other.bottom <= box.top && other.bottom > aboveLine))
+            gaps.push_back(seq);
+        return true;
+    };
+    // Beyond each side, the boxes whose near edge lies between the side and
+    // that line, across the reach.
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            x0 = right;
+            x1 = std::min<long long>(rightLine, reach.right);
+            y0 = reach.top - c.maxHeight;
+            y1 = reach.bottom;
+            return true;
+        },
+        consider);
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            x0 = std::max<long long>(leftLine, reach.left) - c.maxWidth;
+            x1 = left - c.minWidth;
+            y0 = reach.top - c.maxHeight;
+            y1 = reach.bottom;
+            return true;
+        },
+        consider);
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            y0 = bottom;
+            y1 = std::min<long long>(belowLine, reach.bottom);
+            x0 = reach.left - c.maxWidth;
+            x1 = reach.right;
+            return true;
+        },
+        consider);
+    VisitBoxesBy(
+        [&](const BoxClass& c, long long& x0, long long& y0, long long& x1, long long& y1) {
+            y0 = std::max<long long>(aboveLine, reach.top) - c.maxHeight;
+            y1 = top - c.minHeight;
+            x0 = reach.left - c.maxWidth;
+            x1 = reach.right;
+            return true;
+        },
+        consider);
     std::sort(gaps.begin(), gaps.end());
     gaps.erase(std::unique(gaps.begin(), gaps.end()), gaps.end());
     for (int seq : gaps) {
-        const CRect& other = m_seqBoxes[seq];
+        const CRect& other = m_seqBoxes[static_cast<size_t>(seq)];
         // A gap narrower than a grid step gets a line of its own.
         if (box.right <= other.left)
             AddMidCoord(box.right, other.left, m_xs);
@@ -335,12 +568,34 @@ void CConnectorGraph::AddBox(const CRect& rect)
         else if (box.top >= other.bottom)
             AddMidCoord(other.bottom, box.top, m_ys);
     }
-    const int seq = static_cast<int>(m_seqBoxes.size());
-    m_seqBoxes.push_back(box);
-    m_seqAlive.push_back(1);
+    int seq = planned;
+    if (seq < 0) {
+        seq = static_cast<int>(m_seqBoxes.size());
+        m_seqBoxes.push_back(box);
+        m_seqAlive.push_back(0);
+        m_seqClass.push_back(-1);
+    }
+    Register(seq);
+}
+
+void CConnectorGraph::Register(int seq)
+{
+    const CRect& box = m_seqBoxes[static_cast<size_t>(seq)];
+    const int filed = m_seqClass[static_cast<size_t>(seq)];
+    if (filed < 0) {
+        m_looseBoxes.push_back(seq);
+    } else {
+        BoxClass& c = m_boxClasses[static_cast<size_t>(filed)];
+        const std::pair<size_t, size_t> cells = CellsOf(c, box);
+        for (const auto& [pCells, at] :
+             { std::make_pair(&c.byRows, cells.first), std::make_pair(&c.byColumns, cells.second) }) {
+            BoxCell& cell = pCells->cells[at];
+            pCells->entries[static_cast<size_t>(cell.start + cell.count++)] = { box, seq };
+        }
+    }
+    m_seqAlive[static_cast<size_t>(seq)] = 1;
     m_boxSeqs.push_back(seq);
     m_boxes.Add(box);
-    IndexBox(seq, box);
 }
 
 namespace {
@@ -357,9 +612,9 @@ bool RectsMeet(const CRect& a, const CRect& b)
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-int ReachCellOf(int value)
+int ReachCellOf(int value, int cell)
 {
-    return static_cast<int>(std::floor(static_cast<double>(value) / kReachCell));
+    return static_cast<int>(std::floor(static_cast<double>(value) / cell));
 }
 
 // Rectangles filed by the cells they cover, to find those meeting a box
@@ -367,6 +622,8 @@ int ReachCellOf(int value)
 class CRectCells
 {
 public:
+    explicit CRectCells(int cell = kReachCell) : m_cell(std::max(cell, 1)) {}
+
     void Add(const CRect& rect)
     {
         const int index = static_cast<int>(m_rects.size());
@@ -375,8 +632,8 @@ public:
             m_bounds = rect;
         else
             m_bounds.UnionRect(m_bounds, rect);
-        const int x0 = ReachCellOf(rect.left), x1 = ReachCellOf(rect.right);
-        const int y0 = ReachCellOf(rect.top), y1 = ReachCellOf(rect.bottom);
+        const int x0 = ReachCellOf(rect.left, m_cell), x1 = ReachCellOf(rect.right, m_cell);
+        const int y0 = ReachCellOf(rect.top, m_cell), y1 = ReachCellOf(rect.bottom, m_cell);
         if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > kMostReachCells) {
             m_wide.push_back(index);
             return;
@@ -396,8 +653,8 @@ public:
         for (int index : m_wide)
             if (RectsMeet(m_rects[static_cast<size_t>(index)], box) && !found(index))
                 return;
-        const int x0 = ReachCellOf(box.left), x1 = ReachCellOf(box.right);
-        const int y0 = ReachCellOf(box.top), y1 = ReachCellOf(box.bottom);
+        const int x0 = ReachCellOf(box.left, m_cell), x1 = ReachCellOf(box.right, m_cell);
+        const int y0 = ReachCellOf(box.top, m_cell), y1 = ReachCellOf(box.bottom, m_cell);
         if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_cells.size())) {
             for (size_t index = 0; index < m_rects.size(); ++index)
                 if (RectsMeet(m_rects[index], box) && !found(static_cast<int>(index)))
@@ -428,6 +685,7 @@ public:
     const CRect& Bounds() const { return m_bounds; }
 
 private:
+    int m_cell;
     std::vector<CRect> m_rects;
     CRect m_bounds { 0, 0, 0, 0 };
     std::unordered_map<long long, std::vector<int>> m_cells;
@@ -606,10 +864,15 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
     std::merge(inReach.begin(), inReach.end(), tops.begin(), tops.end(), std::back_inserter(merged), byKey);
     merged.erase(std::unique(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                  merged.end());
+    inReach = {};
     CVGatherItems visitor(reaches, stubs);
+    visitor.Items().reserve(merged.size() + 2 * stubs.size());
     for (const auto& top : merged)
         top.second->AcceptVisitorLeaf(visitor);
-    items.insert(items.end(), visitor.Items().begin(), visitor.Items().end());
+    if (items.empty())
+        items = std::move(visitor.Items());
+    else
+        items.insert(items.end(), visitor.Items().begin(), visitor.Items().end());
 }
 
 // The items of a group's grid: its connectors' stubs and the obstacles in
@@ -617,7 +880,18 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
 void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Routed*>& group,
                  std::vector<CConnectorGraph::Item>& items)
 {
-    CRectCells reaches;
+    // Cells of about a quarter of a reach: where many reaches overlap, an
+    // object is told it meets one by the first reach filed in its cells.
+    std::vector<long long> extents;
+    for (const CConnectorGraph::Routed* pRouted : group)
+        extents.push_back(std::max(DoRect::Width(pRouted->reach), DoRect::Height(pRouted->reach)));
+    long long cell = kReachCell;
+    if (!extents.empty()) {
+        std::nth_element(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2),
+                         extents.end());
+        cell = std::clamp<long long>(extents[extents.size() / 2] / 4, 1 << 12, kReachCell);
+    }
+    CRectCells reaches(static_cast<int>(cell));
     std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*> stubs;
     std::vector<std::pair<uint64_t, CBaseDo*>> tops;
     for (const CConnectorGraph::Routed* pRouted : group) {
@@ -630,7 +904,8 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
 
 } // namespace
 
-void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items)
+void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items, const Laid* pMoved, CSize offset,
+                          Laid* pKeep)
 {
     Q2DArrayPoint stubs;
     CRect obstacleBox(0, 0, 0, 0), stubBox(0, 0, 0, 0);
@@ -640,16 +915,47 @@ void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items)
         else if (!rect.IsRectEmpty())
             box.UnionRect(box, rect);
     };
-    for (const Item& item : items) {
-        if (item.stub) {
-            const CPoint stub = item.box.TopLeft();
-            AddPoint(stub.x, stub.y);
-            stubs.Add(stub);
-            unite(stubBox, CRect(stub, CSize(1, 1)));
-        } else {
-            AddBox(item.box);
-            unite(obstacleBox, item.box);
+    if (pMoved != nullptr) {
+        for (const Item& item : items)
+            if (item.stub) {
+                stubs.Add(item.box.TopLeft());
+                unite(stubBox, CRect(item.box.TopLeft(), CSize(1, 1)));
+            } else {
+                unite(obstacleBox, item.box);
+            }
+        m_xs.SetSize(static_cast<INT_PTR>(pMoved->xs.size()));
+        for (size_t i = 0; i < pMoved->xs.size(); ++i)
+            m_xs[static_cast<INT_PTR>(i)] = pMoved->xs[i] + offset.cx;
+        m_ys.SetSize(static_cast<INT_PTR>(pMoved->ys.size()));
+        for (size_t i = 0; i < pMoved->ys.size(); ++i)
+            m_ys[static_cast<INT_PTR>(i)] = pMoved->ys[i] + offset.cy;
+        std::vector<CRect> boxes(pMoved->boxes);
+        for (CRect& box : boxes)
+            box.OffsetRect(offset);
+        FileBoxes(boxes);
+    } else {
+        std::vector<CRect> planned;
+        for (const Item& item : items)
+            if (!item.stub)
+                planned.push_back(item.box);
+        PlanBoxes(planned);
+        for (const Item& item : items) {
+            if (item.stub) {
+                const CPoint stub = item.box.TopLeft();
+                AddPoint(stub.x, stub.y);
+                stubs.Add(stub);
+                unite(stubBox, CRect(stub, CSize(1, 1)));
+            } else {
+                AddBox(item.box);
+                unite(obstacleBox, item.box);
+            }
         }
+    }
+    if (pKeep != nullptr) {
+        CompactBoxes();
+        pKeep->xs.assign(m_xs.GetData(), m_xs.GetData() + m_xs.GetSize());
+        pKeep->ys.assign(m_ys.GetData(), m_ys.GetData() + m_ys.GetSize());
+        pKeep->boxes.assign(m_boxes.GetData(), m_boxes.GetData() + m_boxes.GetSize());
     }
     if (m_xs.IsEmpty() || m_ys.IsEmpty())
         return;
@@ -1196,12 +1502,19 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         // Routed from the same as last time: the routes stand.
         const auto found = before.find(inputs.connectors.front());
         if (!all && found != before.end() && m_routed[found->second] == inputs) {
+            inputs.laid = std::move(m_routed[found->second].laid);
             now.push_back(std::move(inputs));
             continue;
         }
         open();
         ClearGrid();
-        Lay(pSpread, inputs.items);
+        // Items that all moved by one offset from those last laid lay what
+        // they laid, moved.
+        CSize offset(0, 0);
+        const Laid* pMoved = nullptr;
+        if (!all && found != before.end() && MovedAlike(m_routed[found->second], inputs, offset))
+            pMoved = &m_routed[found->second].laid;
+        Lay(pSpread, inputs.items, pMoved, offset, &inputs.laid);
         for (size_t i = 0; i < group.size(); ++i) {
             reroute.VisitObject(group[i]->pConnector);
             inputs.routes[i] = group[i]->pConnector->HasRoute() ? group[i]->pConnector->GetBoundsRect(2)

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CConnectorDo;
@@ -74,6 +75,11 @@ public:
     static void InsertCoord(int value, CArray<int>& list, int tolerance);
     static void AddMidCoord(int a, int b, CArray<int>& list);
     void AddPoint(int x, int y);
+    // The boxes about to be added, in the order they will come: they are
+    // filed ahead, so that each box added is compared only with the boxes
+    // that can change what it adds. A box that comes otherwise is looked at
+    // by every search.
+    void PlanBoxes(const std::vector<CRect>& rects);
     void AddBox(const CRect& rect);
     void Clear();
     // How far past its ends and stubs a connector routes among the objects.
@@ -99,9 +105,28 @@ private:
     struct RouteInputs;
 
     bool SpreadHasConnectors(int spreadIndex) const;
+    // Whether every item of a group lies moved by one offset from where it
+    // lay before, each far from the ends of the coordinate range.
+    static bool MovedAlike(const RouteInputs& before, const RouteInputs& now, CSize& offset);
     void ClearGrid();
     void ListConnectors(CSpread* pSpread, std::vector<Routed>& routed);
-    void Lay(CSpread* pSpread, const std::vector<Item>& items);
+    // The lines and boxes a group's obstacles and stubs lay, before the
+    // regular lines are added.
+    struct Laid {
+        std::vector<int> xs;
+        std::vector<int> ys;
+        std::vector<CRect> boxes;
+    };
+    // Lays the grid of the items. Given what items that all lay moved by
+    // offset laid, takes that moved, which is what they lay (the lines and
+    // boxes of obstacles and stubs depend only on where they lie from one
+    // another); keeps what they lay when asked.
+    void Lay(CSpread* pSpread, const std::vector<Item>& items, const Laid* pMoved = nullptr,
+             CSize offset = CSize(0, 0), Laid* pKeep = nullptr);
+    // Files boxes that hold none of one another as the list's, in order.
+    void FileBoxes(const std::vector<CRect>& boxes);
+    // PlanBoxes for boxes grown by the standoff already.
+    void PlanGrownBoxes(const std::vector<CRect>& boxes);
     CRect SelectionBox() const;
     bool TestBoxes(const CRect& rect);
     // A node's edges are those no box stops, worked out as it is made.
@@ -110,15 +135,48 @@ private:
     void MakeBoxNodes(const CRect& box);
 
     CVectrineDoc* m_pDoc;
-    // The boxes met so far by their cells, so that a new box is compared
-    // with its neighbours only; each box has a sequence number in the order
-    // m_boxes lists it.
-    void IndexBox(int seq, const CRect& box);
-    // Calls found with the number and box of every box still listed that
-    // meets the area (edges included), once each; stops when it answers
-    // false.
+    // Boxes of one size class (widths within a quarter of one another,
+    // heights too), by the cell of their top left corner. The cells are laid
+    // out ahead from the plan, with room for the boxes the plan files in
+    // each; a box joins its cell when it is added and leaves it when a
+    // search meets it no longer listed. Each box has a sequence number in
+    // the order m_boxes lists it, and counts while it is listed.
+    struct BoxEntry {
+        CRect box;
+        int seq;
+    };
+    struct BoxCell {
+        int start;
+        int count;
+    };
+    struct BoxCells {
+        std::vector<BoxCell> cells;
+        std::vector<BoxEntry> entries;
+    };
+    struct BoxClass {
+        CRect corners { 0, 0, 0, 0 };
+        long long cell { 1 };
+        long long columns { 1 };
+        long long rows { 1 };
+        long long minWidth { 0 }, maxWidth { 0 }, minHeight { 0 }, maxHeight { 0 };
+        // By rows of cells, and again by columns for tall searches.
+        BoxCells byRows;
+        BoxCells byColumns;
+    };
+    // Lists the box of that number, filed ahead or not.
+    void Register(int seq);
+    // The cell of a box's corner in the class, by rows and by columns.
+    static std::pair<size_t, size_t> CellsOf(const BoxClass& c, const CRect& box);
+    // Calls found with the number and box of every box still listed whose
+    // top left corner may lie in the range the class gives (range answers
+    // false for none), and of every box not filed ahead, each once per
+    // call; stops when it answers false.
+    template <typename Range, typename Found>
+    bool VisitBoxesBy(Range&& range, Found&& found);
+    // The same for every box still listed that meets the area (edges
+    // included).
     template <typename Found>
-    void VisitBoxesNear(const CRect& area, Found&& found) const;
+    void VisitBoxesNear(const CRect& area, Found&& found);
     // Drops the boxes found inside later ones from the list.
     void CompactBoxes();
 
@@ -133,13 +191,14 @@ private:
     std::vector<int> m_boxSeqs;
     std::vector<CRect> m_seqBoxes;
     std::vector<char> m_seqAlive;
-    struct BoxEntry {
-        CRect box;
-        int seq;
-    };
-    std::unordered_map<long long, std::vector<BoxEntry>> m_boxCells;
-    std::vector<int> m_wideBoxes;
-    std::vector<int> m_nearSeqs;
+    std::vector<BoxClass> m_boxClasses;
+    // The class each box is filed in; -1 for none.
+    std::vector<int> m_seqClass;
+    // Boxes filed ahead are numbered in the plan's order; the next to come.
+    size_t m_plannedNext { 0 };
+    size_t m_plannedCount { 0 };
+    // Boxes added without being filed ahead: every search looks at them.
+    std::vector<int> m_looseBoxes;
     std::vector<int> m_gapSeqs;
     size_t m_deadBoxes { 0 };
     int m_stepX { kStep };

@@ -232,116 +232,211 @@ TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
 {
     // The plain rule, every box against every box met before it, beside the
     // graph's: boxes of many sizes, inside each other, wide ones over many
-    // cells, crowded and far apart, on both sides of zero.
+    // cells, crowded and far apart, on both sides of zero; and a crowd of
+    // small boxes whose grown boxes overlap many others, with boxes of the
+    // same size at the same places. Each either added as it comes or filed
+    // ahead (as a grid is laid), in part out of the plan's order.
     const int standoff = Standoff();
-    CArray<int> xs, ys;
-    std::vector<CRect> boxes;
-    auto reference = [&](const CRect& rect) {
-        const CRect box(rect.left - standoff, rect.top - standoff, rect.right + standoff, rect.bottom + standoff);
-        auto contains = [](const CRect& o, const CRect& i) {
-            return i.left >= o.left && i.top >= o.top && i.right <= o.right && i.bottom <= o.bottom;
-        };
-        auto overlap = [](const CRect& a, const CRect& b) {
-            return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-        };
-        for (const CRect& other : boxes)
-            if (contains(other, box))
-                return;
-        boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](const CRect& o) { return contains(box, o); }),
-                    boxes.end());
-        const int step = CConnectorGraph::kStep;
-        const CRect reach(box.left - step, box.top - step, box.right + step, box.bottom + step);
-        for (const CRect& other : boxes) {
-            if (overlap(box, other) || !overlap(reach, other))
-                continue;
-            if (box.right <= other.left)
-                CConnectorGraph::AddMidCoord(box.right, other.left, xs);
-            else if (box.left >= other.right)
-                CConnectorGraph::AddMidCoord(other.right, box.left, xs);
-            if (box.bottom <= other.top)
-                CConnectorGraph::AddMidCoord(box.bottom, other.top, ys);
-            else if (box.top >= other.bottom)
-                CConnectorGraph::AddMidCoord(other.bottom, box.top, ys);
+    for (const bool crowded : { false, true })
+        for (const int plan : { 0, 1, 2 }) {
+            SCOPED_TRACE(testing::Message() << (crowded ? "crowded" : "scattered") << ", plan " << plan);
+            CArray<int> xs, ys;
+            std::vector<CRect> boxes;
+            auto reference = [&](const CRect& rect) {
+                const CRect box(rect.left - standoff, rect.top - standoff, rect.right + standoff,
+                                rect.bottom + standoff);
+                auto contains = [](const CRect& o, const CRect& i) {
+                    return i.left >= o.left && i.top >= o.top && i.right <= o.right && i.bottom <= o.bottom;
+                };
+                auto overlap = [](const CRect& a, const CRect& b) {
+                    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+                };
+                for (const CRect& other : boxes)
+                    if (contains(other, box))
+                        return;
+                boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                                           [&](const CRect& o) { return contains(box, o); }),
+                            boxes.end());
+                const int step = CConnectorGraph::kStep;
+                const CRect reach(box.left - step, box.top - step, box.right + step, box.bottom + step);
+                for (const CRect& other : boxes) {
+                    if (overlap(box, other) || !overlap(reach, other))
+                        continue;
+                    if (box.right <= other.left)
+                        CConnectorGraph::AddMidCoord(box.right, other.left, xs);
+                    else if (box.left >= other.right)
+                        CConnectorGraph::AddMidCoord(other.right, box.left, xs);
+                    if (box.bottom <= other.top)
+                        CConnectorGraph::AddMidCoord(box.bottom, other.top, ys);
+                    else if (box.top >= other.bottom)
+                        CConnectorGraph::AddMidCoord(other.bottom, box.top, ys);
+                }
+                boxes.push_back(box);
+            };
+            unsigned seed = 12345;
+            auto next = [&](int range) {
+                seed = seed * 1103515245u + 12345u;
+                return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+            };
+            std::vector<CRect> rects;
+            for (int i = 0; i < 3000; ++i) {
+                if (crowded) {
+                    const int at = i % 1500, x = (at % 40) * 1100 - 20000, y = (at / 40) * 1100 - 20000;
+                    const int w = i % 3 == 0 ? 400 : 800 + next(3) * 10, h = i % 7 == 0 ? 500 : 800;
+                    rects.emplace_back(x, y, x + w, y + h);
+                    continue;
+                }
+                const int size = i % 97 == 0  ? 400000 + next(400000)
+                                 : i % 5 == 0 ? 30000 + next(20000)
+                                              : 500 + next(6000);
+                const int x = next(1200000) - 600000, y = next(900000) - 450000;
+                rects.emplace_back(x, y, x + size + next(3000), y + size);
+            }
+            Graph().Clear();
+            if (plan != 0) {
+                std::vector<CRect> planned = rects;
+                // One box out of the plan's order: the rest come unfiled.
+                if (plan == 2)
+                    std::swap(planned[2000], planned[2001]);
+                Graph().PlanBoxes(planned);
+            }
+            for (const CRect& rect : rects) {
+                reference(rect);
+                Graph().AddBox(rect);
+            }
+            EXPECT_EQ(Values(Graph().GetXs()), Values(xs));
+            EXPECT_EQ(Values(Graph().GetYs()), Values(ys));
+            ASSERT_EQ(Graph().GetBoxes().GetSize(), static_cast<INT_PTR>(boxes.size()));
+            for (size_t i = 0; i < boxes.size(); ++i)
+                EXPECT_EQ(Graph().GetBoxes()[static_cast<INT_PTR>(i)], boxes[i]) << i;
+            if (crowded)
+                EXPECT_GT(xs.GetSize(), 20) << "the crowd lays midlines";
         }
-        boxes.push_back(box);
-    };
-    unsigned seed = 12345;
-    auto next = [&](int range) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
-    };
-    Graph().Clear();
-    for (int i = 0; i < 3000; ++i) {
-        const int size = i % 97 == 0 ? 400000 + next(400000) : i % 5 == 0 ? 30000 + next(20000) : 500 + next(6000);
-        const int x = next(1200000) - 600000, y = next(900000) - 450000;
-        const CRect rect(x, y, x + size + next(3000), y + size);
-        reference(rect);
-        Graph().AddBox(rect);
+}
+
+TEST_F(ConnectorGraphTest, AGroupMovedWholeRoutesAsLaidAfresh)
+{
+    // A crowd of boxes, some inside others and some over the page's edge,
+    // joined by connectors that wind among them; everything moved by one
+    // offset reroutes from what the group laid before, moved. The grid and
+    // the routes are those laying everything out again gives.
+    std::vector<Kernel::CPtr<CPolyCurveDo>> boxes;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 12; ++column) {
+            const int x = -330000 + column * 33000 + (row % 3) * 1700, y = -200000 + row * 30000;
+            boxes.push_back(AddBox(CRect(x, y, x + 9000 + (column % 4) * 900, y + 8000)));
+            if ((row + column) % 7 == 0)
+                boxes.push_back(AddBox(CRect(x + 1000, y + 1000, x + 4000, y + 3000)));
+        }
+    std::vector<Kernel::CPtr<CConnectorDo>> connectors;
+    for (size_t i = 0; i + 37 < boxes.size(); i += 9)
+        connectors.push_back(AddConnector(CConnectorRouter::KindGraph, boxes[i].Get(), boxes[i + 37].Get(), 0));
+    Graph().RerouteAll(0, false, true);
+
+    const CSize offsets[] = { { 750, 0 }, { -1250, 3000 }, { 10000, -20000 }, { 0, 7 }, { -750, 0 } };
+    for (const CSize& offset : offsets) {
+        SCOPED_TRACE(testing::Message() << "moved by " << offset.cx << ", " << offset.cy);
+        for (auto& box : boxes)
+            box->Transform(Move(offset.cx, offset.cy));
+        for (auto& connector : connectors)
+            connector->Transform(Move(offset.cx, offset.cy));
+        Graph().RerouteAll(0, false, false);
+        EXPECT_EQ(Graph().LastRerouted(), static_cast<int>(connectors.size()));
+        const std::vector<int> xs = Values(Graph().GetXs()), ys = Values(Graph().GetYs());
+        const std::vector<CRect> laid(Graph().GetBoxes().GetData(),
+                                      Graph().GetBoxes().GetData() + Graph().GetBoxes().GetSize());
+        std::vector<std::vector<CPoint>> routes, handles;
+        for (auto& connector : connectors) {
+            routes.push_back(RoutePoints(*connector));
+            Q2DArrayPoint points;
+            connector->GetNodeHandles(points, nullptr);
+            handles.push_back(Points(points));
+        }
+        Graph().RerouteAll(0, false, true);
+        EXPECT_EQ(Values(Graph().GetXs()), xs);
+        EXPECT_EQ(Values(Graph().GetYs()), ys);
+        EXPECT_EQ(std::vector<CRect>(Graph().GetBoxes().GetData(),
+                                     Graph().GetBoxes().GetData() + Graph().GetBoxes().GetSize()),
+                  laid);
+        for (size_t i = 0; i < connectors.size(); ++i) {
+            EXPECT_EQ(RoutePoints(*connectors[i]), routes[i]) << "connector " << i;
+            Q2DArrayPoint points;
+            connectors[i]->GetNodeHandles(points, nullptr);
+            EXPECT_EQ(Points(points), handles[i]) << "connector " << i;
+        }
+        int bends = 0;
+        for (const std::vector<CPoint>& route : routes)
+            bends += static_cast<int>(route.size()) - 2;
+        EXPECT_GT(bends, static_cast<int>(connectors.size())) << "the routes wind among the boxes";
     }
-    EXPECT_EQ(Values(Graph().GetXs()), Values(xs));
-    EXPECT_EQ(Values(Graph().GetYs()), Values(ys));
-    ASSERT_EQ(Graph().GetBoxes().GetSize(), static_cast<INT_PTR>(boxes.size()));
-    for (size_t i = 0; i < boxes.size(); ++i)
-        EXPECT_EQ(Graph().GetBoxes()[static_cast<INT_PTR>(i)], boxes[i]) << i;
 }
 
 TEST_F(ConnectorGraphTest, NodesLoseTheEdgesThatCrossABoxAsIfEveryBoxRemovedItsOwn)
 {
     // The plain rule beside the graph's: each box in turn takes away the
     // edges from the last line not beyond its low side to the first past its
-    // high side, along the lines that run within it.
-    unsigned seed = 777;
-    auto next = [&](int range) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
-    };
-    Graph().Clear();
-    for (int i = 0; i < 50; ++i)
-        Graph().AddPoint(next(600000) - 300000, next(600000) - 300000);
-    for (int i = 0; i < 3; ++i)
-        Graph().AddPoint(-300000 + 10000 * i, 290000 + 5000 * i);
-    for (int i = 0; i < 120; ++i) {
-        const int size = i % 40 == 0 ? 250000 : 2000 + next(40000);
-        const int x = next(700000) - 350000, y = next(700000) - 350000;
-        Graph().AddBox(CRect(x, y, x + size + next(20000), y + size));
-    }
-    const std::vector<int> xs = Values(Graph().GetXs()), ys = Values(Graph().GetYs());
-    const int columns = static_cast<int>(xs.size()), rows = static_cast<int>(ys.size());
-    std::vector<int> expected(static_cast<size_t>(columns * rows), CConnectorGraphNode::AllDirs);
-    auto lastNotAbove = [](const std::vector<int>& list, int value) {
-        return static_cast<int>(std::upper_bound(list.begin(), list.end(), value) - list.begin()) - 1;
-    };
-    auto range = [&](const std::vector<int>& list, int low, int high, int& first, int& end) {
-        const int last = static_cast<int>(list.size()) - 1;
-        first = std::max(lastNotAbove(list, low), 0);
-        end = list[static_cast<size_t>(last)] <= low ? first : std::min(lastNotAbove(list, high) + 1, last);
-    };
-    const CArray<CRect>& boxes = Graph().GetBoxes();
-    for (INT_PTR b = 0; b < boxes.GetSize(); ++b) {
-        const CRect box = boxes[b];
-        int c0, c1, r0, r1;
-        range(xs, box.left, box.right, c0, c1);
-        range(ys, box.top, box.bottom, r0, r1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                const size_t at = static_cast<size_t>(c + r * columns);
-                if (box.left <= xs[c] && xs[c] <= box.right && r < r1) {
-                    expected[at] &= ~(1 << CConnectorGraphNode::Down);
-                    expected[at + static_cast<size_t>(columns)] &= ~(1 << CConnectorGraphNode::Up);
+    // high side, along the lines that run within it. The boxes added as they
+    // come, or filed ahead as a grid is laid.
+    for (const bool planned : { false, true }) {
+        SCOPED_TRACE(planned ? "filed ahead" : "added as they come");
+        unsigned seed = 777;
+        auto next = [&](int range) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+        };
+        Graph().Clear();
+        for (int i = 0; i < 50; ++i)
+            Graph().AddPoint(next(600000) - 300000, next(600000) - 300000);
+        for (int i = 0; i < 3; ++i)
+            Graph().AddPoint(-300000 + 10000 * i, 290000 + 5000 * i);
+        std::vector<CRect> rects;
+        for (int i = 0; i < 120; ++i) {
+            const int size = i % 40 == 0 ? 250000 : 2000 + next(40000);
+            const int x = next(700000) - 350000, y = next(700000) - 350000;
+            rects.emplace_back(x, y, x + size + next(20000), y + size);
+        }
+        if (planned)
+            Graph().PlanBoxes(rects);
+        for (const CRect& rect : rects)
+            Graph().AddBox(rect);
+        const std::vector<int> xs = Values(Graph().GetXs()), ys = Values(Graph().GetYs());
+        const int columns = static_cast<int>(xs.size()), rows = static_cast<int>(ys.size());
+        std::vector<int> expected(static_cast<size_t>(columns * rows), CConnectorGraphNode::AllDirs);
+        auto lastNotAbove = [](const std::vector<int>& list, int value) {
+            return static_cast<int>(std::upper_bound(list.begin(), list.end(), value) - list.begin()) - 1;
+        };
+        auto range = [&](const std::vector<int>& list, int low, int high, int& first, int& end) {
+            const int last = static_cast<int>(list.size()) - 1;
+            first = std::max(lastNotAbove(list, low), 0);
+            end = list[static_cast<size_t>(last)] <= low ? first : std::min(lastNotAbove(list, high) + 1, last);
+        };
+        const CArray<CRect>& boxes = Graph().GetBoxes();
+        for (INT_PTR b = 0; b < boxes.GetSize(); ++b) {
+            const CRect box = boxes[b];
+            int c0, c1, r0, r1;
+            range(xs, box.left, box.right, c0, c1);
+            range(ys, box.top, box.bottom, r0, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    const size_t at = static_cast<size_t>(c + r * columns);
+                    if (box.left <= xs[c] && xs[c] <= box.right && r < r1) {
+                        expected[at] &= ~(1 << CConnectorGraphNode::Down);
+                        expected[at + static_cast<size_t>(columns)] &= ~(1 << CConnectorGraphNode::Up);
+                    }
+                    if (box.top <= ys[r] && ys[r] <= box.bottom && c < c1) {
+                        expected[at] &= ~(1 << CConnectorGraphNode::Right);
+                        expected[at + 1] &= ~(1 << CConnectorGraphNode::Left);
+                    }
                 }
-                if (box.top <= ys[r] && ys[r] <= box.bottom && c < c1) {
-                    expected[at] &= ~(1 << CConnectorGraphNode::Right);
-                    expected[at + 1] &= ~(1 << CConnectorGraphNode::Left);
-                }
-            }
+        }
+        int blocked = 0;
+        for (int index = 0; index < columns * rows; ++index) {
+            blocked += expected[static_cast<size_t>(index)] != CConnectorGraphNode::AllDirs;
+            ASSERT_EQ(Graph().NodeAt(index)->m_allowedDirs, expected[static_cast<size_t>(index)])
+                << "column " << index % columns << ", row " << index / columns;
+        }
+        EXPECT_GT(blocked, columns * rows / 10) << "the boxes stop a good part of the grid";
     }
-    int blocked = 0;
-    for (int index = 0; index < columns * rows; ++index) {
-        blocked += expected[static_cast<size_t>(index)] != CConnectorGraphNode::AllDirs;
-        ASSERT_EQ(Graph().NodeAt(index)->m_allowedDirs, expected[static_cast<size_t>(index)])
-            << "column " << index % columns << ", row " << index / columns;
-    }
-    EXPECT_GT(blocked, columns * rows / 10) << "the boxes stop a good part of the grid";
 }
 
 TEST_F(ConnectorGraphTest, AutomaticRoutesLeaveSquareToTheSideAndBendOnlyToTurn)
