@@ -229,6 +229,12 @@ TEST_F(SpatialIndexTest, EveryKindOfEditKeepsTheIndexCurrent)
               Do(new CCmdDelete);
           } },
         { "the delete undone", [&] { ASSERT_TRUE(doc->GetCmdStack().Undo()); } },
+        { "deleted, moved while out of the layer, the delete undone", [&] {
+              Select({ pBack, pFront });
+              Do(new CCmdDelete);
+              pBack->Transform(Q2DLtGeneral(Q2DLtTranslate(300000, 0)));
+              ASSERT_TRUE(doc->GetCmdStack().Undo());
+          } },
         { "a child of a group moved", [&] { inner->Transform(Q2DLtGeneral(Q2DLtTranslate(-420000, -480000))); } },
         { "the child's fill taken away",
           [&] { inner->SetFill(QuarnGDI::CFillNone(), false, true); } },

@@ -96,38 +96,32 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
     if (!HasFlag(printing ? FlagPrintable : FlagVisible))
         return;
     // Where the clip maps back to a rectangle, only the objects near it are
-    // visited: the others would find themselves out of sight.
+    // visited: the others would find themselves out of sight. A rectangle
+    // round everything visits the whole list without listing it.
     CRect visible;
     std::vector<int> positions;
-    const bool culled = GetVisibleArea(stack, visible);
+    const bool culled = GetVisibleArea(stack, visible) && !m_index.FindsAll(m_objects, visible);
     if (culled)
         FindObjectsNear(visible, positions);
+    const size_t count = culled ? positions.size() : m_objects.size();
     if (stack.IsConcurrent()) {
         // A tile drawn beside others: nobody edits the document meanwhile, and
         // holding each object would only make the threads fight over the counts.
-        if (culled) {
-            for (const int position : positions)
-                if (const CBaseDoPtr& object = m_objects[static_cast<size_t>(position)])
-                    object->RenderEffects(&stack);
-        } else {
-            for (const CBaseDoPtr& object : m_objects)
-                if (object)
-                    object->RenderEffects(&stack);
-        }
+        for (size_t i = 0; i < count; ++i)
+            if (const CBaseDoPtr& object = m_objects[culled ? static_cast<size_t>(positions[i]) : i])
+                object->RenderEffects(&stack);
         return;
     }
-    // Hold the objects while they draw: drawing may change the list.
-    CBaseDoVector objects;
-    if (culled) {
-        objects.reserve(positions.size());
-        for (const int position : positions)
-            objects.push_back(m_objects[static_cast<size_t>(position)]);
-    } else {
-        objects = m_objects;
-    }
-    for (const CBaseDoPtr& object : objects)
-        if (object)
+    // Each object is held while it draws, and the pass ends if drawing
+    // changes the list: the places it visits would no longer be the list's.
+    const uint64_t changes = m_index.GetListChanges();
+    for (size_t i = 0; i < count && m_index.GetListChanges() == changes; ++i) {
+        const size_t at = culled ? static_cast<size_t>(positions[i]) : i;
+        if (at >= m_objects.size())
+            break;
+        if (const CBaseDoPtr object = m_objects[at])
             object->RenderEffects(&stack);
+    }
 }
 
 void CLayer::CopyValues(const CLayer& other)
@@ -259,6 +253,7 @@ void CLayer::RemoveAtIndexes(const std::vector<int>& indexes)
         return;
     // The kept objects close up in place; the taken ones hear of it after,
     // when the list is whole again.
+    m_index.NoteRemovingPlaces(m_objects, indexes);
     CBaseDoVector taken;
     taken.reserve(indexes.size());
     size_t next = 0;
@@ -274,8 +269,6 @@ void CLayer::RemoveAtIndexes(const std::vector<int>& indexes)
         }
     }
     m_objects.resize(kept);
-    if (!taken.empty())
-        m_index.NoteReset();
     for (const CBaseDoPtr& object : taken)
         if (object && object->GetParent() == this)
             object->SetParent(nullptr, false);
@@ -311,7 +304,7 @@ void CLayer::InsertObjects(std::vector<std::pair<int, CBaseDoPtr>>&& placed)
     while (from < m_objects.size())
         merged.push_back(std::move(m_objects[from++]));
     m_objects.swap(merged);
-    m_index.NoteReset();
+    m_index.NoteRestored(m_objects);
     for (CBaseDo* pObject : added)
         pObject->SetParent(this, false);
 }

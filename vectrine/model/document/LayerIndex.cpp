@@ -79,6 +79,17 @@ struct CLayerIndex::Tree {
     explicit Tree(const std::vector<IndexValue>& values) : rtree(values.begin(), values.end()) {}
 };
 
+struct CLayerIndex::Kept {
+    std::vector<const CBaseDo*> objects;
+    std::vector<int> removed;
+    std::vector<uint32_t> slotAt, placeOf, free, loose;
+    std::vector<uint8_t> state;
+    std::vector<CRect> box;
+    std::unique_ptr<Tree> tree;
+    // Objects told changed since: those of the list the removal left.
+    std::vector<const CBaseDo*> changed;
+};
+
 CLayerIndex::CLayerIndex() = default;
 
 CLayerIndex::~CLayerIndex() = default;
@@ -89,11 +100,14 @@ void CLayerIndex::MarkStale()
     m_current = false;
     m_changed.clear();
     m_queued.clear();
+    m_verify.clear();
 }
 
 void CLayerIndex::NoteInserted(int position)
 {
     std::unique_lock lock(m_mutex);
+    ++m_listChanges;
+    m_pKept.reset();
     m_current = false;
     if (m_stale)
         return;
@@ -122,6 +136,8 @@ void CLayerIndex::NoteInserted(int position)
 void CLayerIndex::NoteRemoved(int position)
 {
     std::unique_lock lock(m_mutex);
+    ++m_listChanges;
+    m_pKept.reset();
     m_current = false;
     if (m_stale)
         return;
@@ -141,7 +157,65 @@ void CLayerIndex::NoteRemoved(int position)
 void CLayerIndex::NoteReset()
 {
     std::unique_lock lock(m_mutex);
+    ++m_listChanges;
+    m_pKept.reset();
     MarkStale();
+}
+
+void CLayerIndex::NoteRemovingPlaces(const CBaseDoVector& objects, const std::vector<int>& places)
+{
+    std::unique_lock lock(m_mutex);
+    ++m_listChanges;
+    m_pKept.reset();
+    // Kept only where it matches the list and needs no building: a few
+    // changes are mended first.
+    if (!m_stale && m_slotAt.size() == objects.size() && m_changed.size() + m_queued.size() < 1024) {
+        Update(objects);
+        if (!m_stale && m_pTree) {
+            auto kept = std::make_unique<Kept>();
+            kept->objects.reserve(objects.size());
+            for (const CBaseDoPtr& object : objects)
+                kept->objects.push_back(object.Get());
+            kept->removed = places;
+            kept->slotAt = std::move(m_slotAt);
+            kept->placeOf = std::move(m_placeOf);
+            kept->free = std::move(m_free);
+            kept->loose = std::move(m_loose);
+            kept->state = std::move(m_state);
+            kept->box = std::move(m_box);
+            kept->tree = std::move(m_pTree);
+            m_pKept = std::move(kept);
+        }
+    }
+    MarkStale();
+}
+
+void CLayerIndex::NoteRestored(const CBaseDoVector& objects)
+{
+    std::unique_lock lock(m_mutex);
+    ++m_listChanges;
+    std::unique_ptr<Kept> kept = std::move(m_pKept);
+    bool same = kept && kept->objects.size() == objects.size();
+    for (size_t i = 0; same && i < objects.size(); ++i)
+        same = kept->objects[i] == objects[i].Get();
+    MarkStale();
+    if (!same)
+        return;
+    m_slotAt = std::move(kept->slotAt);
+    m_placeOf = std::move(kept->placeOf);
+    m_free = std::move(kept->free);
+    m_loose = std::move(kept->loose);
+    m_state = std::move(kept->state);
+    m_box = std::move(kept->box);
+    m_pTree = std::move(kept->tree);
+    m_changed = std::move(kept->changed);
+    m_verify.reserve(kept->removed.size());
+    for (const int place : kept->removed)
+        if (place >= 0 && static_cast<size_t>(place) < m_slotAt.size())
+            m_verify.push_back(m_slotAt[static_cast<size_t>(place)]);
+    m_stale = false;
+    m_current = false;
+    m_edits = 0;
 }
 
 void CLayerIndex::NoteBoundsInvalid(const CBaseDo* pObject)
@@ -150,6 +224,12 @@ void CLayerIndex::NoteBoundsInvalid(const CBaseDo* pObject)
         return;
     std::unique_lock lock(m_mutex);
     m_current = false;
+    if (m_pKept) {
+        if (m_pKept->changed.size() > m_pKept->objects.size() / 4 + 256)
+            m_pKept.reset();
+        else
+            m_pKept->changed.push_back(pObject);
+    }
     if (m_stale)
         return;
     // Past a quarter of the layer it is quicker to build the index again.
@@ -184,6 +264,25 @@ void CLayerIndex::Refresh(const CBaseDoVector& objects, uint32_t slot)
         m_state[slot] = SlotInTree;
         m_pTree->rtree.insert(IndexValue(ToBox(box), slot));
     }
+}
+
+void CLayerIndex::Verify(const CBaseDoVector& objects)
+{
+    for (const uint32_t slot : m_verify) {
+        if (m_state[slot] != SlotInTree && m_state[slot] != SlotLoose)
+            continue;
+        CRect box(0, 0, 0, 0);
+        bool any = false, loose = false;
+        if (CBaseDo* pObject = objects[m_placeOf[slot]].Get())
+            ExtendBox(pObject, box, any, loose);
+        else
+            loose = true;
+        if (box != m_box[slot] || loose != (m_state[slot] == SlotLoose)) {
+            Forget(slot);
+            m_queued.push_back(slot);
+        }
+    }
+    m_verify.clear();
 }
 
 void CLayerIndex::ResolveChanged(const CBaseDoVector& objects)
@@ -255,6 +354,7 @@ void CLayerIndex::Update(const CBaseDoVector& objects)
         MarkStale();
     if (!m_stale) {
         ResolveChanged(objects);
+        Verify(objects);
         if (m_queued.size() > std::max<size_t>(1024, objects.size() / 4))
             MarkStale();
     }
@@ -267,24 +367,42 @@ void CLayerIndex::Update(const CBaseDoVector& objects)
     }
     m_queued.clear();
     m_changed.clear();
+    m_verify.clear();
     m_edits = 0;
     m_current = true;
     t_pUpdating = pWas;
 }
 
-void CLayerIndex::Find(const CBaseDoVector& objects, const CRect& rect, std::vector<int>& positions)
+void CLayerIndex::BringUpToDate(const CBaseDoVector& objects)
 {
     {
         std::shared_lock shared(m_mutex);
-        if (m_current) {
-            Collect(objects.size(), rect, positions);
+        if (m_current)
             return;
-        }
     }
     std::unique_lock lock(m_mutex);
     if (!m_current)
         Update(objects);
+}
+
+void CLayerIndex::Find(const CBaseDoVector& objects, const CRect& rect, std::vector<int>& positions)
+{
+    BringUpToDate(objects);
+    std::shared_lock shared(m_mutex);
     Collect(objects.size(), rect, positions);
+}
+
+bool CLayerIndex::FindsAll(const CBaseDoVector& objects, const CRect& rect)
+{
+    BringUpToDate(objects);
+    std::shared_lock shared(m_mutex);
+    if (m_pTree->rtree.empty())
+        return true;
+    const IndexBox all = m_pTree->rtree.bounds();
+    const CRect n(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+                  std::max(rect.top, rect.bottom));
+    return double(n.left) <= bg::get<bg::min_corner, 0>(all) && double(n.top) <= bg::get<bg::min_corner, 1>(all) &&
+           double(n.right) >= bg::get<bg::max_corner, 0>(all) && double(n.bottom) >= bg::get<bg::max_corner, 1>(all);
 }
 
 void CLayerIndex::Collect(size_t count, const CRect& rect, std::vector<int>& positions) const

@@ -33,6 +33,16 @@ public:
     void NoteRemoved(int position);
     // The whole list was replaced.
     void NoteReset();
+    // Many objects are about to be taken out at the places (ascending) of
+    // the list, which is still whole. An index up to date is kept aside,
+    // so that putting the same objects back where they were (an undo)
+    // finds it again rather than building it anew.
+    void NoteRemovingPlaces(const CBaseDoVector& objects, const std::vector<int>& places);
+    // Objects were put in: the list, whole again. Where it is the list the
+    // last removal started from, object for object, the index kept then is
+    // taken back and the boxes of the objects put back are checked at the
+    // next query; otherwise the list is read afresh.
+    void NoteRestored(const CBaseDoVector& objects);
     // The bounds of the whole object (a child of the layer) may have changed.
     void NoteBoundsInvalid(const CBaseDo* pObject);
 
@@ -40,6 +50,13 @@ public:
     // boxes meet the rectangle (edges included) and of every object whose
     // hit test reaches past its bounds. The list is the layer's own.
     void Find(const CBaseDoVector& objects, const CRect& rect, std::vector<int>& positions);
+    // Whether Find over the rectangle would list every object of the list:
+    // the rectangle holds every box of the index.
+    bool FindsAll(const CBaseDoVector& objects, const CRect& rect);
+    // Counts the changes to the list the index was told of (inserts,
+    // removals, resets), so that a pass over the list can tell that it
+    // changed under it.
+    uint64_t GetListChanges() const { return m_listChanges; }
 
 private:
     struct Tree;
@@ -52,12 +69,15 @@ private:
     void Forget(uint32_t slot);
     void ResolveChanged(const CBaseDoVector& objects);
     void Collect(size_t count, const CRect& rect, std::vector<int>& positions) const;
+    void BringUpToDate(const CBaseDoVector& objects);
+    void Verify(const CBaseDoVector& objects);
 
     // Everything below is brought up to date under the lock; queries read it
     // shared. A query is const to the layer, which holds the index mutable.
     std::shared_mutex m_mutex;
     bool m_stale { true };
     bool m_current { false };
+    uint64_t m_listChanges { 0 };
     // Structural changes since the last update, and objects told changed:
     // past a limit the index is built again rather than mended.
     int m_edits { 0 };
@@ -71,4 +91,11 @@ private:
     std::vector<uint32_t> m_queued;
     std::vector<uint32_t> m_loose;
     std::unique_ptr<Tree> m_pTree;
+    // Slots whose objects were put back: their boxes are checked at the
+    // next update.
+    std::vector<uint32_t> m_verify;
+    // The index as it stood before the last removal of many objects, kept
+    // until the list changes otherwise.
+    struct Kept;
+    std::unique_ptr<Kept> m_pKept;
 };

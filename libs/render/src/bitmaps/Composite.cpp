@@ -183,7 +183,29 @@ void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t
         const BYTE *cov = mask + (y - maskRect.top) * maskStride + (area.left - maskRect.left);
         DWORD *dst = canvas.Row(y) + area.left;
         int i = 0;
-        // Four pixels at a time: glyph masks are mostly empty or full.
+        // Sixteen pixels at a time where the mask is empty or full there,
+        // else four at a time: glyph masks are mostly empty or full.
+        const __m128i none = _mm_setzero_si128(), all = _mm_set1_epi8(char(0xFF));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cov + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, none)) == 0xFFFF) continue;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, all)) == 0xFFFF) {
+                for (int k = 0; k < 16; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + k), pixels);
+                continue;
+            }
+            for (int k = i; k < i + 16; k += 4) {
+                std::uint32_t four;
+                std::memcpy(&four, cov + k, 4);
+                if (four == 0) continue;
+                if (four == 0xFFFFFFFFu) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), pixels);
+                    continue;
+                }
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + k));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, pixels)) == 0xFFFF) continue;
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), OverOpaque4(d, pixels, four));
+            }
+        }
         for (; i + 4 <= n; i += 4) {
             std::uint32_t four;
             std::memcpy(&four, cov + i, 4);

@@ -177,6 +177,30 @@ void CBitmapRC::FillDeviceCoverage(const BYTE *mask, int stride, const CRect &re
     Detail::BlendCoverage(BitmapCanvas(*m_bitmap, clip), mask, stride, rect, clip, *painter, levels.get(), 255);
 }
 
+void CBitmapRC::FillDeviceCoveragePieces(const std::vector<CCoveragePiece> &pieces, const CFill &fill,
+                                         const CDrawState &state)
+{
+    // A solid colour straight on: the colour, the clip and the pixels are
+    // worked out once for the pieces.
+    if (state.pClipMask || m_pColourCount || typeid(fill) != typeid(CFillSolid) || !UsableTarget(m_bitmap)) {
+        CRenderContext::FillDeviceCoveragePieces(pieces, fill, state);
+        return;
+    }
+    CRect clip;
+    const CRect own = GetClipRect();
+    if (!clip.IntersectRect(&own, &state.clip)) return;
+    const DWORD pixel = Detail::ToPixel(static_cast<const CFillSolid &>(fill).GetRGB(GetColourTransform()));
+    Detail::CCanvas canvas = BitmapCanvas(*m_bitmap, clip);
+    for (const CCoveragePiece &piece : pieces) {
+        CRect meet;
+        if (piece.rect.IsRectEmpty() || !meet.IntersectRect(&clip, &piece.rect)) continue;
+        canvas.clip = meet;
+        Detail::BlendOpaqueCoverage(canvas, piece.bytes + std::ptrdiff_t(meet.top - piece.rect.top) * piece.stride +
+                                                (meet.left - piece.rect.left),
+                                    piece.stride, meet, pixel);
+    }
+}
+
 void CBitmapRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice, const CDrawState &state)
 {
     if (!UsableTarget(m_bitmap)) return;

@@ -254,8 +254,7 @@ bool CRenderContext::DrawTextRun(const CTextRun &run, const CDrawState &state)
         const bool compose = state.pClipMask || (transparency && !transparency->IsNone()) || typeid(*fill) != typeid(CFillSolid);
         if (Detail::RunCoverage(*state.pFont, run, state.toDevice, clip, SubScanlinesOf(state.quality), compose, coverage)) {
             if (!coverage.pieces.empty()) {
-                for (const Detail::CRunCoverage::CPiece &piece : coverage.pieces)
-                    FillDeviceCoverage(piece.bytes, piece.stride, piece.rect, *fill, nullptr, state);
+                FillDeviceCoveragePieces(coverage.pieces, *fill, state);
             } else if (!coverage.rect.IsRectEmpty()) {
                 FillDeviceCoverage(coverage.bytes.data(), coverage.rect.Width(), coverage.rect, *fill, transparency, state);
             }

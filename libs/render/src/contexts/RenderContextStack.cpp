@@ -301,9 +301,48 @@ bool CRenderContextStack::IsVisible(const CRect &worldRect) const
     // A line or a point still shows: give it a unit of size.
     if (r.right == r.left) ++r.right;
     if (r.bottom == r.top) ++r.bottom;
-    GetDeviceTransform().ApplyToMaxRect(r);
-    CRect meet;
+    const Q2DLtGeneral t = GetDeviceTransform();
     const CRect clip = GetDeviceClip();
+    if (clip.IsRectEmpty()) return false;
+    // Under an upright map a box two pixels or more inside the clip's edges
+    // shows and one two pixels or more outside them does not, whatever the
+    // rounding: those are told in world units, the rest mapped.
+    const double a = t.GetM11(), c = t.GetM13(), e = t.GetM22(), f = t.GetM23();
+    if (t.GetM12() == 0 && t.GetM21() == 0) {
+        CVisibleBands &v = m_visible;
+        if (a != v.map[0] || c != v.map[1] || e != v.map[2] || f != v.map[3] || clip != v.clip) {
+            v.map[0] = a;
+            v.map[1] = c;
+            v.map[2] = e;
+            v.map[3] = f;
+            v.clip = clip;
+            const double lim = 1e7;
+            v.usable = std::abs(c) < 1e9 && std::abs(f) < 1e9 && std::abs(a) >= 1e-6 && std::abs(e) >= 1e-6 &&
+                       std::abs(a) <= 1e6 && std::abs(e) <= 1e6 && std::abs(double(clip.left)) < lim &&
+                       std::abs(double(clip.right)) < lim && std::abs(double(clip.top)) < lim &&
+                       std::abs(double(clip.bottom)) < lim;
+            // The world band between two device lines, lowest first.
+            const auto band = [](double p, double q, double scale, double shift, double *low, double *high) {
+                const double u = (p - shift) / scale, w = (q - shift) / scale;
+                *low = std::min(u, w);
+                *high = std::max(u, w);
+            };
+            band(clip.left + 2.0, clip.right - 2.0, a, c, &v.inner[0], &v.inner[2]);
+            band(clip.top + 2.0, clip.bottom - 2.0, e, f, &v.inner[1], &v.inner[3]);
+            band(clip.left - 2.0, clip.right + 2.0, a, c, &v.outer[0], &v.outer[2]);
+            band(clip.top - 2.0, clip.bottom + 2.0, e, f, &v.outer[1], &v.outer[3]);
+            // A clip of four pixels or less has no inside band.
+            if (clip.Width() <= 4 || clip.Height() <= 4) v.inner[0] = v.inner[1] = 1, v.inner[2] = v.inner[3] = -1;
+        }
+        if (v.usable) {
+            if (r.left >= v.inner[0] && r.right <= v.inner[2] && r.top >= v.inner[1] && r.bottom <= v.inner[3])
+                return true;
+            if (r.right < v.outer[0] || r.left > v.outer[2] || r.bottom < v.outer[1] || r.top > v.outer[3])
+                return false;
+        }
+    }
+    t.ApplyToMaxRect(r);
+    CRect meet;
     return meet.IntersectRect(&r, &clip) != FALSE;
 }
 

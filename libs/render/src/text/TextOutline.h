@@ -20,11 +20,7 @@ struct CRunCoverage {
     CRect rect;
     // Or, not composed, each glyph's mask where it lands (the masks' own
     // bytes: read only), rect their bounds within the clip.
-    struct CPiece {
-        const BYTE *bytes;
-        int stride;
-        CRect rect;
-    };
+    using CPiece = CCoveragePiece;
     std::vector<CPiece> pieces;
 };
 // The run's glyph fills as coverage built from glyph masks kept per thread

@@ -132,12 +132,18 @@ void CArtTextDo::Render(QuarnGDI::CRenderContextStack* pStack)
     if (!pStack || !pFrame || !IsVisibleIn(pStack) || IsEmpty())
         return;
     pFrame->Compose();
-    // The transparency is laid in column coordinates, as the runs draw there.
-    std::unique_ptr<QuarnGDI::CFill> transparency(GetTransparency().Clone());
-    if (pFrame->GetTransform().HasInverse())
-        transparency->Transform(pFrame->GetTransform().GetInverse());
-    QuarnGDI::CBrushSession brush(pStack, &GetFill(false, false), transparency.get());
-    QuarnGDI::CPenSession pen(pStack, &GetLineFill(), transparency.get(), std::as_const(*this).GetLineStyle());
+    // The transparency is laid in column coordinates, as the runs draw there;
+    // none (the usual) lets everything show wherever it lies.
+    const QuarnGDI::CFill* pTransparency = &GetTransparency();
+    std::unique_ptr<QuarnGDI::CFill> placed;
+    if (!pTransparency->IsNone()) {
+        placed.reset(pTransparency->Clone());
+        if (pFrame->GetTransform().HasInverse())
+            placed->Transform(pFrame->GetTransform().GetInverse());
+        pTransparency = placed.get();
+    }
+    QuarnGDI::CBrushSession brush(pStack, &GetFill(false, false), pTransparency);
+    QuarnGDI::CPenSession pen(pStack, &GetLineFill(), pTransparency, std::as_const(*this).GetLineStyle());
     CPlainTextRenderer renderer(pStack, pFrame->GetTransform());
     renderer.VisitColumn(*pFrame->GetColumn(0));
 }

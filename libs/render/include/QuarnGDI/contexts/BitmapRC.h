@@ -51,6 +51,8 @@ protected:
                         const CDrawState &state) override;
     void FillDeviceCoverage(const BYTE *mask, int stride, const CRect &rect, const CFill &fill, const CFill *pTransparency,
                             const CDrawState &state) override;
+    void FillDeviceCoveragePieces(const std::vector<CCoveragePiece> &pieces, const CFill &fill,
+                                  const CDrawState &state) override;
     void PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice,
                            const CDrawState &state) override;
 

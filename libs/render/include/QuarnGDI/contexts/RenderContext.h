@@ -67,6 +67,14 @@ struct CTextRun {
     bool kindFlag { false };             // the caller's character-kind flag (symbol fonts)
 };
 
+// A coverage mask over its rectangle (device pixels, row y at bytes + (y -
+// rect.top) * stride): one of a run's glyphs where it lands.
+struct CCoveragePiece {
+    const BYTE *bytes;
+    int stride;
+    CRect rect;
+};
+
 class CRenderContext {
 public:
     virtual ~CRenderContext();
@@ -193,6 +201,14 @@ protected:
     virtual void FillDeviceCoverage(const BYTE *mask, int stride, const CRect &rect, const CFill &fill,
                                     const CFill *pTransparency, const CDrawState &state)
     {
+    }
+    // The fill painted through each piece in turn, without transparency, as
+    // FillDeviceCoverage paints one.
+    virtual void FillDeviceCoveragePieces(const std::vector<CCoveragePiece> &pieces, const CFill &fill,
+                                          const CDrawState &state)
+    {
+        for (const CCoveragePiece &piece : pieces)
+            FillDeviceCoverage(piece.bytes, piece.stride, piece.rect, fill, nullptr, state);
     }
     // Paints the bitmap whose pixel space maps to the device by
     // pixelsToDevice, clipped to its own parallelogram.

@@ -189,6 +189,16 @@ private:
     std::vector<CClipEntry> m_clips;  // device clips of the top context
     std::vector<std::unique_ptr<CClipMask>> m_spareMasks;  // kept for the next area
     bool m_concurrent { false };
+    // The world rectangles that lie well inside and well outside the device
+    // clip, under an upright map, as IsVisible last worked them out: most
+    // objects are told without mapping their boxes.
+    struct CVisibleBands {
+        double map[4] { 0, 0, 0, 0 };  // the map's scales and shifts
+        CRect clip;
+        bool usable { false };
+        double inner[4] { 0, 0, 0, 0 }, outer[4] { 0, 0, 0, 0 };  // left, top, right, bottom
+    };
+    mutable CVisibleBands m_visible;
 };
 
 }  // namespace QuarnGDI
