@@ -54,13 +54,6 @@ inline __m128i OverOpaque4(__m128i dst, __m128i pixel, std::uint32_t coverage)
     return _mm_packus_epi16(lo, hi);
 }
 
-// OverOpaque4, but pixels already of the colour are left as they are.
-inline __m128i OverOpaque4KeepingColour(__m128i dst, __m128i pixel, std::uint32_t coverage)
-{
-    const __m128i same = _mm_cmpeq_epi32(dst, pixel);
-    return _mm_or_si128(_mm_and_si128(same, dst), _mm_andnot_si128(same, OverOpaque4(dst, pixel, coverage)));
-}
-
 struct Scratch {
     std::vector<DWORD> colours;
     std::vector<BYTE> levels;
@@ -182,6 +175,20 @@ void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t
     for (int y = area.top; y < area.bottom; ++y) {
         const BYTE *cov = mask + (y - maskRect.top) * maskStride + (area.left - maskRect.left);
         DWORD *dst = canvas.Row(y) + area.left;
+        const auto blendFour = [&](int k) {
+            std::uint32_t four;
+            std::memcpy(&four, cov + k, 4);
+            if (four == 0) return;
+            if (four == 0xFFFFFFFFu) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), pixels);
+                return;
+            }
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + k));
+            // Where text lies over text, most pixels have the colour already
+            // (a blend leaves such a pixel as it is).
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, pixels)) == 0xFFFF) return;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), OverOpaque4(d, pixels, four));
+        };
         int i = 0;
         // Sixteen pixels at a time where the mask is empty or full there,
         // else four at a time: glyph masks are mostly empty or full.
@@ -193,32 +200,9 @@ void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t
                 for (int k = 0; k < 16; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + k), pixels);
                 continue;
             }
-            for (int k = i; k < i + 16; k += 4) {
-                std::uint32_t four;
-                std::memcpy(&four, cov + k, 4);
-                if (four == 0) continue;
-                if (four == 0xFFFFFFFFu) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), pixels);
-                    continue;
-                }
-                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + k));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, pixels)) == 0xFFFF) continue;
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), OverOpaque4(d, pixels, four));
-            }
+            for (int k = i; k < i + 16; k += 4) blendFour(k);
         }
-        for (; i + 4 <= n; i += 4) {
-            std::uint32_t four;
-            std::memcpy(&four, cov + i, 4);
-            if (four == 0) continue;
-            if (four == 0xFFFFFFFFu) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), pixels);
-                continue;
-            }
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
-            // Where text lies over text, most pixels have the colour already.
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, pixels)) == 0xFFFF) continue;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), OverOpaque4KeepingColour(d, pixels, four));
-        }
+        for (; i + 4 <= n; i += 4) blendFour(i);
         for (; i < n; ++i) {
             const unsigned c = cov[i];
             if (c == 255)

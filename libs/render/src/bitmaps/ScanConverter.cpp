@@ -212,6 +212,20 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
             }
             return count;
         };
+        // The active edges put back in x order by insertion (after a step the
+        // order is nearly right already); returns whether any moved.
+        const auto sortActive = [&]() {
+            bool moved = false;
+            for (size_t i = 1; i < activeCount; ++i) {
+                if (!(active[i].x < active[i - 1].x)) continue;
+                const Active a = active[i];
+                size_t j = i;
+                for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
+                active[j] = a;
+                moved = true;
+            }
+            return moved;
+        };
         for (int s = 0; s < samples; ++s) {
             double ys = y + (s + 0.5) * step;
             if (activeCount == 2 && active[0].y1 > ys && active[1].y1 > ys && (next == edgeCount || edges[next].y0 > ys)) {
@@ -320,14 +334,7 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
                 if (e.y1 > ys) active[activeCount++] = { e.x0 + (ys - e.y0) * e.dxdy, e.dxdy * step, e.y1, e.dir };
             }
             if (activeCount < 2) continue;
-            // Kept in x order: after a step the order is nearly right already.
-            for (size_t i = 1; i < activeCount; ++i) {
-                if (!(active[i].x < active[i - 1].x)) continue;
-                const Active a = active[i];
-                size_t j = i;
-                for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
-                active[j] = a;
-            }
+            sortActive();
             if (activeCount == 2) {
                 if (evenOdd || active[0].dir != active[1].dir) addSpan(active[0].x, active[1].x);
                 continue;
@@ -345,16 +352,7 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
                 if (!(until > y + (after + 0.5) * step)) break;
                 ++s;
                 for (size_t k = 0; k < activeCount; ++k) active[k].x += active[k].dx;
-                bool moved = false;
-                for (size_t i = 1; i < activeCount; ++i) {
-                    if (!(active[i].x < active[i - 1].x)) continue;
-                    const Active a = active[i];
-                    size_t j = i;
-                    for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
-                    active[j] = a;
-                    moved = true;
-                }
-                if (moved) pairCount = pairUp();
+                if (sortActive()) pairCount = pairUp();
                 for (size_t p = 0; p < pairCount; ++p) addSpan(active[pairs[2 * p]].x, active[pairs[2 * p + 1]].x);
             }
         }
