@@ -142,7 +142,10 @@ TEST_F(PlaybackTest, TransparentPixelsAndPaletteFramesAndClipping)
 
 TEST_F(PlaybackTest, ADelayIsWaitedOutInShortSteps)
 {
-    Add(Solid(8, 8, 0, 0, 255), 0, 0, IMG_DISPOSE_NONE, 5);  // 50 ms
+    // Two seconds: long enough that a loaded machine's late wake-ups still
+    // leave several short answers, and that one step holding the caller for
+    // the whole delay would stand out.
+    Add(Solid(8, 8, 0, 0, 255), 0, 0, IMG_DISPOSE_NONE, 200);
     Start();
     StepsTo(IMG_PLAY_RENDERED);
     const auto start = std::chrono::steady_clock::now();
@@ -155,7 +158,7 @@ TEST_F(PlaybackTest, ADelayIsWaitedOutInShortSteps)
         waits += state == IMG_PLAY_WAITDELAY;
     }
     EXPECT_EQ(state, static_cast<UINT>(IMG_PLAY_END));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
     EXPECT_GE(waits, 2);
 }
 
