@@ -328,6 +328,8 @@ void CConnectorGraph::PlanGrownBoxes(const std::vector<CRect>& boxes)
             cells->cells.assign(static_cast<size_t>(c.columns * c.rows + 1), BoxCell { 0, 0 });
             cells->entries.resize(static_cast<size_t>(n));
         }
+        c.blockColumns = (c.columns - 1) / kBlock + 1;
+        c.blockCounts.assign(static_cast<size_t>(c.blockColumns * ((c.rows - 1) / kBlock + 1)), 0);
     }
     // Room in each cell for the boxes filed there.
     for (size_t seq = first; seq < m_seqBoxes.size(); ++seq)
@@ -350,6 +352,24 @@ std::pair<size_t, size_t> CConnectorGraph::CellsOf(const BoxClass& c, const CRec
     const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
     const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
     return { static_cast<size_t>(cy * c.columns + cx), static_cast<size_t>(cx * c.rows + cy) };
+}
+
+size_t CConnectorGraph::BlockOf(const BoxClass& c, const CRect& box)
+{
+    const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
+    const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
+    return static_cast<size_t>(cy / kBlock * c.blockColumns + cx / kBlock);
+}
+
+void CConnectorGraph::Unlist(int seq)
+{
+    m_seqAlive[static_cast<size_t>(seq)] = 0;
+    ++m_deadBoxes;
+    const int filed = m_seqClass[static_cast<size_t>(seq)];
+    if (filed >= 0) {
+        BoxClass& c = m_boxClasses[static_cast<size_t>(filed)];
+        --c.blockCounts[BlockOf(c, m_seqBoxes[static_cast<size_t>(seq)])];
+    }
 }
 
 template <typename Range, typename Found>
@@ -383,25 +403,35 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
         const bool byColumns = cy1 - cy0 > cx1 - cx0;
         BoxCells& cells = byColumns ? c.byColumns : c.byRows;
         const long long lines = byColumns ? c.rows : c.columns;
-        const long long from = byColumns ? cy0 : cx0, to = byColumns ? cy1 : cx1;
-        for (long long line = byColumns ? cx0 : cy0; line <= (byColumns ? cx1 : cy1); ++line)
-            for (long long at = line * lines + from; at <= line * lines + to; ++at) {
-                BoxCell& cell = cells.cells[static_cast<size_t>(at)];
-                BoxEntry* const entries = cells.entries.data() + cell.start;
-                int& count = cell.count;
-                for (int e = 0; e < count;) {
-                    const BoxEntry& entry = entries[e];
-                    // A box no longer listed leaves its cell.
-                    if (!m_seqAlive[static_cast<size_t>(entry.seq)]) {
-                        entries[e] = entries[--count];
-                        continue;
+        // The range's cells block by block, the blocks holding no listed
+        // box passed over.
+        for (long long by = cy0 / kBlock; by <= cy1 / kBlock; ++by)
+            for (long long bx = cx0 / kBlock; bx <= cx1 / kBlock; ++bx) {
+                if (c.blockCounts[static_cast<size_t>(by * c.blockColumns + bx)] == 0)
+                    continue;
+                const long long bcx0 = std::max(cx0, bx * kBlock), bcx1 = std::min(cx1, bx * kBlock + kBlock - 1);
+                const long long bcy0 = std::max(cy0, by * kBlock), bcy1 = std::min(cy1, by * kBlock + kBlock - 1);
+                const long long from = byColumns ? bcy0 : bcx0, to = byColumns ? bcy1 : bcx1;
+                for (long long line = byColumns ? bcx0 : bcy0; line <= (byColumns ? bcx1 : bcy1); ++line)
+                    for (long long at = line * lines + from; at <= line * lines + to; ++at) {
+                        BoxCell& cell = cells.cells[static_cast<size_t>(at)];
+                        BoxEntry* const entries = cells.entries.data() + cell.start;
+                        int& count = cell.count;
+                        for (int e = 0; e < count;) {
+                            const BoxEntry& entry = entries[e];
+                            // A box no longer listed leaves its cell.
+                            if (!m_seqAlive[static_cast<size_t>(entry.seq)]) {
+                                entries[e] = entries[--count];
+                                continue;
+                            }
+                            ++e;
+                            if (entry.box.left < x0 || entry.box.left > x1 || entry.box.top < y0 ||
+                                entry.box.top > y1)
+                                continue;
+                            if (!found(entry.seq, entry.box))
+                                return false;
+                        }
                     }
-                    ++e;
-                    if (entry.box.left < x0 || entry.box.left > x1 || entry.box.top < y0 || entry.box.top > y1)
-                        continue;
-                    if (!found(entry.seq, entry.box))
-                        return false;
-                }
             }
     }
     return true;
@@ -485,10 +515,8 @@ void CConnectorGraph::AddBox(const CRect& rect)
             return true;
         },
         [&](int seq, const CRect& other) {
-            if (BoxContains(box, other)) {
-                m_seqAlive[static_cast<size_t>(seq)] = 0;
-                ++m_deadBoxes;
-            }
+            if (BoxContains(box, other))
+                Unlist(seq);
             return true;
         });
     if (m_deadBoxes * 2 > m_boxSeqs.size())
@@ -592,6 +620,7 @@ void CConnectorGraph::Register(int seq)
             BoxCell& cell = pCells->cells[at];
             pCells->entries[static_cast<size_t>(cell.start + cell.count++)] = { box, seq };
         }
+        ++c.blockCounts[BlockOf(c, box)];
     }
     m_seqAlive[static_cast<size_t>(seq)] = 1;
     m_boxSeqs.push_back(seq);

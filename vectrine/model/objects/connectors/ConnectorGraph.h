@@ -162,11 +162,22 @@ private:
         // By rows of cells, and again by columns for tall searches.
         BoxCells byRows;
         BoxCells byColumns;
+        // How many listed boxes lie in each block of kBlock by kBlock
+        // cells, by rows of blocks: a search passes over the empty blocks
+        // without reading their cells. Where boxes crowd inside others few
+        // of a class stay listed, and most of its cells are empty.
+        long long blockColumns { 1 };
+        std::vector<int> blockCounts;
     };
+    static constexpr long long kBlock = 8;
+    // Takes a listed box off the list (its cells drop it when next read).
+    void Unlist(int seq);
     // Lists the box of that number, filed ahead or not.
     void Register(int seq);
     // The cell of a box's corner in the class, by rows and by columns.
     static std::pair<size_t, size_t> CellsOf(const BoxClass& c, const CRect& box);
+    // The block of a box's corner in the class.
+    static size_t BlockOf(const BoxClass& c, const CRect& box);
     // Calls found with the number and box of every box still listed whose
     // top left corner may lie in the range the class gives (range answers
     // false for none), and of every box not filed ahead, each once per
