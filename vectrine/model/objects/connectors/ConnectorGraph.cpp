@@ -65,7 +65,7 @@ INT_PTR GraphLastNotAbove(const CArray<int>& list, int value)
     return lo - 1;
 }
 
-bool BoxContains(const CRect& outer, const CRect& inner)
+bool BoxContains(const RECT& outer, const RECT& inner)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
@@ -91,7 +91,7 @@ bool SameRect(const CRect& a, const CRect& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-bool BoxesOverlap(const CRect& a, const CRect& b)
+bool BoxesOverlap(const RECT& a, const RECT& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -263,43 +263,55 @@ void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
     boxes.reserve(rects.size());
     for (const CRect& rect : rects)
         boxes.push_back(DoRect::Inflated(rect, standoff, standoff));
-    PlanGrownBoxes(boxes);
+    PlanGrownBoxes(std::move(boxes));
 }
 
-void CConnectorGraph::FileBoxes(const std::vector<CRect>& boxes)
+void CConnectorGraph::FileBoxes(std::vector<CRect> boxes)
 {
     const size_t first = m_seqBoxes.size();
-    PlanGrownBoxes(boxes);
+    PlanGrownBoxes(std::move(boxes));
     for (size_t seq = first; seq < m_seqBoxes.size(); ++seq)
         Register(static_cast<int>(seq));
     m_plannedNext = m_plannedCount;
 }
 
-void CConnectorGraph::PlanGrownBoxes(const std::vector<CRect>& boxes)
+void CConnectorGraph::PlanGrownBoxes(std::vector<CRect> boxes)
 {
     const size_t first = m_seqBoxes.size();
+    if (first == 0)
+        m_seqBoxes = std::move(boxes);
+    else
+        m_seqBoxes.insert(m_seqBoxes.end(), boxes.begin(), boxes.end());
+    m_seqAlive.resize(m_seqBoxes.size(), 0);
+    m_seqClass.resize(m_seqBoxes.size(), -1);
     std::unordered_map<int, int> classes;
     std::vector<long long> counts;
     const size_t oldClasses = m_boxClasses.size();
-    for (const CRect& box : boxes) {
-        m_seqBoxes.push_back(box);
-        m_seqAlive.push_back(0);
-        m_seqClass.push_back(-1);
+    // Boxes of one class tend to come together: the last class found is
+    // tried before the map.
+    int lastKey = -1, lastClass = -1;
+    for (size_t seq = first; seq < m_seqBoxes.size(); ++seq) {
+        const CRect& box = m_seqBoxes[seq];
         const long long w = DoRect::Width(box), h = DoRect::Height(box);
         if (w < 0 || h < 0)
             continue;
-        const auto found = classes.emplace(SizeClass(w) * 1024 + SizeClass(h), static_cast<int>(m_boxClasses.size()));
-        if (found.second) {
-            m_boxClasses.emplace_back();
-            BoxClass& made = m_boxClasses.back();
-            made.corners = CRect(box.left, box.top, box.left, box.top);
-            made.minWidth = made.maxWidth = w;
-            made.minHeight = made.maxHeight = h;
-            counts.push_back(0);
+        const int key = SizeClass(w) * 1024 + SizeClass(h);
+        if (key != lastKey) {
+            const auto found = classes.emplace(key, static_cast<int>(m_boxClasses.size()));
+            if (found.second) {
+                m_boxClasses.emplace_back();
+                BoxClass& made = m_boxClasses.back();
+                made.corners = CRect(box.left, box.top, box.left, box.top);
+                made.minWidth = made.maxWidth = w;
+                made.minHeight = made.maxHeight = h;
+                counts.push_back(0);
+            }
+            lastKey = key;
+            lastClass = found.first->second;
         }
-        BoxClass& c = m_boxClasses[static_cast<size_t>(found.first->second)];
-        m_seqClass.back() = found.first->second;
-        ++counts[static_cast<size_t>(found.first->second) - oldClasses];
+        BoxClass& c = m_boxClasses[static_cast<size_t>(lastClass)];
+        m_seqClass[seq] = lastClass;
+        ++counts[static_cast<size_t>(lastClass) - oldClasses];
         c.corners.left = std::min(c.corners.left, box.left);
         c.corners.top = std::min(c.corners.top, box.top);
         c.corners.right = std::max(c.corners.right, box.left);
@@ -326,7 +338,7 @@ void CConnectorGraph::PlanGrownBoxes(const std::vector<CRect>& boxes)
         }
         for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
             cells->cells.assign(static_cast<size_t>(c.columns * c.rows + 1), BoxCell { 0, 0 });
-            cells->entries.resize(static_cast<size_t>(n));
+            cells->entries.reset(new BoxEntry[static_cast<size_t>(n)]);
         }
         c.blockColumns = (c.columns - 1) / kBlock + 1;
         c.blockCounts.assign(static_cast<size_t>(c.blockColumns * ((c.rows - 1) / kBlock + 1)), 0);
@@ -415,7 +427,7 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
                 for (long long line = byColumns ? bcx0 : bcy0; line <= (byColumns ? bcx1 : bcy1); ++line)
                     for (long long at = line * lines + from; at <= line * lines + to; ++at) {
                         BoxCell& cell = cells.cells[static_cast<size_t>(at)];
-                        BoxEntry* const entries = cells.entries.data() + cell.start;
+                        BoxEntry* const entries = cells.entries.get() + cell.start;
                         int& count = cell.count;
                         for (int e = 0; e < count;) {
                             const BoxEntry& entry = entries[e];
@@ -440,7 +452,7 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
 template <typename Found>
 void CConnectorGraph::VisitBoxesNear(const CRect& area, Found&& found)
 {
-    auto meets = [&](const CRect& b) {
+    auto meets = [&](const RECT& b) {
         return b.left <= area.right && area.left <= b.right && b.top <= area.bottom && area.top <= b.bottom;
     };
     VisitBoxesBy(
@@ -451,7 +463,7 @@ void CConnectorGraph::VisitBoxesNear(const CRect& area, Found&& found)
             y1 = area.bottom;
             return true;
         },
-        [&](int seq, const CRect& box) { return !meets(box) || found(seq, box); });
+        [&](int seq, const RECT& box) { return !meets(box) || found(seq, box); });
 }
 
 void CConnectorGraph::CompactBoxes()
@@ -497,7 +509,7 @@ void CConnectorGraph::AddBox(const CRect& rect)
             y1 = top;
             return true;
         },
-        [&](int, const CRect& other) {
+        [&](int, const RECT& other) {
             inside = BoxContains(other, box);
             return !inside;
         });
@@ -514,7 +526,7 @@ void CConnectorGraph::AddBox(const CRect& rect)
             y1 = bottom - c.minHeight;
             return true;
         },
-        [&](int seq, const CRect& other) {
+        [&](int seq, const RECT& other) {
             if (BoxContains(box, other))
                 Unlist(seq);
             return true;
@@ -534,7 +546,7 @@ void CConnectorGraph::AddBox(const CRect& rect)
     const long long aboveLine = yBefore >= 0 ? m_ys[yBefore] : LLONG_MIN / 4;
     std::vector<int>& gaps = m_gapSeqs;
     gaps.clear();
-    const auto consider = [&](int seq, const CRect& other) {
+    const auto consider = [&](int seq, const RECT& other) {
         if (BoxesOverlap(box, other) || !BoxesOverlap(reach, other))
             return true;
         if ((box.right <= other.left && other.left <= rightLine) ||
@@ -961,13 +973,16 @@ void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items, cons
         std::vector<CRect> boxes(pMoved->boxes);
         for (CRect& box : boxes)
             box.OffsetRect(offset);
-        FileBoxes(boxes);
+        FileBoxes(std::move(boxes));
     } else {
+        const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
         std::vector<CRect> planned;
+        planned.reserve(static_cast<size_t>(
+            std::count_if(items.begin(), items.end(), [](const Item& item) { return !item.stub; })));
         for (const Item& item : items)
             if (!item.stub)
-                planned.push_back(item.box);
-        PlanBoxes(planned);
+                planned.push_back(DoRect::Inflated(item.box, standoff, standoff));
+        PlanGrownBoxes(std::move(planned));
         for (const Item& item : items) {
             if (item.stub) {
                 const CPoint stub = item.box.TopLeft();
@@ -1113,13 +1128,13 @@ bool CConnectorGraph::EdgeBlocked(bool vertical, int at, int from, int to)
     // A box stops the edge when the edge's line runs within the box's sides
     // (edges included) and the edge leaves no part of the box behind its
     // start nor ahead of its end.
-    auto blocks = [&](const CRect& b) {
+    auto blocks = [&](const RECT& b) {
         return vertical ? b.left <= at && at <= b.right && from <= b.bottom && to > b.top
                         : b.top <= at && at <= b.bottom && from <= b.right && to > b.left;
     };
     const CRect area = vertical ? CRect(at, from, at, to) : CRect(from, at, to, at);
     bool blocked = false;
-    VisitBoxesNear(area, [&](int, const CRect& other) {
+    VisitBoxesNear(area, [&](int, const RECT& other) {
         blocked = blocks(other);
         return !blocked;
     });

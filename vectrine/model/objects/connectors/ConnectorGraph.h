@@ -124,9 +124,9 @@ private:
     void Lay(CSpread* pSpread, const std::vector<Item>& items, const Laid* pMoved = nullptr,
              CSize offset = CSize(0, 0), Laid* pKeep = nullptr);
     // Files boxes that hold none of one another as the list's, in order.
-    void FileBoxes(const std::vector<CRect>& boxes);
-    // PlanBoxes for boxes grown by the standoff already.
-    void PlanGrownBoxes(const std::vector<CRect>& boxes);
+    void FileBoxes(std::vector<CRect> boxes);
+    // PlanBoxes for boxes grown by the standoff already, taken over.
+    void PlanGrownBoxes(std::vector<CRect> boxes);
     CRect SelectionBox() const;
     bool TestBoxes(const CRect& rect);
     // A node's edges are those no box stops, worked out as it is made.
@@ -141,8 +141,11 @@ private:
     // each; a box joins its cell when it is added and leaves it when a
     // search meets it no longer listed. Each box has a sequence number in
     // the order m_boxes lists it, and counts while it is listed.
+    // Plain data, so that the room made for a class's boxes is not written
+    // ahead: the pages of boxes never listed (those inside others) are
+    // never touched.
     struct BoxEntry {
-        CRect box;
+        RECT box;
         int seq;
     };
     struct BoxCell {
@@ -151,7 +154,7 @@ private:
     };
     struct BoxCells {
         std::vector<BoxCell> cells;
-        std::vector<BoxEntry> entries;
+        std::unique_ptr<BoxEntry[]> entries;
     };
     struct BoxClass {
         CRect corners { 0, 0, 0, 0 };
