@@ -392,6 +392,32 @@ TEST_F(SpatialIndexTest, RandomEditsFindWhatTheWalkFinds)
     }
 }
 
+// An index built over a list that holds objects hit past their bounds
+// packs only the others and offers those to every probe: built at the first
+// probe, and again after a burst of inserts too many to mend one by one.
+TEST_F(SpatialIndexTest, AnIndexBuiltAmongLooseObjectsFindsWhatTheWalkFinds)
+{
+    const auto putSome = [&](int first, int count) {
+        for (int i = first; i < first + count; ++i) {
+            const CRect rect((i * 37) % 650000, (i * 53) % 650000, (i * 37) % 650000 + 40000, (i * 53) % 650000 + 30000);
+            const int layer = i % 5 == 0 ? 1 : 0;
+            if (i % 7 == 3) {
+                Q2DCurve curve;
+                curve.AddRect(rect);
+                Spread().AddObject(Kernel::CPtr<CEverywhereDo>(new CEverywhereDo(curve)).Get(), &Layer(layer));
+            } else {
+                Put(rect, layer);
+            }
+        }
+    };
+    putSome(0, 300);
+    ExpectSameAsWalk(Spread(), GridPoints(), GridRects(), "built among loose objects");
+    if (HasFatalFailure())
+        return;
+    putSome(300, 150);
+    ExpectSameAsWalk(Spread(), GridPoints(), GridRects(), "built again after a burst");
+}
+
 // A click's walk stops at the object it wants; what it lists up to there is
 // what the whole walk lists first. Over a crowd of overlapping objects and
 // groups (whose children report their group once), in both layers.
