@@ -31,12 +31,6 @@ constexpr int kMidTolerance = 200;
 constexpr int kSelectionGrowth = 3001;
 constexpr int kDebugTick = 500;
 
-bool IsAutomaticConnector(const CBaseDo* pObject)
-{
-    const auto* pConnector = dynamic_cast<const CConnectorDo*>(pObject);
-    return pConnector != nullptr && dynamic_cast<CConnectorRouterGraph*>(pConnector->GetRouter()) != nullptr;
-}
-
 // The position of the first value not below value.
 INT_PTR GraphLowerBound(const CArray<int>& list, int value)
 {
@@ -721,7 +715,7 @@ public:
     {
         if (pObject == nullptr)
             return;
-        if (auto* pConnector = dynamic_cast<CConnectorDo*>(pObject)) {
+        if (auto* pConnector = m_kinds.Connector(pObject)) {
             if (m_pMan != nullptr)
                 m_pMan->AddConnector(pConnector);
             pConnector->UpdateEndPoints();
@@ -732,7 +726,7 @@ public:
             }
             return;
         }
-        if (auto* pContainer = dynamic_cast<CContainerDo*>(pObject)) {
+        if (auto* pContainer = m_kinds.Container(pObject)) {
             const bool found = m_found;
             m_found = false;
             VisitChildrenOf(pObject);
@@ -750,6 +744,7 @@ private:
     CConnectorMan* m_pMan;
     int m_standoff;
     bool m_found { false };
+    CConnectorKinds m_kinds;
 };
 
 } // namespace
@@ -806,7 +801,7 @@ public:
     {
         if (pObject == nullptr)
             return;
-        if (auto* pConnector = dynamic_cast<CConnectorDo*>(pObject)) {
+        if (auto* pConnector = m_kinds.Connector(pObject)) {
             const auto found = m_stubs.find(pConnector);
             if (found != m_stubs.end())
                 for (int end = 0; end < 2; ++end) {
@@ -815,7 +810,7 @@ public:
                 }
             return;
         }
-        if (dynamic_cast<CContainerDo*>(pObject) != nullptr) {
+        if (m_kinds.Container(pObject) != nullptr) {
             VisitChildrenOf(pObject);
             return;
         }
@@ -832,6 +827,7 @@ private:
     const CRectCells& m_reaches;
     const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& m_stubs;
     std::vector<CConnectorGraph::Item> m_items;
+    CConnectorKinds m_kinds;
 };
 
 } // namespace
@@ -1312,9 +1308,10 @@ CRect CConnectorGraph::SelectionBox() const
     if (m_pDoc == nullptr || !CConnectorDo::AnyAlive())
         return box;
     CSelection& selection = m_pDoc->GetSelection();
+    CConnectorKinds kinds;
     for (int i = 0; i < selection.GetCount(); ++i) {
         const CBaseDo* pObject = selection.GetAt(i);
-        if (pObject == nullptr || !(pObject->CanConnect() || IsAutomaticConnector(pObject)))
+        if (pObject == nullptr || !(pObject->CanConnect() || kinds.IsAutomatic(pObject)))
             continue;
         const CRect& r = pObject->GetBoundsRect(2);
         if (box.IsRectEmpty())
@@ -1383,8 +1380,9 @@ void CConnectorGraph::NoteChange(unsigned hint)
         bool dirty = false;
         if (m_pDoc != nullptr) {
             CSelection& selection = m_pDoc->GetSelection();
+            CConnectorKinds kinds;
             for (int i = 0; i < selection.GetCount() && !dirty; ++i)
-                dirty = IsAutomaticConnector(selection.GetAt(i));
+                dirty = kinds.IsAutomatic(selection.GetAt(i));
         }
         if (!dirty)
             dirty = TestBoxes(SelectionBox());
