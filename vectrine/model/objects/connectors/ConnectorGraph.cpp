@@ -1350,6 +1350,10 @@ void CConnectorGraph::NoteChange(unsigned hint)
 {
     if (m_busy)
         return;
+    if (hint & DocHint::BeginEdit)
+        ++m_editDepth;
+    if ((hint & DocHint::EndEdit) && m_editDepth > 0)
+        --m_editDepth;
     if (m_deferredDirty) {
         m_deferredDirty = false;
         m_dirty = true;
@@ -1533,6 +1537,13 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         m_pDoc->SetModifiedFlag();
         m_pDoc->BroadcastHint(DocHint::EndEdit);
         m_pDoc->CloseCmdGroup();
+    }
+    // Within an edit (objects added, a delete undone) the routes now stand
+    // for the selection where it lies: the edit's end reroutes only when the
+    // selection moved on from here, as it would have from where it began.
+    if (m_editDepth > 0) {
+        m_selectionBox = SelectionBox();
+        m_selectionBoxKnown = true;
     }
     m_busy = false;
 }
