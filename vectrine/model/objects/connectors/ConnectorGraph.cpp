@@ -1538,6 +1538,20 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         m_pDoc->BroadcastHint(DocHint::EndEdit);
         m_pDoc->CloseCmdGroup();
     }
+    // The box the edits are tested against is that of the routes just made,
+    // united in the order of the walk, as the test's own walk would unite
+    // them: no walk is needed to find it.
+    if (m_pDoc->GetSelection().GetSpreadIndex() == spreadIndex) {
+        CRect routedBox(0, 0, 0, 0);
+        for (const Routed& r : routed) {
+            const CRect& box = r.pConnector->GetBoundsRect(2);
+            if (routedBox.IsRectEmpty())
+                routedBox = box;
+            else if (!box.IsRectEmpty())
+                routedBox.UnionRect(routedBox, box);
+        }
+        m_routedBox = routedBox;
+    }
     // Within an edit (objects added, a delete undone) the routes now stand
     // for the selection where it lies: the edit's end reroutes only when the
     // selection moved on from here, as it would have from where it began.
