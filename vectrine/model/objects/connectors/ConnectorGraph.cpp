@@ -844,27 +844,44 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
     auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::sort(tops.begin(), tops.end(), byKey);
     // The index gives each layer's places lowest first, the walk's order
-    // backwards: merged with the tops given, in one pass.
-    std::vector<std::pair<uint64_t, CBaseDo*>> inReach, merged;
+    // backwards: merged with the tops given as they are visited, each place
+    // once.
     const std::vector<CLayer*> layers = WalkLayers(pSpread);
-    std::vector<int> positions;
+    std::vector<std::vector<int>> positions(layers.size());
+    size_t found = 0;
     for (size_t l = 0; l < layers.size(); ++l) {
-        positions.clear();
-        layers[l]->FindObjectsNear(reaches.Bounds(), positions);
-        const int count = layers[l]->GetCount();
-        for (auto it = positions.rbegin(); it != positions.rend(); ++it)
-            if (CBaseDo* pObject = layers[l]->GetAt(*it))
-                inReach.emplace_back(WalkKey(l, count, *it), pObject);
+        layers[l]->FindObjectsNear(reaches.Bounds(), positions[l]);
+        found += positions[l].size();
     }
-    merged.reserve(inReach.size() + tops.size());
-    std::merge(inReach.begin(), inReach.end(), tops.begin(), tops.end(), std::back_inserter(merged), byKey);
-    merged.erase(std::unique(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 merged.end());
-    inReach = {};
     CVGatherItems visitor(reaches, stubs);
-    visitor.Items().reserve(merged.size() + 2 * stubs.size());
-    for (const auto& top : merged)
-        top.second->AcceptVisitorLeaf(visitor);
+    visitor.Items().reserve(found + tops.size() + 2 * stubs.size());
+    size_t next = 0;
+    // The tops before the key, each place once.
+    const auto visitTopsBefore = [&](uint64_t key) {
+        while (next < tops.size() && tops[next].first < key) {
+            const uint64_t at = tops[next].first;
+            tops[next].second->AcceptVisitorLeaf(visitor);
+            while (next < tops.size() && tops[next].first == at)
+                ++next;
+        }
+    };
+    for (size_t l = 0; l < layers.size(); ++l) {
+        const int count = layers[l]->GetCount();
+        for (auto it = positions[l].rbegin(); it != positions[l].rend(); ++it) {
+            CBaseDo* pObject = layers[l]->GetAt(*it);
+            if (pObject == nullptr)
+                continue;
+            const uint64_t key = WalkKey(l, count, *it);
+            visitTopsBefore(key);
+            while (next < tops.size() && tops[next].first == key)
+                ++next;
+            pObject->AcceptVisitorLeaf(visitor);
+        }
+        positions[l] = {};
+    }
+    visitTopsBefore(UINT64_MAX);
+    if (next < tops.size())
+        tops.back().second->AcceptVisitorLeaf(visitor);
     if (items.empty())
         items = std::move(visitor.Items());
     else
