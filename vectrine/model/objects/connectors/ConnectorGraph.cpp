@@ -1367,10 +1367,6 @@ void CConnectorGraph::NoteChange(unsigned hint)
 {
     if (m_busy)
         return;
-    if (hint & DocHint::BeginEdit)
-        ++m_editDepth;
-    if ((hint & DocHint::EndEdit) && m_editDepth > 0)
-        --m_editDepth;
     if (m_deferredDirty) {
         m_deferredDirty = false;
         m_dirty = true;
@@ -1568,13 +1564,6 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
                 routedBox.UnionRect(routedBox, box);
         }
         m_routedBox = routedBox;
-    }
-    // Within an edit (objects added, a delete undone) the routes now stand
-    // for the selection where it lies: the edit's end reroutes only when the
-    // selection moved on from here, as it would have from where it began.
-    if (m_editDepth > 0) {
-        m_selectionBox = SelectionBox();
-        m_selectionBoxKnown = true;
     }
     m_busy = false;
 }

@@ -211,8 +211,6 @@ private:
     // False when an edit began with no connector anywhere, where the box
     // was not worked out.
     bool m_selectionBoxKnown { false };
-    // How many edits are open (begun and not yet ended).
-    int m_editDepth { 0 };
     CRect m_routedBox { 0, 0, 0, 0 };
     // What each group of automatic connectors was last routed from, by group.
     std::vector<RouteInputs> m_routed;

@@ -161,39 +161,6 @@ TEST_F(ConnectorGraphTest, OnlyEditsNearAutomaticConnectorsRebuildTheGraph)
     EXPECT_TRUE(Graph().NeedsRebuild());
 }
 
-TEST_F(ConnectorGraphTest, AnEditRoutedBeforeItEndsReroutesAtItsEndOnlyWhenTheSelectionMovedSince)
-{
-    // As in a delete undone: objects come back within an edit, are routed
-    // when they arrive, and the edit then ends.
-    struct Case {
-        const char* edit;
-        int moveAfterRoute;
-        bool rebuild;
-    } cases[] = {
-        { "nothing moved after the routes were made", 0, false },
-        { "the selection moved after the routes were made", 50000, true },
-    };
-    auto a = AddBox(CRect(0, 0, 100000, 100000));
-    auto b = AddBox(CRect(300000, 0, 400000, 100000));
-    auto connector = AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0);
-    for (const Case& c : cases) {
-        Graph().RerouteAll(0, false, true);
-        Select({ a.Get(), b.Get(), connector.Get() });
-        Graph().NoteChange(DocHint::BeginEdit);
-        b->Transform(Move(0, 20000));
-        Graph().NoteChange(DocHint::ObjectsAdded);
-        ASSERT_TRUE(Graph().NeedsRebuild()) << c.edit;
-        Graph().RerouteAll(0, false, false);
-        if (c.moveAfterRoute != 0)
-            b->Transform(Move(0, c.moveAfterRoute));
-        Graph().NoteChange(DocHint::EndEdit);
-        EXPECT_EQ(Graph().NeedsRebuild(), c.rebuild) << c.edit;
-        // Routed again, the connector follows the box wherever it went.
-        Graph().RerouteAll(0, false, false);
-        EXPECT_EQ(RoutePoints(*connector).back().y, b->GetBoundsRect(0).CenterPoint().y) << c.edit;
-    }
-}
-
 TEST_F(ConnectorGraphTest, ASpreadWithoutConnectorsLaysNoGridUntilOneArrivesEvenInAGroup)
 {
     auto a = AddBox(CRect(0, 0, 100000, 100000));
