@@ -31,12 +31,6 @@ constexpr int kMidTolerance = 200;
 constexpr int kSelectionGrowth = 3001;
 constexpr int kDebugTick = 500;
 
-bool IsAutomaticConnector(const CBaseDo* pObject)
-{
-    const auto* pConnector = dynamic_cast<const CConnectorDo*>(pObject);
-    return pConnector != nullptr && dynamic_cast<CConnectorRouterGraph*>(pConnector->GetRouter()) != nullptr;
-}
-
 // The position of the first value not below value.
 INT_PTR GraphLowerBound(const CArray<int>& list, int value)
 {
@@ -762,7 +756,7 @@ public:
     {
         if (pObject == nullptr)
             return;
-        if (auto* pConnector = dynamic_cast<CConnectorDo*>(pObject)) {
+        if (auto* pConnector = m_kinds.Connector(pObject)) {
             if (m_pMan != nullptr)
                 m_pMan->AddConnector(pConnector);
             pConnector->UpdateEndPoints();
@@ -773,7 +767,7 @@ public:
             }
             return;
         }
-        if (auto* pContainer = dynamic_cast<CContainerDo*>(pObject)) {
+        if (auto* pContainer = m_kinds.Container(pObject)) {
             const bool found = m_found;
             m_found = false;
             VisitChildrenOf(pObject);
@@ -791,6 +785,7 @@ private:
     CConnectorMan* m_pMan;
     int m_standoff;
     bool m_found { false };
+    CConnectorKinds m_kinds;
 };
 
 } // namespace
@@ -847,7 +842,7 @@ public:
     {
         if (pObject == nullptr)
             return;
-        if (auto* pConnector = dynamic_cast<CConnectorDo*>(pObject)) {
+        if (auto* pConnector = m_kinds.Connector(pObject)) {
             const auto found = m_stubs.find(pConnector);
             if (found != m_stubs.end())
                 for (int end = 0; end < 2; ++end) {
@@ -856,7 +851,7 @@ public:
                 }
             return;
         }
-        if (dynamic_cast<CContainerDo*>(pObject) != nullptr) {
+        if (m_kinds.Container(pObject) != nullptr) {
             VisitChildrenOf(pObject);
             return;
         }
@@ -873,6 +868,7 @@ private:
     const CRectCells& m_reaches;
     const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& m_stubs;
     std::vector<CConnectorGraph::Item> m_items;
+    CConnectorKinds m_kinds;
 };
 
 } // namespace
@@ -889,27 +885,44 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
     auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::sort(tops.begin(), tops.end(), byKey);
     // The index gives each layer's places lowest first, the walk's order
-    // backwards: merged with the tops given, in one pass.
-    std::vector<std::pair<uint64_t, CBaseDo*>> inReach, merged;
+    // backwards: merged with the tops given as they are visited, each place
+    // once.
     const std::vector<CLayer*> layers = WalkLayers(pSpread);
-    std::vector<int> positions;
+    std::vector<std::vector<int>> positions(layers.size());
+    size_t found = 0;
     for (size_t l = 0; l < layers.size(); ++l) {
-        positions.clear();
-        layers[l]->FindObjectsNear(reaches.Bounds(), positions);
-        const int count = layers[l]->GetCount();
-        for (auto it = positions.rbegin(); it != positions.rend(); ++it)
-            if (CBaseDo* pObject = layers[l]->GetAt(*it))
-                inReach.emplace_back(WalkKey(l, count, *it), pObject);
+        layers[l]->FindObjectsNear(reaches.Bounds(), positions[l]);
+        found += positions[l].size();
     }
-    merged.reserve(inReach.size() + tops.size());
-    std::merge(inReach.begin(), inReach.end(), tops.begin(), tops.end(), std::back_inserter(merged), byKey);
-    merged.erase(std::unique(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 merged.end());
-    inReach = {};
     CVGatherItems visitor(reaches, stubs);
-    visitor.Items().reserve(merged.size() + 2 * stubs.size());
-    for (const auto& top : merged)
-        top.second->AcceptVisitorLeaf(visitor);
+    visitor.Items().reserve(found + tops.size() + 2 * stubs.size());
+    size_t next = 0;
+    // The tops before the key, each place once.
+    const auto visitTopsBefore = [&](uint64_t key) {
+        while (next < tops.size() && tops[next].first < key) {
+            const uint64_t at = tops[next].first;
+            tops[next].second->AcceptVisitorLeaf(visitor);
+            while (next < tops.size() && tops[next].first == at)
+                ++next;
+        }
+    };
+    for (size_t l = 0; l < layers.size(); ++l) {
+        const int count = layers[l]->GetCount();
+        for (auto it = positions[l].rbegin(); it != positions[l].rend(); ++it) {
+            CBaseDo* pObject = layers[l]->GetAt(*it);
+            if (pObject == nullptr)
+                continue;
+            const uint64_t key = WalkKey(l, count, *it);
+            visitTopsBefore(key);
+            while (next < tops.size() && tops[next].first == key)
+                ++next;
+            pObject->AcceptVisitorLeaf(visitor);
+        }
+        positions[l] = {};
+    }
+    visitTopsBefore(UINT64_MAX);
+    if (next < tops.size())
+        tops.back().second->AcceptVisitorLeaf(visitor);
     if (items.empty())
         items = std::move(visitor.Items());
     else
@@ -1356,9 +1369,10 @@ CRect CConnectorGraph::SelectionBox() const
     if (m_pDoc == nullptr || !CConnectorDo::AnyAlive())
         return box;
     CSelection& selection = m_pDoc->GetSelection();
+    CConnectorKinds kinds;
     for (int i = 0; i < selection.GetCount(); ++i) {
         const CBaseDo* pObject = selection.GetAt(i);
-        if (pObject == nullptr || !(pObject->CanConnect() || IsAutomaticConnector(pObject)))
+        if (pObject == nullptr || !(pObject->CanConnect() || kinds.IsAutomatic(pObject)))
             continue;
         const CRect& r = pObject->GetBoundsRect(2);
         if (box.IsRectEmpty())
@@ -1427,8 +1441,9 @@ void CConnectorGraph::NoteChange(unsigned hint)
         bool dirty = false;
         if (m_pDoc != nullptr) {
             CSelection& selection = m_pDoc->GetSelection();
+            CConnectorKinds kinds;
             for (int i = 0; i < selection.GetCount() && !dirty; ++i)
-                dirty = IsAutomaticConnector(selection.GetAt(i));
+                dirty = kinds.IsAutomatic(selection.GetAt(i));
         }
         if (!dirty)
             dirty = TestBoxes(SelectionBox());
@@ -1579,6 +1594,20 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         m_pDoc->SetModifiedFlag();
         m_pDoc->BroadcastHint(DocHint::EndEdit);
         m_pDoc->CloseCmdGroup();
+    }
+    // The box the edits are tested against is that of the routes just made,
+    // united in the order of the walk, as the test's own walk would unite
+    // them: no walk is needed to find it.
+    if (m_pDoc->GetSelection().GetSpreadIndex() == spreadIndex) {
+        CRect routedBox(0, 0, 0, 0);
+        for (const Routed& r : routed) {
+            const CRect& box = r.pConnector->GetBoundsRect(2);
+            if (routedBox.IsRectEmpty())
+                routedBox = box;
+            else if (!box.IsRectEmpty())
+                routedBox.UnionRect(routedBox, box);
+        }
+        m_routedBox = routedBox;
     }
     m_busy = false;
 }

@@ -25,6 +25,37 @@ void UniteBox(CRect& box, const CRect& rect)
 
 } // namespace
 
+const CConnectorKinds::Kind& CConnectorKinds::KindOf(const CBaseDo& object)
+{
+    const std::type_info* pType = &typeid(object);
+    if (m_last < m_kinds.size() && m_kinds[m_last].type == pType)
+        return m_kinds[m_last];
+    for (size_t i = 0; i < m_kinds.size(); ++i)
+        if (m_kinds[i].type == pType) {
+            m_last = i;
+            return m_kinds[i];
+        }
+    m_kinds.push_back({ pType, dynamic_cast<const CConnectorDo*>(&object) != nullptr,
+                        dynamic_cast<const CContainerDo*>(&object) != nullptr });
+    m_last = m_kinds.size() - 1;
+    return m_kinds.back();
+}
+
+CConnectorDo* CConnectorKinds::Connector(CBaseDo* pObject)
+{
+    return pObject != nullptr && KindOf(*pObject).connector ? static_cast<CConnectorDo*>(pObject) : nullptr;
+}
+
+CContainerDo* CConnectorKinds::Container(CBaseDo* pObject)
+{
+    return pObject != nullptr && KindOf(*pObject).container ? static_cast<CContainerDo*>(pObject) : nullptr;
+}
+
+bool CConnectorKinds::IsAutomatic(const CBaseDo* pObject)
+{
+    return UsesAutomaticRouter(Connector(pObject));
+}
+
 void CVFindConnector::VisitLayer(CLayer* pLayer)
 {
     if (!m_found)
@@ -35,11 +66,11 @@ void CVFindConnector::VisitObject(CBaseDo* pObject)
 {
     if (m_found || pObject == nullptr)
         return;
-    if (dynamic_cast<CConnectorDo*>(pObject) != nullptr) {
+    if (m_kinds.Connector(pObject) != nullptr) {
         m_found = true;
         return;
     }
-    if (dynamic_cast<CContainerDo*>(pObject) != nullptr)
+    if (m_kinds.Container(pObject) != nullptr)
         VisitChildrenOf(pObject);
 }
 
@@ -52,11 +83,14 @@ void CVTestBboxes::VisitLayer(CLayer* pLayer)
 
 void CVTestBboxes::VisitObject(CBaseDo* pObject)
 {
-    if (auto* pContainer = dynamic_cast<CContainerDo*>(pObject)) {
+    // Once found, a test that collects nothing has no more to learn.
+    if (m_found && !m_collecting)
+        return;
+    if (auto* pContainer = m_kinds.Container(pObject)) {
         VisitChildrenOf(pContainer);
         return;
     }
-    auto* pConnector = dynamic_cast<CConnectorDo*>(pObject);
+    auto* pConnector = m_kinds.Connector(pObject);
     if (!UsesAutomaticRouter(pConnector))
         return;
     const CRect& box = pConnector->GetBoundsRect(2);
@@ -68,11 +102,11 @@ void CVTestBboxes::VisitObject(CBaseDo* pObject)
 
 void CVRerouteConnectors::VisitObject(CBaseDo* pObject)
 {
-    if (auto* pContainer = dynamic_cast<CContainerDo*>(pObject)) {
+    if (auto* pContainer = m_kinds.Container(pObject)) {
         VisitChildrenOf(pContainer);
         return;
     }
-    auto* pConnector = dynamic_cast<CConnectorDo*>(pObject);
+    auto* pConnector = m_kinds.Connector(pObject);
     if (pConnector == nullptr || pConnector->GetParent() == nullptr || pConnector->GetRouter() == nullptr)
         return;
     const bool usesGraph = pConnector->GetRouter()->UsesGraph();

@@ -6,7 +6,38 @@
 
 #include <atltypes.h>
 
+#include <typeinfo>
+#include <vector>
+
+class CConnectorDo;
+class CContainerDo;
 class CLayer;
+
+// Whether objects are connectors or containers, answered by class: a walk
+// meets few classes among many objects, and a dynamic_cast of each costs
+// more than the rest of the walk (across libraries it compares the types'
+// names). Each class is asked with dynamic_cast once; its answers then hold
+// for every object of it.
+class CConnectorKinds
+{
+public:
+    CConnectorDo* Connector(CBaseDo* pObject);
+    const CConnectorDo* Connector(const CBaseDo* pObject) { return Connector(const_cast<CBaseDo*>(pObject)); }
+    CContainerDo* Container(CBaseDo* pObject);
+    // A connector routed through the graph.
+    bool IsAutomatic(const CBaseDo* pObject);
+
+private:
+    struct Kind {
+        const std::type_info* type;
+        bool connector;
+        bool container;
+    };
+    const Kind& KindOf(const CBaseDo& object);
+
+    std::vector<Kind> m_kinds;
+    size_t m_last { 0 };
+};
 
 // Whether the walk meets any connector, in a container or not.
 class CVFindConnector : public CObjectVisitor
@@ -16,6 +47,9 @@ public:
     void VisitObject(CBaseDo* pObject) override;
 
     bool m_found { false };
+
+private:
+    CConnectorKinds m_kinds;
 };
 
 // Whether an automatic connector's box meets the rectangle; collects the
@@ -34,6 +68,7 @@ public:
 private:
     CRect m_test;
     bool m_collecting;
+    CConnectorKinds m_kinds;
 };
 
 // Reroutes connectors: mode 0 those that do not use the graph, 1 those that
@@ -52,4 +87,5 @@ private:
     int m_mode;
     CVectrineDoc* m_pDoc;
     int m_spread;
+    CConnectorKinds m_kinds;
 };
