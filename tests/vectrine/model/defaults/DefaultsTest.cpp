@@ -366,6 +366,62 @@ TEST_F(DefaultsTest, TextAttributesAreTakenAppliedAndStored)
 
 namespace {
 
+// What several texts share is read off their paragraphs: it must be what
+// the story gives glyph by glyph, whatever the order of the texts, with runs
+// across paragraph ends, sets shared between texts, and an empty text.
+TEST_F(DefaultsTest, WhatSelectedTextsShareIsWhatTheirGlyphsGive)
+{
+    auto plain = Text(*m_doc, L"DejaVu Serif", 12000);
+    auto runs = Text(*m_doc, L"DejaVu Serif", 12000);
+    runs->GetTextAtt()->GetStory()->SetText(L"Ab\nCd\nEf");
+    Story::CGlyphAttsDelta bigger, wider;
+    bigger.SetInt(Story::GlyphIntSize, 20000);
+    wider.SetFloat(Story::GlyphFloatWidth, 1.5);
+    runs->GetTextAtt()->GetStory()->ApplyGlyphDelta(1, 4, bigger);  // over the first end mark
+    runs->GetTextAtt()->GetStory()->ApplyGlyphDelta(7, 8, wider);   // the last client glyph
+    // A copy of a story shares its sets.
+    auto twin = Text(*m_doc, L"DejaVu Serif", 12000);
+    *twin->GetTextAtt()->GetStory() = *runs->GetTextAtt()->GetStory();
+    Kernel::CPtr<CArtTextDo> empty = new CArtTextDo;
+    empty->SetDocumentRoot(&m_doc->GetStoryRoot());
+    empty->SetText(CString());
+    auto wideOnly = Text(*m_doc, L"DejaVu Sans", 12000);
+    wideOnly->GetTextAtt()->GetStory()->ApplyGlyphDelta(0, 9, wider);
+
+    const std::vector<std::vector<CArtTextDo*>> orders = {
+        { plain.Get(), plain.Get() },
+        { wideOnly.Get(), wideOnly.Get() },  // its end mark is no client glyph
+        { runs.Get(), twin.Get() },
+        { plain.Get(), runs.Get(), twin.Get() },
+        { twin.Get(), empty.Get(), plain.Get() },
+        { empty.Get(), empty.Get() },
+        { empty.Get(), wideOnly.Get(), runs.Get() },
+        { wideOnly.Get(), plain.Get(), empty.Get(), runs.Get() },
+    };
+    for (size_t o = 0; o < orders.size(); ++o) {
+        CTextAtts gathered;
+        Story::CGlyphAttsRange glyphs;
+        Story::CParaAttsRange paras;
+        for (size_t i = 0; i < orders[o].size(); ++i) {
+            CTextAtt& frame = *orders[o][i]->GetTextAtt();
+            if (i == 0)
+                gathered.TakeFrom(frame);
+            else
+                gathered.AddFrom(frame);
+            const Story::CStory& story = *frame.GetStory();
+            if (story.IsClientEmpty())
+                glyphs.Add(story.GetDefaultGlyphAtts());
+            else
+                glyphs.AddStory(story, 0, story.GetClientGlyphCount());
+            paras.AddStory(story, 0, story.GetParagraphCount());
+        }
+        EXPECT_TRUE(gathered.GetGlyphRange() == glyphs) << "order " << o;
+        EXPECT_TRUE(gathered.GetParaRange() == paras) << "order " << o;
+        EXPECT_EQ(gathered.GetGlyphRange().IsIntMixed(Story::GlyphIntSize), glyphs.IsIntMixed(Story::GlyphIntSize))
+            << "order " << o;
+    }
+}
+
 TEST_F(DefaultsTest, InATextContextKindZeroTakesTheTextsFill)
 {
     Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
