@@ -422,6 +422,53 @@ TEST_F(DefaultsTest, WhatSelectedTextsShareIsWhatTheirGlyphsGive)
     }
 }
 
+// Kind 0 follows the selected texts as the selection changes, in its order.
+TEST_F(DefaultsTest, KindZeroFollowsTheSelectedTextsAsTheyChange)
+{
+    auto small = Text(*m_doc, L"DejaVu Serif", 12000);
+    auto large = Text(*m_doc, L"DejaVu Sans", 30000);
+    Kernel::CPtr<CQShapeDo> box = new CQShapeDo;
+    box->SetKind(1);
+    box->SetBounds(CRect(0, 0, 100000, 100000));
+    for (CBaseDo* pObject : { static_cast<CBaseDo*>(small.Get()), static_cast<CBaseDo*>(box.Get()),
+                              static_cast<CBaseDo*>(large.Get()) })
+        m_doc->GetSpread(0)->AddObject(pObject);
+    CSelection& selection = m_doc->GetSelection();
+    const auto size = [&] {
+        Defaults().RefreshFromSelection(false);
+        const CTextAtts& atts = Defaults().GetTextAtts(CObjectDefaults::KindSelection);
+        return atts.GetGlyphRange().IsIntMixed(Story::GlyphIntSize) ? -1 : Values(atts).GetInt(Story::GlyphIntSize);
+    };
+    // The first text gives the values that are kept.
+    Select({ large.Get(), box.Get() });
+    EXPECT_EQ(size(), 30000);
+    EXPECT_EQ(selection.GetTextObjects(), std::vector<CBaseDo*>({ large.Get() }));
+    selection.Add(small.Get());
+    EXPECT_EQ(size(), -1);
+    EXPECT_EQ(selection.GetTextObjects(), std::vector<CBaseDo*>({ large.Get(), small.Get() }));
+    selection.Sort(CSelection::SortStacking);
+    EXPECT_EQ(selection.GetTextObjects(), std::vector<CBaseDo*>({ small.Get(), large.Get() }));
+    EXPECT_EQ(Values(Defaults().GetTextAtts(CObjectDefaults::KindSelection)).GetFace(), CString(L"DejaVu Sans"));
+    Defaults().RefreshFromSelection(false);
+    EXPECT_EQ(Values(Defaults().GetTextAtts(CObjectDefaults::KindSelection)).GetFace(), CString(L"DejaVu Serif"));
+    selection.ToggleObjects({ CBaseDoPtr(large.Get()) }, 0);
+    EXPECT_EQ(size(), 12000);
+    Select({ box.Get() });
+    EXPECT_EQ(size(), Values(Defaults().GetTextAtts(CObjectDefaults::KindText)).GetInt(Story::GlyphIntSize));
+    // A frame given to a selected object is noted with SetDirty, as the
+    // commands do.
+    Kernel::CPtr<CTextAtt> frame(new CTextAtt(false));
+    frame->SetRoot(&m_doc->GetStoryRoot());
+    frame->SetText(L"Inside");
+    Story::CGlyphAttsDelta tiny;
+    tiny.SetInt(Story::GlyphIntSize, 5000);
+    frame->GetStory()->ApplyGlyphDelta(0, 7, tiny);
+    box->SetTextAtt(frame.Get());
+    selection.SetDirty();
+    EXPECT_EQ(selection.GetTextObjects(), std::vector<CBaseDo*>({ box.Get() }));
+    EXPECT_EQ(size(), 5000);
+}
+
 TEST_F(DefaultsTest, InATextContextKindZeroTakesTheTextsFill)
 {
     Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
