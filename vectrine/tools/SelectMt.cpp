@@ -26,6 +26,9 @@ int CSelectMt::ScaleAnchorOf(int handle)
 
 void CSelectMt::GetHandlePositions(CSelection& selection, CPoint positions[HandleCount], bool enabled[HandleCount])
 {
+    // The box without lines first: working out the bounds gives the box
+    // with lines as well.
+    const CRect size = selection.GetBox(false);
     const CRect box = selection.GetBox(true);
     const int midX = box.left + (box.right - box.left) / 2;
     const int midY = box.top + (box.bottom - box.top) / 2;
@@ -37,7 +40,6 @@ void CSelectMt::GetHandlePositions(CSelection& selection, CPoint positions[Handl
     positions[5] = CPoint(midX, box.bottom);
     positions[6] = CPoint(box.left, box.bottom);
     positions[7] = CPoint(box.left, midY);
-    const CRect size = selection.GetBox(false);
     const bool wide = size.Width() >= 2;
     const bool high = size.Height() >= 2;
     // A 3-D rotation only scales evenly.

@@ -710,13 +710,26 @@ void CSelection::RecalcBounds()
     m_lineBoxKnown = false;
     m_outlineBounds.SetRectEmpty();
     m_displayBounds.SetRectEmpty();
+    // Two or more objects' box with lines (what GetBox(true) gives) comes
+    // in the same pass, while each object is at hand.
+    const bool lines = GetCount() >= 2;
+    CRect lineBox(0, 0, 0, 0);
     bool first = true;
+    bool firstLine = true;
     for (const CBaseDoPtr& object : m_objects) {
         const bool wasFirst = first;
         UnionInto(m_outlineBounds, object->GetBoundsRect(0), first);
         first = wasFirst;
         UnionInto(m_displayBounds, object->GetBoundsRect(2), first);
+        if (lines) {
+            CRect local = object->GetLocalBox(true);
+            object->GetTransform().ApplyToMaxRect(local);
+            local.NormalizeRect();
+            UnionInto(lineBox, local, firstLine);
+        }
     }
+    m_lineBox = lineBox;
+    m_lineBoxKnown = lines;
     m_centre = m_outlineBounds.CenterPoint();
     m_boundsState = BoundsClean;
 }
