@@ -26,8 +26,8 @@ int CSelectMt::ScaleAnchorOf(int handle)
 
 void CSelectMt::GetHandlePositions(CSelection& selection, CPoint positions[HandleCount], bool enabled[HandleCount])
 {
-    // The box without lines first: working out the bounds gives the box
-    // with lines as well.
+    // The box without lines first: the box with lines is kept only while
+    // the bounds are worked out, so it is then worked out once.
     const CRect size = selection.GetBox(false);
     const CRect box = selection.GetBox(true);
     const int midX = box.left + (box.right - box.left) / 2;

@@ -305,50 +305,59 @@ bool CSelection::ContainsWebObjects(bool slices, bool hotspots) const
 
 bool CSelection::Holds3dRotation() const
 {
-    if (m_summaries.rotationKnown)
-        return m_summaries.rotation;
-    const CRuntimeClass* pPlain = nullptr;
-    m_summaries.rotation = std::any_of(m_objects.begin(), m_objects.end(),
-                                       [&](const CBaseDoPtr& object) { return ObjectHolds3dRotation(*object, pPlain); });
-    m_summaries.rotationKnown = true;
+    Summarise();
     return m_summaries.rotation;
 }
 
 CRuntimeClass* CSelection::GetAgreedSelectTool() const
 {
-    if (m_summaries.toolKnown)
-        return m_summaries.pTool;
-    // The tool follows the object's class: a run of one class is asked once,
-    // and the first that differs settles it.
+    Summarise();
+    return m_summaries.pTool;
+}
+
+const std::vector<CBaseDo*>& CSelection::GetTextObjects() const
+{
+    Summarise();
+    return *m_summaries.texts;
+}
+
+void CSelection::Summarise() const
+{
+    if (m_summaries.known)
+        return;
+    // One pass for all three: the redraw that asks for one asks for the
+    // others, and a pass over many objects costs mostly in reaching them.
+    // The tool follows the object's class: a run of one class is asked
+    // once, and the first that differs settles it.
+    auto texts = std::make_shared<std::vector<CBaseDo*>>();
+    bool rotation = false;
+    const CRuntimeClass* pPlain = nullptr;
+    bool agreeing = true;
     CRuntimeClass* pAgreed = nullptr;
     const CRuntimeClass* pAsked = nullptr;
     for (const CBaseDoPtr& object : m_objects) {
+        if (object->GetTextAtt() != nullptr)
+            texts->push_back(object.Get());
+        if (!rotation)
+            rotation = ObjectHolds3dRotation(*object, pPlain);
+        if (!agreeing)
+            continue;
         const CRuntimeClass* pClass = object->GetRuntimeClass();
         if (pClass == pAsked)
             continue;
         CRuntimeClass* pTool = object->GetSelectToolClass();
         if (pAsked != nullptr && pTool != pAgreed) {
             pAgreed = nullptr;
-            break;
+            agreeing = false;
+            continue;
         }
         pAgreed = pTool;
         pAsked = pClass;
     }
+    m_summaries.known = true;
     m_summaries.pTool = pAgreed;
-    m_summaries.toolKnown = true;
-    return pAgreed;
-}
-
-const std::vector<CBaseDo*>& CSelection::GetTextObjects() const
-{
-    if (!m_summaries.texts) {
-        auto texts = std::make_shared<std::vector<CBaseDo*>>();
-        for (const CBaseDoPtr& object : m_objects)
-            if (object->GetTextAtt() != nullptr)
-                texts->push_back(object.Get());
-        m_summaries.texts = std::move(texts);
-    }
-    return *m_summaries.texts;
+    m_summaries.rotation = rotation;
+    m_summaries.texts = std::move(texts);
 }
 
 // --- changes ------------------------------------------------------------------------
@@ -640,7 +649,7 @@ void CSelection::Sort(int order)
     else
         SortByStacking(spread);
     // The text objects are listed in the selection's order.
-    m_summaries.texts.reset();
+    m_summaries = Summaries();
     ClearSelectedNodes();
 }
 
@@ -710,26 +719,13 @@ void CSelection::RecalcBounds()
     m_lineBoxKnown = false;
     m_outlineBounds.SetRectEmpty();
     m_displayBounds.SetRectEmpty();
-    // Two or more objects' box with lines (what GetBox(true) gives) comes
-    // in the same pass, while each object is at hand.
-    const bool lines = GetCount() >= 2;
-    CRect lineBox(0, 0, 0, 0);
     bool first = true;
-    bool firstLine = true;
     for (const CBaseDoPtr& object : m_objects) {
         const bool wasFirst = first;
         UnionInto(m_outlineBounds, object->GetBoundsRect(0), first);
         first = wasFirst;
         UnionInto(m_displayBounds, object->GetBoundsRect(2), first);
-        if (lines) {
-            CRect local = object->GetLocalBox(true);
-            object->GetTransform().ApplyToMaxRect(local);
-            local.NormalizeRect();
-            UnionInto(lineBox, local, firstLine);
-        }
     }
-    m_lineBox = lineBox;
-    m_lineBoxKnown = lines;
     m_centre = m_outlineBounds.CenterPoint();
     m_boundsState = BoundsClean;
 }

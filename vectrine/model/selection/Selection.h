@@ -185,15 +185,15 @@ private:
     Kernel::CPtr<CSpread> m_spread;
     CPoint m_centre { 0, 0 };
     std::unique_ptr<NodeRefList> m_pNodes;
-    // Answers over every selected object, each worked out once until the
-    // objects change (SetDirty, which every change of the list calls).
+    // Answers over every selected object, worked out together once until
+    // the objects change (SetDirty, which every change of the list calls).
     struct Summaries {
-        bool toolKnown { false };
+        bool known { false };
         CRuntimeClass* pTool { nullptr };
-        bool rotationKnown { false };
         bool rotation { false };
         // Shared by copies of the selection, which hold the same objects.
         std::shared_ptr<const std::vector<CBaseDo*>> texts;
     };
+    void Summarise() const;
     mutable Summaries m_summaries;
 };
