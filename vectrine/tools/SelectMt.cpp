@@ -5,7 +5,6 @@
 #include "model/objects/BaseDo.h"
 #include "model/objects/DoContainer.h"
 #include "model/objects/GroupDo.h"
-#include "model/objects/containers/Rotate3dDo.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionBox.h"
 #include "model/settings/Preferences.h"
@@ -19,25 +18,6 @@
 
 IMPLEMENT_DYNCREATE(CSelectMt, CBaseMt)
 
-namespace {
-
-// Whether the object or anything inside it is a 3-D rotation, which only
-// scales evenly.
-bool Holds3d(const CBaseDo* pObject)
-{
-    if (pObject->IsKindOf(RUNTIME_CLASS(CRotate3dDo)))
-        return true;
-    const CDoContainer* pChildren = pObject->GetContainer();
-    if (pChildren == nullptr)
-        return false;
-    for (int i = 0; i < pChildren->GetCount(); ++i)
-        if (Holds3d(pChildren->GetItem(i)))
-            return true;
-    return false;
-}
-
-} // namespace
-
 int CSelectMt::ScaleAnchorOf(int handle)
 {
     static constexpr int kAnchors[HandleCount] = { 0, 1, 2, 4, 7, 6, 5, 3 };
@@ -46,6 +26,9 @@ int CSelectMt::ScaleAnchorOf(int handle)
 
 void CSelectMt::GetHandlePositions(CSelection& selection, CPoint positions[HandleCount], bool enabled[HandleCount])
 {
+    // The box without lines first: the box with lines is kept only while
+    // the bounds are worked out, so it is then worked out once.
+    const CRect size = selection.GetBox(false);
     const CRect box = selection.GetBox(true);
     const int midX = box.left + (box.right - box.left) / 2;
     const int midY = box.top + (box.bottom - box.top) / 2;
@@ -57,12 +40,10 @@ void CSelectMt::GetHandlePositions(CSelection& selection, CPoint positions[Handl
     positions[5] = CPoint(midX, box.bottom);
     positions[6] = CPoint(box.left, box.bottom);
     positions[7] = CPoint(box.left, midY);
-    const CRect size = selection.GetBox(false);
     const bool wide = size.Width() >= 2;
     const bool high = size.Height() >= 2;
-    bool has3d = false;
-    for (const CBaseDoPtr& object : selection.GetObjects())
-        has3d = has3d || Holds3d(object.Get());
+    // A 3-D rotation only scales evenly.
+    const bool has3d = selection.Holds3dRotation();
     for (int corner : { 0, 2, 4, 6 })
         enabled[corner] = wide && high;
     enabled[3] = enabled[7] = wide && !has3d;
@@ -84,14 +65,9 @@ bool CSelectMt::AdaptToSelection(CVectrineView* pView)
         return true;
     CRuntimeClass* pWanted = RUNTIME_CLASS(CSelectMt);
     CSelection* pSelection = pView->GetSelection();
-    if (pSelection != nullptr && pSelection->GetCount() > 0) {
-        CRuntimeClass* pAgreed = pSelection->GetItem(0)->GetSelectToolClass();
-        for (const CBaseDoPtr& object : pSelection->GetObjects())
-            if (object->GetSelectToolClass() != pAgreed)
-                pAgreed = nullptr;
-        if (pAgreed != nullptr)
+    if (pSelection != nullptr)
+        if (CRuntimeClass* pAgreed = pSelection->GetAgreedSelectTool())
             pWanted = pAgreed;
-    }
     if (pWanted != GetRuntimeClass())
         pView->SetToolByClass(pWanted);
     return true;

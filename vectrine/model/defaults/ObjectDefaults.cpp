@@ -345,10 +345,9 @@ void CObjectDefaults::RefreshFromSelection(bool text)
         m_slots[KindSelection].text->TakeFromSelection(*pEditedFrame);
         foundText = true;
     } else if (m_pDoc != nullptr) {
-        CSelection& selection = m_pDoc->GetSelection();
-        for (int i = 0; i < selection.GetCount(); ++i) {
-            CBaseDo* pObject = selection.GetAt(i);
-            CTextAtt* pFrame = pObject != nullptr ? pObject->GetTextAtt() : nullptr;
+        // The selection knows which of its objects have text, until they change.
+        for (CBaseDo* pObject : m_pDoc->GetSelection().GetTextObjects()) {
+            CTextAtt* pFrame = pObject->GetTextAtt();
             if (pFrame == nullptr)
                 continue;
             if (foundText)

@@ -38,6 +38,7 @@ CTextAtts& CTextAtts::operator=(const CTextAtts& other)
         m_glyphs = new Story::CGlyphAttsRange(*other.m_glyphs);
         m_paras = new Story::CParaAttsRange(*other.m_paras);
         m_frame = other.m_frame;
+        ForgetLastAdded();
     }
     return *this;
 }
@@ -47,10 +48,33 @@ bool CTextAtts::operator==(const CTextAtts& other) const
     return *m_glyphs == *other.m_glyphs && *m_paras == *other.m_paras && m_frame == other.m_frame;
 }
 
+void CTextAtts::ForgetLastAdded()
+{
+    m_lastGlyphs = nullptr;
+    m_lastParas = nullptr;
+}
+
+void CTextAtts::AddGlyphs(Story::CGlyphAtts* pAtts)
+{
+    if (pAtts == m_lastGlyphs.Get())
+        return;
+    m_glyphs->Add(*pAtts);
+    m_lastGlyphs = pAtts;
+}
+
+void CTextAtts::AddParas(Story::CParaAtts* pAtts)
+{
+    if (pAtts == m_lastParas.Get())
+        return;
+    m_paras->Add(*pAtts);
+    m_lastParas = pAtts;
+}
+
 void CTextAtts::TakeFrom(CTextAtt& frame)
 {
     m_glyphs = new Story::CGlyphAttsRange;
     m_paras = new Story::CParaAttsRange;
+    ForgetLastAdded();
     m_frame = frame.GetSettings();
     AddFrom(frame);
 }
@@ -59,6 +83,7 @@ void CTextAtts::TakeFromSelection(CTextAtt& frame)
 {
     m_glyphs = new Story::CGlyphAttsRange;
     m_paras = new Story::CParaAttsRange;
+    ForgetLastAdded();
     m_frame = frame.GetSettings();
     const Story::CSelection& selection = frame.GetSelection();
     const Story::CStory* pStory = selection.GetStory();
@@ -79,11 +104,20 @@ void CTextAtts::AddFrom(CTextAtt& frame)
     Story::CStory* pStory = frame.GetStory();
     if (pStory == nullptr)
         return;
-    if (pStory->IsClientEmpty())
-        m_glyphs->Add(pStory->GetDefaultGlyphAtts());
-    else
-        m_glyphs->AddStory(*pStory, 0, pStory->GetClientGlyphCount());
-    m_paras->AddStory(*pStory, 0, pStory->GetParagraphCount());
+    // The client glyphs, read off the paragraphs in their order: each
+    // paragraph's characters and end mark, the last end mark left out.
+    const int count = pStory->GetClientGlyphCount();
+    if (count == 0)
+        AddGlyphs(const_cast<Story::CGlyphAtts*>(&pStory->GetDefaultGlyphAtts()));
+    int glyph = 0;
+    for (int p = 0; p < pStory->GetParagraphCount() && glyph < count; ++p) {
+        const Story::CParagraph& paragraph = pStory->GetParagraph(p);
+        const size_t glyphs = paragraph.text.size() + 1;
+        for (size_t offset = 0; offset < glyphs && glyph < count; ++offset, ++glyph)
+            AddGlyphs(paragraph.atts[offset].Get());
+    }
+    for (int p = 0; p < pStory->GetParagraphCount(); ++p)
+        AddParas(const_cast<Story::CParaAtts*>(&pStory->GetParaAtts(p)));
     m_frame.Merge(frame.GetSettings());
 }
 
@@ -93,6 +127,7 @@ void CTextAtts::ApplyGlyphDelta(const Story::CGlyphAttsDelta& delta)
                                                                    : new Story::CGlyphAtts(*m_glyphs->GetValues()));
     const Kernel::CPtr<Story::CGlyphAtts> changed(delta.Apply(*base));
     m_glyphs = Kernel::CPtr<Story::CGlyphAttsRange>(new Story::CGlyphAttsRange(*changed));
+    m_lastGlyphs = nullptr;
 }
 
 void CTextAtts::ApplyTo(CTextAtt& frame) const
@@ -144,4 +179,5 @@ void CTextAtts::Serialize(CArchive& ar)
     m_glyphs = glyphs;
     m_paras = paras;
     m_frame = frame;
+    ForgetLastAdded();
 }

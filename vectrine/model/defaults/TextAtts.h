@@ -52,7 +52,18 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    // Adds a set unless it is the one these ranges took last: a set adds
+    // the same again and again (sets are never changed once shared), and
+    // the texts of a selection mostly share theirs run after run.
+    void AddGlyphs(Story::CGlyphAtts* pAtts);
+    void AddParas(Story::CParaAtts* pAtts);
+    void ForgetLastAdded();
+
     Kernel::CPtr<Story::CGlyphAttsRange> m_glyphs;
     Kernel::CPtr<Story::CParaAttsRange> m_paras;
     CTextFrameSettings m_frame;
+    // The sets last added to m_glyphs and m_paras, held so that no other
+    // set takes their address.
+    Kernel::CPtr<Story::CGlyphAtts> m_lastGlyphs;
+    Kernel::CPtr<Story::CParaAtts> m_lastParas;
 };

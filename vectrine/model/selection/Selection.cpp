@@ -11,6 +11,7 @@
 #include "model/objects/BaseDo.h"
 #include "model/objects/CurveEditInterface.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/containers/Rotate3dDo.h"
 #include "model/selection/NodeRefList.h"
 #include "model/selection/SelectionBox.h"
 #include "Vectrine/ViewRes.h"
@@ -40,6 +41,25 @@ void UnionInto(CRect& into, const CRect& rect, bool& first)
     first = false;
 }
 
+// Whether the object or anything inside it is a 3-D rotation. Objects of
+// the class last seen to be none skip the walk up its bases.
+bool ObjectHolds3dRotation(const CBaseDo& object, const CRuntimeClass*& pPlain)
+{
+    const CRuntimeClass* pClass = object.GetRuntimeClass();
+    if (pClass != pPlain) {
+        if (pClass->IsDerivedFrom(RUNTIME_CLASS(CRotate3dDo)))
+            return true;
+        pPlain = pClass;
+    }
+    const CDoContainer* pChildren = object.GetContainer();
+    if (pChildren == nullptr)
+        return false;
+    for (int i = 0; i < pChildren->GetCount(); ++i)
+        if (const CBaseDo* pChild = pChildren->GetItem(i); pChild != nullptr && ObjectHolds3dRotation(*pChild, pPlain))
+            return true;
+    return false;
+}
+
 } // namespace
 
 CSelection::CSelection() : m_pNodes(std::make_unique<NodeRefList>()) {}
@@ -51,7 +71,7 @@ CSelection::CSelection(const CSelection& other)
       m_boundsState(other.m_boundsState), m_outlineBounds(other.m_outlineBounds),
       m_displayBounds(other.m_displayBounds), m_lineBox(other.m_lineBox), m_lineBoxKnown(other.m_lineBoxKnown),
       m_spread(other.m_spread), m_centre(other.m_centre),
-      m_pNodes(std::make_unique<NodeRefList>())
+      m_pNodes(std::make_unique<NodeRefList>()), m_summaries(other.m_summaries)
 {
 }
 
@@ -79,6 +99,7 @@ void CSelection::Swap(CSelection& other)
     std::swap(m_spread, other.m_spread);
     std::swap(m_centre, other.m_centre);
     std::swap(m_pNodes, other.m_pNodes);
+    std::swap(m_summaries, other.m_summaries);
 }
 
 // --- the child list -----------------------------------------------------------------
@@ -280,6 +301,63 @@ bool CSelection::ContainsWebObjects(bool slices, bool hotspots) const
         return false;
     pVisitor->VisitSelection(const_cast<CSelection*>(this));
     return pVisitor->IsFound();
+}
+
+bool CSelection::Holds3dRotation() const
+{
+    Summarise();
+    return m_summaries.rotation;
+}
+
+CRuntimeClass* CSelection::GetAgreedSelectTool() const
+{
+    Summarise();
+    return m_summaries.pTool;
+}
+
+const std::vector<CBaseDo*>& CSelection::GetTextObjects() const
+{
+    Summarise();
+    return *m_summaries.texts;
+}
+
+void CSelection::Summarise() const
+{
+    if (m_summaries.known)
+        return;
+    // One pass for all three: the redraw that asks for one asks for the
+    // others, and a pass over many objects costs mostly in reaching them.
+    // The tool follows the object's class: a run of one class is asked
+    // once, and the first that differs settles it.
+    auto texts = std::make_shared<std::vector<CBaseDo*>>();
+    bool rotation = false;
+    const CRuntimeClass* pPlain = nullptr;
+    bool agreeing = true;
+    CRuntimeClass* pAgreed = nullptr;
+    const CRuntimeClass* pAsked = nullptr;
+    for (const CBaseDoPtr& object : m_objects) {
+        if (object->GetTextAtt() != nullptr)
+            texts->push_back(object.Get());
+        if (!rotation)
+            rotation = ObjectHolds3dRotation(*object, pPlain);
+        if (!agreeing)
+            continue;
+        const CRuntimeClass* pClass = object->GetRuntimeClass();
+        if (pClass == pAsked)
+            continue;
+        CRuntimeClass* pTool = object->GetSelectToolClass();
+        if (pAsked != nullptr && pTool != pAgreed) {
+            pAgreed = nullptr;
+            agreeing = false;
+            continue;
+        }
+        pAgreed = pTool;
+        pAsked = pClass;
+    }
+    m_summaries.known = true;
+    m_summaries.pTool = pAgreed;
+    m_summaries.rotation = rotation;
+    m_summaries.texts = std::move(texts);
 }
 
 // --- changes ------------------------------------------------------------------------
@@ -570,6 +648,8 @@ void CSelection::Sort(int order)
         std::sort(m_objects.begin(), m_objects.end(), byTop);
     else
         SortByStacking(spread);
+    // The text objects are listed in the selection's order.
+    m_summaries = Summaries();
     ClearSelectedNodes();
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CSpread;
 class CVectrineDoc;
@@ -72,6 +73,14 @@ public:
     bool AnyLocked() const;
     bool AnyInContainer() const;
     bool ContainsWebObjects(bool slices, bool hotspots) const;
+    // Whether a selected object, or anything inside one, is a 3-D rotation.
+    bool Holds3dRotation() const;
+    // The select tool every selected object names; null when they differ
+    // or none is selected.
+    CRuntimeClass* GetAgreedSelectTool() const;
+    // The selected objects that have a text frame of their own (GetTextAtt),
+    // in the selection's order.
+    const std::vector<CBaseDo*>& GetTextObjects() const;
     // Whether the objects count as many for drag outlines against the limit.
     bool IsLarge(int wireBoxLimit) const;
 
@@ -89,10 +98,13 @@ public:
     void SetObjects(const CBaseDoVector& objects) { SetObjects(objects, GetSpreadIndex()); }
     void SetSingle(CBaseDo* pObject, int spread);
     void SetSingle(CBaseDo* pObject) { SetSingle(pObject, GetSpreadIndex()); }
+    // The objects or their state changed: the bounds and the summaries
+    // over the objects are worked out again when next asked for.
     void SetDirty()
     {
         m_boundsState = BoundsDirty;
         m_lineBoxKnown = false;
+        m_summaries = Summaries();
     }
     bool IsDirty() const { return m_boundsState != BoundsClean; }
     void SetCentre(const CPoint& centre);
@@ -173,4 +185,15 @@ private:
     Kernel::CPtr<CSpread> m_spread;
     CPoint m_centre { 0, 0 };
     std::unique_ptr<NodeRefList> m_pNodes;
+    // Answers over every selected object, worked out together once until
+    // the objects change (SetDirty, which every change of the list calls).
+    struct Summaries {
+        bool known { false };
+        CRuntimeClass* pTool { nullptr };
+        bool rotation { false };
+        // Shared by copies of the selection, which hold the same objects.
+        std::shared_ptr<const std::vector<CBaseDo*>> texts;
+    };
+    void Summarise() const;
+    mutable Summaries m_summaries;
 };

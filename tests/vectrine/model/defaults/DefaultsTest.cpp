@@ -366,6 +366,109 @@ TEST_F(DefaultsTest, TextAttributesAreTakenAppliedAndStored)
 
 namespace {
 
+// What several texts share is read off their paragraphs: it must be what
+// the story gives glyph by glyph, whatever the order of the texts, with runs
+// across paragraph ends, sets shared between texts, and an empty text.
+TEST_F(DefaultsTest, WhatSelectedTextsShareIsWhatTheirGlyphsGive)
+{
+    auto plain = Text(*m_doc, L"DejaVu Serif", 12000);
+    auto runs = Text(*m_doc, L"DejaVu Serif", 12000);
+    runs->GetTextAtt()->GetStory()->SetText(L"Ab\nCd\nEf");
+    Story::CGlyphAttsDelta bigger, wider;
+    bigger.SetInt(Story::GlyphIntSize, 20000);
+    wider.SetFloat(Story::GlyphFloatWidth, 1.5);
+    runs->GetTextAtt()->GetStory()->ApplyGlyphDelta(1, 4, bigger);  // over the first end mark
+    runs->GetTextAtt()->GetStory()->ApplyGlyphDelta(7, 8, wider);   // the last client glyph
+    // A copy of a story shares its sets.
+    auto twin = Text(*m_doc, L"DejaVu Serif", 12000);
+    *twin->GetTextAtt()->GetStory() = *runs->GetTextAtt()->GetStory();
+    Kernel::CPtr<CArtTextDo> empty = new CArtTextDo;
+    empty->SetDocumentRoot(&m_doc->GetStoryRoot());
+    empty->SetText(CString());
+    auto wideOnly = Text(*m_doc, L"DejaVu Sans", 12000);
+    wideOnly->GetTextAtt()->GetStory()->ApplyGlyphDelta(0, 9, wider);
+
+    const std::vector<std::vector<CArtTextDo*>> orders = {
+        { plain.Get(), plain.Get() },
+        { wideOnly.Get(), wideOnly.Get() },  // its end mark is no client glyph
+        { runs.Get(), twin.Get() },
+        { plain.Get(), runs.Get(), twin.Get() },
+        { twin.Get(), empty.Get(), plain.Get() },
+        { empty.Get(), empty.Get() },
+        { empty.Get(), wideOnly.Get(), runs.Get() },
+        { wideOnly.Get(), plain.Get(), empty.Get(), runs.Get() },
+    };
+    for (size_t o = 0; o < orders.size(); ++o) {
+        CTextAtts gathered;
+        Story::CGlyphAttsRange glyphs;
+        Story::CParaAttsRange paras;
+        for (size_t i = 0; i < orders[o].size(); ++i) {
+            CTextAtt& frame = *orders[o][i]->GetTextAtt();
+            if (i == 0)
+                gathered.TakeFrom(frame);
+            else
+                gathered.AddFrom(frame);
+            const Story::CStory& story = *frame.GetStory();
+            if (story.IsClientEmpty())
+                glyphs.Add(story.GetDefaultGlyphAtts());
+            else
+                glyphs.AddStory(story, 0, story.GetClientGlyphCount());
+            paras.AddStory(story, 0, story.GetParagraphCount());
+        }
+        EXPECT_TRUE(gathered.GetGlyphRange() == glyphs) << "order " << o;
+        EXPECT_TRUE(gathered.GetParaRange() == paras) << "order " << o;
+        EXPECT_EQ(gathered.GetGlyphRange().IsIntMixed(Story::GlyphIntSize), glyphs.IsIntMixed(Story::GlyphIntSize))
+            << "order " << o;
+    }
+}
+
+// Kind 0 follows the selected texts as the selection changes, in its order.
+TEST_F(DefaultsTest, KindZeroFollowsTheSelectedTextsAsTheyChange)
+{
+    auto small = Text(*m_doc, L"DejaVu Serif", 12000);
+    auto large = Text(*m_doc, L"DejaVu Sans", 30000);
+    Kernel::CPtr<CQShapeDo> box = new CQShapeDo;
+    box->SetKind(1);
+    box->SetBounds(CRect(0, 0, 100000, 100000));
+    for (CBaseDo* pObject : { static_cast<CBaseDo*>(small.Get()), static_cast<CBaseDo*>(box.Get()),
+                              static_cast<CBaseDo*>(large.Get()) })
+        m_doc->GetSpread(0)->AddObject(pObject);
+    CSelection& selection = m_doc->GetSelection();
+    const auto size = [&] {
+        Defaults().RefreshFromSelection(false);
+        const CTextAtts& atts = Defaults().GetTextAtts(CObjectDefaults::KindSelection);
+        return atts.GetGlyphRange().IsIntMixed(Story::GlyphIntSize) ? -1 : Values(atts).GetInt(Story::GlyphIntSize);
+    };
+    // The first text gives the values that are kept.
+    Select({ large.Get(), box.Get() });
+    EXPECT_EQ(size(), 30000);
+    EXPECT_EQ(selection.GetTextObjects(), std::vector<CBaseDo*>({ large.Get() }));
+    selection.Add(small.Get());
+    EXPECT_EQ(size(), -1);
+    EXPECT_EQ(selection.GetTextObjects(), std::vector<CBaseDo*>({ large.Get(), small.Get() }));
+    selection.Sort(CSelection::SortStacking);
+    EXPECT_EQ(selection.GetTextObjects(), std::vector<CBaseDo*>({ small.Get(), large.Get() }));
+    EXPECT_EQ(Values(Defaults().GetTextAtts(CObjectDefaults::KindSelection)).GetFace(), CString(L"DejaVu Sans"));
+    Defaults().RefreshFromSelection(false);
+    EXPECT_EQ(Values(Defaults().GetTextAtts(CObjectDefaults::KindSelection)).GetFace(), CString(L"DejaVu Serif"));
+    selection.ToggleObjects({ CBaseDoPtr(large.Get()) }, 0);
+    EXPECT_EQ(size(), 12000);
+    Select({ box.Get() });
+    EXPECT_EQ(size(), Values(Defaults().GetTextAtts(CObjectDefaults::KindText)).GetInt(Story::GlyphIntSize));
+    // A frame given to a selected object is noted with SetDirty, as the
+    // commands do.
+    Kernel::CPtr<CTextAtt> frame(new CTextAtt(false));
+    frame->SetRoot(&m_doc->GetStoryRoot());
+    frame->SetText(L"Inside");
+    Story::CGlyphAttsDelta tiny;
+    tiny.SetInt(Story::GlyphIntSize, 5000);
+    frame->GetStory()->ApplyGlyphDelta(0, 7, tiny);
+    box->SetTextAtt(frame.Get());
+    selection.SetDirty();
+    EXPECT_EQ(selection.GetTextObjects(), std::vector<CBaseDo*>({ box.Get() }));
+    EXPECT_EQ(size(), 5000);
+}
+
 TEST_F(DefaultsTest, InATextContextKindZeroTakesTheTextsFill)
 {
     Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
