@@ -80,6 +80,15 @@ unsigned long long RouteShape(const CConnectorDo& connector)
     return shape;
 }
 
+// Grows the box to take in the rectangle; an empty box becomes it.
+void Unite(CRect& box, const CRect& rect)
+{
+    if (box.IsRectEmpty())
+        box = rect;
+    else if (!rect.IsRectEmpty())
+        box.UnionRect(box, rect);
+}
+
 bool SameRect(const CRect& a, const CRect& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -963,19 +972,13 @@ void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items, cons
 {
     Q2DArrayPoint stubs;
     CRect obstacleBox(0, 0, 0, 0), stubBox(0, 0, 0, 0);
-    auto unite = [](CRect& box, const CRect& rect) {
-        if (box.IsRectEmpty())
-            box = rect;
-        else if (!rect.IsRectEmpty())
-            box.UnionRect(box, rect);
-    };
     if (pMoved != nullptr) {
         for (const Item& item : items)
             if (item.stub) {
                 stubs.Add(item.box.TopLeft());
-                unite(stubBox, CRect(item.box.TopLeft(), CSize(1, 1)));
+                Unite(stubBox, CRect(item.box.TopLeft(), CSize(1, 1)));
             } else {
-                unite(obstacleBox, item.box);
+                Unite(obstacleBox, item.box);
             }
         m_xs.SetSize(static_cast<INT_PTR>(pMoved->xs.size()));
         for (size_t i = 0; i < pMoved->xs.size(); ++i)
@@ -1001,10 +1004,10 @@ void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items, cons
                 const CPoint stub = item.box.TopLeft();
                 AddPoint(stub.x, stub.y);
                 stubs.Add(stub);
-                unite(stubBox, CRect(stub, CSize(1, 1)));
+                Unite(stubBox, CRect(stub, CSize(1, 1)));
             } else {
                 AddBox(item.box);
-                unite(obstacleBox, item.box);
+                Unite(obstacleBox, item.box);
             }
         }
     }
@@ -1600,13 +1603,8 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     // them: no walk is needed to find it.
     if (m_pDoc->GetSelection().GetSpreadIndex() == spreadIndex) {
         CRect routedBox(0, 0, 0, 0);
-        for (const Routed& r : routed) {
-            const CRect& box = r.pConnector->GetBoundsRect(2);
-            if (routedBox.IsRectEmpty())
-                routedBox = box;
-            else if (!box.IsRectEmpty())
-                routedBox.UnionRect(routedBox, box);
-        }
+        for (const Routed& r : routed)
+            Unite(routedBox, r.pConnector->GetBoundsRect(2));
         m_routedBox = routedBox;
     }
     m_busy = false;
