@@ -3,8 +3,10 @@
 #include "RenderCheck.h"
 #include <gtest/gtest.h>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace QuarnGDI;
 using namespace rendercheck;
@@ -337,6 +339,28 @@ TEST(QuarnGDIArchive, TruncatedFillsFailWithoutCrashing)
             EXPECT_NE(LoadCause(part, [](CArchive &ar) { CObject *o = nullptr; ar >> o; }), -1);
         }
         Free(original);
+    }
+}
+
+TEST(QuarnGDIArchive, AStraightStopWritesTheSameBytesOnceReadBack)
+{
+    // Handles set on the diagonal (or unreadable) leave a stop straight, and
+    // a straight stop reads back with the straight handles.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<Q2DDblPoint, Q2DDblPoint> handles[] = {
+        { { 0, 0 }, { 0.75, 0.75 } },
+        { { nan, nan }, { 0.75, 0.75 } },
+        { { 0.1, 0.1 }, { 0.6, 0.6 } },
+    };
+    for (const auto &[p1, p2] : handles) {
+        CColourIntPair stop(CRGBColour(RGB(1, 2, 3)), 5000);
+        stop.SetBezier(p1, p2);
+        ASSERT_TRUE(stop.IsStraight());
+        const auto bytes = StoreArchive([&](CArchive &ar) { stop.Serialize(ar); });
+        CColourIntPair read;
+        LoadArchive(bytes, [&](CArchive &ar) { read.Serialize(ar); });
+        EXPECT_TRUE(read.IsStraight());
+        EXPECT_EQ(StoreArchive([&](CArchive &ar) { read.Serialize(ar); }), bytes);
     }
 }
 

@@ -9,6 +9,14 @@ namespace QuarnGDI {
 
 using namespace Detail;
 
+namespace {
+
+// The handles of a straight stop.
+const Q2DDblPoint kStraightP1(0.25, 0.25);
+const Q2DDblPoint kStraightP2(0.75, 0.75);
+
+}  // namespace
+
 CColourIntPair::CColourIntPair() : m_colour(new CRGBColour(0)) {}
 
 CColourIntPair::CColourIntPair(const CColour *pColour, int position)
@@ -99,8 +107,8 @@ void CColourIntPair::SetStraight()
     m_eased = false;
     m_knots.clear();
     m_spline = Kernel::CSpline();
-    m_p1 = Q2DDblPoint(0.25, 0.25);
-    m_p2 = Q2DDblPoint(0.75, 0.75);
+    m_p1 = kStraightP1;
+    m_p2 = kStraightP2;
 }
 
 void CColourIntPair::GetBezier(Q2DDblPoint &p1, Q2DDblPoint &p2) const
@@ -159,8 +167,13 @@ void CColourIntPair::Serialize(CArchive &ar)
     // A stop without knots keeps the first schema's bytes.
     const UINT schema = SerializeSchema(ar, ar.IsStoring() && m_knots.empty() ? 1 : 2);
     if (ar.IsStoring()) {
+        // A straight stop reads back with the straight handles whatever its
+        // own were (handles set on the diagonal leave it straight), so it
+        // writes those: a stop written again writes the same bytes.
+        const Q2DDblPoint &p1 = m_eased ? m_p1 : kStraightP1;
+        const Q2DDblPoint &p2 = m_eased ? m_p2 : kStraightP2;
         ar << static_cast<const CObject *>(m_colour.get());
-        ar << m_position << static_cast<BYTE>(m_eased ? 1 : 0) << m_p1.x << m_p1.y << m_p2.x << m_p2.y;
+        ar << m_position << static_cast<BYTE>(m_eased ? 1 : 0) << p1.x << p1.y << p2.x << p2.y;
         if (schema >= 2) {
             ar << static_cast<DWORD>(m_knots.size());
             for (const Q2DDblPoint &k : m_knots) ar << k.x << k.y;
