@@ -4,6 +4,11 @@
 // than six numbers. It reads as a Q2DLtGeneral. Once made, the held
 // transform stays for the object's life: a reference read from it stays
 // good across changes, as a member's would.
+//
+// The held transforms come from a pool of their own: a move of many curves
+// gives each of them one at once, which the general heap hands out slowly
+// and with a header each. The pool keeps the room of transforms let go for
+// the next ones; it is never given back to the heap.
 #pragma once
 
 #include <Q2DLtGeneral.h>
@@ -23,7 +28,7 @@ public:
         if (m_p)
             *m_p = t;
         else if (!IsExactIdentity(t))
-            m_p = std::make_unique<Q2DLtGeneral>(t);
+            m_p.reset(Make(t));
         return *this;
     }
 
@@ -54,7 +59,7 @@ public:
     Q2DLtGeneral& Edit()
     {
         if (!m_p)
-            m_p = std::make_unique<Q2DLtGeneral>();
+            m_p.reset(Make(Q2DLtGeneral()));
         return *m_p;
     }
     // As a Q2DLtGeneral; an identity read is held only when it is not the
@@ -80,11 +85,17 @@ public:
     }
 
 private:
+    struct CGiveBack {
+        void operator()(Q2DLtGeneral* p) const;
+    };
+    // A held copy of the transform, from the pool.
+    static Q2DLtGeneral* Make(const Q2DLtGeneral& t);
+
     static const Q2DLtGeneral& Identity()
     {
         static const Q2DLtGeneral* const pIdentity = new Q2DLtGeneral;
         return *pIdentity;
     }
 
-    std::unique_ptr<Q2DLtGeneral> m_p;
+    std::unique_ptr<Q2DLtGeneral, CGiveBack> m_p;
 };
