@@ -11,6 +11,8 @@
 #include "model/objects/DoContainer.h"
 #include "model/objects/GroupDo.h"
 #include "model/selection/Selection.h"
+#include "model/undo/UndoDoc.h"
+#include "model/undo/UndoMove.h"
 #include "view/hittest/HitTester.h"
 
 #include "Vectrine/CommandsRes.h"
@@ -416,6 +418,106 @@ TEST_F(SpatialIndexTest, AnIndexBuiltAmongLooseObjectsFindsWhatTheWalkFinds)
         return;
     putSome(300, 150);
     ExpectSameAsWalk(Spread(), GridPoints(), GridRects(), "built again after a burst");
+}
+
+// A move of most of a layer has every box worked out again: a move of the
+// whole layer by one offset keeps the tree, read through the offsets added
+// up, and any other packs it again. Either way the index finds what the walk
+// finds, through moves, their undo and redo, and edits between them.
+TEST_F(SpatialIndexTest, MovesOfMostOfALayerFindWhatTheWalkFinds)
+{
+    CBaseDoVector lower;
+    Kernel::CPtr<CPolyCurveDo> child;
+    for (int i = 0; i < 420; ++i) {
+        const CRect rect((i * 37) % 600000, (i * 53) % 600000, (i * 37) % 600000 + 40000, (i * 53) % 600000 + 30000);
+        if (i % 60 == 7) {
+            Q2DCurve curve;
+            curve.AddRect(rect);
+            lower.emplace_back(new CEverywhereDo(curve));
+            Spread().AddObject(lower.back().Get(), &Layer(0));
+        } else if (i % 40 == 5) {
+            Kernel::CPtr<CPolyCurveDo> inner = MakeRect(CRect(rect.left, rect.top, rect.left + 9000, rect.top + 7000));
+            lower.emplace_back(MakeGroup({ MakeRect(rect).Get(), inner.Get() }).Get());
+            Spread().AddObject(lower.back().Get(), &Layer(0));
+            child = inner;
+        } else {
+            lower.emplace_back(Put(rect, 0, i % 3 == 0 ? 2000 : 0));
+        }
+    }
+    for (int i = 0; i < 12; ++i)
+        Put(CRect(i * 50000, 300000, i * 50000 + 30000, 330000), 1);
+    // Each move its own step, as the tools' are.
+    doc->GetCmdStack().SetStackSize(50);
+    const CString title(L"Move");
+    const auto move = [&](const CBaseDoVector& objects, const CSize& offset) {
+        CSelection& selection = doc->GetSelection();
+        selection.SetObjects(objects, 0);
+        selection.RecalcBounds();
+        UndoDoc::AddUndoEvent(doc.get(), new CUndoMove(selection, offset), &title);
+    };
+    const auto allBut = [&](size_t left) { return CBaseDoVector(lower.begin(), lower.end() - left); };
+    const auto layerObjects = [&] {
+        CBaseDoVector objects;
+        for (int i = 0; i < Layer(0).GetCount(); ++i)
+            objects.emplace_back(Layer(0).GetItem(i));
+        return objects;
+    };
+    std::vector<CPoint> points;
+    const std::vector<CPoint> grid = GridPoints();
+    for (size_t i = 0; i < grid.size(); i += 3)
+        points.push_back(grid[i]);
+    const std::vector<CRect> rects = GridRects();
+
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        { "indexed", [] {} },
+        { "the whole layer moved", [&] { move(lower, CSize(30000, -20000)); } },
+        { "moved again", [&] { move(lower, CSize(-5000, 7000)); } },
+        { "the second move undone", [&] { ASSERT_TRUE(doc->GetCmdStack().Undo()); } },
+        { "both moves undone", [&] { ASSERT_TRUE(doc->GetCmdStack().Undo()); } },
+        { "both redone", [&] {
+              ASSERT_TRUE(doc->GetCmdStack().Redo());
+              ASSERT_TRUE(doc->GetCmdStack().Redo());
+          } },
+        { "all but the last object moved", [&] { move(allBut(1), CSize(12000, 0)); } },
+        { "that undone", [&] { ASSERT_TRUE(doc->GetCmdStack().Undo()); } },
+        { "moved by nothing", [&] { move(lower, CSize(0, 0)); } },
+        { "a group's child moved, then the whole layer", [&] {
+              child->Transform(Q2DLtGeneral(Q2DLtTranslate(70000, 0)));
+              move(lower, CSize(0, 45000));
+          } },
+        { "an object added, then the whole layer moved", [&] {
+              lower.emplace_back(Put(CRect(10000, 620000, 90000, 680000)));
+              move(lower, CSize(-25000, -25000));
+          } },
+        { "an object removed while most of the layer moved", [&] {
+              CSelection& selection = doc->GetSelection();
+              selection.SetObjects(allBut(2), 0);
+              selection.RecalcBounds();
+              auto* pRecord = new CUndoMove(selection, CSize(4000, 4000));
+              Layer(0).RemoveAt(Layer(0).GetCount() - 1);
+              UndoDoc::AddUndoEvent(doc.get(), pRecord, &title);
+          } },
+        { "the whole layer moved far", [&] { move(layerObjects(), CSize(1000000000, -1000000000)); } },
+        { "and back", [&] { move(layerObjects(), CSize(-1000000000, 1000000000)); } },
+        { "moved by a command by half a unit", [&] {
+              CBaseDoVector held(lower.begin(), lower.end() - 1);
+              doc->GetSelection().SetObjects(held, 0);
+              Do(new CCmdTransform(Q2DLtGeneral(Q2DLtTranslate(20000.5, 0)), IDS_CMD_ALIGN));
+          } },
+        { "that undone", [&] { ASSERT_TRUE(doc->GetCmdStack().Undo()); } },
+    };
+    for (const Edit& edit : edits) {
+        edit.apply();
+        if (HasFatalFailure())
+            return;
+        ExpectSameAsWalk(Spread(), points, rects, edit.what);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 // A click's walk stops at the object it wants; what it lists up to there is

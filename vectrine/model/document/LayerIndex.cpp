@@ -10,6 +10,7 @@
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <numeric>
 #include <utility>
@@ -34,9 +35,10 @@ constexpr int kEditLimit = 64;
 // box may drop and refill caches, which tells the index nothing new.
 thread_local const CLayerIndex* t_pUpdating = nullptr;
 
-IndexBox ToBox(const CRect& r)
+IndexBox ToBox(const CRect& r, double shiftX = 0, double shiftY = 0)
 {
-    return IndexBox(IndexPoint(double(r.left), double(r.top)), IndexPoint(double(r.right), double(r.bottom)));
+    return IndexBox(IndexPoint(double(r.left) - shiftX, double(r.top) - shiftY),
+                    IndexPoint(double(r.right) - shiftX, double(r.bottom) - shiftY));
 }
 
 void Unite(CRect& box, bool& any, const CRect& r)
@@ -86,6 +88,7 @@ struct CLayerIndex::Kept {
     std::vector<uint8_t> state;
     std::vector<CRect> box;
     std::unique_ptr<Tree> tree;
+    double shiftX { 0 }, shiftY { 0 };
     // Objects told changed since: those of the list the removal left.
     std::vector<const CBaseDo*> changed;
 };
@@ -98,6 +101,7 @@ void CLayerIndex::MarkStale()
 {
     m_stale = true;
     m_current = false;
+    m_allChanged = false;
     m_changed.clear();
     m_queued.clear();
     m_verify.clear();
@@ -169,7 +173,7 @@ void CLayerIndex::NoteRemovingPlaces(const CBaseDoVector& objects, const std::ve
     m_pKept.reset();
     // Kept only where it matches the list and needs no building: a few
     // changes are mended first.
-    if (!m_stale && m_slotAt.size() == objects.size() && m_changed.size() + m_queued.size() < 1024) {
+    if (!m_stale && !m_allChanged && m_slotAt.size() == objects.size() && m_changed.size() + m_queued.size() < 1024) {
         Update(objects);
         if (!m_stale && m_pTree) {
             auto kept = std::make_unique<Kept>();
@@ -184,6 +188,8 @@ void CLayerIndex::NoteRemovingPlaces(const CBaseDoVector& objects, const std::ve
             kept->state = std::move(m_state);
             kept->box = std::move(m_box);
             kept->tree = std::move(m_pTree);
+            kept->shiftX = m_shiftX;
+            kept->shiftY = m_shiftY;
             m_pKept = std::move(kept);
         }
     }
@@ -208,6 +214,8 @@ void CLayerIndex::NoteRestored(const CBaseDoVector& objects)
     m_state = std::move(kept->state);
     m_box = std::move(kept->box);
     m_pTree = std::move(kept->tree);
+    m_shiftX = kept->shiftX;
+    m_shiftY = kept->shiftY;
     m_changed = std::move(kept->changed);
     m_verify.reserve(kept->removed.size());
     for (const int place : kept->removed)
@@ -230,19 +238,22 @@ void CLayerIndex::NoteBoundsInvalid(const CBaseDo* pObject)
         else
             m_pKept->changed.push_back(pObject);
     }
-    if (m_stale)
+    if (m_stale || m_allChanged)
         return;
-    // Past a quarter of the layer it is quicker to build the index again.
-    if (m_changed.size() > m_slotAt.size() / 4 + 256)
-        MarkStale();
-    else
+    // Past a quarter of the layer every box is looked at again rather than
+    // found one by one.
+    if (m_changed.size() > m_slotAt.size() / 4 + 256) {
+        m_allChanged = true;
+        m_changed.clear();
+    } else {
         m_changed.push_back(pObject);
+    }
 }
 
 void CLayerIndex::Forget(uint32_t slot)
 {
     if (m_state[slot] == SlotInTree)
-        m_pTree->rtree.remove(IndexValue(ToBox(m_box[slot]), slot));
+        m_pTree->rtree.remove(IndexValue(ToBox(m_box[slot], m_shiftX, m_shiftY), slot));
     else if (m_state[slot] == SlotLoose)
         m_loose.erase(std::find(m_loose.begin(), m_loose.end(), slot));
     m_state[slot] = SlotQueued;
@@ -262,7 +273,7 @@ void CLayerIndex::Refresh(const CBaseDoVector& objects, uint32_t slot)
         m_loose.push_back(slot);
     } else {
         m_state[slot] = SlotInTree;
-        m_pTree->rtree.insert(IndexValue(ToBox(box), slot));
+        m_pTree->rtree.insert(IndexValue(ToBox(box, m_shiftX, m_shiftY), slot));
     }
 }
 
@@ -342,7 +353,74 @@ void CLayerIndex::Rebuild(const CBaseDoVector& objects)
     }
     // Built in one go, the tree is packed: better than one insert at a time.
     m_pTree = std::make_unique<Tree>(values);
+    m_shiftX = m_shiftY = 0;
     m_stale = false;
+}
+
+bool CLayerIndex::FollowAllChanged(const CBaseDoVector& objects)
+{
+    // Every listed object's box worked out again (those queued are placed
+    // after). While each box of the tree moved by the same offset and no
+    // object became loose or stopped being so, the tree stays as it is.
+    bool follows = true;
+    bool offsetKnown = false;
+    long long dx = 0, dy = 0;
+    for (size_t place = 0; place < objects.size(); ++place) {
+        const uint32_t slot = m_slotAt[place];
+        const uint8_t state = m_state[slot];
+        if (state != SlotInTree && state != SlotLoose)
+            continue;
+        CRect box(0, 0, 0, 0);
+        bool any = false, loose = false;
+        if (CBaseDo* pObject = objects[place].Get())
+            ExtendBox(pObject, box, any, loose);
+        else
+            loose = true;
+        if (follows) {
+            if (loose != (state == SlotLoose)) {
+                follows = false;
+            } else if (!loose) {
+                const CRect& was = m_box[slot];
+                const long long x = static_cast<long long>(box.left) - was.left;
+                const long long y = static_cast<long long>(box.top) - was.top;
+                if (static_cast<long long>(box.right) - was.right != x ||
+                    static_cast<long long>(box.bottom) - was.bottom != y || (offsetKnown && (x != dx || y != dy))) {
+                    follows = false;
+                } else if (!offsetKnown) {
+                    offsetKnown = true;
+                    dx = x;
+                    dy = y;
+                }
+            }
+        }
+        m_box[slot] = box;
+        m_state[slot] = loose ? SlotLoose : SlotInTree;
+    }
+    // The offsets add up in doubles, exact while far from their last whole
+    // step.
+    constexpr double kExact = 1.0e15;
+    if (follows && std::fabs(m_shiftX + double(dx)) < kExact && std::fabs(m_shiftY + double(dy)) < kExact) {
+        m_shiftX += static_cast<double>(dx);
+        m_shiftY += static_cast<double>(dy);
+        return true;
+    }
+    return false;
+}
+
+void CLayerIndex::Pack()
+{
+    // From the boxes and states every slot holds now.
+    m_loose.clear();
+    std::vector<IndexValue> values;
+    values.reserve(m_box.size());
+    for (uint32_t slot = 0; slot < m_state.size(); ++slot) {
+        if (m_state[slot] == SlotInTree)
+            values.emplace_back(ToBox(m_box[slot]), slot);
+        else if (m_state[slot] == SlotLoose)
+            m_loose.push_back(slot);
+    }
+    m_pTree = std::make_unique<Tree>(values);
+    m_shiftX = m_shiftY = 0;
 }
 
 void CLayerIndex::Update(const CBaseDoVector& objects)
@@ -353,6 +431,13 @@ void CLayerIndex::Update(const CBaseDoVector& objects)
     if (!m_stale && m_slotAt.size() != objects.size())
         MarkStale();
     if (!m_stale) {
+        if (m_allChanged) {
+            if (!FollowAllChanged(objects))
+                Pack();
+            m_allChanged = false;
+            m_changed.clear();
+            m_verify.clear();
+        }
         ResolveChanged(objects);
         Verify(objects);
         if (m_queued.size() > std::max<size_t>(1024, objects.size() / 4))
@@ -401,8 +486,11 @@ bool CLayerIndex::FindsAll(const CBaseDoVector& objects, const CRect& rect)
     const IndexBox all = m_pTree->rtree.bounds();
     const CRect n(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
                   std::max(rect.top, rect.bottom));
-    return double(n.left) <= bg::get<bg::min_corner, 0>(all) && double(n.top) <= bg::get<bg::min_corner, 1>(all) &&
-           double(n.right) >= bg::get<bg::max_corner, 0>(all) && double(n.bottom) >= bg::get<bg::max_corner, 1>(all);
+    const IndexBox wanted = ToBox(n, m_shiftX, m_shiftY);
+    return bg::get<bg::min_corner, 0>(wanted) <= bg::get<bg::min_corner, 0>(all) &&
+           bg::get<bg::min_corner, 1>(wanted) <= bg::get<bg::min_corner, 1>(all) &&
+           bg::get<bg::max_corner, 0>(wanted) >= bg::get<bg::max_corner, 0>(all) &&
+           bg::get<bg::max_corner, 1>(wanted) >= bg::get<bg::max_corner, 1>(all);
 }
 
 void CLayerIndex::Collect(size_t count, const CRect& rect, std::vector<int>& positions) const
@@ -410,7 +498,7 @@ void CLayerIndex::Collect(size_t count, const CRect& rect, std::vector<int>& pos
     const size_t first = positions.size();
     const CRect n(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
                   std::max(rect.top, rect.bottom));
-    m_pTree->rtree.query(bgi::intersects(ToBox(n)),
+    m_pTree->rtree.query(bgi::intersects(ToBox(n, m_shiftX, m_shiftY)),
                          boost::iterators::make_function_output_iterator([&](const IndexValue& v) {
                              positions.push_back(static_cast<int>(m_placeOf[v.second]));
                          }));

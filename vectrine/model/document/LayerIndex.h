@@ -6,8 +6,12 @@
 //
 // The layer tells it of every change to its list; an object tells its layer
 // when its bounds cache is dropped. The index brings itself up to date at the
-// next query: a few changes one by one, many by building it again. Queries may
-// run on several threads at once while nobody edits the layer.
+// next query: a few changes one by one, many by building it again. When most
+// of the layer changed, every box is worked out again first: where all of
+// them moved by one offset (the whole layer moved), the tree keeps its shape
+// and is read through that offset; otherwise it is packed again from those
+// boxes. Queries may run on several threads at once while nobody edits the
+// layer.
 #pragma once
 
 #include "model/objects/ObjectsForward.h"
@@ -68,6 +72,8 @@ private:
     void Refresh(const CBaseDoVector& objects, uint32_t slot);
     void Forget(uint32_t slot);
     void ResolveChanged(const CBaseDoVector& objects);
+    bool FollowAllChanged(const CBaseDoVector& objects);
+    void Pack();
     void Collect(size_t count, const CRect& rect, std::vector<int>& positions) const;
     void BringUpToDate(const CBaseDoVector& objects);
     void Verify(const CBaseDoVector& objects);
@@ -82,6 +88,9 @@ private:
     // past a limit the index is built again rather than mended.
     int m_edits { 0 };
     std::vector<const CBaseDo*> m_changed;
+    // More objects were told changed than are listed: every box is worked
+    // out again at the next update.
+    bool m_allChanged { false };
     // A slot per object: its place in the list, its state and box.
     std::vector<uint32_t> m_slotAt;
     std::vector<uint32_t> m_placeOf;
@@ -91,6 +100,11 @@ private:
     std::vector<uint32_t> m_queued;
     std::vector<uint32_t> m_loose;
     std::unique_ptr<Tree> m_pTree;
+    // The tree holds each box less this offset, the sum of the moves of
+    // the whole layer since it was packed (whole numbers, exact in a
+    // double); m_box holds the boxes themselves.
+    double m_shiftX { 0 };
+    double m_shiftY { 0 };
     // Slots whose objects were put back: their boxes are checked at the
     // next update.
     std::vector<uint32_t> m_verify;
