@@ -923,11 +923,23 @@ TEST_F(ToolsTest, AMoveRecordKeepsOffsetsOnlyWhereTheRestStaysAsItWas)
             EXPECT_EQ(bounds(recorded), plainBounds) << c.what;
             selection.RecalcBounds();
             EXPECT_EQ(selection.GetDisplayBounds(), movedBox) << c.what;
+            // The answers over the objects, kept through the move, are those
+            // worked out afresh.
+            const auto sameAnswers = [&](const char* when) {
+                CSelection fresh(selection);
+                fresh.SetDirty();
+                EXPECT_EQ(selection.GetTextObjects(), fresh.GetTextObjects()) << c.what << ", " << when;
+                EXPECT_EQ(selection.GetAgreedSelectTool(), fresh.GetAgreedSelectTool()) << c.what << ", " << when;
+                EXPECT_EQ(selection.Holds3dRotation(), fresh.Holds3dRotation()) << c.what << ", " << when;
+            };
+            sameAnswers("moved");
             for (int round = 0; round < 2; ++round) {
                 std::unique_ptr<CUndoEvent> redo(record->Undo());
                 EXPECT_EQ(stored(), before) << c.what << ", undo " << round;
+                sameAnswers("undone");
                 record.reset(redo->Undo());
                 EXPECT_EQ(stored(), after) << c.what << ", redo " << round;
+                sameAnswers("redone");
             }
             EXPECT_EQ(bounds(recorded), plainBounds) << c.what;
             std::unique_ptr<CUndoEvent> redo(record->Undo());

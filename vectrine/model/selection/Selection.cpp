@@ -516,10 +516,14 @@ void CSelection::Transform(const Q2DLtGeneral& transform, int angle, const std::
         if (move)
             boxes.Add(*object);
     }
-    if (move)
+    if (move) {
+        // A move leaves the answers over the objects as they were.
+        const Summaries summaries = m_summaries;
         boxes.Give(*this);
-    else
+        m_summaries = summaries;
+    } else {
         SetDirty();
+    }
     if (moveCentre)
         SetCentre(centre);
 }

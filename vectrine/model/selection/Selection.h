@@ -145,6 +145,20 @@ public:
         CRect m_outline { 0, 0, 0, 0 }, m_display { 0, 0, 0, 0 }, m_line { 0, 0, 0, 0 };
         std::vector<CBaseDo*> m_later;
     };
+    // Answers over every selected object, worked out together once until
+    // the objects change (SetDirty, which every change of the list calls).
+    struct Summaries {
+        bool known { false };
+        CRuntimeClass* pTool { nullptr };
+        bool rotation { false };
+        // Shared by copies of the selection, which hold the same objects.
+        std::shared_ptr<const std::vector<CBaseDo*>> texts;
+    };
+    // A move leaves them as they were (which objects have text, the tool
+    // they agree on, 3-D rotations): its record takes them before it selects
+    // the same objects again and gives them back after.
+    const Summaries& GetSummaries() const { return m_summaries; }
+    void RestoreSummaries(const Summaries& summaries) { m_summaries = summaries; }
     // Whether the box with lines of two or more objects is known.
     bool KnowsLineBox() const { return m_lineBoxKnown && m_boundsState == BoundsClean && GetCount() >= 2; }
     void Set3dEffects(bool on);
@@ -185,15 +199,6 @@ private:
     Kernel::CPtr<CSpread> m_spread;
     CPoint m_centre { 0, 0 };
     std::unique_ptr<NodeRefList> m_pNodes;
-    // Answers over every selected object, worked out together once until
-    // the objects change (SetDirty, which every change of the list calls).
-    struct Summaries {
-        bool known { false };
-        CRuntimeClass* pTool { nullptr };
-        bool rotation { false };
-        // Shared by copies of the selection, which hold the same objects.
-        std::shared_ptr<const std::vector<CBaseDo*>> texts;
-    };
     void Summarise() const;
     mutable Summaries m_summaries;
 };

@@ -113,11 +113,17 @@ CUndoEvent* CUndoMove::Undo()
         pSelection = &local;
     // A selection of these objects keeps its boxes until they change; the
     // new ones are united as the objects change.
-    const CSelection::Boxes boxes = SameObjects(*pSelection, m_objects) ? pSelection->GetBoxes() : CSelection::Boxes();
+    const bool same = SameObjects(*pSelection, m_objects);
+    const CSelection::Boxes boxes = same ? pSelection->GetBoxes() : CSelection::Boxes();
+    // What the selection knows of the objects beside their boxes, a move
+    // leaves as it is.
+    const CSelection::Summaries summaries = same ? pSelection->GetSummaries() : CSelection::Summaries();
     CSelection::CBoxUnion moved(boxes.known && boxes.lineKnown && m_objects.size() >= 2);
     pSelection->SetSpread(m_nSpread);
     pSelection->SetObjects(m_objects);
     pSelection->RestoreBoxes(boxes);
+    if (summaries.known)
+        pSelection->RestoreSummaries(summaries);
     Broadcast(DocHint::BeginEdit, pSelection);
     auto* pOther = new CUndoMove(m_pDoc, m_nSpread, m_offset);
     pOther->m_bPutBack = !m_bPutBack;
@@ -169,6 +175,8 @@ CUndoEvent* CUndoMove::Undo()
     }
     pOther->FitPlacements();
     moved.Give(*pSelection);
+    if (summaries.known)
+        pSelection->RestoreSummaries(summaries);
     Broadcast(DocHint::EndEdit, pSelection);
     Broadcast(DocHint::EndChange);
     return pOther;
