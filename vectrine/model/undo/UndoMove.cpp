@@ -68,8 +68,12 @@ void CUndoMove::ReservePlacements(size_t count)
 
 void CUndoMove::FitPlacements()
 {
-    // Objects moved back keep nothing: the room they did not use goes.
-    if (m_placements.size() < m_placements.capacity() / 2)
+    // Objects moved back keep nothing: the room they did not use goes. A
+    // list past the largest block the heap gives from its own pages (32 MB)
+    // is mapped apart, where room never written takes addresses only:
+    // copying what was written costs more than it gives back.
+    constexpr size_t kMappedApart = (size_t(32) << 20) / sizeof(double);
+    if (m_placements.size() < m_placements.capacity() / 2 && m_placements.capacity() < kMappedApart)
         m_placements.shrink_to_fit();
 }
 
