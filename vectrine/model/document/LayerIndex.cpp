@@ -110,6 +110,7 @@ void CLayerIndex::MarkStale()
 void CLayerIndex::NoteInserted(int position)
 {
     std::unique_lock lock(m_mutex);
+    m_boundsIgnored = false;
     ++m_listChanges;
     m_pKept.reset();
     m_current = false;
@@ -140,6 +141,7 @@ void CLayerIndex::NoteInserted(int position)
 void CLayerIndex::NoteRemoved(int position)
 {
     std::unique_lock lock(m_mutex);
+    m_boundsIgnored = false;
     ++m_listChanges;
     m_pKept.reset();
     m_current = false;
@@ -161,6 +163,7 @@ void CLayerIndex::NoteRemoved(int position)
 void CLayerIndex::NoteReset()
 {
     std::unique_lock lock(m_mutex);
+    m_boundsIgnored = false;
     ++m_listChanges;
     m_pKept.reset();
     MarkStale();
@@ -169,6 +172,7 @@ void CLayerIndex::NoteReset()
 void CLayerIndex::NoteRemovingPlaces(const CBaseDoVector& objects, const std::vector<int>& places)
 {
     std::unique_lock lock(m_mutex);
+    m_boundsIgnored = false;
     ++m_listChanges;
     m_pKept.reset();
     // Kept only where it matches the list and needs no building: a few
@@ -199,6 +203,7 @@ void CLayerIndex::NoteRemovingPlaces(const CBaseDoVector& objects, const std::ve
 void CLayerIndex::NoteRestored(const CBaseDoVector& objects)
 {
     std::unique_lock lock(m_mutex);
+    m_boundsIgnored = false;
     ++m_listChanges;
     std::unique_ptr<Kept> kept = std::move(m_pKept);
     bool same = kept && kept->objects.size() == objects.size();
@@ -228,7 +233,7 @@ void CLayerIndex::NoteRestored(const CBaseDoVector& objects)
 
 void CLayerIndex::NoteBoundsInvalid(const CBaseDo* pObject)
 {
-    if (t_pUpdating == this)
+    if (t_pUpdating == this || m_boundsIgnored.load(std::memory_order_relaxed))
         return;
     std::unique_lock lock(m_mutex);
     m_current = false;
@@ -238,8 +243,13 @@ void CLayerIndex::NoteBoundsInvalid(const CBaseDo* pObject)
         else
             m_pKept->changed.push_back(pObject);
     }
-    if (m_stale || m_allChanged)
+    if (m_stale || m_allChanged) {
+        // Nothing kept: the notices after this one change nothing until the
+        // index is next brought up to date or told of its list.
+        if (!m_pKept)
+            m_boundsIgnored.store(true, std::memory_order_relaxed);
         return;
+    }
     // Past a quarter of the layer every box is looked at again rather than
     // found one by one.
     if (m_changed.size() > m_slotAt.size() / 4 + 256) {
@@ -466,6 +476,7 @@ void CLayerIndex::BringUpToDate(const CBaseDoVector& objects)
             return;
     }
     std::unique_lock lock(m_mutex);
+    m_boundsIgnored = false;
     if (!m_current)
         Update(objects);
 }

@@ -18,6 +18,7 @@
 
 #include <atltypes.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
@@ -91,6 +92,12 @@ private:
     // More objects were told changed than are listed: every box is worked
     // out again at the next update.
     bool m_allChanged { false };
+    // Set while a notice that bounds changed would change nothing (the
+    // index is to be built or every box looked at, and nothing is kept
+    // aside), so that a move of every object takes the lock once; cleared
+    // by everything else that takes the lock. The layer is edited on one
+    // thread, with no query running.
+    std::atomic<bool> m_boundsIgnored { false };
     // A slot per object: its place in the list, its state and box.
     std::vector<uint32_t> m_slotAt;
     std::vector<uint32_t> m_placeOf;
