@@ -14,6 +14,9 @@
 #include "model/objects/BaseDo.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/objects/text/TextRuns.h"
 #include "model/selection/Selection.h"
 #include "model/settings/Preferences.h"
 #include "model/stdobj/StdObjects.h"
@@ -28,6 +31,7 @@
 #include <QuarnGDI/contexts/TransformSession.h>
 
 #include <cmath>
+#include <utility>
 
 DWORD CVectrineView::GetScreenDrawFlags()
 {
@@ -85,15 +89,17 @@ void CVectrineView::RenderPasses(QuarnGDI::CRenderContextStack* pStack, bool dra
 namespace {
 
 // Whether every object of the list draws from what it holds, with nothing
-// to fill in on the way (plain curves and groups of them, without text,
-// effects or chain lines), filling in what would otherwise be filled lazily.
+// to fill in on the way (plain curves, free texts and groups of them, without
+// effects or chain lines, the curves without text inside), filling in what
+// would otherwise be filled lazily: the bounds, a curve's edit curves, a
+// text's layout.
 bool PrepareForConcurrentDrawing(const CDoContainer& list)
 {
     for (int i = 0; i < list.GetCount(); ++i) {
         CBaseDo* pObject = list.GetAt(i);
         if (pObject == nullptr)
             continue;
-        if (pObject->Has3dEffects() || pObject->HasLayerEffects() || pObject->GetTextAtt() != nullptr)
+        if (pObject->Has3dEffects() || pObject->HasLayerEffects())
             return false;
         CRuntimeClass* pClass = pObject->GetRuntimeClass();
         if (pClass == RUNTIME_CLASS(CGroupDo)) {
@@ -102,7 +108,20 @@ bool PrepareForConcurrentDrawing(const CDoContainer& list)
                 return false;
             continue;
         }
-        if (pClass != RUNTIME_CLASS(CPolyCurveDo))
+        if (pClass == RUNTIME_CLASS(CArtTextDo)) {
+            // Its drawing reads the layout, composed here once, and the
+            // story's glyphs and attributes; the glyphs' faces and masks
+            // are each thread's own.
+            auto* pText = static_cast<CArtTextDo*>(pObject);
+            if (dynamic_cast<const QuarnGDI::CLineStyleChain*>(std::as_const(*pText).GetLineStyle()) != nullptr)
+                return false;
+            pText->GetBoundsRect(2);
+            if (CTextAtt* pFrame = pText->GetTextAtt())
+                pFrame->Compose();
+            continue;
+        }
+        // A curve with text inside it is drawn on one thread.
+        if (pClass != RUNTIME_CLASS(CPolyCurveDo) || pObject->GetTextAtt() != nullptr)
             return false;
         auto* pCurve = static_cast<CPolyCurveDo*>(pObject);
         if (dynamic_cast<const QuarnGDI::CLineStyleChain*>(pCurve->GetLineStyle()) != nullptr)
@@ -128,8 +147,10 @@ bool CVectrineView::BeginConcurrentRender()
     CSpread* pSpread = pDoc->GetSpread(m_pTiles->GetTileSpread(tiles[0]));
     if (pSpread == nullptr || pSpread->IsAnimation())
         return false;
-    // The grid measures the screen once, on first use.
+    // The grid measures the screen once, on first use; text reads its
+    // preferences once.
     StdObj::GetScreenDpi();
+    CTextRunRenderer::ReadPreferences();
     std::vector<int> found;
     for (int i = 0; i < pSpread->GetLayerCount(); ++i) {
         CLayer* pLayer = pSpread->GetLayer(i);
