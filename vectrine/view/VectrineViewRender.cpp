@@ -30,8 +30,11 @@
 #include <QuarnGDI/lines/LineStyleChain.h>
 #include <QuarnGDI/contexts/TransformSession.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 DWORD CVectrineView::GetScreenDrawFlags()
 {
@@ -88,48 +91,67 @@ void CVectrineView::RenderPasses(QuarnGDI::CRenderContextStack* pStack, bool dra
 
 namespace {
 
-// Whether every object of the list draws from what it holds, with nothing
-// to fill in on the way (plain curves, free texts and groups of them, without
-// effects or chain lines, the curves without text inside), filling in what
-// would otherwise be filled lazily: the bounds, a curve's edit curves, a
-// text's layout.
-bool PrepareForConcurrentDrawing(const CDoContainer& list)
+// What drawing an object on the tile threads asks first.
+enum class Readiness {
+    Refused,  // its drawing writes or needs one thread (effects, chain lines, other kinds)
+    Threads,  // its bounds and curves may be filled in on a thread of its own
+    Calling,  // a text to lay out, or a group holding one: on the calling thread
+};
+
+// Reads only: plain curves (without text inside), free texts and groups of
+// them, without effects or chain lines, may draw on the tile threads.
+Readiness ReadinessOf(const CBaseDo& object)
 {
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CBaseDo* pObject = list.GetAt(i);
-        if (pObject == nullptr)
-            continue;
-        if (pObject->Has3dEffects() || pObject->HasLayerEffects())
-            return false;
-        CRuntimeClass* pClass = pObject->GetRuntimeClass();
-        if (pClass == RUNTIME_CLASS(CGroupDo)) {
-            pObject->GetBoundsRect(2);
-            if (pObject->GetContainer() == nullptr || !PrepareForConcurrentDrawing(*pObject->GetContainer()))
-                return false;
-            continue;
-        }
-        if (pClass == RUNTIME_CLASS(CArtTextDo)) {
-            // Its drawing reads the layout, composed here once, and the
-            // story's glyphs and attributes; the glyphs' faces and masks
-            // are each thread's own.
-            auto* pText = static_cast<CArtTextDo*>(pObject);
-            if (dynamic_cast<const QuarnGDI::CLineStyleChain*>(std::as_const(*pText).GetLineStyle()) != nullptr)
-                return false;
-            pText->GetBoundsRect(2);
-            if (CTextAtt* pFrame = pText->GetTextAtt())
-                pFrame->Compose();
-            continue;
-        }
-        // A curve with text inside it is drawn on one thread.
-        if (pClass != RUNTIME_CLASS(CPolyCurveDo) || pObject->GetTextAtt() != nullptr)
-            return false;
-        auto* pCurve = static_cast<CPolyCurveDo*>(pObject);
-        if (dynamic_cast<const QuarnGDI::CLineStyleChain*>(pCurve->GetLineStyle()) != nullptr)
-            return false;
-        pCurve->GetBoundsRect(2);
-        pCurve->GetEditCurves();
+    if (object.Has3dEffects() || object.HasLayerEffects())
+        return Readiness::Refused;
+    const CRuntimeClass* pClass = object.GetRuntimeClass();
+    if (dynamic_cast<const QuarnGDI::CLineStyleChain*>(object.GetLineStyle()) != nullptr)
+        return Readiness::Refused;
+    if (pClass == RUNTIME_CLASS(CArtTextDo)) {
+        // Its drawing reads the layout and the story's glyphs and
+        // attributes; the glyphs' faces and masks are each thread's own.
+        const CTextAtt* pFrame = object.GetTextAtt();
+        return object.HasCurrentBounds() && (pFrame == nullptr || pFrame->IsLayoutCurrent()) ? Readiness::Threads
+                                                                                             : Readiness::Calling;
     }
-    return true;
+    if (pClass == RUNTIME_CLASS(CGroupDo)) {
+        const CDoContainer* pChildren = object.GetContainer();
+        if (pChildren == nullptr)
+            return Readiness::Refused;
+        Readiness readiness = Readiness::Threads;
+        for (int i = 0; i < pChildren->GetCount(); ++i) {
+            const CBaseDo* pChild = pChildren->GetAt(i);
+            const Readiness child = pChild != nullptr ? ReadinessOf(*pChild) : Readiness::Threads;
+            if (child == Readiness::Refused)
+                return child;
+            if (child == Readiness::Calling)
+                readiness = child;
+        }
+        return readiness;
+    }
+    // A curve with text inside it is drawn on one thread.
+    return pClass == RUNTIME_CLASS(CPolyCurveDo) && object.GetTextAtt() == nullptr ? Readiness::Threads
+                                                                                   : Readiness::Refused;
+}
+
+// Fills in what drawing an object ReadinessOf accepts would fill in lazily:
+// the bounds, a curve's edit curves, a text's layout. It writes only the
+// object and its children: objects apart may be filled in on threads at
+// once, but for texts still to lay out (the story's root is shared).
+void FillInForDrawing(CBaseDo& object)
+{
+    const CRuntimeClass* pClass = object.GetRuntimeClass();
+    if (pClass == RUNTIME_CLASS(CGroupDo)) {
+        if (const CDoContainer* pChildren = object.GetContainer())
+            for (int i = 0; i < pChildren->GetCount(); ++i)
+                if (CBaseDo* pChild = pChildren->GetAt(i))
+                    FillInForDrawing(*pChild);
+    } else if (pClass == RUNTIME_CLASS(CPolyCurveDo)) {
+        static_cast<CPolyCurveDo&>(object).GetEditCurves();
+    } else if (CTextAtt* pFrame = object.GetTextAtt()) {
+        pFrame->Compose();
+    }
+    object.GetBoundsRect(2);
 }
 
 } // namespace
@@ -151,16 +173,53 @@ bool CVectrineView::BeginConcurrentRender()
     // preferences once.
     StdObj::GetScreenDpi();
     CTextRunRenderer::ReadPreferences();
+    std::vector<const CDoContainer*> lists;
+    for (int i = 0; i < pSpread->GetLayerCount(); ++i)
+        lists.push_back(pSpread->GetLayer(i));
+    if (pSpread->GetWebLayer() != nullptr)
+        lists.push_back(pSpread->GetWebLayer());
+    std::vector<CBaseDo*> objects;
+    for (const CDoContainer* pList : lists)
+        for (int i = 0; i < pList->GetCount(); ++i)
+            if (CBaseDo* pObject = pList->GetAt(i))
+                objects.push_back(pObject);
+    // The objects are looked at, and those of a drawing just made or opened
+    // filled in, on the tile threads, a share each; all stop at the first
+    // refused. Texts to lay out wait for the calling thread, in order.
+    constexpr size_t kShare = 2048;
+    const int shares = static_cast<int>((objects.size() + kShare - 1) / kShare);
+    std::atomic<bool> refused { false };
+    std::vector<std::vector<CBaseDo*>> calling(static_cast<size_t>(shares));
+    m_pScreen->RunOnRenderThreads(shares, [&](int share) {
+        const size_t first = static_cast<size_t>(share) * kShare;
+        for (size_t k = first; k < std::min(objects.size(), first + kShare); ++k) {
+            if (refused.load(std::memory_order_relaxed))
+                return;
+            switch (ReadinessOf(*objects[k])) {
+            case Readiness::Refused:
+                refused = true;
+                return;
+            case Readiness::Threads:
+                FillInForDrawing(*objects[k]);
+                break;
+            case Readiness::Calling:
+                calling[static_cast<size_t>(share)].push_back(objects[k]);
+                break;
+            }
+        }
+    });
+    if (refused)
+        return false;
+    for (const std::vector<CBaseDo*>& share : calling)
+        for (CBaseDo* pObject : share)
+            FillInForDrawing(*pObject);
+    // The first question after an edit brings the layer's index up to date
+    // (it reads the bounds); asked here, the workers find it current and
+    // only share it.
     std::vector<int> found;
-    for (int i = 0; i < pSpread->GetLayerCount(); ++i) {
-        CLayer* pLayer = pSpread->GetLayer(i);
-        if (!PrepareForConcurrentDrawing(*pLayer))
-            return false;
-        // The first question after an edit brings the layer's index up to
-        // date; asked here, the workers find it current and only share it.
-        pLayer->FindObjectsNear(CRect(0, 0, 1, 1), found);
-    }
-    return pSpread->GetWebLayer() == nullptr || PrepareForConcurrentDrawing(*pSpread->GetWebLayer());
+    for (int i = 0; i < pSpread->GetLayerCount(); ++i)
+        pSpread->GetLayer(i)->FindObjectsNear(CRect(0, 0, 1, 1), found);
+    return true;
 }
 
 void CVectrineView::SetRenderThreads(int threads)

@@ -18,6 +18,7 @@
 #include "model/units/Measure.h"
 #include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/connectors/ConnectorRouter.h"
+#include "model/objects/quickshapes/QShapeDo.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/TextAtt.h"
 #include "tools/BaseMt.h"
@@ -745,6 +746,31 @@ TEST_F(ViewHitTest, TextsOnSeveralThreadsDrawWhatOneThreadDraws)
     for (const auto& text : texts)
         text->InvalidateCaches();
     EXPECT_EQ(TilePixels(4), edited);
+    view->SetRenderThreads(0);
+}
+
+TEST_F(ViewHitTest, AnObjectThatCannotDrawOnThreadsKeepsTheUpdateOnOne)
+{
+    // Thousands of rectangles, then one object of another kind far down the
+    // list: the update stays on one thread, whichever thread looks at it
+    // first; without it, the tiles go to the threads.
+    CSpread* spread = doc->GetSpread(0);
+    for (int i = 0; i < 6000; ++i)
+        spread->AddObject(ObjectsTest::MakeRect(CRect(CPoint(20000 + (i % 80) * 8000, 20000 + (i / 80) * 8000), CSize(5000, 5000))).Get());
+    Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
+    shape->SetKind(8);
+    shape->SetBounds(CRect(400000, 400000, 600000, 600000));
+    spread->AddObject(shape.Get());
+    view->ZoomToSpread(0);
+    view->GetScreen().SetTileSize(96);
+    view->workerPasses = 0;
+    const std::vector<DWORD> withShape = TilePixels(4);
+    EXPECT_EQ(view->workerPasses, 0);
+    spread->RemoveObject(shape.Get());
+    const std::vector<DWORD> without = TilePixels(4);
+    EXPECT_GT(view->workerPasses, 1);
+    EXPECT_NE(without, withShape);
+    EXPECT_EQ(TilePixels(1), without);
     view->SetRenderThreads(0);
 }
 
