@@ -178,32 +178,39 @@ bool CVectrineView::BeginConcurrentRender()
         lists.push_back(pSpread->GetLayer(i));
     if (pSpread->GetWebLayer() != nullptr)
         lists.push_back(pSpread->GetWebLayer());
-    std::vector<CBaseDo*> objects;
-    for (const CDoContainer* pList : lists)
-        for (int i = 0; i < pList->GetCount(); ++i)
-            if (CBaseDo* pObject = pList->GetAt(i))
-                objects.push_back(pObject);
     // The objects are looked at, and those of a drawing just made or opened
-    // filled in, on the tile threads, a share each; all stop at the first
-    // refused. Texts to lay out wait for the calling thread, in order.
-    constexpr size_t kShare = 2048;
-    const int shares = static_cast<int>((objects.size() + kShare - 1) / kShare);
+    // filled in, on the tile threads, a share of a list each; all stop at
+    // the first refused. Texts to lay out wait for the calling thread, in
+    // order.
+    constexpr int kShare = 2048;
+    struct CShare {
+        const CDoContainer* pList;
+        int first;
+    };
+    std::vector<CShare> shares;
+    for (const CDoContainer* pList : lists)
+        for (int first = 0; first < pList->GetCount(); first += kShare)
+            shares.push_back({ pList, first });
     std::atomic<bool> refused { false };
-    std::vector<std::vector<CBaseDo*>> calling(static_cast<size_t>(shares));
-    m_pScreen->RunOnRenderThreads(shares, [&](int share) {
-        const size_t first = static_cast<size_t>(share) * kShare;
-        for (size_t k = first; k < std::min(objects.size(), first + kShare); ++k) {
+    std::vector<std::vector<CBaseDo*>> calling(shares.size());
+    m_pScreen->RunOnRenderThreads(static_cast<int>(shares.size()), [&](int index) {
+        const CShare& share = shares[static_cast<size_t>(index)];
+        const int last = std::min(share.pList->GetCount(), share.first + kShare);
+        for (int i = share.first; i < last; ++i) {
             if (refused.load(std::memory_order_relaxed))
                 return;
-            switch (ReadinessOf(*objects[k])) {
+            CBaseDo* pObject = share.pList->GetAt(i);
+            if (pObject == nullptr)
+                continue;
+            switch (ReadinessOf(*pObject)) {
             case Readiness::Refused:
                 refused = true;
                 return;
             case Readiness::Threads:
-                FillInForDrawing(*objects[k]);
+                FillInForDrawing(*pObject);
                 break;
             case Readiness::Calling:
-                calling[static_cast<size_t>(share)].push_back(objects[k]);
+                calling[static_cast<size_t>(index)].push_back(pObject);
                 break;
             }
         }
