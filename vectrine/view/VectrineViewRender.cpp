@@ -14,6 +14,9 @@
 #include "model/objects/BaseDo.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
+#include "model/objects/text/TextRuns.h"
 #include "model/selection/Selection.h"
 #include "model/settings/Preferences.h"
 #include "model/stdobj/StdObjects.h"
@@ -27,7 +30,11 @@
 #include <QuarnGDI/lines/LineStyleChain.h>
 #include <QuarnGDI/contexts/TransformSession.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 DWORD CVectrineView::GetScreenDrawFlags()
 {
@@ -84,33 +91,67 @@ void CVectrineView::RenderPasses(QuarnGDI::CRenderContextStack* pStack, bool dra
 
 namespace {
 
-// Whether every object of the list draws from what it holds, with nothing
-// to fill in on the way (plain curves and groups of them, without text,
-// effects or chain lines), filling in what would otherwise be filled lazily.
-bool PrepareForConcurrentDrawing(const CDoContainer& list)
+// What drawing an object on the tile threads asks first.
+enum class Readiness {
+    Refused,  // its drawing writes or needs one thread (effects, chain lines, other kinds)
+    Threads,  // its bounds and curves may be filled in on a thread of its own
+    Calling,  // a text to lay out, or a group holding one: on the calling thread
+};
+
+// Reads only: plain curves (without text inside), free texts and groups of
+// them, without effects or chain lines, may draw on the tile threads.
+Readiness ReadinessOf(const CBaseDo& object)
 {
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CBaseDo* pObject = list.GetAt(i);
-        if (pObject == nullptr)
-            continue;
-        if (pObject->Has3dEffects() || pObject->HasLayerEffects() || pObject->GetTextAtt() != nullptr)
-            return false;
-        CRuntimeClass* pClass = pObject->GetRuntimeClass();
-        if (pClass == RUNTIME_CLASS(CGroupDo)) {
-            pObject->GetBoundsRect(2);
-            if (pObject->GetContainer() == nullptr || !PrepareForConcurrentDrawing(*pObject->GetContainer()))
-                return false;
-            continue;
-        }
-        if (pClass != RUNTIME_CLASS(CPolyCurveDo))
-            return false;
-        auto* pCurve = static_cast<CPolyCurveDo*>(pObject);
-        if (dynamic_cast<const QuarnGDI::CLineStyleChain*>(pCurve->GetLineStyle()) != nullptr)
-            return false;
-        pCurve->GetBoundsRect(2);
-        pCurve->GetEditCurves();
+    if (object.Has3dEffects() || object.HasLayerEffects())
+        return Readiness::Refused;
+    const CRuntimeClass* pClass = object.GetRuntimeClass();
+    if (dynamic_cast<const QuarnGDI::CLineStyleChain*>(object.GetLineStyle()) != nullptr)
+        return Readiness::Refused;
+    if (pClass == RUNTIME_CLASS(CArtTextDo)) {
+        // Its drawing reads the layout and the story's glyphs and
+        // attributes; the glyphs' faces and masks are each thread's own.
+        const CTextAtt* pFrame = object.GetTextAtt();
+        return object.HasCurrentBounds() && (pFrame == nullptr || pFrame->IsLayoutCurrent()) ? Readiness::Threads
+                                                                                             : Readiness::Calling;
     }
-    return true;
+    if (pClass == RUNTIME_CLASS(CGroupDo)) {
+        const CDoContainer* pChildren = object.GetContainer();
+        if (pChildren == nullptr)
+            return Readiness::Refused;
+        Readiness readiness = Readiness::Threads;
+        for (int i = 0; i < pChildren->GetCount(); ++i) {
+            const CBaseDo* pChild = pChildren->GetAt(i);
+            const Readiness child = pChild != nullptr ? ReadinessOf(*pChild) : Readiness::Threads;
+            if (child == Readiness::Refused)
+                return child;
+            if (child == Readiness::Calling)
+                readiness = child;
+        }
+        return readiness;
+    }
+    // A curve with text inside it is drawn on one thread.
+    return pClass == RUNTIME_CLASS(CPolyCurveDo) && object.GetTextAtt() == nullptr ? Readiness::Threads
+                                                                                   : Readiness::Refused;
+}
+
+// Fills in what drawing an object ReadinessOf accepts would fill in lazily:
+// the bounds, a curve's edit curves, a text's layout. It writes only the
+// object and its children: objects apart may be filled in on threads at
+// once, but for texts still to lay out (the story's root is shared).
+void FillInForDrawing(CBaseDo& object)
+{
+    const CRuntimeClass* pClass = object.GetRuntimeClass();
+    if (pClass == RUNTIME_CLASS(CGroupDo)) {
+        if (const CDoContainer* pChildren = object.GetContainer())
+            for (int i = 0; i < pChildren->GetCount(); ++i)
+                if (CBaseDo* pChild = pChildren->GetAt(i))
+                    FillInForDrawing(*pChild);
+    } else if (pClass == RUNTIME_CLASS(CPolyCurveDo)) {
+        static_cast<CPolyCurveDo&>(object).GetEditCurves();
+    } else if (CTextAtt* pFrame = object.GetTextAtt()) {
+        pFrame->Compose();
+    }
+    object.GetBoundsRect(2);
 }
 
 } // namespace
@@ -128,18 +169,64 @@ bool CVectrineView::BeginConcurrentRender()
     CSpread* pSpread = pDoc->GetSpread(m_pTiles->GetTileSpread(tiles[0]));
     if (pSpread == nullptr || pSpread->IsAnimation())
         return false;
-    // The grid measures the screen once, on first use.
+    // The grid measures the screen once, on first use; text reads its
+    // preferences once.
     StdObj::GetScreenDpi();
+    CTextRunRenderer::ReadPreferences();
+    std::vector<const CDoContainer*> lists;
+    for (int i = 0; i < pSpread->GetLayerCount(); ++i)
+        lists.push_back(pSpread->GetLayer(i));
+    if (pSpread->GetWebLayer() != nullptr)
+        lists.push_back(pSpread->GetWebLayer());
+    // The objects are looked at, and those of a drawing just made or opened
+    // filled in, on the tile threads, a share of a list each; all stop at
+    // the first refused. Texts to lay out wait for the calling thread, in
+    // order.
+    constexpr int kShare = 2048;
+    struct CShare {
+        const CDoContainer* pList;
+        int first;
+    };
+    std::vector<CShare> shares;
+    for (const CDoContainer* pList : lists)
+        for (int first = 0; first < pList->GetCount(); first += kShare)
+            shares.push_back({ pList, first });
+    std::atomic<bool> refused { false };
+    std::vector<std::vector<CBaseDo*>> calling(shares.size());
+    m_pScreen->RunOnRenderThreads(static_cast<int>(shares.size()), [&](int index) {
+        const CShare& share = shares[static_cast<size_t>(index)];
+        const int last = std::min(share.pList->GetCount(), share.first + kShare);
+        for (int i = share.first; i < last; ++i) {
+            if (refused.load(std::memory_order_relaxed))
+                return;
+            CBaseDo* pObject = share.pList->GetAt(i);
+            if (pObject == nullptr)
+                continue;
+            switch (ReadinessOf(*pObject)) {
+            case Readiness::Refused:
+                refused = true;
+                return;
+            case Readiness::Threads:
+                FillInForDrawing(*pObject);
+                break;
+            case Readiness::Calling:
+                calling[static_cast<size_t>(index)].push_back(pObject);
+                break;
+            }
+        }
+    });
+    if (refused)
+        return false;
+    for (const std::vector<CBaseDo*>& share : calling)
+        for (CBaseDo* pObject : share)
+            FillInForDrawing(*pObject);
+    // The first question after an edit brings the layer's index up to date
+    // (it reads the bounds); asked here, the workers find it current and
+    // only share it.
     std::vector<int> found;
-    for (int i = 0; i < pSpread->GetLayerCount(); ++i) {
-        CLayer* pLayer = pSpread->GetLayer(i);
-        if (!PrepareForConcurrentDrawing(*pLayer))
-            return false;
-        // The first question after an edit brings the layer's index up to
-        // date; asked here, the workers find it current and only share it.
-        pLayer->FindObjectsNear(CRect(0, 0, 1, 1), found);
-    }
-    return pSpread->GetWebLayer() == nullptr || PrepareForConcurrentDrawing(*pSpread->GetWebLayer());
+    for (int i = 0; i < pSpread->GetLayerCount(); ++i)
+        pSpread->GetLayer(i)->FindObjectsNear(CRect(0, 0, 1, 1), found);
+    return true;
 }
 
 void CVectrineView::SetRenderThreads(int threads)

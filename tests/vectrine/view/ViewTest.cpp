@@ -18,6 +18,9 @@
 #include "model/units/Measure.h"
 #include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/connectors/ConnectorRouter.h"
+#include "model/objects/quickshapes/QShapeDo.h"
+#include "model/objects/text/ArtTextDo.h"
+#include "model/objects/text/TextAtt.h"
 #include "tools/BaseMt.h"
 #include "model/selection/Selection.h"
 #include "view/RulerMan.h"
@@ -33,6 +36,14 @@
 #include <Q2DOutline.h>
 #include <QuarnGDI/contexts/RenderContextStack.h>
 #include <QuarnGDI/contexts/ScreenRC.h>
+#include <QuarnGDI/colour/ColourIntPair.h>
+#include <QuarnGDI/colour/RGBColour.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
+#include <Story/GlyphAtts.h>
+#include <Story/Story.h>
 #include <Common/CmdStack.h>
 #include <afxext.h>
 #include <afxpriv.h>
@@ -43,6 +54,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -578,6 +590,24 @@ protected:
 
     CPoint Layout(CPoint spreadPoint) const { return Apply(toLayout, spreadPoint); }
 
+    // The window's pixels drawn on the threads given (0: one a core), and
+    // a strip a scroll uncovers, in small tiles.
+    std::vector<DWORD> TilePixels(int threads)
+    {
+        view->SetRenderThreads(threads);
+        view->InvalidateClient();
+        Update();
+        view->ScrollBy(0, 40);
+        Update();
+        const QuarnGDI::CLtBitmap& bitmap = *view->GetScreen().GetBitmap();
+        std::vector<DWORD> out;
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                out.push_back(view->GetScreen().GetPixel(x, y));
+        view->ScrollBy(0, -40);
+        return out;
+    }
+
     Kernel::CPtr<CPolyCurveDo> free, a, b, wire;
     Kernel::CPtr<CGroupDo> group;
     Q2DLtGeneral toLayout;
@@ -643,29 +673,104 @@ TEST_F(ViewHitTest, TilesOnSeveralThreadsDrawWhatOneThreadDraws)
     }
     view->ZoomToSpread(0);
     view->GetScreen().SetTileSize(96);
-    auto pixels = [&](int threads) {
-        view->SetRenderThreads(threads);
-        view->InvalidateClient();
-        Update();
-        view->ScrollBy(0, 40);
-        Update();
-        const QuarnGDI::CLtBitmap& bitmap = *view->GetScreen().GetBitmap();
-        std::vector<DWORD> out;
-        for (int y = 0; y < bitmap.Height(); ++y)
-            for (int x = 0; x < bitmap.Width(); ++x)
-                out.push_back(view->GetScreen().GetPixel(x, y));
-        view->ScrollBy(0, -40);
-        return out;
-    };
     view->workerPasses = 0;
-    const std::vector<DWORD> one = pixels(1);
+    const std::vector<DWORD> one = TilePixels(1);
     EXPECT_EQ(view->workerPasses, 0);
-    EXPECT_EQ(pixels(4), one);
+    EXPECT_EQ(TilePixels(4), one);
     EXPECT_GT(view->workerPasses, 1);
     // Bounds the workers would have filled in are filled in before they start.
     for (int i = 0; i < doc->GetSpread(0)->GetLayer(0)->GetCount(); ++i)
         doc->GetSpread(0)->GetLayer(0)->GetAt(i)->InvalidateCaches();
-    EXPECT_EQ(pixels(4), one);
+    EXPECT_EQ(TilePixels(4), one);
+    view->SetRenderThreads(0);
+}
+
+TEST_F(ViewHitTest, TextsOnSeveralThreadsDrawWhatOneThreadDraws)
+{
+    // Texts of every way the screen draws them, across small tiles, some in
+    // a group: glyph masks of an opaque colour, a ramp and under a
+    // transparency, glyphs of about a pixel, text too large for masks,
+    // outlined text and a turned line. The workers give the pixels of one
+    // thread, after an edit of one text drawn first by the workers, and
+    // once the texts' bounds were dropped (filled in before they start).
+    view->ZoomToSpread(0);
+    view->GetScreen().SetTileSize(96);
+    const double unitsPerPixel = 72000.0 / (view->GetZoom() * Q2DScrollView32::GetScreenPixelsPerInch());
+    CSpread* spread = doc->GetSpread(0);
+    std::vector<Kernel::CPtr<CArtTextDo>> texts;
+    const auto add = [&](const wchar_t* words, double emPixels, CPoint at, bool grouped = false) {
+        Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
+        text->SetDocumentRoot(&doc->GetStoryRoot());
+        text->SetText(words);
+        Kernel::CPtr<Story::CGlyphAttsDelta> delta(new Story::CGlyphAttsDelta);
+        delta->SetFace(L"DejaVu Sans");
+        delta->SetInt(Story::GlyphIntSize, static_cast<int>(emPixels * unitsPerPixel));
+        Story::CStory& story = *text->GetTextAtt()->GetStory();
+        story.ApplyGlyphDelta(0, story.GetClientGlyphCount() + 1, *delta);
+        text->MoveOriginTo(at.x, at.y);
+        if (grouped)
+            spread->AddObject(ObjectsTest::MakeGroup({ text.Get() }).Get());
+        else
+            spread->AddObject(text.Get());
+        texts.push_back(text);
+        return text;
+    };
+    for (int row = 0; row < 8; ++row)
+        add(L"Masks of many glyphs 0123456789", 9 + 2 * row, CPoint(20000 + 7000 * row, 60000 + 40000 * row), row % 3 == 0);
+    add(L"dust of glyphs", 1.2, CPoint(420000, 300000));
+    add(L"Big", 140, CPoint(380000, 560000));
+    auto ramp = add(L"A ramp", 30, CPoint(60000, 420000));
+    QuarnGDI::CFillLinear linear;
+    linear.Clear();
+    linear.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(20, 60, 220)), 0));
+    linear.Add(QuarnGDI::CColourIntPair(QuarnGDI::CRGBColour(RGB(250, 160, 20)), 10000));
+    linear.SetControls(CPoint(60000, 0), CPoint(300000, 0));
+    ramp->SetFill(linear, true, false);
+    add(L"Seen through", 24, CPoint(60000, 480000))->SetTransparency(QuarnGDI::CTransparencyFlat(128));
+    auto outlined = add(L"Outlined", 40, CPoint(60000, 560000));
+    outlined->SetLineStyle(QuarnGDI::CLineStyleSolid(1500), QuarnGDI::CLineStyle::MaskAll);
+    outlined->SetLineFill(QuarnGDI::CFillSolid(RGB(20, 120, 40)));
+    auto turned = add(L"A turned line of text", 18, CPoint(450000, 150000));
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    turned->Transform(Q2DLtGeneral(c, s, 450000 * (1 - c) - 150000 * s, -s, c, 150000 * (1 - c) + 450000 * s));
+
+    view->workerPasses = 0;
+    const std::vector<DWORD> one = TilePixels(1);
+    EXPECT_EQ(view->workerPasses, 0);
+    EXPECT_EQ(TilePixels(4), one);
+    EXPECT_GT(view->workerPasses, 1);
+    texts[2]->SetText(L"Edited after drawing");
+    const std::vector<DWORD> edited = TilePixels(4);
+    EXPECT_NE(edited, one);
+    EXPECT_EQ(TilePixels(1), edited);
+    for (const auto& text : texts)
+        text->InvalidateCaches();
+    EXPECT_EQ(TilePixels(4), edited);
+    view->SetRenderThreads(0);
+}
+
+TEST_F(ViewHitTest, AnObjectThatCannotDrawOnThreadsKeepsTheUpdateOnOne)
+{
+    // Thousands of rectangles, then one object of another kind far down the
+    // list: the update stays on one thread, whichever thread looks at it
+    // first; without it, the tiles go to the threads.
+    CSpread* spread = doc->GetSpread(0);
+    for (int i = 0; i < 6000; ++i)
+        spread->AddObject(ObjectsTest::MakeRect(CRect(CPoint(20000 + (i % 80) * 8000, 20000 + (i / 80) * 8000), CSize(5000, 5000))).Get());
+    Kernel::CPtr<CQShapeDo> shape = new CQShapeDo;
+    shape->SetKind(8);
+    shape->SetBounds(CRect(400000, 400000, 600000, 600000));
+    spread->AddObject(shape.Get());
+    view->ZoomToSpread(0);
+    view->GetScreen().SetTileSize(96);
+    view->workerPasses = 0;
+    const std::vector<DWORD> withShape = TilePixels(4);
+    EXPECT_EQ(view->workerPasses, 0);
+    spread->RemoveObject(shape.Get());
+    const std::vector<DWORD> without = TilePixels(4);
+    EXPECT_GT(view->workerPasses, 1);
+    EXPECT_NE(without, withShape);
+    EXPECT_EQ(TilePixels(1), without);
     view->SetRenderThreads(0);
 }
 

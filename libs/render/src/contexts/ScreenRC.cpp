@@ -188,6 +188,11 @@ int CScreenRC::GetRenderThreads() const
     return m_renderThreads == 0 ? cores : std::min(m_renderThreads, cores);
 }
 
+void CScreenRC::RunOnRenderThreads(int count, const std::function<void(int)> &job) const
+{
+    Detail::CTilePool::Shared().Run(count, GetRenderThreads(), job);
+}
+
 BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
 {
     CRenderer *renderer = pRenderer ? pRenderer : m_renderer;

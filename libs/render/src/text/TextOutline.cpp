@@ -66,10 +66,14 @@ struct CFace {
             const QString s = QString::fromUcs4(&c, 1);
             const QList<quint32> ids = raw.glyphIndexesForString(s);
             if (!ids.isEmpty()) {
-                g.path = raw.pathForGlyph(ids.front());
-                g.box = g.path.controlPointRect();
+                // The advance first: a glyph's first outline taken before
+                // the engine had loaded it came out shifted at times (by a
+                // quarter unit across, by what the face loaded before), so
+                // that one text drew differently on two threads.
                 const QList<QPointF> adv = raw.advancesForGlyphIndexes(ids);
                 if (!adv.isEmpty()) g.advance = adv.front().x();
+                g.path = raw.pathForGlyph(ids.front());
+                g.box = g.path.controlPointRect();
             }
         }
         // Glyph caches stay bounded on text of many different characters.

@@ -387,6 +387,11 @@ CTextRunRenderer::CTextRunRenderer(QuarnGDI::CRenderContextStack* pStack, const 
 
 CTextRunRenderer::~CTextRunRenderer() = default;
 
+void CTextRunRenderer::ReadPreferences()
+{
+    BitmapTextAsCurvesHeight();
+}
+
 void CTextRunRenderer::OnRun(const CTextRunData& run)
 {
     if (!m_pStack || !run.atts)

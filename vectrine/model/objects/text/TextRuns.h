@@ -155,6 +155,9 @@ class CTextRunRenderer : public CTextRunSink
 public:
     CTextRunRenderer(QuarnGDI::CRenderContextStack* pStack, const Q2DLtGeneral& toDoc);
     ~CTextRunRenderer() override;
+    // Reads the preferences drawing consults, once per process: called
+    // before threads draw text at once, they find them read.
+    static void ReadPreferences();
     void SetUseTextFills(bool on) { m_useTextFills = on; }
     void OnRun(const CTextRunData& run) override;
     // Inverts the stretch on the device in the system's highlight colour,

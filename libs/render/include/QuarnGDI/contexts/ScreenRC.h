@@ -16,6 +16,7 @@
 // Pixels of the context are buffer pixels; the buffer's pixel (0, 0) lies at
 // the target point of the DC (the screen rectangle's top left).
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 #include "BitmapRC.h"
@@ -61,6 +62,11 @@ public:
     // the pixels are the same either way.
     void SetRenderThreads(int nThreads) { m_renderThreads = nThreads < 0 ? 0 : nThreads; }
     int GetRenderThreads() const;
+    // job(i) for every i below count on the threads tiles are drawn on, the
+    // calling thread among them; returns once all are done, rethrowing the
+    // first exception a job threw. For what a renderer fills in before its
+    // tiles go to the threads (from BeginConcurrentRender), never from a job.
+    void RunOnRenderThreads(int count, const std::function<void(int)> &job) const;
 
     // Invalid region. A world rectangle goes through the stack's current
     // transform to its enclosing pixels; erase asks for the erase colour
