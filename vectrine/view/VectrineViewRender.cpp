@@ -14,6 +14,7 @@
 #include "model/objects/BaseDo.h"
 #include "model/objects/GroupDo.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/objects/text/TextAtt.h"
 #include "model/objects/text/TextRuns.h"
@@ -98,8 +99,9 @@ enum class Readiness {
     Calling,  // a text to lay out, or a group holding one: on the calling thread
 };
 
-// Reads only: plain curves (without text inside), free texts and groups of
-// them, without effects or chain lines, may draw on the tile threads.
+// Reads only: plain curves (without text inside), connectors, free texts and
+// groups of them, without effects or chain lines, may draw on the tile
+// threads.
 Readiness ReadinessOf(const CBaseDo& object)
 {
     if (object.Has3dEffects() || object.HasLayerEffects())
@@ -129,9 +131,11 @@ Readiness ReadinessOf(const CBaseDo& object)
         }
         return readiness;
     }
-    // A curve with text inside it is drawn on one thread.
-    return pClass == RUNTIME_CLASS(CPolyCurveDo) && object.GetTextAtt() == nullptr ? Readiness::Threads
-                                                                                   : Readiness::Refused;
+    // A curve with text inside it is drawn on one thread. A connector draws
+    // the route it holds (routes are worked out on the calling thread before
+    // any paint, never while drawing).
+    const bool curve = pClass == RUNTIME_CLASS(CPolyCurveDo) || pClass == RUNTIME_CLASS(CConnectorDo);
+    return curve && object.GetTextAtt() == nullptr ? Readiness::Threads : Readiness::Refused;
 }
 
 // Fills in what drawing an object ReadinessOf accepts would fill in lazily:

@@ -663,13 +663,25 @@ TEST_F(ViewHitTest, GroupsLayersAndClickCycling)
 
 TEST_F(ViewHitTest, TilesOnSeveralThreadsDrawWhatOneThreadDraws)
 {
-    // Lines of several widths over the rectangles and the group, in small
-    // tiles: the workers' tiles, then the overlays, give the pixels of one
-    // thread drawing each tile whole, for the whole window and for a
-    // scroll's strip, and again once every object's bounds were dropped.
+    // Lines of several widths and connectors over the rectangles and the
+    // group, in small tiles: the workers' tiles, then the overlays, give the
+    // pixels of one thread drawing each tile whole, for the whole window and
+    // for a scroll's strip, and again once every object's bounds were
+    // dropped.
     for (int i = 0; i < 12; ++i) {
         auto line = ObjectsTest::MakeLine(CPoint(40000 * i, 20000), CPoint(700000 - 30000 * i, 690000), 500 + 900 * i);
         doc->GetSpread(0)->AddObject(line.Get());
+    }
+    // Connectors draw the routes they hold.
+    for (int i = 0; i < 3; ++i) {
+        Kernel::CPtr<CConnectorDo> connector = new CConnectorDo;
+        std::unique_ptr<CConnectorRouter> router(CConnectorRouter::Create(i % 2, connector.Get()));
+        connector->SetRouter(router.get(), false);
+        connector->SetEndPoint(0, CPoint(30000 + 90000 * i, 650000));
+        connector->SetEndPoint(1, CPoint(600000 - 60000 * i, 80000 + 50000 * i));
+        connector->Reroute(false);
+        connector->SetLineStyle(QuarnGDI::CLineStyleSolid(1200 + 800 * i), QuarnGDI::CLineStyle::MaskAll);
+        doc->GetSpread(0)->AddObject(connector.Get());
     }
     view->ZoomToSpread(0);
     view->GetScreen().SetTileSize(96);
