@@ -1488,6 +1488,7 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     // the document is not marked as changed.
     if (m_pMan == nullptr || m_pMan->GetConnectors().empty()) {
         m_routed.clear();
+        m_earlier.clear();
         m_busy = false;
         return;
     }
@@ -1535,10 +1536,17 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         groups[groupOf[r]].push_back(&routed[i]);
     }
 
-    std::unordered_map<const CConnectorDo*, size_t> before;
+    // The groups as last routed, and as routed before a reroute changed
+    // them: an undo gives back what the routes were made from before the
+    // edit, and its redo what they were made from after it.
+    std::unordered_map<const CConnectorDo*, size_t> before, earlier;
     for (size_t i = 0; i < m_routed.size(); ++i)
         if (!m_routed[i].connectors.empty())
             before.emplace(m_routed[i].connectors.front(), i);
+    for (size_t i = 0; i < m_earlier.size(); ++i)
+        if (!m_earlier[i].connectors.empty())
+            earlier.emplace(m_earlier[i].connectors.front(), i);
+    bool changed = false;
     std::vector<RouteInputs> now;
     now.reserve(groups.size());
     CVRerouteConnectors reroute(2, m_pDoc, spreadIndex);
@@ -1561,10 +1569,19 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
             inputs.routes.push_back(pConnector->HasRoute() ? pConnector->GetBoundsRect(2) : CRect(0, 0, -1, -1));
             inputs.shapes.push_back(RouteShape(*pConnector));
         }
-        // Routed from the same as last time: the routes stand.
+        // Routed from the same as last time, or as the time before, and the
+        // routes are those that routing gave: they stand, as routing them
+        // again would give them.
         const auto found = before.find(inputs.connectors.front());
         if (!all && found != before.end() && m_routed[found->second] == inputs) {
             inputs.laid = std::move(m_routed[found->second].laid);
+            now.push_back(std::move(inputs));
+            continue;
+        }
+        changed = true;
+        const auto foundEarlier = earlier.find(inputs.connectors.front());
+        if (!all && foundEarlier != earlier.end() && m_earlier[foundEarlier->second] == inputs) {
+            inputs.laid = std::move(m_earlier[foundEarlier->second].laid);
             now.push_back(std::move(inputs));
             continue;
         }
@@ -1586,6 +1603,10 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         }
         now.push_back(std::move(inputs));
     }
+    // What the routes were made from before this reroute changed them is
+    // kept for one more.
+    if (changed)
+        m_earlier = std::move(m_routed);
     m_routed = std::move(now);
     if (all) {
         // The connectors that do not route through the graph.

@@ -228,5 +228,7 @@ private:
     CRect m_routedBox { 0, 0, 0, 0 };
     // What each group of automatic connectors was last routed from, by group.
     std::vector<RouteInputs> m_routed;
+    // What they were routed from before the last reroute that changed any.
+    std::vector<RouteInputs> m_earlier;
     int m_lastRerouted { 0 };
 };
