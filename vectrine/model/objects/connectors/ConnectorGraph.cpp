@@ -1375,7 +1375,17 @@ CRect CConnectorGraph::SelectionBox() const
     CConnectorKinds kinds;
     for (int i = 0; i < selection.GetCount(); ++i) {
         const CBaseDo* pObject = selection.GetAt(i);
-        if (pObject == nullptr || !(pObject->CanConnect() || kinds.IsAutomatic(pObject)))
+        if (pObject == nullptr)
+            continue;
+        // A box the union holds already leaves it as it is, whether the
+        // object counts or not: what it is need not be asked (which for a
+        // curve reads its points).
+        if (!box.IsRectEmpty()) {
+            const CRect& r = pObject->GetBoundsRect(2);
+            if (r.IsRectEmpty() || BoxContains(box, r))
+                continue;
+        }
+        if (!(pObject->CanConnect() || kinds.IsAutomatic(pObject)))
             continue;
         const CRect& r = pObject->GetBoundsRect(2);
         if (box.IsRectEmpty())
