@@ -1428,6 +1428,16 @@ void CConnectorGraph::NoteChange(unsigned hint)
         m_deferredDirty = false;
         m_dirty = true;
     }
+    // What came during an edit is routed at its end (or at the next edit's
+    // start, should that end never be told).
+    if (m_addedInEdit && (hint & (DocHint::BeginEdit | DocHint::EndEdit))) {
+        m_addedInEdit = false;
+        m_dirty = true;
+    }
+    if (hint & DocHint::BeginEdit)
+        m_inEdit = true;
+    if (hint & DocHint::EndEdit)
+        m_inEdit = false;
     if (m_dirty)
         return;
     if (hint & (DocHint::RefreshAll | DocHint::NewContents))
@@ -1460,6 +1470,14 @@ void CConnectorGraph::NoteChange(unsigned hint)
         }
         if (!dirty)
             dirty = TestBoxes(SelectionBox());
+        // Objects that come during an edit (its undone delete, a paste)
+        // are routed once, at its end, with whatever else it changed: the
+        // end tells the connectors watching the edit's objects, which would
+        // route everything again after a reroute now.
+        if (m_inEdit && (hint & DocHint::ObjectsAdded) && !(hint & DocHint::ObjectsRemoving)) {
+            m_addedInEdit = m_addedInEdit || dirty;
+            return;
+        }
         m_dirty = dirty;
         if (hint & DocHint::ObjectsRemoving)
             m_deferredDirty = dirty;

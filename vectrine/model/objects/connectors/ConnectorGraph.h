@@ -220,6 +220,10 @@ private:
     bool m_dirty { true };
     bool m_oldSelectionTouches { false };
     bool m_deferredDirty { false };
+    // Between the start and the end of an edit; objects came during it that
+    // route at its end.
+    bool m_inEdit { false };
+    bool m_addedInEdit { false };
     bool m_busy { false };
     CRect m_selectionBox { 0, 0, 0, 0 };
     // False when an edit began with no connector anywhere, where the box

@@ -137,7 +137,7 @@ TEST_F(ConnectorGraphTest, OnlyEditsNearAutomaticConnectorsRebuildTheGraph)
     auto a = AddBox(CRect(0, 0, 100000, 100000));
     auto b = AddBox(CRect(300000, 0, 400000, 100000));
     auto distant = AddBox(CRect(0, 300000, 50000, 350000));
-    AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0);
+    auto connector = AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0);
     Graph().RerouteAll(0, false, true);
     EXPECT_FALSE(Graph().NeedsRebuild());
 
@@ -160,6 +160,27 @@ TEST_F(ConnectorGraphTest, OnlyEditsNearAutomaticConnectorsRebuildTheGraph)
     EXPECT_FALSE(Graph().NeedsRebuild());
     Graph().NoteChange(DocHint::EndChange);
     EXPECT_TRUE(Graph().NeedsRebuild());
+    Graph().RerouteAll(0, false, false);
+
+    // An automatic connector coming back rebuilds at once, or at the end of
+    // the edit it came in (or the start of the next, that end untold).
+    Select({ connector.Get() });
+    Graph().NoteChange(DocHint::ObjectsAdded);
+    EXPECT_TRUE(Graph().NeedsRebuild());
+    Graph().RerouteAll(0, false, false);
+    for (const unsigned end : { DocHint::EndEdit, DocHint::BeginEdit }) {
+        Graph().NoteChange(DocHint::BeginEdit);
+        Graph().NoteChange(DocHint::ObjectsAdded);
+        EXPECT_FALSE(Graph().NeedsRebuild());
+        Graph().NoteChange(DocHint::EndChange);
+        EXPECT_FALSE(Graph().NeedsRebuild());
+        Graph().NoteChange(end);
+        EXPECT_TRUE(Graph().NeedsRebuild()) << end;
+        Graph().RerouteAll(0, false, false);
+        if (end == DocHint::BeginEdit)
+            Graph().NoteChange(DocHint::EndEdit);
+        EXPECT_FALSE(Graph().NeedsRebuild());
+    }
 }
 
 TEST_F(ConnectorGraphTest, ASpreadWithoutConnectorsLaysNoGridUntilOneArrivesEvenInAGroup)
