@@ -1379,8 +1379,9 @@ CRect CConnectorGraph::SelectionBox() const
             continue;
         // A box the union holds already leaves it as it is, whether the
         // object counts or not: what it is need not be asked (which for a
-        // curve reads its points).
-        if (!box.IsRectEmpty()) {
+        // curve reads its points). Only a box worked out already is looked
+        // at: working one out costs more than the question.
+        if (!box.IsRectEmpty() && pObject->HasCurrentBounds()) {
             const CRect& r = pObject->GetBoundsRect(2);
             if (r.IsRectEmpty() || BoxContains(box, r))
                 continue;
