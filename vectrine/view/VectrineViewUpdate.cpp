@@ -11,6 +11,7 @@
 #include "model/objects/BaseDo.h"
 #include "model/objects/ConnectorMan.h"
 #include "model/objects/connectors/ConnectorGraph.h"
+#include "model/objects/connectors/ConnectorRouter.h"
 #include "model/selection/Selection.h"
 #include "studio/frame/StudioManager.h"
 #include "tools/BaseMt.h"
@@ -84,12 +85,20 @@ void CVectrineView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
             RedrawNow();
         if (bits & (DocHint::RefreshAll | kNewContents))
             pDoc->GetConnectorMan().RerouteConnectors(0, GetCurrentSpreadIndex());
-        if (bits & DocHint::EndEdit) {
-            CSelection& selection = pDoc->GetSelection();
-            for (int i = 0; i < selection.GetCount(); ++i)
-                selection.GetItem(i)->NotifyObservers(CBaseDo::NotifySelectionChanged, this);
-        }
         CConnectorGraph& graph = pDoc->GetConnectorGraph();
+        if (bits & DocHint::EndEdit) {
+            // Only connectors watch objects. Where every router routes
+            // through the graph, all they do on hearing of the edit is mark
+            // the graph to be rerouted, which a graph marked already, or
+            // rerouting now, has no need of: the objects left are not told.
+            const bool onlyMarks = CConnectorRouter::AllUseGraph();
+            CSelection& selection = pDoc->GetSelection();
+            for (int i = 0; i < selection.GetCount(); ++i) {
+                if (onlyMarks && (graph.IsDirty() || graph.IsBusy()))
+                    break;
+                selection.GetItem(i)->NotifyObservers(CBaseDo::NotifySelectionChanged, this);
+            }
+        }
         if (bits & kGraphHints)
             graph.NoteChange(bits);
         if ((bits & DocHint::PageLayout) || graph.NeedsRebuild()) {

@@ -17,6 +17,7 @@
 #include "Vectrine/ViewRes.h"
 #include "model/units/Measure.h"
 #include "model/objects/connectors/ConnectorDo.h"
+#include "model/objects/connectors/ConnectorGraph.h"
 #include "model/objects/connectors/ConnectorRouter.h"
 #include "model/objects/quickshapes/QShapeDo.h"
 #include "model/objects/text/ArtTextDo.h"
@@ -918,6 +919,23 @@ TEST_F(ViewStructureTest, HintsRerouteConnectorsAsTheGraphAsks)
     ASSERT_GT(points.GetSize(), 2);
     for (INT_PTR i = 1; i < points.GetSize(); ++i)
         EXPECT_TRUE(points[i].x == points[i - 1].x || points[i].y == points[i - 1].y) << i;
+
+    // An edit tells the connectors glued to what it changed even while the
+    // graph waits to reroute already: the straight one follows the box at
+    // once, the automatic one at the reroute.
+    const CPoint straightEnd = straight->GetEndPoint(1);
+    ASSERT_EQ(straight->GetRoute().GetAt(0)->GetPoints()[1], straightEnd);
+    const CPoint automaticEnd = points[points.GetSize() - 1];
+    view->GetSelection()->SetSingle(b.Get(), 0);
+    doc->BroadcastHint(DocHint::BeginEdit);
+    b->Transform(Q2DLtGeneral(1, 0, 0, 0, 1, 6000));
+    automatic->Transform(Q2DLtGeneral());
+    ASSERT_TRUE(doc->GetConnectorGraph().IsDirty());
+    doc->BroadcastHint(DocHint::EndEdit);
+    EXPECT_EQ(straight->GetRoute().GetAt(0)->GetPoints()[1], CPoint(straightEnd.x, straightEnd.y + 6000));
+    const Q2DArrayPoint& moved = automatic->GetRoute().GetAt(0)->GetPoints();
+    EXPECT_EQ(moved[moved.GetSize() - 1], CPoint(automaticEnd.x, automaticEnd.y + 6000));
+    EXPECT_FALSE(doc->GetConnectorGraph().IsDirty());
 }
 
 // Dropping the rulers' corner box: with a selection the rulers and the snap

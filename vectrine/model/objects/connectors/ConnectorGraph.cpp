@@ -1375,7 +1375,18 @@ CRect CConnectorGraph::SelectionBox() const
     CConnectorKinds kinds;
     for (int i = 0; i < selection.GetCount(); ++i) {
         const CBaseDo* pObject = selection.GetAt(i);
-        if (pObject == nullptr || !(pObject->CanConnect() || kinds.IsAutomatic(pObject)))
+        if (pObject == nullptr)
+            continue;
+        // A box the union holds already leaves it as it is, whether the
+        // object counts or not: what it is need not be asked (which for a
+        // curve reads its points). Only a box worked out already is looked
+        // at: working one out costs more than the question.
+        if (!box.IsRectEmpty() && pObject->HasCurrentBounds()) {
+            const CRect& r = pObject->GetBoundsRect(2);
+            if (r.IsRectEmpty() || BoxContains(box, r))
+                continue;
+        }
+        if (!(pObject->CanConnect() || kinds.IsAutomatic(pObject)))
             continue;
         const CRect& r = pObject->GetBoundsRect(2);
         if (box.IsRectEmpty())
@@ -1418,6 +1429,16 @@ void CConnectorGraph::NoteChange(unsigned hint)
         m_deferredDirty = false;
         m_dirty = true;
     }
+    // What came during an edit is routed at its end (or at the next edit's
+    // start, should that end never be told).
+    if (m_addedInEdit && (hint & (DocHint::BeginEdit | DocHint::EndEdit))) {
+        m_addedInEdit = false;
+        m_dirty = true;
+    }
+    if (hint & DocHint::BeginEdit)
+        m_inEdit = true;
+    if (hint & DocHint::EndEdit)
+        m_inEdit = false;
     if (m_dirty)
         return;
     if (hint & (DocHint::RefreshAll | DocHint::NewContents))
@@ -1450,6 +1471,14 @@ void CConnectorGraph::NoteChange(unsigned hint)
         }
         if (!dirty)
             dirty = TestBoxes(SelectionBox());
+        // Objects that come during an edit (its undone delete, a paste)
+        // are routed once, at its end, with whatever else it changed: the
+        // end tells the connectors watching the edit's objects, which would
+        // route everything again after a reroute now.
+        if (m_inEdit && (hint & DocHint::ObjectsAdded) && !(hint & DocHint::ObjectsRemoving)) {
+            m_addedInEdit = m_addedInEdit || dirty;
+            return;
+        }
         m_dirty = dirty;
         if (hint & DocHint::ObjectsRemoving)
             m_deferredDirty = dirty;
@@ -1488,6 +1517,7 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     // the document is not marked as changed.
     if (m_pMan == nullptr || m_pMan->GetConnectors().empty()) {
         m_routed.clear();
+        m_earlier.clear();
         m_busy = false;
         return;
     }
@@ -1535,10 +1565,17 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         groups[groupOf[r]].push_back(&routed[i]);
     }
 
-    std::unordered_map<const CConnectorDo*, size_t> before;
+    // The groups as last routed, and as routed before a reroute changed
+    // them: an undo gives back what the routes were made from before the
+    // edit, and its redo what they were made from after it.
+    std::unordered_map<const CConnectorDo*, size_t> before, earlier;
     for (size_t i = 0; i < m_routed.size(); ++i)
         if (!m_routed[i].connectors.empty())
             before.emplace(m_routed[i].connectors.front(), i);
+    for (size_t i = 0; i < m_earlier.size(); ++i)
+        if (!m_earlier[i].connectors.empty())
+            earlier.emplace(m_earlier[i].connectors.front(), i);
+    bool changed = false;
     std::vector<RouteInputs> now;
     now.reserve(groups.size());
     CVRerouteConnectors reroute(2, m_pDoc, spreadIndex);
@@ -1561,10 +1598,19 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
             inputs.routes.push_back(pConnector->HasRoute() ? pConnector->GetBoundsRect(2) : CRect(0, 0, -1, -1));
             inputs.shapes.push_back(RouteShape(*pConnector));
         }
-        // Routed from the same as last time: the routes stand.
+        // Routed from the same as last time, or as the time before, and the
+        // routes are those that routing gave: they stand, as routing them
+        // again would give them.
         const auto found = before.find(inputs.connectors.front());
         if (!all && found != before.end() && m_routed[found->second] == inputs) {
             inputs.laid = std::move(m_routed[found->second].laid);
+            now.push_back(std::move(inputs));
+            continue;
+        }
+        changed = true;
+        const auto foundEarlier = earlier.find(inputs.connectors.front());
+        if (!all && foundEarlier != earlier.end() && m_earlier[foundEarlier->second] == inputs) {
+            inputs.laid = std::move(m_earlier[foundEarlier->second].laid);
             now.push_back(std::move(inputs));
             continue;
         }
@@ -1586,6 +1632,10 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         }
         now.push_back(std::move(inputs));
     }
+    // What the routes were made from before this reroute changed them is
+    // kept for one more.
+    if (changed)
+        m_earlier = std::move(m_routed);
     m_routed = std::move(now);
     if (all) {
         // The connectors that do not route through the graph.

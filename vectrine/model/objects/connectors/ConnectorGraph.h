@@ -220,6 +220,10 @@ private:
     bool m_dirty { true };
     bool m_oldSelectionTouches { false };
     bool m_deferredDirty { false };
+    // Between the start and the end of an edit; objects came during it that
+    // route at its end.
+    bool m_inEdit { false };
+    bool m_addedInEdit { false };
     bool m_busy { false };
     CRect m_selectionBox { 0, 0, 0, 0 };
     // False when an edit began with no connector anywhere, where the box
@@ -228,5 +232,7 @@ private:
     CRect m_routedBox { 0, 0, 0, 0 };
     // What each group of automatic connectors was last routed from, by group.
     std::vector<RouteInputs> m_routed;
+    // What they were routed from before the last reroute that changed any.
+    std::vector<RouteInputs> m_earlier;
     int m_lastRerouted { 0 };
 };

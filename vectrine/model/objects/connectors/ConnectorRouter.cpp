@@ -19,11 +19,36 @@
 #include <Q2DLtGeneral.h>
 #include <Q2DOutline.h>
 
+#include <atomic>
+
 IMPLEMENT_SERIAL(CConnectorRouter, CObjectWa, VERSIONABLE_SCHEMA | 10)
 
 namespace {
 constexpr int kBaseRouterSchema = 10;
+// Routers alive, all of them and those of the graph.
+std::atomic<long> g_liveRouters[2];
 } // namespace
+
+template <int Kind>
+CConnectorRouter::CLiveCount<Kind>::CLiveCount()
+{
+    ++g_liveRouters[Kind];
+}
+
+template <int Kind>
+CConnectorRouter::CLiveCount<Kind>::~CLiveCount()
+{
+    --g_liveRouters[Kind];
+}
+
+template class CConnectorRouter::CLiveCount<CConnectorRouter::CountAll>;
+template class CConnectorRouter::CLiveCount<CConnectorRouter::CountGraph>;
+
+bool CConnectorRouter::AllUseGraph()
+{
+    return g_liveRouters[CountAll].load(std::memory_order_relaxed) ==
+           g_liveRouters[CountGraph].load(std::memory_order_relaxed);
+}
 
 CConnectorRouter* CConnectorRouter::Create(int kind, CConnectorDo* pConnector)
 {

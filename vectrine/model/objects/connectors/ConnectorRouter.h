@@ -22,6 +22,11 @@ public:
 
     CConnectorRouter() = default;
 
+    // Whether every router in the process routes through the graph. Those
+    // answer a change of what their connector is glued to only by marking
+    // the graph to be rerouted; the others route again at once.
+    static bool AllUseGraph();
+
     // A router of the kind bound to the connector; the document stays null.
     static CConnectorRouter* Create(int kind, CConnectorDo* pConnector);
     // A router of the kind that takes document and connector from another;
@@ -63,9 +68,25 @@ protected:
     // Adds one open polyline to the outline.
     static void AddPolyline(Q2DOutline& outline, const Q2DArrayPoint& points);
 
+    // Counts the routers alive while it is part of one, copies included;
+    // the graph router counts its own kind likewise.
+    template <int Kind>
+    class CLiveCount
+    {
+    public:
+        CLiveCount();
+        CLiveCount(const CLiveCount&) : CLiveCount() {}
+        CLiveCount& operator=(const CLiveCount&) { return *this; }
+        ~CLiveCount();
+    };
+    enum { CountAll = 0, CountGraph = 1 };
+
     CVectrineDoc* m_pDoc { nullptr };
     CConnectorDo* m_pConnector { nullptr };
     bool m_writeSchema { false };
+
+private:
+    CLiveCount<CountAll> m_live;
 };
 
 // Deletes the router when there is one.

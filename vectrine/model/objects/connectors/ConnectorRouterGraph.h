@@ -48,4 +48,5 @@ private:
     CPoint m_end1 { 0, 0 };
     CPoint m_stub0 { 0, 0 };
     CPoint m_stub1 { 0, 0 };
+    CLiveCount<CountGraph> m_live;
 };

@@ -4,6 +4,7 @@
 #include "model/objects/connectors/ConnectorGraph.h"
 #include "model/objects/connectors/ConnectorRouterGraph.h"
 
+#include "model/document/Layer.h"
 #include "model/objects/ConnectorMan.h"
 #include "model/objects/ContainerDo.h"
 #include "model/undo/UndoDoc.h"
@@ -56,10 +57,26 @@ bool CConnectorKinds::IsAutomatic(const CBaseDo* pObject)
     return UsesAutomaticRouter(Connector(pObject));
 }
 
+namespace {
+
+// Visits the layer's objects from its last to its first, as the plain walk
+// does, until done says to stop.
+template <typename Done>
+void VisitLayerUntil(CObjectVisitor& visitor, CLayer* pLayer, Done&& done)
+{
+    if (pLayer == nullptr)
+        return;
+    for (int i = pLayer->GetCount() - 1; i >= 0 && !done(); --i)
+        if (CBaseDo* pObject = pLayer->GetAt(i))
+            pObject->AcceptVisitorLeaf(visitor);
+}
+
+} // namespace
+
 void CVFindConnector::VisitLayer(CLayer* pLayer)
 {
-    if (!m_found)
-        CObjectVisitor::VisitLayer(pLayer);
+    // Stops at the first connector, not after a call on every object left.
+    VisitLayerUntil(*this, pLayer, [this] { return m_found; });
 }
 
 void CVFindConnector::VisitObject(CBaseDo* pObject)
@@ -76,9 +93,7 @@ void CVFindConnector::VisitObject(CBaseDo* pObject)
 
 void CVTestBboxes::VisitLayer(CLayer* pLayer)
 {
-    if (m_found && !m_collecting)
-        return;
-    CObjectVisitor::VisitLayer(pLayer);
+    VisitLayerUntil(*this, pLayer, [this] { return m_found && !m_collecting; });
 }
 
 void CVTestBboxes::VisitObject(CBaseDo* pObject)

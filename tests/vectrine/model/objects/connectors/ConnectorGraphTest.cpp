@@ -5,6 +5,7 @@
 #include "model/document/DocHint.h"
 #include "model/objects/connectors/ConnectorRouterGraph.h"
 #include "model/selection/Selection.h"
+#include "model/undo/UndoMove.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ TEST_F(ConnectorGraphTest, OnlyEditsNearAutomaticConnectorsRebuildTheGraph)
     auto a = AddBox(CRect(0, 0, 100000, 100000));
     auto b = AddBox(CRect(300000, 0, 400000, 100000));
     auto distant = AddBox(CRect(0, 300000, 50000, 350000));
-    AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0);
+    auto connector = AddConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0);
     Graph().RerouteAll(0, false, true);
     EXPECT_FALSE(Graph().NeedsRebuild());
 
@@ -159,6 +160,27 @@ TEST_F(ConnectorGraphTest, OnlyEditsNearAutomaticConnectorsRebuildTheGraph)
     EXPECT_FALSE(Graph().NeedsRebuild());
     Graph().NoteChange(DocHint::EndChange);
     EXPECT_TRUE(Graph().NeedsRebuild());
+    Graph().RerouteAll(0, false, false);
+
+    // An automatic connector coming back rebuilds at once, or at the end of
+    // the edit it came in (or the start of the next, that end untold).
+    Select({ connector.Get() });
+    Graph().NoteChange(DocHint::ObjectsAdded);
+    EXPECT_TRUE(Graph().NeedsRebuild());
+    Graph().RerouteAll(0, false, false);
+    for (const unsigned end : { DocHint::EndEdit, DocHint::BeginEdit }) {
+        Graph().NoteChange(DocHint::BeginEdit);
+        Graph().NoteChange(DocHint::ObjectsAdded);
+        EXPECT_FALSE(Graph().NeedsRebuild());
+        Graph().NoteChange(DocHint::EndChange);
+        EXPECT_FALSE(Graph().NeedsRebuild());
+        Graph().NoteChange(end);
+        EXPECT_TRUE(Graph().NeedsRebuild()) << end;
+        Graph().RerouteAll(0, false, false);
+        if (end == DocHint::BeginEdit)
+            Graph().NoteChange(DocHint::EndEdit);
+        EXPECT_FALSE(Graph().NeedsRebuild());
+    }
 }
 
 TEST_F(ConnectorGraphTest, ASpreadWithoutConnectorsLaysNoGridUntilOneArrivesEvenInAGroup)
@@ -369,6 +391,71 @@ TEST_F(ConnectorGraphTest, AGroupMovedWholeRoutesAsLaidAfresh)
             bends += static_cast<int>(route.size()) - 2;
         EXPECT_GT(bends, static_cast<int>(connectors.size())) << "the routes wind among the boxes";
     }
+}
+
+TEST_F(ConnectorGraphTest, AnUndoneMoveAndItsRedoKeepTheRoutesRoutingGaveThem)
+{
+    // Boxes in rows, joined by connectors that wind among them; everything
+    // moved by an offset off the grid's step, so the routes change shape.
+    // Its undo gives back what the routes were made from before and the
+    // routes themselves, its redo those after: the routes stand. Moved back
+    // by hand, the routes are not those that routing gave, and route again.
+    std::vector<Kernel::CPtr<CPolyCurveDo>> boxes;
+    CBaseDoVector everything;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 8; ++column) {
+            const int x = -300000 + column * 41000 + (row % 2) * 3700, y = -200000 + row * 37000;
+            boxes.push_back(AddBox(CRect(x, y, x + 9000 + (column % 3) * 1100, y + 8000)));
+            everything.emplace_back(boxes.back().Get());
+        }
+    std::vector<Kernel::CPtr<CConnectorDo>> connectors;
+    for (size_t i = 0; i + 19 < boxes.size(); i += 5) {
+        connectors.push_back(AddConnector(CConnectorRouter::KindGraph, boxes[i].Get(), boxes[i + 19].Get(), 0));
+        everything.emplace_back(connectors.back().Get());
+    }
+    const int count = static_cast<int>(connectors.size());
+    const auto routes = [&] {
+        std::vector<std::vector<CPoint>> all;
+        for (auto& connector : connectors)
+            all.push_back(RoutePoints(*connector));
+        return all;
+    };
+    Graph().RerouteAll(0, false, true);
+    const std::vector<std::vector<CPoint>> before = routes();
+
+    CSelection& selection = m_doc->GetSelection();
+    selection.SetObjects(everything, 0);
+    selection.RecalcBounds();
+    std::unique_ptr<CUndoEvent> record(new CUndoMove(selection, CSize(2750, -1300)));
+    Graph().RerouteAll(0, false, false);
+    EXPECT_EQ(Graph().LastRerouted(), count);
+    const std::vector<std::vector<CPoint>> after = routes();
+    ASSERT_NE(after, before) << "the move changes the routes";
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<CUndoEvent> redo(record->Undo());
+        Graph().RerouteAll(0, false, false);
+        EXPECT_EQ(Graph().LastRerouted(), 0) << "undone";
+        EXPECT_EQ(routes(), before);
+        record.reset(redo->Undo());
+        Graph().RerouteAll(0, false, false);
+        EXPECT_EQ(Graph().LastRerouted(), 0) << "redone";
+        EXPECT_EQ(routes(), after);
+    }
+    for (auto& box : boxes)
+        box->Transform(Move(-2750, 1300));
+    for (auto& connector : connectors) {
+        connector->Transform(Move(-2750, 1300));
+        connector->UpdateEndPoints();
+    }
+    Graph().RerouteAll(0, false, false);
+    EXPECT_EQ(Graph().LastRerouted(), count) << "moved back by hand";
+    EXPECT_EQ(routes(), before);
+    // Laying everything out again gives the same.
+    Graph().RerouteAll(0, false, true);
+    EXPECT_EQ(routes(), before);
+    selection.RemoveAll();
 }
 
 TEST_F(ConnectorGraphTest, NodesLoseTheEdgesThatCrossABoxAsIfEveryBoxRemovedItsOwn)
