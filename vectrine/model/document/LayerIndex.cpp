@@ -342,9 +342,6 @@ void CLayerIndex::Rebuild(const CBaseDoVector& objects)
     m_state.assign(count, SlotQueued);
     m_box.assign(count, CRect(0, 0, 0, 0));
     m_free.clear();
-    m_loose.clear();
-    std::vector<IndexValue> values;
-    values.reserve(count);
     for (uint32_t slot = 0; slot < count; ++slot) {
         CRect box(0, 0, 0, 0);
         bool any = false, loose = false;
@@ -353,17 +350,10 @@ void CLayerIndex::Rebuild(const CBaseDoVector& objects)
         else
             loose = true;
         m_box[slot] = box;
-        if (loose) {
-            m_state[slot] = SlotLoose;
-            m_loose.push_back(slot);
-        } else {
-            m_state[slot] = SlotInTree;
-            values.emplace_back(ToBox(box), slot);
-        }
+        m_state[slot] = loose ? SlotLoose : SlotInTree;
     }
     // Built in one go, the tree is packed: better than one insert at a time.
-    m_pTree = std::make_unique<Tree>(values);
-    m_shiftX = m_shiftY = 0;
+    Pack();
     m_stale = false;
 }
 
