@@ -130,6 +130,51 @@ TEST_F(MessageTest, SendToAThreadThatNeverLooksTimesOut)
     EXPECT_EQ(SendMessageW(hwnd, WM_APP, 0, 0), 0);
 }
 
+// A thread whose first call is a send, answered at once by a receiver that
+// keeps looking: the answer reaches it however soon it comes. Each sender
+// is waited for a bounded time, so that a lost answer fails the test rather
+// than holding it up.
+TEST_F(MessageTest, AnAnswerGivenBeforeAFreshSenderWaitsStillReachesIt)
+{
+    std::promise<HWND> created;
+    std::atomic<bool> stop { false };
+    std::thread receiver([&] {
+        HWND own = MakeTopLevel(10, 10, WS_OVERLAPPED);
+        created.set_value(own);
+        MSG msg;
+        while (!stop.load())
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+        DestroyWindow(own);
+    });
+    const HWND hwnd = created.get_future().get();
+    Record().answer = [](HWND, UINT message, WPARAM wParam, LPARAM, LRESULT &result) {
+        result = static_cast<LRESULT>(wParam) + 1;
+        return message == WM_APP + 9;
+    };
+    int answered = 0;
+    constexpr int kSenders = 100;
+    for (int i = 0; i < kSenders; ++i) {
+        auto done = std::make_shared<std::promise<bool>>();
+        auto future = done->get_future();
+        std::thread sender([hwnd, i, done] {
+            DWORD_PTR result = 0;
+            const bool ok = SendMessageTimeoutW(hwnd, WM_APP + 9, static_cast<WPARAM>(i), 0, SMTO_NORMAL, 5000, &result);
+            done->set_value(ok && result == static_cast<DWORD_PTR>(i + 1));
+        });
+        if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            sender.detach();  // its answer was lost: it waits for ever
+            ADD_FAILURE() << "sender " << i << " never heard its answer";
+            break;
+        }
+        sender.join();
+        answered += future.get() ? 1 : 0;
+    }
+    stop = true;
+    receiver.join();
+    EXPECT_EQ(answered, kSenders);
+}
+
 TEST_F(MessageTest, TimersFireRepeatedlyUntilKilled)
 {
     ASSERT_TRUE(SetTimer(m_window, 7, 10, nullptr));

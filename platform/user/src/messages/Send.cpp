@@ -45,6 +45,12 @@ std::shared_ptr<SentMessage> Enqueue(DWORD threadId, HWND hwnd, UINT message, WP
     auto queue = win32::MessageQueue::ForThread(threadId);
     if (!target || !queue)
         return nullptr;
+    // The answer is handed to the sender's own state, which must be there
+    // before the message is: a receiver quick to answer a thread that never
+    // sent before would otherwise find no one to tell, and the sender would
+    // wait for ever.
+    if (!notify)
+        CurrentThread();
     auto sent = std::make_shared<SentMessage>();
     sent->hwnd = hwnd;
     sent->message = message;
