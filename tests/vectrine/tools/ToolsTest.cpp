@@ -916,6 +916,8 @@ TEST_F(ToolsTest, AMoveRecordKeepsOffsetsOnlyWhereTheRestStaysAsItWas)
             CSelection& selection = Selection();
             selection.SetObjects(recorded, 0);
             selection.RecalcBounds();
+            // The box with lines known, as the handles ask for it.
+            selection.GetBox(true);
             std::unique_ptr<CUndoEvent> record(new CUndoMove(selection, c.offset));
             EXPECT_EQ(static_cast<CUndoMove&>(*record).GetCopyCount(), c.copies * count) << c.what;
             EXPECT_EQ(static_cast<CUndoMove&>(*record).GetMovedBackCount(), count == 2 ? 2 * c.movedBack : 0) << c.what;
@@ -923,14 +925,23 @@ TEST_F(ToolsTest, AMoveRecordKeepsOffsetsOnlyWhereTheRestStaysAsItWas)
             EXPECT_EQ(bounds(recorded), plainBounds) << c.what;
             selection.RecalcBounds();
             EXPECT_EQ(selection.GetDisplayBounds(), movedBox) << c.what;
-            // The answers over the objects, kept through the move, are those
-            // worked out afresh.
+            // The answers over the objects and the boxes, kept through the
+            // move or given back by its undo and redo, are those worked out
+            // afresh; a box with lines the move kept, undo and redo give back.
+            const bool linesKept = selection.KnowsLineBox();
             const auto sameAnswers = [&](const char* when) {
                 CSelection fresh(selection);
                 fresh.SetDirty();
                 EXPECT_EQ(selection.GetTextObjects(), fresh.GetTextObjects()) << c.what << ", " << when;
                 EXPECT_EQ(selection.GetAgreedSelectTool(), fresh.GetAgreedSelectTool()) << c.what << ", " << when;
                 EXPECT_EQ(selection.Holds3dRotation(), fresh.Holds3dRotation()) << c.what << ", " << when;
+                if (linesKept)
+                    EXPECT_TRUE(selection.KnowsLineBox()) << c.what << ", " << when;
+                EXPECT_EQ(selection.GetBox(true), fresh.GetBox(true)) << c.what << ", " << when;
+                selection.RecalcBounds();
+                fresh.RecalcBounds();
+                EXPECT_EQ(selection.GetBounds(), fresh.GetBounds()) << c.what << ", " << when;
+                EXPECT_EQ(selection.GetDisplayBounds(), fresh.GetDisplayBounds()) << c.what << ", " << when;
             };
             sameAnswers("moved");
             for (int round = 0; round < 2; ++round) {

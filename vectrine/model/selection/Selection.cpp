@@ -616,7 +616,20 @@ void CSelection::CBoxUnion::Give(CSelection& selection)
     boxes.display = m_display;
     boxes.line = m_line;
     boxes.lineKnown = m_lines && selection.GetCount() >= 2;
+    if (!m_lines && m_known.known && m_known.lineKnown && m_known.outline == m_outline &&
+        m_known.display == m_display) {
+        boxes.line = m_known.line;
+        boxes.lineKnown = selection.GetCount() >= 2;
+    }
     selection.RestoreBoxes(boxes);
+}
+
+void CSelection::CBoxUnion::GiveBackLineBox(const Boxes& known)
+{
+    // Each object's box with lines is worked out from its own state alone:
+    // objects given back their state give back their boxes.
+    m_known = known;
+    m_lines = false;
 }
 
 void CSelection::Set3dEffects(bool on)

@@ -53,9 +53,13 @@ CUndoMove::CUndoMove(CSelection& selection, const CSize& offset)
     m_start.reserve(count);
     m_bMoveBack = count >= 2;
     ReservePlacements(count);
+    const CSelection::Boxes boxes = selection.GetBoxes();
     selection.Transform(Q2DLtGeneral(1, 0, offset.cx, 0, 1, offset.cy), 0,
                         [this](CBaseDo* pObject) { Record(pObject); });
     FitPlacements();
+    // Boxes of every selected object, none left out.
+    if (m_objects.size() == count)
+        m_boxes = boxes;
 }
 
 void CUndoMove::ReservePlacements(size_t count)
@@ -123,6 +127,9 @@ CUndoEvent* CUndoMove::Undo()
     // leaves as it is.
     const CSelection::Summaries summaries = same ? pSelection->GetSummaries() : CSelection::Summaries();
     CSelection::CBoxUnion moved(boxes.known && boxes.lineKnown && m_objects.size() >= 2);
+    // The objects get back the state the record's boxes were known for.
+    if (m_boxes.known && m_boxes.lineKnown && m_objects.size() >= 2)
+        moved.GiveBackLineBox(m_boxes);
     pSelection->SetSpread(m_nSpread);
     pSelection->SetObjects(m_objects);
     pSelection->RestoreBoxes(boxes);
@@ -132,6 +139,7 @@ CUndoEvent* CUndoMove::Undo()
     auto* pOther = new CUndoMove(m_pDoc, m_nSpread, m_offset);
     pOther->m_bPutBack = !m_bPutBack;
     pOther->m_bMoveBack = m_objects.size() >= 2;
+    pOther->m_boxes = boxes;
     if (m_bPutBack) {
         // The redo moves again what was put back and copies back the rest.
         pOther->m_objects = m_objects;
