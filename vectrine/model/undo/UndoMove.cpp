@@ -88,18 +88,24 @@ int CUndoMove::GetMovedBackCount() const
     return static_cast<int>(std::count(m_start.begin(), m_start.end(), kMovedBack));
 }
 
-void CUndoMove::Record(CBaseDo* pObject)
+void CUndoMove::Record(CBaseDo* pObject, CBaseDoPtr* pHeld)
 {
     if (pObject == nullptr)
         return;
+    const auto keep = [&] {
+        if (pHeld != nullptr)
+            m_objects.push_back(std::move(*pHeld));
+        else
+            m_objects.emplace_back(pObject);
+    };
     if (m_bMoveBack && pObject->MovesBackExactly(m_offset)) {
-        m_objects.emplace_back(pObject);
+        keep();
         m_start.push_back(kMovedBack);
         return;
     }
     const size_t start = m_placements.size();
     if (pObject->SavePlacement(m_placements)) {
-        m_objects.emplace_back(pObject);
+        keep();
         m_start.push_back(static_cast<long long>(start));
         return;
     }
@@ -107,7 +113,7 @@ void CUndoMove::Record(CBaseDo* pObject)
     CBaseDoPtr copy = pObject->Clone();
     if (!copy)
         return;
-    m_objects.emplace_back(pObject);
+    keep();
     m_start.push_back(kCopied);
     m_copies.push_back(copy);
 }
@@ -140,14 +146,19 @@ CUndoEvent* CUndoMove::Undo()
     pOther->m_bPutBack = !m_bPutBack;
     pOther->m_bMoveBack = m_objects.size() >= 2;
     pOther->m_boxes = boxes;
+    // This record is spent once it has run (its caller deletes it): the
+    // objects pass to the opposite record as they are reached, rather than
+    // being held again by it and let go by this one, each a pass over them.
     if (m_bPutBack) {
         // The redo moves again what was put back and copies back the rest.
-        pOther->m_objects = m_objects;
-        pOther->m_start.assign(m_objects.size(), kMoved);
+        pOther->m_objects = std::move(m_objects);
+        m_objects.clear();
+        const CBaseDoVector& objects = pOther->m_objects;
+        pOther->m_start.assign(objects.size(), kMoved);
         const Q2DLtGeneral back(1, 0, -m_offset.cx, 0, 1, -m_offset.cy);
         size_t copy = m_copies.size();
-        for (size_t i = m_objects.size(); i-- > 0;) {
-            CBaseDo* pObject = m_objects[i].Get();
+        for (size_t i = objects.size(); i-- > 0;) {
+            CBaseDo* pObject = objects[i].Get();
             if (m_start[i] == kMovedBack) {
                 pObject->Transform(back);
             } else if (m_start[i] >= 0) {
@@ -171,12 +182,12 @@ CUndoEvent* CUndoMove::Undo()
         for (size_t i = 0; i < m_objects.size(); ++i) {
             CBaseDo* pObject = m_objects[i].Get();
             if (m_start[i] == kCopied) {
-                pOther->m_objects.emplace_back(pObject);
+                pOther->m_objects.push_back(std::move(m_objects[i]));
                 pOther->m_start.push_back(kCopied);
                 pOther->m_copies.emplace_back(pObject->Clone());
                 CopyBack(pObject, copy < m_copies.size() ? m_copies[copy++].Get() : nullptr);
             } else {
-                pOther->Record(pObject);
+                pOther->Record(pObject, &m_objects[i]);
                 // As the selection's move: one object's centre is fixed first.
                 if (m_objects.size() == 1)
                     pObject->GetRotationCentre();

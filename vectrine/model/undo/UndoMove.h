@@ -33,7 +33,9 @@ public:
 
 private:
     CUndoMove(CVectrineDoc* pDoc, int spreadIndex, const CSize& offset);
-    void Record(CBaseDo* pObject);
+    // Records the object before it moves; taking it from the holder given
+    // rather than holding it again.
+    void Record(CBaseDo* pObject, CBaseDoPtr* pHeld = nullptr);
     void ReservePlacements(size_t count);
     void FitPlacements();
 
