@@ -151,21 +151,26 @@ CUndoEvent* CUndoMove::Undo()
     // being held again by it and let go by this one, each a pass over them.
     if (m_bPutBack) {
         // The redo moves again what was put back and copies back the rest.
+        // So do the places, each rewritten as its object is reached.
         pOther->m_objects = std::move(m_objects);
+        pOther->m_start = std::move(m_start);
         m_objects.clear();
+        m_start.clear();
         const CBaseDoVector& objects = pOther->m_objects;
-        pOther->m_start.assign(objects.size(), kMoved);
+        std::vector<long long>& start = pOther->m_start;
         const Q2DLtGeneral back(1, 0, -m_offset.cx, 0, 1, -m_offset.cy);
         size_t copy = m_copies.size();
         for (size_t i = objects.size(); i-- > 0;) {
             CBaseDo* pObject = objects[i].Get();
-            if (m_start[i] == kMovedBack) {
+            const long long was = start[i];
+            start[i] = kMoved;
+            if (was == kMovedBack) {
                 pObject->Transform(back);
-            } else if (m_start[i] >= 0) {
-                const double* from = m_placements.data() + m_start[i];
+            } else if (was >= 0) {
+                const double* from = m_placements.data() + was;
                 pObject->PutBackPlacement(from, m_offset);
             } else {
-                pOther->m_start[i] = kCopied;
+                start[i] = kCopied;
                 pOther->m_copies.emplace_back(pObject->Clone());
                 CopyBack(pObject, copy > 0 ? m_copies[--copy].Get() : nullptr);
             }
