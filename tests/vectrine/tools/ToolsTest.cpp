@@ -447,6 +447,23 @@ TEST_F(ToolsTest, TheBoxOfSeveralObjectsFollowsTheirMovesAndTheSelection)
     };
     for (CBaseDo* pObject : { static_cast<CBaseDo*>(a.Get()), static_cast<CBaseDo*>(b.Get()), static_cast<CBaseDo*>(c.Get()) })
         doc->GetSpread(0)->AddObject(pObject);
+    b->SetLineStyle(QuarnGDI::CLineStyle(3000), QuarnGDI::CLineStyle::MaskAll);
+    {
+        // Asked for first, the box with lines works the bounds out in the
+        // same pass: those RecalcBounds gives.
+        CSelection first(doc.get());
+        first.SetObjects(list({ a.Get(), b.Get(), c.Get() }), 0);
+        const CRect line = first.GetBox(true);
+        EXPECT_FALSE(first.IsDirty());
+        CSelection recalculated(doc.get());
+        recalculated.SetObjects(list({ a.Get(), b.Get(), c.Get() }), 0);
+        recalculated.RecalcBounds();
+        EXPECT_EQ(line, recalculated.GetBox(true));
+        EXPECT_EQ(first.GetBounds(), recalculated.GetBounds());
+        EXPECT_EQ(first.GetDisplayBounds(), recalculated.GetDisplayBounds());
+        EXPECT_NE(first.GetBounds(), first.GetDisplayBounds());
+        EXPECT_EQ(first.GetCentre(), recalculated.GetCentre());
+    }
     CSelection selection(doc.get());
     selection.SetObjects(list({ a.Get(), b.Get() }), 0);
     selection.RecalcBounds();
