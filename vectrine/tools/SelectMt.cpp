@@ -26,10 +26,10 @@ int CSelectMt::ScaleAnchorOf(int handle)
 
 void CSelectMt::GetHandlePositions(CSelection& selection, CPoint positions[HandleCount], bool enabled[HandleCount])
 {
-    // The box without lines first: the box with lines is kept only while
-    // the bounds are worked out, so it is then worked out once.
-    const CRect size = selection.GetBox(false);
+    // The box with lines first: it works out bounds not yet worked out in
+    // the same pass over the objects (it is kept only with them).
     const CRect box = selection.GetBox(true);
+    const CRect size = selection.GetBox(false);
     const int midX = box.left + (box.right - box.left) / 2;
     const int midY = box.top + (box.bottom - box.top) / 2;
     positions[0] = CPoint(box.left, box.top);

@@ -368,6 +368,21 @@ TEST_F(Commands, ManySelectedObjectsStayUniqueSortByStackingAndComeBackInOrderAf
         sorted.push_back(object.Get());
     EXPECT_EQ(sorted, expected) << "bottom layer first, each layer back to front";
 
+    // The boxes and the answers over the objects known, as a redraw asks
+    // for them: the undo gives back those a fresh selection works out.
+    selection.GetBox(true);
+    selection.GetAgreedSelectTool();
+    const auto sameAsFresh = [](CSelection& given, int round) {
+        CSelection fresh(given);
+        fresh.SetDirty();
+        EXPECT_EQ(given.GetBox(true), fresh.GetBox(true)) << "round " << round;
+        given.RecalcBounds();
+        fresh.RecalcBounds();
+        EXPECT_EQ(given.GetBounds(), fresh.GetBounds()) << "round " << round;
+        EXPECT_EQ(given.GetDisplayBounds(), fresh.GetDisplayBounds()) << "round " << round;
+        EXPECT_EQ(given.GetTextObjects(), fresh.GetTextObjects()) << "round " << round;
+        EXPECT_EQ(given.GetAgreedSelectTool(), fresh.GetAgreedSelectTool()) << "round " << round;
+    };
     ASSERT_TRUE(doc->GetCmdStack().AddDo(Kernel::CPtr<QCCmd>(new CCmdDelete), &selection));
     EXPECT_EQ(spread.GetLayer(0)->GetCount() + spread.GetLayer(1)->GetCount(), 60 - (unique + 1));
     for (int layer : { 0, 1 }) {
@@ -387,6 +402,7 @@ TEST_F(Commands, ManySelectedObjectsStayUniqueSortByStackingAndComeBackInOrderAf
         for (const CBaseDoPtr& object : view->GetSelection()->GetObjects())
             reselected.push_back(object.Get());
         EXPECT_EQ(reselected, expected) << "the deleted objects are selected again, in stacking order";
+        sameAsFresh(*view->GetSelection(), round);
         if (round == 0) {
             doc->GetCmdStack().Redo();
             PumpMessages(theApp);

@@ -447,6 +447,23 @@ TEST_F(ToolsTest, TheBoxOfSeveralObjectsFollowsTheirMovesAndTheSelection)
     };
     for (CBaseDo* pObject : { static_cast<CBaseDo*>(a.Get()), static_cast<CBaseDo*>(b.Get()), static_cast<CBaseDo*>(c.Get()) })
         doc->GetSpread(0)->AddObject(pObject);
+    b->SetLineStyle(QuarnGDI::CLineStyle(3000), QuarnGDI::CLineStyle::MaskAll);
+    {
+        // Asked for first, the box with lines works the bounds out in the
+        // same pass: those RecalcBounds gives.
+        CSelection first(doc.get());
+        first.SetObjects(list({ a.Get(), b.Get(), c.Get() }), 0);
+        const CRect line = first.GetBox(true);
+        EXPECT_FALSE(first.IsDirty());
+        CSelection recalculated(doc.get());
+        recalculated.SetObjects(list({ a.Get(), b.Get(), c.Get() }), 0);
+        recalculated.RecalcBounds();
+        EXPECT_EQ(line, recalculated.GetBox(true));
+        EXPECT_EQ(first.GetBounds(), recalculated.GetBounds());
+        EXPECT_EQ(first.GetDisplayBounds(), recalculated.GetDisplayBounds());
+        EXPECT_NE(first.GetBounds(), first.GetDisplayBounds());
+        EXPECT_EQ(first.GetCentre(), recalculated.GetCentre());
+    }
     CSelection selection(doc.get());
     selection.SetObjects(list({ a.Get(), b.Get() }), 0);
     selection.RecalcBounds();
@@ -916,6 +933,8 @@ TEST_F(ToolsTest, AMoveRecordKeepsOffsetsOnlyWhereTheRestStaysAsItWas)
             CSelection& selection = Selection();
             selection.SetObjects(recorded, 0);
             selection.RecalcBounds();
+            // The box with lines known, as the handles ask for it.
+            selection.GetBox(true);
             std::unique_ptr<CUndoEvent> record(new CUndoMove(selection, c.offset));
             EXPECT_EQ(static_cast<CUndoMove&>(*record).GetCopyCount(), c.copies * count) << c.what;
             EXPECT_EQ(static_cast<CUndoMove&>(*record).GetMovedBackCount(), count == 2 ? 2 * c.movedBack : 0) << c.what;
@@ -923,14 +942,23 @@ TEST_F(ToolsTest, AMoveRecordKeepsOffsetsOnlyWhereTheRestStaysAsItWas)
             EXPECT_EQ(bounds(recorded), plainBounds) << c.what;
             selection.RecalcBounds();
             EXPECT_EQ(selection.GetDisplayBounds(), movedBox) << c.what;
-            // The answers over the objects, kept through the move, are those
-            // worked out afresh.
+            // The answers over the objects and the boxes, kept through the
+            // move or given back by its undo and redo, are those worked out
+            // afresh; a box with lines the move kept, undo and redo give back.
+            const bool linesKept = selection.KnowsLineBox();
             const auto sameAnswers = [&](const char* when) {
                 CSelection fresh(selection);
                 fresh.SetDirty();
                 EXPECT_EQ(selection.GetTextObjects(), fresh.GetTextObjects()) << c.what << ", " << when;
                 EXPECT_EQ(selection.GetAgreedSelectTool(), fresh.GetAgreedSelectTool()) << c.what << ", " << when;
                 EXPECT_EQ(selection.Holds3dRotation(), fresh.Holds3dRotation()) << c.what << ", " << when;
+                if (linesKept)
+                    EXPECT_TRUE(selection.KnowsLineBox()) << c.what << ", " << when;
+                EXPECT_EQ(selection.GetBox(true), fresh.GetBox(true)) << c.what << ", " << when;
+                selection.RecalcBounds();
+                fresh.RecalcBounds();
+                EXPECT_EQ(selection.GetBounds(), fresh.GetBounds()) << c.what << ", " << when;
+                EXPECT_EQ(selection.GetDisplayBounds(), fresh.GetDisplayBounds()) << c.what << ", " << when;
             };
             sameAnswers("moved");
             for (int round = 0; round < 2; ++round) {

@@ -9,6 +9,7 @@
 #include "model/objects/BaseDo.h"
 #include "model/objects/DoContainer.h"
 #include "model/objects/GroupDo.h"
+#include "model/objects/connectors/ConnectorDo.h"
 #include "model/selection/Selection.h"
 
 #include <Common/ResString.h>
@@ -83,11 +84,14 @@ void CCmdDelete::Do(CSelection& selection)
 
     m_objects.reserve(objects.size());
     m_inLayers.reserve(objects.size());
+    bool giveBack = true;
     for (size_t i = 0; i < objects.size(); ++i) {
         CBaseDo* pObject = objects[i].Get();
         if (pObject == nullptr)
             continue;
         m_objects.emplace_back(pObject);
+        if (giveBack && pObject->GetRuntimeClass()->IsDerivedFrom(RUNTIME_CLASS(CConnectorDo)))
+            giveBack = false;
         if (CLayer* pLayer = places[i].pLayer) {
             m_inLayers.push_back({ pLayer, places[i].index, pObject });
             if (m_layers.empty() || m_layers.back().Get() != pLayer) {
@@ -101,6 +105,11 @@ void CCmdDelete::Do(CSelection& selection)
         } else if (auto* pGroup = dynamic_cast<CGroupDo*>(pObject->GetOutermostContainer(false))) {
             m_inGroups.push_back({ CBaseDoPtr(pGroup), pGroup->GetContainer()->IndexOf(pObject), pObject });
         }
+    }
+    m_bGiveBack = giveBack && m_inGroups.empty() && m_objects.size() == objects.size();
+    if (m_bGiveBack) {
+        m_boxes = selection.GetBoxes();
+        m_summaries = selection.GetSummaries();
     }
     // Objects in groups leave their groups one by one; those of the layers
     // leave them together, one pass over each layer.
@@ -131,6 +140,11 @@ void CCmdDelete::UndoOn(CSelection& selection)
     }
     RestoreLayerPlaces(m_inLayers);
     selection.SetObjects(m_objects, spread);
+    if (m_bGiveBack) {
+        selection.RestoreBoxes(m_boxes);
+        if (m_summaries.known)
+            selection.RestoreSummaries(m_summaries);
+    }
     if (pDoc != nullptr) {
         pDoc->BroadcastHint(DocHint::ObjectsAdded, &selection);
         pDoc->BroadcastHint(DocHint::EndChange);
@@ -140,6 +154,9 @@ void CCmdDelete::UndoOn(CSelection& selection)
 
 void CCmdDelete::Forget()
 {
+    m_bGiveBack = false;
+    m_boxes = CSelection::Boxes();
+    m_summaries = CSelection::Summaries();
     m_objects.clear();
     m_inLayers.clear();
     m_inGroups.clear();

@@ -6,6 +6,7 @@
 #include "model/commands/CmdSelection.h"
 #include "model/document/ObjectPosition.h"
 #include "model/objects/ObjectsForward.h"
+#include "model/selection/Selection.h"
 
 #include <Kernel/Ptr.h>
 
@@ -42,4 +43,11 @@ private:
     std::vector<InGroup> m_inGroups;
     // The layers named above, held while the record is.
     std::vector<Kernel::CPtr<CLayer>> m_layers;
+    // What the selection knew of the objects when they went (its boxes and
+    // the answers over them), given back with them: deleted, they do not
+    // change. Not for a selection with a connector, which may route anew
+    // when it comes back, or with objects taken out of groups.
+    bool m_bGiveBack { false };
+    CSelection::Boxes m_boxes;
+    CSelection::Summaries m_summaries;
 };

@@ -183,8 +183,11 @@ bool CPolyCurveDo::MovesBackExactly(const CSize& offset) const
 bool CPolyCurveDo::BoundsFollowMove(const CSize& offset) const
 {
     // Placed by a whole move, the nodes move by exactly the offset; the
-    // line only grows the outline's box. A copy being edited is its own.
-    return GetRuntimeClass() == RUNTIME_CLASS(CPolyCurveDo) && !m_pTransformed && IsWholeMove(GetTransform()) &&
+    // line only grows the outline's box. Curves kept placed (GetEditCurves,
+    // as drawing fills them in) are the nodes placed as PlacedCurves places
+    // them, made again after any change of either: the bounds worked out
+    // from them are the same.
+    return GetRuntimeClass() == RUNTIME_CLASS(CPolyCurveDo) && IsWholeMove(GetTransform()) &&
            HasBoundsOfItsOutlineOnly() && RoundsAlikeAcrossMove(GetBoundsRect(0), offset);
 }
 

@@ -41,6 +41,16 @@ void UnionInto(CRect& into, const CRect& rect, bool& first)
     first = false;
 }
 
+// One object's step of the selection's bounds: its outline and display
+// bounds, both first or both united.
+void UniteBounds(CRect& outline, CRect& display, const CBaseDo& object, bool& first)
+{
+    const bool wasFirst = first;
+    UnionInto(outline, object.GetBoundsRect(0), first);
+    first = wasFirst;
+    UnionInto(display, object.GetBoundsRect(2), first);
+}
+
 // Whether the object or anything inside it is a 3-D rotation. Objects of
 // the class last seen to be none skip the walk up its bases.
 bool ObjectHolds3dRotation(const CBaseDo& object, const CRuntimeClass*& pPlain)
@@ -220,13 +230,28 @@ CRect CSelection::GetBox(bool withLine)
     // for here is the one with lines, and it changes when the bounds do.
     if (m_lineBoxKnown && m_boundsState == BoundsClean)
         return m_lineBox;
+    // Bounds not yet worked out are worked out in the same pass, as
+    // RecalcBounds would: the box is kept only with them.
+    const bool bounds = m_boundsState == BoundsDirty;
+    if (bounds) {
+        m_boundsState = BoundsComputing;
+        m_outlineBounds.SetRectEmpty();
+        m_displayBounds.SetRectEmpty();
+    }
     CRect box(0, 0, 0, 0);
     bool first = true;
+    bool firstBounds = true;
     for (const CBaseDoPtr& object : m_objects) {
+        if (bounds)
+            UniteBounds(m_outlineBounds, m_displayBounds, *object, firstBounds);
         CRect local = object->GetLocalBox(withLine);
         object->GetTransform().ApplyToMaxRect(local);
         local.NormalizeRect();
         UnionInto(box, local, first);
+    }
+    if (bounds) {
+        m_centre = m_outlineBounds.CenterPoint();
+        m_boundsState = BoundsClean;
     }
     m_lineBoxKnown = m_boundsState == BoundsClean;
     m_lineBox = box;
@@ -616,7 +641,20 @@ void CSelection::CBoxUnion::Give(CSelection& selection)
     boxes.display = m_display;
     boxes.line = m_line;
     boxes.lineKnown = m_lines && selection.GetCount() >= 2;
+    if (!m_lines && m_known.known && m_known.lineKnown && m_known.outline == m_outline &&
+        m_known.display == m_display) {
+        boxes.line = m_known.line;
+        boxes.lineKnown = selection.GetCount() >= 2;
+    }
     selection.RestoreBoxes(boxes);
+}
+
+void CSelection::CBoxUnion::GiveBackLineBox(const Boxes& known)
+{
+    // Each object's box with lines is worked out from its own state alone:
+    // objects given back their state give back their boxes.
+    m_known = known;
+    m_lines = false;
 }
 
 void CSelection::Set3dEffects(bool on)
@@ -724,15 +762,12 @@ void CSelection::RecalcBounds()
     m_outlineBounds.SetRectEmpty();
     m_displayBounds.SetRectEmpty();
     bool first = true;
-    for (const CBaseDoPtr& object : m_objects) {
-        const bool wasFirst = first;
-        UnionInto(m_outlineBounds, object->GetBoundsRect(0), first);
-        first = wasFirst;
-        UnionInto(m_displayBounds, object->GetBoundsRect(2), first);
-    }
+    for (const CBaseDoPtr& object : m_objects)
+        UniteBounds(m_outlineBounds, m_displayBounds, *object, first);
     m_centre = m_outlineBounds.CenterPoint();
     m_boundsState = BoundsClean;
 }
+
 
 // --- selected nodes -----------------------------------------------------------------
 

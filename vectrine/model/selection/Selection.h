@@ -129,18 +129,25 @@ public:
     // object whose bounds are not worked out yet is worked out at the end;
     // one inside a selected container or watched by another gives up (the
     // boxes are worked out again when next asked for).
+    // A change that gives the objects back a state whose boxes were known
+    // (a record's undo and redo) gives back the box with lines known with
+    // them rather than working it out from every object's lines: taken when
+    // the outline and display boxes united come out as those known with it.
     class CBoxUnion
     {
     public:
         explicit CBoxUnion(bool lines) : m_lines(lines) {}
         void Add(CBaseDo& object);
         void Give(CSelection& selection);
+        // The boxes known for the objects as the change leaves them.
+        void GiveBackLineBox(const Boxes& known);
 
     private:
         void Unite(CBaseDo& object);
 
         bool m_valid { true };
         bool m_lines;
+        Boxes m_known;
         bool m_first { true };
         CRect m_outline { 0, 0, 0, 0 }, m_display { 0, 0, 0, 0 }, m_line { 0, 0, 0, 0 };
         std::vector<CBaseDo*> m_later;

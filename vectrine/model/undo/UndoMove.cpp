@@ -53,9 +53,13 @@ CUndoMove::CUndoMove(CSelection& selection, const CSize& offset)
     m_start.reserve(count);
     m_bMoveBack = count >= 2;
     ReservePlacements(count);
+    const CSelection::Boxes boxes = selection.GetBoxes();
     selection.Transform(Q2DLtGeneral(1, 0, offset.cx, 0, 1, offset.cy), 0,
                         [this](CBaseDo* pObject) { Record(pObject); });
     FitPlacements();
+    // Boxes of every selected object, none left out.
+    if (m_objects.size() == count)
+        m_boxes = boxes;
 }
 
 void CUndoMove::ReservePlacements(size_t count)
@@ -84,18 +88,24 @@ int CUndoMove::GetMovedBackCount() const
     return static_cast<int>(std::count(m_start.begin(), m_start.end(), kMovedBack));
 }
 
-void CUndoMove::Record(CBaseDo* pObject)
+void CUndoMove::Record(CBaseDo* pObject, CBaseDoPtr* pHeld)
 {
     if (pObject == nullptr)
         return;
+    const auto keep = [&] {
+        if (pHeld != nullptr)
+            m_objects.push_back(std::move(*pHeld));
+        else
+            m_objects.emplace_back(pObject);
+    };
     if (m_bMoveBack && pObject->MovesBackExactly(m_offset)) {
-        m_objects.emplace_back(pObject);
+        keep();
         m_start.push_back(kMovedBack);
         return;
     }
     const size_t start = m_placements.size();
     if (pObject->SavePlacement(m_placements)) {
-        m_objects.emplace_back(pObject);
+        keep();
         m_start.push_back(static_cast<long long>(start));
         return;
     }
@@ -103,7 +113,7 @@ void CUndoMove::Record(CBaseDo* pObject)
     CBaseDoPtr copy = pObject->Clone();
     if (!copy)
         return;
-    m_objects.emplace_back(pObject);
+    keep();
     m_start.push_back(kCopied);
     m_copies.push_back(copy);
 }
@@ -123,6 +133,9 @@ CUndoEvent* CUndoMove::Undo()
     // leaves as it is.
     const CSelection::Summaries summaries = same ? pSelection->GetSummaries() : CSelection::Summaries();
     CSelection::CBoxUnion moved(boxes.known && boxes.lineKnown && m_objects.size() >= 2);
+    // The objects get back the state the record's boxes were known for.
+    if (m_boxes.known && m_boxes.lineKnown && m_objects.size() >= 2)
+        moved.GiveBackLineBox(m_boxes);
     pSelection->SetSpread(m_nSpread);
     pSelection->SetObjects(m_objects);
     pSelection->RestoreBoxes(boxes);
@@ -132,21 +145,32 @@ CUndoEvent* CUndoMove::Undo()
     auto* pOther = new CUndoMove(m_pDoc, m_nSpread, m_offset);
     pOther->m_bPutBack = !m_bPutBack;
     pOther->m_bMoveBack = m_objects.size() >= 2;
+    pOther->m_boxes = boxes;
+    // This record is spent once it has run (its caller deletes it): the
+    // objects pass to the opposite record as they are reached, rather than
+    // being held again by it and let go by this one, each a pass over them.
     if (m_bPutBack) {
         // The redo moves again what was put back and copies back the rest.
-        pOther->m_objects = m_objects;
-        pOther->m_start.assign(m_objects.size(), kMoved);
+        // So do the places, each rewritten as its object is reached.
+        pOther->m_objects = std::move(m_objects);
+        pOther->m_start = std::move(m_start);
+        m_objects.clear();
+        m_start.clear();
+        const CBaseDoVector& objects = pOther->m_objects;
+        std::vector<long long>& start = pOther->m_start;
         const Q2DLtGeneral back(1, 0, -m_offset.cx, 0, 1, -m_offset.cy);
         size_t copy = m_copies.size();
-        for (size_t i = m_objects.size(); i-- > 0;) {
-            CBaseDo* pObject = m_objects[i].Get();
-            if (m_start[i] == kMovedBack) {
+        for (size_t i = objects.size(); i-- > 0;) {
+            CBaseDo* pObject = objects[i].Get();
+            const long long was = start[i];
+            start[i] = kMoved;
+            if (was == kMovedBack) {
                 pObject->Transform(back);
-            } else if (m_start[i] >= 0) {
-                const double* from = m_placements.data() + m_start[i];
+            } else if (was >= 0) {
+                const double* from = m_placements.data() + was;
                 pObject->PutBackPlacement(from, m_offset);
             } else {
-                pOther->m_start[i] = kCopied;
+                start[i] = kCopied;
                 pOther->m_copies.emplace_back(pObject->Clone());
                 CopyBack(pObject, copy > 0 ? m_copies[--copy].Get() : nullptr);
             }
@@ -163,12 +187,12 @@ CUndoEvent* CUndoMove::Undo()
         for (size_t i = 0; i < m_objects.size(); ++i) {
             CBaseDo* pObject = m_objects[i].Get();
             if (m_start[i] == kCopied) {
-                pOther->m_objects.emplace_back(pObject);
+                pOther->m_objects.push_back(std::move(m_objects[i]));
                 pOther->m_start.push_back(kCopied);
                 pOther->m_copies.emplace_back(pObject->Clone());
                 CopyBack(pObject, copy < m_copies.size() ? m_copies[copy++].Get() : nullptr);
             } else {
-                pOther->Record(pObject);
+                pOther->Record(pObject, &m_objects[i]);
                 // As the selection's move: one object's centre is fixed first.
                 if (m_objects.size() == 1)
                     pObject->GetRotationCentre();

@@ -6,10 +6,12 @@
 // it, put back on undo; any other keeps a copy of its state, as an edit
 // record does. The record of the redo moves the objects again: the same move
 // of the same state gives the same objects. Bounds and the selection's boxes
-// that follow the move exactly are kept through all three.
+// that follow the move exactly are kept through all three, and the box with
+// lines known before each is given back after the next.
 #pragma once
 
 #include "model/objects/ObjectsForward.h"
+#include "model/selection/Selection.h"
 #include "model/undo/UndoEvent.h"
 
 #include <atltypes.h>
@@ -31,7 +33,9 @@ public:
 
 private:
     CUndoMove(CVectrineDoc* pDoc, int spreadIndex, const CSize& offset);
-    void Record(CBaseDo* pObject);
+    // Records the object before it moves; taking it from the holder given
+    // rather than holding it again.
+    void Record(CBaseDo* pObject, CBaseDoPtr* pHeld = nullptr);
     void ReservePlacements(size_t count);
     void FitPlacements();
 
@@ -48,4 +52,8 @@ private:
     std::vector<long long> m_start;
     std::vector<double> m_placements;
     CBaseDoVector m_copies;
+    // The boxes of a selection of the objects as the undo leaves them, when
+    // known: what the selection had before the move, or before the undo
+    // that made this record.
+    CSelection::Boxes m_boxes;
 };

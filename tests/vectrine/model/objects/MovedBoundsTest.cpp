@@ -153,6 +153,17 @@ void WorkOutAgain(CBaseDo& object)
     object.InvalidateCaches();
 }
 
+// What drawing fills in before it draws on threads: every curve's placed
+// curves, kept until the curve changes.
+void FillInPlacedCurves(CBaseDo& object)
+{
+    if (CDoContainer* pChildren = object.GetContainer())
+        for (int i = 0; i < pChildren->GetCount(); ++i)
+            FillInPlacedCurves(*pChildren->GetItem(i));
+    if (auto* pCurve = dynamic_cast<CPolyCurveDo*>(&object))
+        pCurve->GetEditCurves();
+}
+
 std::vector<std::vector<CPoint>> Outline(const CBaseDo& object)
 {
     Q2DOutline outline;
@@ -207,29 +218,38 @@ TEST(MovedBounds, AWholeMoveKeepsWhatWorkingTheBoundsOutAgainGives)
         { "across zero", CPoint(-1000, 5000), CSize(4000, 0), false },
         { "far out", CPoint(300000000, 300000000), CSize(72000, -72000), true },
     };
-    for (const Kind& kind : Kinds(root.root)) {
-        for (const Place& place : places) {
-            SCOPED_TRACE(std::string(kind.name) + ", " + place.name);
-            const CPoint to = place.at + place.offset;
-            CBaseDoPtr moved = kind.make(place.at);
-            const CBaseDoPtr made = kind.make(to);
-            const std::vector<CRect> before = Bounds(*moved);
-            moved->Transform(Q2DLtGeneral(1, 0, place.offset.cx, 0, 1, place.offset.cy));
-            if (std::string(kind.name) == "a curve")
-                EXPECT_EQ(moved->HasCurrentBounds(), place.kept);
-            if (moved->HasCurrentBounds())
-                for (int k = 0; k < 3; ++k)
-                    EXPECT_EQ(moved->GetBoundsRect(k), before[k] + place.offset) << k;
-            const std::vector<CRect> kept = Bounds(*moved);
-            // Drawn with what the move kept, the picture is the one of the
-            // object made there.
-            const std::vector<DWORD> picture = Picture(*made, to - CSize(6000, 6000));
-            EXPECT_TRUE(std::any_of(picture.begin(), picture.end(), [](DWORD p) { return (p & 0xFFFFFF) != 0xFFFFFF; }));
-            EXPECT_EQ(Picture(*moved, to - CSize(6000, 6000)), picture);
-            EXPECT_EQ(Outline(*moved), Outline(*made));
-            WorkOutAgain(*moved);
-            EXPECT_EQ(kept, Bounds(*moved));
-            EXPECT_EQ(kept, Bounds(*made));
+    // Moved from where it was made and drawn before the move, a curve holds
+    // its curves placed: the same bounds are kept.
+    for (const bool drawn : { false, true }) {
+        for (const Kind& kind : Kinds(root.root)) {
+            for (const Place& place : places) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + place.name + (drawn ? ", drawn before" : ""));
+                const CPoint to = place.at + place.offset;
+                const CSize placed = drawn ? CSize(3, -2) : CSize(0, 0);
+                CBaseDoPtr moved = kind.make(place.at - placed);
+                const CBaseDoPtr made = kind.make(to);
+                if (drawn) {
+                    moved->Transform(Q2DLtGeneral(1, 0, placed.cx, 0, 1, placed.cy));
+                    FillInPlacedCurves(*moved);
+                }
+                const std::vector<CRect> before = Bounds(*moved);
+                moved->Transform(Q2DLtGeneral(1, 0, place.offset.cx, 0, 1, place.offset.cy));
+                if (std::string(kind.name) == "a curve")
+                    EXPECT_EQ(moved->HasCurrentBounds(), place.kept);
+                if (moved->HasCurrentBounds())
+                    for (int k = 0; k < 3; ++k)
+                        EXPECT_EQ(moved->GetBoundsRect(k), before[k] + place.offset) << k;
+                const std::vector<CRect> kept = Bounds(*moved);
+                // Drawn with what the move kept, the picture is the one of the
+                // object made there.
+                const std::vector<DWORD> picture = Picture(*made, to - CSize(6000, 6000));
+                EXPECT_TRUE(std::any_of(picture.begin(), picture.end(), [](DWORD p) { return (p & 0xFFFFFF) != 0xFFFFFF; }));
+                EXPECT_EQ(Picture(*moved, to - CSize(6000, 6000)), picture);
+                EXPECT_EQ(Outline(*moved), Outline(*made));
+                WorkOutAgain(*moved);
+                EXPECT_EQ(kept, Bounds(*moved));
+                EXPECT_EQ(kept, Bounds(*made));
+            }
         }
     }
 }

@@ -133,6 +133,8 @@ void CTextAtt::Serialize(CArchive& ar)
     if (m_story)
         m_story->RemoveFromRoot();
     m_story = story;
+    // Another story, perhaps where the last one was.
+    m_pPlaceless = nullptr;
     m_layout = pLayout;
     m_column = pColumn;
     m_transform = transform;
@@ -183,6 +185,7 @@ void CTextAtt::CopyFrom(const CTextAtt& other)
             root->SetCurrentLayout(nullptr);
     m_column->SetClientData(nullptr);
     *m_story = *other.m_story;
+    m_pPlaceless = nullptr;
     // The frame's own layout keeps its columns; their settings follow the other's.
     m_layout->SetColumnWrapping(other.m_layout->GetColumnWrapping());
     m_layout->SetIsArtisticHeight(other.m_layout->IsArtisticHeight());
@@ -716,6 +719,8 @@ bool CTextAtt::HasFillsToTransform() const
         const QuarnGDI::CFill& fill = pFill->GetFill();
         return fill.GetControlCount() != 0 || !(fill.IsSolid() || fill.IsNone());
     };
+    if (m_pPlaceless == m_story.Get() && m_placelessVersion == m_story->GetVersion())
+        return false;
     if (moves(m_story->GetDefaultGlyphAtts()))
         return true;
     const Story::CGlyphAtts* pChecked = nullptr;
@@ -725,6 +730,8 @@ bool CTextAtt::HasFillsToTransform() const
             return true;
         pChecked = pAtts;
     }
+    m_pPlaceless = m_story.Get();
+    m_placelessVersion = m_story->GetVersion();
     return false;
 }
 

@@ -118,6 +118,8 @@ public:
     void TransformFills(const Q2DLtGeneral& t);
     // Whether a transform would change a fill of the story: false when every
     // run has a solid or empty fill of its own, which has nothing to move.
+    // Known until the story changes (a move asks it of each text twice, and
+    // every undo and redo of a move again).
     bool HasFillsToTransform() const;
     // The colour attribute's fill at the selection or the story's first glyph; null without one.
     const QuarnGDI::CFill* GetFill(bool selectionOnly) const;
@@ -142,4 +144,9 @@ private:
     CTextFrameSettings m_settings;
     int m_suspend { 0 };
     Story::CSelection m_selection;
+    // The story and its version last found to have no fills to transform:
+    // its sets are never changed once shared, so a story of the same
+    // version has the same fills.
+    mutable const Story::CStory* m_pPlaceless { nullptr };
+    mutable unsigned m_placelessVersion { 0 };
 };

@@ -22,6 +22,7 @@
 #include <QuarnGDI/lines/LineStyleNone.h>
 #include <Story/Column.h>
 #include <Story/ControllerKey.h>
+#include <Story/GlyphAtts.h>
 #include <Story/Layout.h>
 #include <Story/Selection.h>
 #include <Story/Story.h>
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -305,6 +307,44 @@ TEST(TextFrame, AMoveMovesGradedFillsAndLeavesSolidOnesAlone)
     ASSERT_NE(pFill, nullptr);
     EXPECT_EQ(pFill->GetControl(0), Q2DDblPoint(1000, -500));
     EXPECT_EQ(pFill->GetControl(1), Q2DDblPoint(1100, -500));
+}
+
+// Whether a text has fills to transform, asked again after each change of
+// its fills and text, answers as a copy of it asked for the first time.
+TEST(TextFrame, FillsToTransformFollowEachChangeOfTheStory)
+{
+    CTextRoot root;
+    auto text = MakeArtText(root.root, L"Fills");
+    CTextAtt& frame = *text->GetTextAtt();
+    QuarnGDI::CFillLinear linear;
+    linear.SetControls(Q2DDblPoint(0, 0), Q2DDblPoint(100, 0));
+    const QuarnGDI::CFillSolid solid(RGB(10, 20, 30));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool fills;
+    };
+    const Step steps[] = {
+        { "a solid fill", [&] { frame.SetFill(solid, false); }, false },
+        { "moved", [&] { text->Transform(Q2DLtGeneral(1, 0, 1000, 0, 1, -500)); }, false },
+        { "a graded fill", [&] { frame.SetFill(linear, false); }, true },
+        { "solid again", [&] { frame.SetFill(solid, false); }, false },
+        { "more text", [&] { frame.GetStory()->Insert(0, L"Solid ", frame.GetStory()->GetGlyphAtts(0)); }, false },
+        { "graded on the first glyph",
+          [&] {
+              Story::CGlyphAttsDelta delta;
+              delta.SetColorAtt(new CTextFillAtt(linear));
+              frame.GetStory()->ApplyGlyphDelta(0, 1, delta);
+          },
+          true },
+        { "the story of a copy", [&] { frame.CopyFrom(CTextAtt(frame)); }, true },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (int ask = 0; ask < 2; ++ask)
+            EXPECT_EQ(frame.HasFillsToTransform(), step.fills) << step.what << ", asked " << ask;
+        EXPECT_EQ(CTextAtt(frame).HasFillsToTransform(), step.fills) << step.what;
+    }
 }
 
 // A text's hit test outlines only the glyphs whose boxes come near the
