@@ -1,6 +1,8 @@
 #include "TilePool.h"
 #include <algorithm>
 
+#include <sched.h>
+
 namespace QuarnGDI::Detail {
 
 CTilePool::CTilePool(int workers)
@@ -20,8 +22,21 @@ CTilePool::~CTilePool()
 
 CTilePool &CTilePool::Shared()
 {
-    static CTilePool pool(std::max(0, int(std::thread::hardware_concurrency()) - 1));
+    static CTilePool pool(AllowedCores() - 1);
     return pool;
+}
+
+int CTilePool::AllowedCores()
+{
+    // A process held to some cores (taskset, a container's cpuset) gains
+    // nothing from more threads than those: they would only take turns.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int allowed = CPU_COUNT(&set);
+        if (allowed > 0) return allowed;
+    }
+    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 // Takes jobs until none is left (m_lock held on entry and on return).
