@@ -704,6 +704,10 @@ TEST_F(SpatialIndexTest, AnIndexBuiltOnSeveralThreadsFindsWhatTheWalkFinds)
     expectSame("one object moved after");
     moveAll([](size_t i) { return CSize(int(i % 7) * 1000, 0); });
     expectSame("most of the layer moved by different offsets");
+    // The first 8,192 places by one offset, the rest by another: shares of
+    // the list a power of two long each follow one offset, not all the same.
+    moveAll([&](size_t i) { return i < 8192 ? CSize(-30000, 0) : CSize(0, 20000); });
+    expectSame("the list moved by two offsets");
 }
 
 TEST_F(SpatialIndexTest, ALayerDrawnIntoATileDrawsWhatEveryObjectDrawsThere)
