@@ -412,8 +412,9 @@ TEST(QuarnGDIScreenRC, TilesOnSeveralThreadsGiveThePixelsOfOne)
     const std::vector<DWORD> one = update(alone, 1);
     EXPECT_TRUE(alone.threads.empty());
     EXPECT_EQ(update(shared, 4), one);
-    EXPECT_EQ(shared.ended, 1);
+    // Held to one core, a screen draws its tiles on the calling thread.
     if (CScreenRC().GetRenderThreads() > 1) {
+        EXPECT_EQ(shared.ended, 1);
         EXPECT_GT(shared.threads.size(), 1u);
     }
     EXPECT_EQ(update(unshared, 4), one);
@@ -466,6 +467,8 @@ TEST(QuarnGDIScreenRC, AThreadHeldToOneCoreDrawsAndRunsAlone)
 
 TEST(QuarnGDIScreenRC, ATileThatThrowsEndsTheUpdateWithTheError)
 {
+    if (CScreenRC().GetRenderThreads() < 2)
+        GTEST_SKIP() << "held to one core: no tile is drawn on another thread";
     CScreenRC screen;
     ASSERT_TRUE(screen.SetScreenRect(CRect(0, 0, 200, 100)));
     screen.SetTileSize(32);

@@ -1,7 +1,7 @@
 #include "TilePool.h"
 #include <algorithm>
 
-#include <sched.h>
+#include <windows.h>
 
 namespace QuarnGDI::Detail {
 
@@ -29,14 +29,11 @@ CTilePool &CTilePool::Shared()
 int CTilePool::AllowedCores()
 {
     // A process held to some cores (taskset, a container's cpuset) gains
-    // nothing from more threads than those: they would only take turns.
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-        const int allowed = CPU_COUNT(&set);
-        if (allowed > 0) return allowed;
-    }
-    return std::max(1, int(std::thread::hardware_concurrency()));
+    // nothing from more threads than those: they would only take turns. The
+    // system counts the processors this process may run on.
+    SYSTEM_INFO info {};
+    GetSystemInfo(&info);
+    return std::max(1, int(info.dwNumberOfProcessors));
 }
 
 // Takes jobs until none is left (m_lock held on entry and on return).
