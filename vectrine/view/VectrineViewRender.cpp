@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -225,11 +226,15 @@ bool CVectrineView::BeginConcurrentRender()
         for (CBaseDo* pObject : share)
             FillInForDrawing(*pObject);
     // The first question after an edit brings the layer's index up to date
-    // (it reads the bounds); asked here, the workers find it current and
-    // only share it.
-    std::vector<int> found;
+    // (it reads the bounds); brought up to date here, the workers find it
+    // current and only share it. Every object's bounds are worked out now,
+    // so that a build anew reads them on the tile threads.
+    const CLayerIndex::Runner run = [&](int count, const std::function<void(int)>& job) {
+        m_pScreen->RunOnRenderThreads(count, job);
+    };
+    const int threads = m_pScreen->GetRenderThreads();
     for (int i = 0; i < pSpread->GetLayerCount(); ++i)
-        pSpread->GetLayer(i)->FindObjectsNear(CRect(0, 0, 1, 1), found);
+        pSpread->GetLayer(i)->PrepareIndex(threads, run);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <climits>
+#include <sched.h>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -411,16 +412,63 @@ TEST(QuarnGDIScreenRC, TilesOnSeveralThreadsGiveThePixelsOfOne)
     const std::vector<DWORD> one = update(alone, 1);
     EXPECT_TRUE(alone.threads.empty());
     EXPECT_EQ(update(shared, 4), one);
-    EXPECT_EQ(shared.ended, 1);
-    if (std::thread::hardware_concurrency() > 1) {
+    // Held to one core, a screen draws its tiles on the calling thread.
+    if (CScreenRC().GetRenderThreads() > 1) {
+        EXPECT_EQ(shared.ended, 1);
         EXPECT_GT(shared.threads.size(), 1u);
     }
     EXPECT_EQ(update(unshared, 4), one);
     EXPECT_TRUE(unshared.threads.empty());
 }
 
+TEST(QuarnGDIScreenRC, AThreadHeldToOneCoreDrawsAndRunsAlone)
+{
+    // Held to one core, the default and a count asked for both come to
+    // one thread: the tiles are drawn one by one and the jobs run on the
+    // calling thread, with the pixels of any other count.
+    cpu_set_t was;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(was), &was), 0);
+    int core = 0;
+    while (!CPU_ISSET(core, &was)) ++core;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    auto update = [](CRenderer &renderer, int threads) {
+        CScreenRC screen;
+        EXPECT_TRUE(screen.SetScreenRect(CRect(0, 0, 300, 200)));
+        screen.SetTileSize(32);
+        screen.SetRenderThreads(threads);
+        screen.InvalidateAll(TRUE);
+        EXPECT_TRUE(screen.UpdateInvalidRegions(&renderer));
+        return Pixels(screen);
+    };
+    CPassRenderer before(true);
+    const std::vector<DWORD> pixels = update(before, 4);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    CScreenRC screen;
+    const int byDefault = screen.GetRenderThreads();
+    screen.SetRenderThreads(4);
+    const int asked = screen.GetRenderThreads();
+    std::set<std::thread::id> ran;
+    std::mutex ranLock;
+    screen.RunOnRenderThreads(64, [&](int) {
+        std::lock_guard<std::mutex> hold(ranLock);
+        ran.insert(std::this_thread::get_id());
+    });
+    CPassRenderer held(true);
+    const std::vector<DWORD> heldPixels = update(held, 0);
+    sched_setaffinity(0, sizeof(was), &was);
+    EXPECT_EQ(byDefault, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ran, std::set<std::thread::id> { std::this_thread::get_id() });
+    EXPECT_TRUE(held.threads.empty());
+    EXPECT_EQ(heldPixels, pixels);
+}
+
 TEST(QuarnGDIScreenRC, ATileThatThrowsEndsTheUpdateWithTheError)
 {
+    if (CScreenRC().GetRenderThreads() < 2)
+        GTEST_SKIP() << "held to one core: no tile is drawn on another thread";
     CScreenRC screen;
     ASSERT_TRUE(screen.SetScreenRect(CRect(0, 0, 200, 100)));
     screen.SetTileSize(32);

@@ -24,6 +24,7 @@
 #include <TestSupport/ArchiveBytes.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <random>
@@ -621,6 +622,92 @@ TEST_F(SpatialIndexTest, SeveralThreadsQueryAtOnceAfterAnEdit)
             thread.join();
         EXPECT_EQ(wrong, std::vector<int>(8, 0)) << "round " << round;
     }
+}
+
+// A build shared among threads (every box worked out a share at a time, the
+// tree packed as a tree per strip) finds what the walk finds: built anew,
+// mended after edits of single objects (which stay with their strip's
+// tree), read through a move of the whole layer, and packed again after a
+// move of most of it by different offsets.
+TEST_F(SpatialIndexTest, AnIndexBuiltOnSeveralThreadsFindsWhatTheWalkFinds)
+{
+    std::mt19937 random(11);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    // Enough boxes for four strips, some loose, some groups.
+    std::vector<CBaseDo*> objects;
+    for (int i = 0; i < 34000; ++i) {
+        const int x = uniform(0, 700000), y = uniform(0, 700000);
+        const CRect rect(x, y, x + uniform(0, 15000), y + uniform(0, 15000));
+        if (i % 500 == 7) {
+            Q2DCurve curve;
+            curve.AddRect(rect);
+            objects.push_back(new CEverywhereDo(curve));
+            Spread().AddObject(objects.back(), &Layer(0));
+        } else if (i % 300 == 5) {
+            Kernel::CPtr<CGroupDo> group =
+                MakeGroup({ MakeRect(rect).Get(), MakeRect(CRect(x - 20000, y, x - 10000, y + 9000)).Get() });
+            Spread().AddObject(group.Get(), &Layer(0));
+            objects.push_back(group.Get());
+        } else {
+            objects.push_back(Put(rect));
+        }
+    }
+    std::vector<CRect> rects { CRect(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2) };
+    for (int i = 0; i < 40; ++i) {
+        const int x = uniform(-50000, 700000), y = uniform(-50000, 700000);
+        rects.emplace_back(x, y, x + uniform(0, 90000), y + uniform(0, 90000));
+    }
+    std::atomic<int> sharedRuns { 0 };
+    const CLayerIndex::Runner run = [&](int count, const std::function<void(int)>& job) {
+        ++sharedRuns;
+        std::atomic<int> next { 0 };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (int i = next++; i < count; i = next++)
+                    job(i);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    const auto expectSame = [&](const char* what) {
+        Layer(0).PrepareIndex(4, run);
+        for (const CRect& r : rects) {
+            std::vector<int> found;
+            Layer(0).FindObjectsNear(r, found);
+            ASSERT_EQ(found, BruteNear(Layer(0), r)) << what << ": " << r.left << "," << r.top;
+        }
+    };
+    const auto moveAll = [&](const std::function<CSize(size_t)>& offset) {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const CSize by = offset(i);
+            objects[i]->Transform(Q2DLtGeneral(Q2DLtTranslate(by.cx, by.cy)));
+        }
+    };
+
+    expectSame("built anew");
+    EXPECT_GE(sharedRuns.load(), 2) << "the boxes and the strips each shared";
+    for (int i = 0; i < 30; ++i)
+        objects[size_t(uniform(0, 33999))]->Transform(Q2DLtGeneral(Q2DLtTranslate(uniform(-300000, 300000), 0)));
+    expectSame("single objects moved");
+    for (int i = 0; i < 10; ++i)
+        Layer(0).MoveObject(Layer(0).GetAt(uniform(0, 33999)), uniform(0, 33999));
+    Put(CRect(5000, 5000, 9000, 9000));
+    Layer(0).RemoveAt(100);
+    expectSame("restacked, added and removed");
+    objects.assign(Layer(0).GetCount(), nullptr);
+    for (int i = 0; i < Layer(0).GetCount(); ++i)
+        objects[size_t(i)] = Layer(0).GetAt(i);
+    moveAll([](size_t) { return CSize(25000, -40000); });
+    expectSame("the whole layer moved");
+    objects[17]->Transform(Q2DLtGeneral(Q2DLtTranslate(0, 90000)));
+    expectSame("one object moved after");
+    moveAll([](size_t i) { return CSize(int(i % 7) * 1000, 0); });
+    expectSame("most of the layer moved by different offsets");
+    // The first 8,192 places by one offset, the rest by another: shares of
+    // the list a power of two long each follow one offset, not all the same.
+    moveAll([&](size_t i) { return i < 8192 ? CSize(-30000, 0) : CSize(0, 20000); });
+    expectSame("the list moved by two offsets");
 }
 
 TEST_F(SpatialIndexTest, ALayerDrawnIntoATileDrawsWhatEveryObjectDrawsThere)

@@ -197,6 +197,11 @@ void CLayer::FindObjectsNear(const CRect& rect, std::vector<int>& positions) con
     m_index.Find(m_objects, rect, positions);
 }
 
+void CLayer::PrepareIndex(int threads, const CLayerIndex::Runner& run) const
+{
+    m_index.Prepare(m_objects, threads, run);
+}
+
 void CLayer::OnObjectBoundsInvalid(CBaseDo* pObject)
 {
     m_index.NoteBoundsInvalid(pObject);

@@ -77,6 +77,10 @@ public:
     // could find, and every object that could show there. Safe from several
     // threads at once while nobody edits the layer.
     void FindObjectsNear(const CRect& rect, std::vector<int>& positions) const;
+    // Brings the index FindObjectsNear reads up to date, a build anew shared
+    // among threads (CLayerIndex::Prepare): only while every object's
+    // bounds may be read on several threads at once.
+    void PrepareIndex(int threads, const CLayerIndex::Runner& run) const;
 
     // The child list's storage.
     int GetCount() const override { return static_cast<int>(m_objects.size()); }

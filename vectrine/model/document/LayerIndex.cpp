@@ -26,14 +26,35 @@ namespace {
 using IndexPoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using IndexBox = bg::model::box<IndexPoint>;
 using IndexValue = std::pair<IndexBox, uint32_t>;
+using IndexTree = bgi::rtree<IndexValue, bgi::quadratic<16>>;
 
 // Structural changes mended one by one before the index is built again: each
 // moves the places after it, which costs as much as the list's own insert.
 constexpr int kEditLimit = 64;
 
+// A shared build: the slots a thread works out the boxes of at a time, and
+// the fewest boxes worth a tree of their own (more trees cost every query a
+// descent more), and the most trees.
+constexpr uint32_t kShare = 4096;
+constexpr size_t kPartMin = 8192;
+constexpr size_t kMostParts = 8;
+
 // The layer whose index this thread is bringing up to date: working out a
 // box may drop and refill caches, which tells the index nothing new.
 thread_local const CLayerIndex* t_pUpdating = nullptr;
+
+// Marks this thread as bringing the index up to date while it lives.
+class CUpdating
+{
+public:
+    explicit CUpdating(const CLayerIndex* pIndex) : m_pWas(t_pUpdating) { t_pUpdating = pIndex; }
+    ~CUpdating() { t_pUpdating = m_pWas; }
+    CUpdating(const CUpdating&) = delete;
+    CUpdating& operator=(const CUpdating&) = delete;
+
+private:
+    const CLayerIndex* m_pWas;
+};
 
 IndexBox ToBox(const CRect& r, double shiftX = 0, double shiftY = 0)
 {
@@ -75,10 +96,14 @@ void ExtendBox(CBaseDo* pObject, CRect& box, bool& any, bool& loose)
 } // namespace
 
 struct CLayerIndex::Tree {
-    bgi::rtree<IndexValue, bgi::quadratic<16>> rtree;
+    // One tree, or one per strip of a shared build; partOf gives the tree of
+    // each slot the build knew (the first for the others, and for all when
+    // empty). A slot stays with its tree until the next pack.
+    std::vector<IndexTree> parts;
+    std::vector<uint8_t> partOf;
 
-    Tree() = default;
-    explicit Tree(const std::vector<IndexValue>& values) : rtree(values.begin(), values.end()) {}
+    Tree() : parts(1) {}
+    IndexTree& PartOf(uint32_t slot) { return parts[slot < partOf.size() ? partOf[slot] : 0]; }
 };
 
 struct CLayerIndex::Kept {
@@ -178,7 +203,7 @@ void CLayerIndex::NoteRemovingPlaces(const CBaseDoVector& objects, const std::ve
     // Kept only where it matches the list and needs no building: a few
     // changes are mended first.
     if (!m_stale && !m_allChanged && m_slotAt.size() == objects.size() && m_changed.size() + m_queued.size() < 1024) {
-        Update(objects);
+        Update(objects, Sharing());
         if (!m_stale && m_pTree) {
             auto kept = std::make_unique<Kept>();
             kept->objects.reserve(objects.size());
@@ -263,7 +288,7 @@ void CLayerIndex::NoteBoundsInvalid(const CBaseDo* pObject)
 void CLayerIndex::Forget(uint32_t slot)
 {
     if (m_state[slot] == SlotInTree)
-        m_pTree->rtree.remove(IndexValue(ToBox(m_box[slot], m_shiftX, m_shiftY), slot));
+        m_pTree->PartOf(slot).remove(IndexValue(ToBox(m_box[slot], m_shiftX, m_shiftY), slot));
     else if (m_state[slot] == SlotLoose)
         m_loose.erase(std::find(m_loose.begin(), m_loose.end(), slot));
     m_state[slot] = SlotQueued;
@@ -283,7 +308,7 @@ void CLayerIndex::Refresh(const CBaseDoVector& objects, uint32_t slot)
         m_loose.push_back(slot);
     } else {
         m_state[slot] = SlotInTree;
-        m_pTree->rtree.insert(IndexValue(ToBox(box, m_shiftX, m_shiftY), slot));
+        m_pTree->PartOf(slot).insert(IndexValue(ToBox(box, m_shiftX, m_shiftY), slot));
     }
 }
 
@@ -333,7 +358,19 @@ void CLayerIndex::ResolveChanged(const CBaseDoVector& objects)
     m_changed.clear();
 }
 
-void CLayerIndex::Rebuild(const CBaseDoVector& objects)
+void CLayerIndex::WorkOutBox(const CBaseDoVector& objects, uint32_t slot)
+{
+    CRect box(0, 0, 0, 0);
+    bool any = false, loose = false;
+    if (CBaseDo* pObject = objects[slot].Get())
+        ExtendBox(pObject, box, any, loose);
+    else
+        loose = true;
+    m_box[slot] = box;
+    m_state[slot] = loose ? SlotLoose : SlotInTree;
+}
+
+void CLayerIndex::Rebuild(const CBaseDoVector& objects, const Sharing& sharing)
 {
     const size_t count = objects.size();
     m_slotAt.resize(count);
@@ -342,60 +379,93 @@ void CLayerIndex::Rebuild(const CBaseDoVector& objects)
     m_state.assign(count, SlotQueued);
     m_box.assign(count, CRect(0, 0, 0, 0));
     m_free.clear();
-    for (uint32_t slot = 0; slot < count; ++slot) {
-        CRect box(0, 0, 0, 0);
-        bool any = false, loose = false;
-        if (CBaseDo* pObject = objects[slot].Get())
-            ExtendBox(pObject, box, any, loose);
-        else
-            loose = true;
-        m_box[slot] = box;
-        m_state[slot] = loose ? SlotLoose : SlotInTree;
+    // Slot and place are one here: each share writes its own slots only.
+    if (sharing.run != nullptr && sharing.threads > 1 && count > kShare) {
+        (*sharing.run)(static_cast<int>((count + kShare - 1) / kShare), [&](int share) {
+            const CUpdating updating(this);
+            const uint32_t first = static_cast<uint32_t>(share) * kShare;
+            const uint32_t last = static_cast<uint32_t>(std::min<size_t>(count, first + size_t(kShare)));
+            for (uint32_t slot = first; slot < last; ++slot)
+                WorkOutBox(objects, slot);
+        });
+    } else {
+        for (uint32_t slot = 0; slot < count; ++slot)
+            WorkOutBox(objects, slot);
     }
     // Built in one go, the tree is packed: better than one insert at a time.
-    Pack();
+    Pack(sharing);
     m_stale = false;
 }
 
-bool CLayerIndex::FollowAllChanged(const CBaseDoVector& objects)
+bool CLayerIndex::FollowAllChanged(const CBaseDoVector& objects, const Sharing& sharing)
 {
     // Every listed object's box worked out again (those queued are placed
     // after). While each box of the tree moved by the same offset and no
     // object became loose or stopped being so, the tree stays as it is.
-    bool follows = true;
-    bool offsetKnown = false;
-    long long dx = 0, dy = 0;
-    for (size_t place = 0; place < objects.size(); ++place) {
-        const uint32_t slot = m_slotAt[place];
-        const uint8_t state = m_state[slot];
-        if (state != SlotInTree && state != SlotLoose)
-            continue;
-        CRect box(0, 0, 0, 0);
-        bool any = false, loose = false;
-        if (CBaseDo* pObject = objects[place].Get())
-            ExtendBox(pObject, box, any, loose);
-        else
-            loose = true;
-        if (follows) {
-            if (loose != (state == SlotLoose)) {
-                follows = false;
-            } else if (!loose) {
-                const CRect& was = m_box[slot];
-                const long long x = static_cast<long long>(box.left) - was.left;
-                const long long y = static_cast<long long>(box.top) - was.top;
-                if (static_cast<long long>(box.right) - was.right != x ||
-                    static_cast<long long>(box.bottom) - was.bottom != y || (offsetKnown && (x != dx || y != dy))) {
-                    follows = false;
-                } else if (!offsetKnown) {
-                    offsetKnown = true;
-                    dx = x;
-                    dy = y;
+    // Shared, each share of the list finds its own offset, and the boxes
+    // follow where every share's does and they are one.
+    struct Follow {
+        bool follows { true };
+        bool offsetKnown { false };
+        long long dx { 0 }, dy { 0 };
+    };
+    const size_t count = objects.size();
+    const auto walk = [&](size_t first, size_t last, Follow& f) {
+        for (size_t place = first; place < last; ++place) {
+            const uint32_t slot = m_slotAt[place];
+            const uint8_t state = m_state[slot];
+            if (state != SlotInTree && state != SlotLoose)
+                continue;
+            CRect box(0, 0, 0, 0);
+            bool any = false, loose = false;
+            if (CBaseDo* pObject = objects[place].Get())
+                ExtendBox(pObject, box, any, loose);
+            else
+                loose = true;
+            if (f.follows) {
+                if (loose != (state == SlotLoose)) {
+                    f.follows = false;
+                } else if (!loose) {
+                    const CRect& was = m_box[slot];
+                    const long long x = static_cast<long long>(box.left) - was.left;
+                    const long long y = static_cast<long long>(box.top) - was.top;
+                    if (static_cast<long long>(box.right) - was.right != x ||
+                        static_cast<long long>(box.bottom) - was.bottom != y ||
+                        (f.offsetKnown && (x != f.dx || y != f.dy))) {
+                        f.follows = false;
+                    } else if (!f.offsetKnown) {
+                        f.offsetKnown = true;
+                        f.dx = x;
+                        f.dy = y;
+                    }
                 }
             }
+            m_box[slot] = box;
+            m_state[slot] = loose ? SlotLoose : SlotInTree;
         }
-        m_box[slot] = box;
-        m_state[slot] = loose ? SlotLoose : SlotInTree;
+    };
+    Follow all;
+    if (sharing.run != nullptr && sharing.threads > 1 && count > kShare) {
+        // Places hold distinct slots: each share writes its own.
+        std::vector<Follow> shares((count + kShare - 1) / kShare);
+        (*sharing.run)(static_cast<int>(shares.size()), [&](int share) {
+            const CUpdating updating(this);
+            const size_t first = static_cast<size_t>(share) * kShare;
+            walk(first, std::min(count, first + kShare), shares[static_cast<size_t>(share)]);
+        });
+        for (const Follow& f : shares) {
+            if (!all.follows)
+                break;
+            if (!f.follows || (all.offsetKnown && f.offsetKnown && (f.dx != all.dx || f.dy != all.dy)))
+                all.follows = false;
+            else if (!all.offsetKnown && f.offsetKnown)
+                all = f;
+        }
+    } else {
+        walk(0, count, all);
     }
+    const bool follows = all.follows;
+    const long long dx = all.dx, dy = all.dy;
     // The offsets add up in doubles, exact while far from their last whole
     // step.
     constexpr double kExact = 1.0e15;
@@ -407,33 +477,77 @@ bool CLayerIndex::FollowAllChanged(const CBaseDoVector& objects)
     return false;
 }
 
-void CLayerIndex::Pack()
+void CLayerIndex::Pack(const Sharing& sharing)
 {
     // From the boxes and states every slot holds now.
     m_loose.clear();
-    std::vector<IndexValue> values;
-    values.reserve(m_box.size());
+    size_t inTree = 0;
     for (uint32_t slot = 0; slot < m_state.size(); ++slot) {
         if (m_state[slot] == SlotInTree)
-            values.emplace_back(ToBox(m_box[slot]), slot);
+            ++inTree;
         else if (m_state[slot] == SlotLoose)
             m_loose.push_back(slot);
     }
-    m_pTree = std::make_unique<Tree>(values);
+    auto tree = std::make_unique<Tree>();
+    const size_t parts = sharing.run != nullptr && sharing.threads > 1
+                             ? std::min({ size_t(sharing.threads), kMostParts, inTree / kPartMin })
+                             : 1;
+    if (parts <= 1) {
+        std::vector<IndexValue> values;
+        values.reserve(inTree);
+        for (uint32_t slot = 0; slot < m_state.size(); ++slot)
+            if (m_state[slot] == SlotInTree)
+                values.emplace_back(ToBox(m_box[slot]), slot);
+        tree->parts.front() = IndexTree(values.begin(), values.end());
+    } else {
+        // Strips across, as many boxes each, by the middle of each box
+        // (twice it, exact in a long long), then by slot; each strip's tree
+        // packed on a thread of its own.
+        std::vector<std::pair<long long, uint32_t>> order;
+        order.reserve(inTree);
+        for (uint32_t slot = 0; slot < m_state.size(); ++slot)
+            if (m_state[slot] == SlotInTree)
+                order.emplace_back(static_cast<long long>(m_box[slot].left) + m_box[slot].right, slot);
+        std::vector<size_t> cut(parts + 1);
+        for (size_t k = 0; k <= parts; ++k)
+            cut[k] = inTree * k / parts;
+        const std::function<void(size_t, size_t)> split = [&](size_t from, size_t to) {
+            if (to - from < 2)
+                return;
+            const size_t middle = (from + to) / 2;
+            std::nth_element(order.begin() + cut[from], order.begin() + cut[middle], order.begin() + cut[to]);
+            split(from, middle);
+            split(middle, to);
+        };
+        split(0, parts);
+        tree->parts.resize(parts);
+        tree->partOf.assign(m_state.size(), 0);
+        (*sharing.run)(static_cast<int>(parts), [&](int part) {
+            const size_t k = static_cast<size_t>(part);
+            std::vector<IndexValue> values;
+            values.reserve(cut[k + 1] - cut[k]);
+            for (size_t i = cut[k]; i < cut[k + 1]; ++i) {
+                const uint32_t slot = order[i].second;
+                values.emplace_back(ToBox(m_box[slot]), slot);
+                tree->partOf[slot] = static_cast<uint8_t>(k);
+            }
+            tree->parts[k] = IndexTree(values.begin(), values.end());
+        });
+    }
+    m_pTree = std::move(tree);
     m_shiftX = m_shiftY = 0;
 }
 
-void CLayerIndex::Update(const CBaseDoVector& objects)
+void CLayerIndex::Update(const CBaseDoVector& objects, const Sharing& sharing)
 {
-    const CLayerIndex* pWas = t_pUpdating;
-    t_pUpdating = this;
+    const CUpdating updating(this);
     // A list that does not match what the index was told is read afresh.
     if (!m_stale && m_slotAt.size() != objects.size())
         MarkStale();
     if (!m_stale) {
         if (m_allChanged) {
-            if (!FollowAllChanged(objects))
-                Pack();
+            if (!FollowAllChanged(objects, sharing))
+                Pack(sharing);
             m_allChanged = false;
             m_changed.clear();
             m_verify.clear();
@@ -444,7 +558,7 @@ void CLayerIndex::Update(const CBaseDoVector& objects)
             MarkStale();
     }
     if (m_stale) {
-        Rebuild(objects);
+        Rebuild(objects, sharing);
     } else {
         for (const uint32_t slot : m_queued)
             if (m_state[slot] == SlotQueued)
@@ -455,10 +569,9 @@ void CLayerIndex::Update(const CBaseDoVector& objects)
     m_verify.clear();
     m_edits = 0;
     m_current = true;
-    t_pUpdating = pWas;
 }
 
-void CLayerIndex::BringUpToDate(const CBaseDoVector& objects)
+void CLayerIndex::BringUpToDate(const CBaseDoVector& objects, const Sharing& sharing)
 {
     {
         std::shared_lock shared(m_mutex);
@@ -468,23 +581,41 @@ void CLayerIndex::BringUpToDate(const CBaseDoVector& objects)
     std::unique_lock lock(m_mutex);
     m_boundsIgnored = false;
     if (!m_current)
-        Update(objects);
+        Update(objects, sharing);
+}
+
+void CLayerIndex::Prepare(const CBaseDoVector& objects, int threads, const Runner& run)
+{
+    Sharing sharing;
+    sharing.threads = std::max(1, threads);
+    sharing.run = run ? &run : nullptr;
+    BringUpToDate(objects, sharing);
 }
 
 void CLayerIndex::Find(const CBaseDoVector& objects, const CRect& rect, std::vector<int>& positions)
 {
-    BringUpToDate(objects);
+    BringUpToDate(objects, Sharing());
     std::shared_lock shared(m_mutex);
     Collect(objects.size(), rect, positions);
 }
 
 bool CLayerIndex::FindsAll(const CBaseDoVector& objects, const CRect& rect)
 {
-    BringUpToDate(objects);
+    BringUpToDate(objects, Sharing());
     std::shared_lock shared(m_mutex);
-    if (m_pTree->rtree.empty())
+    bool any = false;
+    IndexBox all;
+    for (const IndexTree& part : m_pTree->parts) {
+        if (part.empty())
+            continue;
+        if (!any)
+            all = part.bounds();
+        else
+            bg::expand(all, part.bounds());
+        any = true;
+    }
+    if (!any)
         return true;
-    const IndexBox all = m_pTree->rtree.bounds();
     const CRect n(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
                   std::max(rect.top, rect.bottom));
     const IndexBox wanted = ToBox(n, m_shiftX, m_shiftY);
@@ -499,10 +630,11 @@ void CLayerIndex::Collect(size_t count, const CRect& rect, std::vector<int>& pos
     const size_t first = positions.size();
     const CRect n(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
                   std::max(rect.top, rect.bottom));
-    m_pTree->rtree.query(bgi::intersects(ToBox(n, m_shiftX, m_shiftY)),
-                         boost::iterators::make_function_output_iterator([&](const IndexValue& v) {
-                             positions.push_back(static_cast<int>(m_placeOf[v.second]));
-                         }));
+    const IndexBox wanted = ToBox(n, m_shiftX, m_shiftY);
+    for (const IndexTree& part : m_pTree->parts)
+        part.query(bgi::intersects(wanted), boost::iterators::make_function_output_iterator([&](const IndexValue& v) {
+                       positions.push_back(static_cast<int>(m_placeOf[v.second]));
+                   }));
     for (const uint32_t slot : m_loose)
         positions.push_back(static_cast<int>(m_placeOf[slot]));
     const size_t found = positions.size() - first;

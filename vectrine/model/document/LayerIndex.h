@@ -12,6 +12,13 @@
 // and is read through that offset; otherwise it is packed again from those
 // boxes. Queries may run on several threads at once while nobody edits the
 // layer.
+//
+// Prepare shares the work of a build among threads: every box worked out a
+// share of the list each, then the boxes split into strips across (by the
+// middle of each box), each strip's tree packed on a thread of its own. The
+// index is then a tree per strip, every query asking each; an object put in
+// later goes to the tree its slot was in. What a query finds is the same
+// however the index was built.
 #pragma once
 
 #include "model/objects/ObjectsForward.h"
@@ -20,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <vector>
@@ -51,6 +59,16 @@ public:
     // The bounds of the whole object (a child of the layer) may have changed.
     void NoteBoundsInvalid(const CBaseDo* pObject);
 
+    // run(count, job) calls job(i) for every i below count, on up to threads
+    // threads at once (the calling thread among them), and returns when all
+    // are done.
+    using Runner = std::function<void(int count, const std::function<void(int)>& job)>;
+    // Brings the index up to date as the next query would, a build anew
+    // shared among the runner's threads. Only while every object's bounds
+    // may be read on several threads at once: worked out already, or each
+    // object's to work out without touching another's.
+    void Prepare(const CBaseDoVector& objects, int threads, const Runner& run);
+
     // Appends the places, lowest first, of the objects of the list whose
     // boxes meet the rectangle (edges included) and of every object whose
     // hit test reaches past its bounds. The list is the layer's own.
@@ -68,15 +86,22 @@ private:
     enum SlotState : uint8_t { SlotFree, SlotQueued, SlotInTree, SlotLoose };
 
     void MarkStale();
-    void Update(const CBaseDoVector& objects);
-    void Rebuild(const CBaseDoVector& objects);
+    // Threads and the runner to share a build among (none: this thread).
+    struct Sharing {
+        int threads { 1 };
+        const Runner* run { nullptr };
+    };
+
+    void Update(const CBaseDoVector& objects, const Sharing& sharing);
+    void Rebuild(const CBaseDoVector& objects, const Sharing& sharing);
+    void WorkOutBox(const CBaseDoVector& objects, uint32_t slot);
     void Refresh(const CBaseDoVector& objects, uint32_t slot);
     void Forget(uint32_t slot);
     void ResolveChanged(const CBaseDoVector& objects);
-    bool FollowAllChanged(const CBaseDoVector& objects);
-    void Pack();
+    bool FollowAllChanged(const CBaseDoVector& objects, const Sharing& sharing);
+    void Pack(const Sharing& sharing);
     void Collect(size_t count, const CRect& rect, std::vector<int>& positions) const;
-    void BringUpToDate(const CBaseDoVector& objects);
+    void BringUpToDate(const CBaseDoVector& objects, const Sharing& sharing);
     void Verify(const CBaseDoVector& objects);
 
     // Everything below is brought up to date under the lock; queries read it

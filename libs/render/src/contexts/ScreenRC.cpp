@@ -184,7 +184,7 @@ struct CScreenRC::CTileJob {
 
 int CScreenRC::GetRenderThreads() const
 {
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int cores = Detail::CTilePool::AllowedCores();
     return m_renderThreads == 0 ? cores : std::min(m_renderThreads, cores);
 }
 

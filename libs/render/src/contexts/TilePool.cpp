@@ -1,6 +1,8 @@
 #include "TilePool.h"
 #include <algorithm>
 
+#include <windows.h>
+
 namespace QuarnGDI::Detail {
 
 CTilePool::CTilePool(int workers)
@@ -20,8 +22,18 @@ CTilePool::~CTilePool()
 
 CTilePool &CTilePool::Shared()
 {
-    static CTilePool pool(std::max(0, int(std::thread::hardware_concurrency()) - 1));
+    static CTilePool pool(AllowedCores() - 1);
     return pool;
+}
+
+int CTilePool::AllowedCores()
+{
+    // A process held to some cores (taskset, a container's cpuset) gains
+    // nothing from more threads than those: they would only take turns. The
+    // system counts the processors this process may run on.
+    SYSTEM_INFO info {};
+    GetSystemInfo(&info);
+    return std::max(1, int(info.dwNumberOfProcessors));
 }
 
 // Takes jobs until none is left (m_lock held on entry and on return).

@@ -1,5 +1,5 @@
 // CTilePool: the worker threads that render a screen's tiles at once, one
-// per core beside the calling thread, shared by every screen context of the
+// per core the process may run on beside the calling thread, shared by every screen context of the
 // process. Run hands out the jobs and takes its share on the calling thread;
 // it returns when every job is done, rethrowing the first exception a job
 // threw. One Run at a time: a second caller waits for the first.
@@ -25,8 +25,12 @@ public:
     // job(i) for every i below count, on at most threads threads.
     void Run(int count, int threads, const std::function<void(int)> &job);
 
-    // The process's pool (one thread per core).
+    // The process's pool (one thread per core it may run on, as counted
+    // when first asked).
     static CTilePool &Shared();
+    // The cores the calling thread may run on (its affinity; the machine's
+    // count where that cannot be read), at least 1.
+    static int AllowedCores();
 
 private:
     void Work();

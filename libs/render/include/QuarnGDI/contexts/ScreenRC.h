@@ -57,7 +57,8 @@ public:
     void SetTileSize(int nSize);
     int GetTileSize() const { return m_tileSize; }
     // How many threads an update may draw tiles on at once (1: the calling
-    // thread alone; 0, the default: one per core). Tiles go to several
+    // thread alone; 0, the default: one per core the thread may run on;
+    // never more than those). Tiles go to several
     // threads only when the renderer agrees (CRenderer::BeginConcurrentRender);
     // the pixels are the same either way.
     void SetRenderThreads(int nThreads) { m_renderThreads = nThreads < 0 ? 0 : nThreads; }
