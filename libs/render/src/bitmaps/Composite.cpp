@@ -203,13 +203,25 @@ void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t
             for (int k = i; k < i + 16; k += 4) blendFour(k);
         }
         for (; i + 4 <= n; i += 4) blendFour(i);
-        for (; i < n; ++i) {
-            const unsigned c = cov[i];
-            if (c == 255)
-                dst[i] = pixel;
-            else if (c && dst[i] != pixel)
-                dst[i] = Over(dst[i], pixel, c);
+        const int left = n - i;
+        if (left == 0) continue;
+        // The last one to three pixels blend as a four whose missing pixels
+        // have no coverage, read and written only where they lie (an opaque
+        // colour over a pixel of itself gives the pixel back, exactly).
+        std::uint32_t four = cov[i];
+        if (left > 1) four |= std::uint32_t(cov[i + 1]) << 8;
+        if (left > 2) four |= std::uint32_t(cov[i + 2]) << 16;
+        if (four == 0) continue;
+        __m128i d = left == 1 ? _mm_cvtsi32_si128(int(dst[i]))
+                              : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(dst + i));
+        if (left == 3) d = _mm_unpacklo_epi64(d, _mm_cvtsi32_si128(int(dst[i + 2])));
+        const __m128i r = OverOpaque4(d, pixels, four);
+        if (left == 1) {
+            dst[i] = DWORD(_mm_cvtsi128_si32(r));
+            continue;
         }
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i), r);
+        if (left == 3) dst[i + 2] = DWORD(_mm_cvtsi128_si32(_mm_srli_si128(r, 8)));
     }
 }
 
