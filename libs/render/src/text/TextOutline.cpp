@@ -341,10 +341,15 @@ public:
     // The mask of the character at the offset, or null when not kept here.
     const CGlyphMask *Find(char32_t ch, int offset) const
     {
-        const CEntry &e = m_entries[Slot(ch, offset)];
-        return e.stamp == m_stamp && e.ch == ch && e.offset == offset ? e.mask : nullptr;
+        const std::uint32_t key = Key(ch, offset);
+        const CEntry &e = m_entries[key % kSlots];
+        return e.stamp == m_stamp && e.key == key ? e.mask : nullptr;
     }
-    void Keep(char32_t ch, int offset, const CGlyphMask *mask) { m_entries[Slot(ch, offset)] = { m_stamp, ch, offset, mask }; }
+    void Keep(char32_t ch, int offset, const CGlyphMask *mask)
+    {
+        const std::uint32_t key = Key(ch, offset);
+        m_entries[key % kSlots] = { m_stamp, key, mask };
+    }
     // Every entry forgotten: the masks they point at are gone.
     void Renew()
     {
@@ -357,14 +362,18 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 1024;
+    // The first 256 characters at every offset have slots of their own.
+    static constexpr std::uint32_t kSlots = 256 * kSubPixel * kSubPixel;
     struct CEntry {
         unsigned stamp = 0;
-        char32_t ch = 0;
-        int offset = 0;
+        std::uint32_t key = 0;
         const CGlyphMask *mask = nullptr;
     };
-    static size_t Slot(char32_t ch, int offset) { return (size_t(ch) * 16 + size_t(offset)) % kSlots; }
+    // Characters run to 0x10FFFF, offsets below kSubPixel squared.
+    static std::uint32_t Key(char32_t ch, int offset)
+    {
+        return std::uint32_t(ch) * (kSubPixel * kSubPixel) + std::uint32_t(offset);
+    }
     bool SameRun(const CMaskKey &key) const
     {
         return key.face == m_run.face && key.samples == m_run.samples && key.m[0] == m_run.m[0] &&
@@ -373,7 +382,7 @@ private:
 
     CMaskKey m_run {};
     unsigned m_stamp = 0;
-    CEntry m_entries[kSlots];
+    std::vector<CEntry> m_entries = std::vector<CEntry>(kSlots);  // on the heap: the thread's own storage stays small
 };
 
 struct CMaskStore {
@@ -475,7 +484,11 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
         const CGlyphMask *mask;
         LONG x, y;
     };
-    thread_local std::vector<CPlaced> placed;
+    thread_local std::vector<CPlaced> placedKept;
+    // Held by reference: the loop below does not look the thread's own up
+    // again for each glyph.
+    std::vector<CPlaced> &placed = placedKept;
+    CRecentMasks &recent = store.recent;
     placed.clear();
     CScanConverter &sc = store.converter;
     if (tiny) sc.Reset();
@@ -531,7 +544,7 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
             ++iy;
         }
         const int offset = qx * kSubPixel + qy;
-        const CGlyphMask *kept = store.recent.Find(c, offset);
+        const CGlyphMask *kept = recent.Find(c, offset);
         if (!kept) {
             key.ch = c;
             key.offset = offset;
@@ -544,7 +557,7 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
                 store.bytes += found->second.bytes.size() + sizeof(CGlyphMask) + sizeof(CMaskKey);
             }
             kept = &found->second;
-            store.recent.Keep(c, offset, kept);
+            recent.Keep(c, offset, kept);
         }
         const CGlyphMask &mask = *kept;
         if (mask.rect.IsRectEmpty()) continue;
