@@ -7,8 +7,10 @@
 // the colour past the last whole four keeps it.
 #include "RenderCheck.h"
 #include <QuarnGDI/contexts/DrawState.h>
+#include <Kernel/ProcessorFeatures.h>
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -84,10 +86,14 @@ TEST(QuarnGDIOpaqueCoverage, EveryWidthBlendsAsPixelByPixel)
         return (a << 24) | (channel() << 16) | (channel() << 8) | channel();
     };
     const CFillSolid fill(ink);
+    // The eight-pixel path where the processor has it, and the four-pixel
+    // path beneath it.
+    for (bool wide : { true, false })
     for (bool pieces : { false, true })
         for (int width = 1; width <= 21; ++width)
             for (int left : { 0, 3, 30 }) {
-                SCOPED_TRACE(testing::Message() << (pieces ? "pieces" : "one mask") << ", width " << width
+                Kernel::OverrideAVX2Available(wide ? std::nullopt : std::optional<bool>(false));
+                SCOPED_TRACE(testing::Message() << (wide ? "" : "four at a time, ") << (pieces ? "pieces" : "one mask") << ", width " << width
                                                 << ", at " << left);
                 std::vector<BYTE> mask(size_t(width) * kRows);
                 for (BYTE &c : mask) c = coverage();
@@ -119,6 +125,7 @@ TEST(QuarnGDIOpaqueCoverage, EveryWidthBlendsAsPixelByPixel)
                                           << " for " << expected[size_t(y) * kCanvasW + x];
                 EXPECT_EQ(wrong, 0);
             }
+    Kernel::OverrideAVX2Available(std::nullopt);
 }
 
 }  // namespace opaquecoverage

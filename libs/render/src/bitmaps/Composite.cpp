@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <Kernel/ProcessorFeatures.h>
+
 namespace QuarnGDI::Detail {
 
 namespace {
@@ -298,11 +300,6 @@ __attribute__((target("avx2"))) void BlendOpaqueRowsAvx2(const CCanvas &canvas, 
     }
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 }  // namespace
@@ -314,7 +311,7 @@ void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t
     if (!area.IntersectRect(&maskRect, &canvas.clip)) return;
     pixel |= 0xFF000000u;
 #ifdef VN_BLEND_AVX2
-    if (HasAvx2()) {
+    if (Kernel::IsAVX2Available()) {
         BlendOpaqueRowsAvx2(canvas, mask, maskStride, maskRect, area, pixel);
         return;
     }
