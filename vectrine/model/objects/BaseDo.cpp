@@ -324,17 +324,20 @@ void CBaseDo::RenderEffects(QuarnGDI::CRenderContextStack* pStack)
 {
     if (!IsVisibleIn(pStack) || IsDegenerate())
         return;
+    // Asked once for the pass: drawing leaves the object's effects as they are.
+    const bool has3d = Has3dEffects();
     if (m_pFX != nullptr) {
         m_pFX->Render(pStack);
     } else {
         // What an object without effects of its own draws: itself (unless
         // its 3-D effects draw it) and its text.
-        if (!Has3dEffects())
+        if (!has3d)
             Render(pStack);
         RenderText(pStack);
     }
-    const CDo3dBaseEffects* p3d = static_cast<const CBaseDo*>(this)->Get3dEffects();
-    if (Has3dEffects() && !HasInnerLayerEffects() && p3d != nullptr)
+    if (!has3d || HasInnerLayerEffects())
+        return;
+    if (const CDo3dBaseEffects* p3d = static_cast<const CBaseDo*>(this)->Get3dEffects())
         p3d->Draw(pStack);
 }
 

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
+
+#include <Kernel/ProcessorFeatures.h>
 
 namespace QuarnGDI::Detail {
 
@@ -164,31 +167,54 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
     }
 }
 
-void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
-                         DWORD pixel)
+namespace {
+
+// Four pixels of an opaque colour through their coverage (four bytes, the
+// first pixel's lowest): none leaves them, full gives the colour, and
+// pixels all of the colour already stay (a blend leaves such a pixel as it
+// is: an opaque colour over itself comes back exactly).
+inline void BlendOpaqueFour(DWORD *dst, const BYTE *cov, __m128i pixels)
 {
-    CRect area;
-    if (!area.IntersectRect(&maskRect, &canvas.clip)) return;
-    pixel |= 0xFF000000u;
+    std::uint32_t four;
+    std::memcpy(&four, cov, 4);
+    if (four == 0) return;
+    if (four == 0xFFFFFFFFu) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), pixels);
+        return;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst));
+    // Where text lies over text, most pixels have the colour already.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, pixels)) == 0xFFFF) return;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), OverOpaque4(d, pixels, four));
+}
+
+// The last one to three pixels of a row, blended as a four whose missing
+// pixels have no coverage, read and written only where they lie.
+inline void BlendOpaqueTail(DWORD *dst, const BYTE *cov, int left, __m128i pixels)
+{
+    std::uint32_t four = cov[0];
+    if (left > 1) four |= std::uint32_t(cov[1]) << 8;
+    if (left > 2) four |= std::uint32_t(cov[2]) << 16;
+    if (four == 0) return;
+    __m128i d = left == 1 ? _mm_cvtsi32_si128(int(dst[0])) : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(dst));
+    if (left == 3) d = _mm_unpacklo_epi64(d, _mm_cvtsi32_si128(int(dst[2])));
+    const __m128i r = OverOpaque4(d, pixels, four);
+    if (left == 1) {
+        dst[0] = DWORD(_mm_cvtsi128_si32(r));
+        return;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), r);
+    if (left == 3) dst[2] = DWORD(_mm_cvtsi128_si32(_mm_srli_si128(r, 8)));
+}
+
+void BlendOpaqueRows(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
+                     const CRect &area, DWORD pixel)
+{
     const __m128i pixels = _mm_set1_epi32(int(pixel));
     const int n = area.Width();
     for (int y = area.top; y < area.bottom; ++y) {
         const BYTE *cov = mask + (y - maskRect.top) * maskStride + (area.left - maskRect.left);
         DWORD *dst = canvas.Row(y) + area.left;
-        const auto blendFour = [&](int k) {
-            std::uint32_t four;
-            std::memcpy(&four, cov + k, 4);
-            if (four == 0) return;
-            if (four == 0xFFFFFFFFu) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), pixels);
-                return;
-            }
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + k));
-            // Where text lies over text, most pixels have the colour already
-            // (a blend leaves such a pixel as it is).
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, pixels)) == 0xFFFF) return;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), OverOpaque4(d, pixels, four));
-        };
         int i = 0;
         // Sixteen pixels at a time where the mask is empty or full there,
         // else four at a time: glyph masks are mostly empty or full.
@@ -200,17 +226,97 @@ void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t
                 for (int k = 0; k < 16; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + k), pixels);
                 continue;
             }
-            for (int k = i; k < i + 16; k += 4) blendFour(k);
+            for (int k = i; k < i + 16; k += 4) BlendOpaqueFour(dst + k, cov + k, pixels);
         }
-        for (; i + 4 <= n; i += 4) blendFour(i);
-        for (; i < n; ++i) {
-            const unsigned c = cov[i];
-            if (c == 255)
-                dst[i] = pixel;
-            else if (c && dst[i] != pixel)
-                dst[i] = Over(dst[i], pixel, c);
-        }
+        for (; i + 4 <= n; i += 4) BlendOpaqueFour(dst + i, cov + i, pixels);
+        if (i < n) BlendOpaqueTail(dst + i, cov + i, n - i, pixels);
     }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VN_BLEND_AVX2 1
+
+// t / 255 rounded in each 16-bit lane, as Scale rounds it.
+__attribute__((target("avx2"))) inline __m256i Divide255(__m256i t)
+{
+    t = _mm256_add_epi16(t, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// OverOpaque4 for eight pixels at once, each channel worked out as it does.
+__attribute__((target("avx2"))) inline __m256i OverOpaque8(__m256i dst, __m256i pixel, std::uint64_t coverage)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    // Pixels 0-3 and 4-7 in the halves, each one's coverage in its 32 bits;
+    // then spread over the 16-bit channels of the pixels as they unpack:
+    // low, pixels 0 1 and 4 5; high, pixels 2 3 and 6 7.
+    const __m256i c = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(coverage)));
+    const __m256i spreadLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,
+                                              0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+    const __m256i spreadHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,
+                                              8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+    const __m256i cLo = _mm256_shuffle_epi8(c, spreadLo), cHi = _mm256_shuffle_epi8(c, spreadHi);
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i pLo = _mm256_unpacklo_epi8(pixel, zero), pHi = _mm256_unpackhi_epi8(pixel, zero);
+    const __m256i dLo = _mm256_unpacklo_epi8(dst, zero), dHi = _mm256_unpackhi_epi8(dst, zero);
+    const __m256i lo = _mm256_add_epi16(Divide255(_mm256_mullo_epi16(pLo, cLo)),
+                                        Divide255(_mm256_mullo_epi16(dLo, _mm256_sub_epi16(full, cLo))));
+    const __m256i hi = _mm256_add_epi16(Divide255(_mm256_mullo_epi16(pHi, cHi)),
+                                        Divide255(_mm256_mullo_epi16(dHi, _mm256_sub_epi16(full, cHi))));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// BlendOpaqueRows eight pixels at a time: the same pixels, a glyph's row
+// (most are from nine to twenty pixels) in fewer steps.
+__attribute__((target("avx2"))) void BlendOpaqueRowsAvx2(const CCanvas &canvas, const BYTE *mask,
+                                                         std::ptrdiff_t maskStride, const CRect &maskRect,
+                                                         const CRect &area, DWORD pixel)
+{
+    const __m128i pixels = _mm_set1_epi32(int(pixel));
+    const __m256i pixels8 = _mm256_set1_epi32(int(pixel));
+    const int n = area.Width();
+    for (int y = area.top; y < area.bottom; ++y) {
+        const BYTE *cov = mask + (y - maskRect.top) * maskStride + (area.left - maskRect.left);
+        DWORD *dst = canvas.Row(y) + area.left;
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, cov + i, 8);
+            if (eight == 0) continue;
+            auto *to = reinterpret_cast<__m256i *>(dst + i);
+            if (eight == ~std::uint64_t(0)) {
+                _mm256_storeu_si256(to, pixels8);
+                continue;
+            }
+            const __m256i d = _mm256_loadu_si256(to);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(d, pixels8)) == -1) continue;
+            _mm256_storeu_si256(to, OverOpaque8(d, pixels8, eight));
+        }
+        if (i + 4 <= n) {
+            BlendOpaqueFour(dst + i, cov + i, pixels);
+            i += 4;
+        }
+        if (i < n) BlendOpaqueTail(dst + i, cov + i, n - i, pixels);
+    }
+}
+
+#endif
+
+}  // namespace
+
+void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
+                         DWORD pixel)
+{
+    CRect area;
+    if (!area.IntersectRect(&maskRect, &canvas.clip)) return;
+    pixel |= 0xFF000000u;
+#ifdef VN_BLEND_AVX2
+    if (Kernel::IsAVX2Available()) {
+        BlendOpaqueRowsAvx2(canvas, mask, maskStride, maskRect, area, pixel);
+        return;
+    }
+#endif
+    BlendOpaqueRows(canvas, mask, maskStride, maskRect, area, pixel);
 }
 
 void FillConverted(const CCanvas &canvas, CScanConverter &sc, bool evenOdd, int samples, CFillPainter &fill,

@@ -44,6 +44,7 @@ struct CGlyph {
     double advance = 0;
     QRectF box;
     double ink = -1;
+    bool empty = true;  // the path has no outline
 };
 
 // Faces are numbered as they are made, so that what is kept of a face's
@@ -56,11 +57,19 @@ struct CFace {
     unsigned serial = ++g_faceSerial;
     double ascent = 0, descent = 0, averageWidth = 0, underlinePos = 0, lineThickness = 0;
     std::unordered_map<char32_t, CGlyph> glyphs;
+    // The glyphs of the first characters, found without hashing: text is
+    // mostly of them.
+    static constexpr char32_t kDirect = 256;
+    const CGlyph *direct[kDirect] = {};
 
     const CGlyph &Glyph(char32_t c)
     {
+        if (c < kDirect && direct[c]) return *direct[c];
         auto it = glyphs.find(c);
-        if (it != glyphs.end()) return it->second;
+        if (it != glyphs.end()) {
+            if (c < kDirect) direct[c] = &it->second;
+            return it->second;
+        }
         CGlyph g;
         if (raw.isValid()) {
             const QString s = QString::fromUcs4(&c, 1);
@@ -76,9 +85,15 @@ struct CFace {
                 g.box = g.path.controlPointRect();
             }
         }
+        g.empty = g.path.isEmpty();
         // Glyph caches stay bounded on text of many different characters.
-        if (glyphs.size() > 4096) glyphs.clear();
-        return glyphs.emplace(c, std::move(g)).first->second;
+        if (glyphs.size() > 4096) {
+            glyphs.clear();
+            std::fill(std::begin(direct), std::end(direct), nullptr);
+        }
+        const CGlyph &made = glyphs.emplace(c, std::move(g)).first->second;
+        if (c < kDirect) direct[c] = &made;
+        return made;
     }
 };
 
@@ -309,10 +324,72 @@ struct CGlyphMask {
     std::vector<BYTE> bytes;
 };
 
+// The masks last found, by character and offset, for the runs of one face,
+// size and turn (the usual: text of one font at one zoom): a glyph met again
+// is found without hashing its whole key and walking the table's bucket.
+// An entry holds while its stamp is the cache's; the stamp moves on when the
+// runs' face, size or turn changes, and when the masks are dropped.
+class CRecentMasks {
+public:
+    // Starts the entries of the run's key (its character and offset aside).
+    void Begin(const CMaskKey &key)
+    {
+        if (m_stamp != 0 && SameRun(key)) return;
+        m_run = key;
+        Renew();
+    }
+    // The mask of the character at the offset, or null when not kept here.
+    const CGlyphMask *Find(char32_t ch, int offset) const
+    {
+        const std::uint32_t key = Key(ch, offset);
+        const CEntry &e = m_entries[key % kSlots];
+        return e.stamp == m_stamp && e.key == key ? e.mask : nullptr;
+    }
+    void Keep(char32_t ch, int offset, const CGlyphMask *mask)
+    {
+        const std::uint32_t key = Key(ch, offset);
+        m_entries[key % kSlots] = { m_stamp, key, mask };
+    }
+    // Every entry forgotten: the masks they point at are gone.
+    void Renew()
+    {
+        if (++m_stamp == 0) {
+            // After four thousand million renewals, stamps would come round
+            // to entries still holding them.
+            for (CEntry &e : m_entries) e.stamp = 0;
+            m_stamp = 1;
+        }
+    }
+
+private:
+    // The first 256 characters at every offset have slots of their own.
+    static constexpr std::uint32_t kSlots = 256 * kSubPixel * kSubPixel;
+    struct CEntry {
+        unsigned stamp = 0;
+        std::uint32_t key = 0;
+        const CGlyphMask *mask = nullptr;
+    };
+    // Characters run to 0x10FFFF, offsets below kSubPixel squared.
+    static std::uint32_t Key(char32_t ch, int offset)
+    {
+        return std::uint32_t(ch) * (kSubPixel * kSubPixel) + std::uint32_t(offset);
+    }
+    bool SameRun(const CMaskKey &key) const
+    {
+        return key.face == m_run.face && key.samples == m_run.samples && key.m[0] == m_run.m[0] &&
+               key.m[1] == m_run.m[1] && key.m[2] == m_run.m[2] && key.m[3] == m_run.m[3];
+    }
+
+    CMaskKey m_run {};
+    unsigned m_stamp = 0;
+    std::vector<CEntry> m_entries = std::vector<CEntry>(kSlots);  // on the heap: the thread's own storage stays small
+};
+
 struct CMaskStore {
     std::unordered_map<CMaskKey, CGlyphMask, CMaskKeyHash> masks;
     size_t bytes = 0;
     CScanConverter converter;
+    CRecentMasks recent;
 };
 
 CMaskStore &Masks()
@@ -361,6 +438,14 @@ double InkShare(CGlyph &g)
     return g.ink;
 }
 
+// std::lround of a value from 0 to kSubPixel, without the library's call:
+// the fraction past the whole part is exact, and a half goes up.
+int RoundFraction(double v)
+{
+    const int whole = int(v);
+    return whole + (v - whole >= 0.5 ? 1 : 0);
+}
+
 std::int64_t Quantised(double v)
 {
     return std::int64_t(std::llround(v * RefEm * 65536));
@@ -390,14 +475,20 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
     if (store.bytes > kMaskBudget) {
         store.masks.clear();
         store.bytes = 0;
+        store.recent.Renew();
     }
     CMaskKey key { face->serial, 0, samples, 0,
                    { Quantised(scales.m11()), Quantised(scales.m12()), Quantised(scales.m21()), Quantised(scales.m22()) } };
+    if (!tiny) store.recent.Begin(key);
     struct CPlaced {
         const CGlyphMask *mask;
         LONG x, y;
     };
-    thread_local std::vector<CPlaced> placed;
+    thread_local std::vector<CPlaced> placedKept;
+    // Held by reference: the loop below does not look the thread's own up
+    // again for each glyph.
+    std::vector<CPlaced> &placed = placedKept;
+    CRecentMasks &recent = store.recent;
     placed.clear();
     CScanConverter &sc = store.converter;
     if (tiny) sc.Reset();
@@ -409,7 +500,7 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
         const char32_t c = char32_t(run.text[i]);
         const CGlyph &g = face->Glyph(c);
         const double advance = run.advances ? run.advances[i] : g.advance * sx;
-        if (g.path.isEmpty()) {
+        if (g.empty) {
             x += advance;
             continue;
         }
@@ -442,7 +533,7 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
             continue;
         }
         const double fx = std::floor(origin.x()), fy = std::floor(origin.y());
-        int qx = int(std::lround((origin.x() - fx) * kSubPixel)), qy = int(std::lround((origin.y() - fy) * kSubPixel));
+        int qx = RoundFraction((origin.x() - fx) * kSubPixel), qy = RoundFraction((origin.y() - fy) * kSubPixel);
         LONG ix = LONG(fx), iy = LONG(fy);
         if (qx == kSubPixel) {
             qx = 0;
@@ -452,17 +543,23 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
             qy = 0;
             ++iy;
         }
-        key.ch = c;
-        key.offset = qx * kSubPixel + qy;
-        auto found = store.masks.find(key);
-        if (found == store.masks.end()) {
-            found = store.masks.emplace(key, CGlyphMask()).first;
-            const QTransform map(scales.m11(), scales.m12(), scales.m21(), scales.m22(), double(qx) / kSubPixel,
-                                 double(qy) / kSubPixel);
-            MakeMask(g, map, samples, sc, found->second);
-            store.bytes += found->second.bytes.size() + sizeof(CGlyphMask) + sizeof(CMaskKey);
+        const int offset = qx * kSubPixel + qy;
+        const CGlyphMask *kept = recent.Find(c, offset);
+        if (!kept) {
+            key.ch = c;
+            key.offset = offset;
+            auto found = store.masks.find(key);
+            if (found == store.masks.end()) {
+                found = store.masks.emplace(key, CGlyphMask()).first;
+                const QTransform map(scales.m11(), scales.m12(), scales.m21(), scales.m22(), double(qx) / kSubPixel,
+                                     double(qy) / kSubPixel);
+                MakeMask(g, map, samples, sc, found->second);
+                store.bytes += found->second.bytes.size() + sizeof(CGlyphMask) + sizeof(CMaskKey);
+            }
+            kept = &found->second;
+            recent.Keep(c, offset, kept);
         }
-        const CGlyphMask &mask = found->second;
+        const CGlyphMask &mask = *kept;
         if (mask.rect.IsRectEmpty()) continue;
         CRect at = mask.rect;
         at.OffsetRect(ix, iy);

@@ -116,6 +116,7 @@ namespace {
 // test over a crowd of texts makes one enumerator per text.
 struct CSpareRunBuffers {
     CString text;
+    std::wstring chars;
     std::vector<double> advances;
     bool lent { false };
 };
@@ -127,11 +128,13 @@ CTextRunEnumerator::CTextRunEnumerator(CTextRunSink& sink) : m_sink(sink)
 {
     if (!t_spareRun.lent) {
         m_run.text = std::move(t_spareRun.text);
+        m_chars = std::move(t_spareRun.chars);
         m_run.advances = std::move(t_spareRun.advances);
         if (!m_run.text.IsEmpty()) {
             m_run.text.GetBufferSetLength(0);
             m_run.text.ReleaseBufferSetLength(0);
         }
+        m_chars.clear();
         m_run.advances.clear();
         t_spareRun.lent = true;
         m_borrowed = true;
@@ -142,6 +145,7 @@ CTextRunEnumerator::~CTextRunEnumerator()
 {
     if (m_borrowed) {
         t_spareRun.text = std::move(m_run.text);
+        t_spareRun.chars = std::move(m_chars);
         t_spareRun.advances = std::move(m_run.advances);
         t_spareRun.lent = false;
     }
@@ -156,7 +160,7 @@ void CTextRunEnumerator::VisitColumn(const Story::CColumn& column)
         for (int l = 0; l < column.GetLineCount(); ++l) {
             const Story::CLine& line = column.GetLine(l);
             m_run.atts = nullptr;
-            m_run.text.Preallocate(line.count);
+            m_chars.reserve(static_cast<size_t>(std::max(line.count, 0)));
             BeginLine(line);
             // The line's glyphs are read walking the paragraphs from its
             // first glyph, not looked up one by one.
@@ -277,25 +281,28 @@ void CTextRunEnumerator::AddChar(wchar_t ch, double advance)
         m_run.atts = atts;
         m_run.kindFlag = kind;
     }
-    m_run.text += ch;
+    m_chars.push_back(ch);
     m_run.advances.push_back(advance);
     m_runWidth += advance;
 }
 
 void CTextRunEnumerator::Flush()
 {
-    if (!m_run.text.IsEmpty()) {
+    if (!m_chars.empty()) {
+        // The run's text is made once it is whole, not a character at a time.
+        m_run.text.SetString(m_chars.data(), static_cast<int>(m_chars.size()));
         m_run.x = m_runX;
         m_run.y = m_runY;
         m_sink.OnRun(m_run);
     }
     m_runX += m_runWidth;
     m_runWidth = 0;
-    // The buffer stays for the next run (a sink that kept the text has its own).
+    // The buffers stay for the next run (a sink that kept the text has its own).
     if (!m_run.text.IsEmpty()) {
         m_run.text.GetBufferSetLength(0);
         m_run.text.ReleaseBufferSetLength(0);
     }
+    m_chars.clear();
     m_run.advances.clear();
 }
 
@@ -311,7 +318,7 @@ void CPlainTextRunEnumerator::BeforeGlyph(const Story::CColumn&, const Story::CL
     // A run starts at its first glyph's place (glyphs before it may have
     // been left out of the visited range).
     const double penX = line.startX + line.x[static_cast<size_t>(index)];
-    if (m_run.text.IsEmpty()) {
+    if (m_chars.empty()) {
         m_runX = penX;
         m_runWidth = 0;
     }

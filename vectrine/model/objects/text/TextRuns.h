@@ -12,6 +12,7 @@
 #include <atltypes.h>
 #include <wingdi.h>
 
+#include <string>
 #include <vector>
 
 class CBaseDo;
@@ -95,6 +96,9 @@ protected:
 
     CTextRunSink& m_sink;
     CTextRunData m_run;
+    // The characters of the run being gathered: its text is set from them
+    // when it is handed on, empty while none is gathered.
+    std::wstring m_chars;
     double m_runX { 0 }, m_runY { 0 };
     double m_runWidth { 0 };
     // The visited range (story glyphs); none while first > last.
