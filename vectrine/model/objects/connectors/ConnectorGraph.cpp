@@ -17,12 +17,15 @@
 #include <Q2DOutline.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <iterator>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -754,6 +757,41 @@ uint64_t WalkKey(size_t layer, int count, int position)
     return static_cast<uint64_t>(layer) << 32 | static_cast<uint32_t>(count - 1 - position);
 }
 
+// The top-level objects a walk passes per thread at least: fewer are walked
+// on the calling thread alone.
+std::atomic<size_t> g_topsPerThread { 50000 };
+constexpr size_t kMostThreads = 8;
+
+// How many parts a walk over that many objects is split into.
+size_t WalkParts(size_t tops)
+{
+    const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+    return std::clamp<size_t>(tops / std::max<size_t>(g_topsPerThread.load(), 1), 1,
+                              std::min(cores, kMostThreads));
+}
+
+// Runs work(part) for each part, the first on the calling thread and the
+// others on threads of their own (on the calling thread too where a thread
+// cannot be had); returns when all are done.
+template <typename Work>
+void RunParts(size_t parts, Work&& work)
+{
+    std::vector<std::thread> threads;
+    std::vector<size_t> left;
+    for (size_t part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back([&work, part] { work(part); });
+        } catch (const std::system_error&) {
+            left.push_back(part);
+        }
+    }
+    work(0);
+    for (size_t part : left)
+        work(part);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 // Lists every connector in the manager, brings each one's ends up to date and
 // notes the automatic ones with the containers that hold them.
 class CVListConnectors : public CObjectVisitor
@@ -799,6 +837,16 @@ private:
 
 } // namespace
 
+void CConnectorGraph::SetTopsPerThread(size_t tops)
+{
+    g_topsPerThread = std::max<size_t>(tops, 1);
+}
+
+size_t CConnectorGraph::GetTopsPerThread()
+{
+    return g_topsPerThread;
+}
+
 CRect CConnectorGraph::ReachOf(const CConnectorDo* pConnector, int standoff)
 {
     const auto* pRouter = dynamic_cast<const CConnectorRouterGraph*>(pConnector->GetRouter());
@@ -824,32 +872,78 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
     CVListConnectors visitor(m_pMan, m_pMan != nullptr ? m_pMan->GetStandoff() : 0);
     visitor.m_pRouted = &routed;
     const std::vector<CLayer*> layers = WalkLayers(pSpread);
-    for (size_t l = 0; l < layers.size(); ++l) {
-        const int count = layers[l]->GetCount();
-        for (int i = count - 1; i >= 0; --i)
-            if (CBaseDo* pObject = layers[l]->GetAt(i)) {
-                visitor.m_top = WalkKey(l, count, i);
-                visitor.m_pTop = pObject;
-                pObject->AcceptVisitorLeaf(visitor);
-            }
+    const auto visit = [&](size_t l, int count, int i) {
+        if (CBaseDo* pObject = layers[l]->GetAt(i)) {
+            visitor.m_top = WalkKey(l, count, i);
+            visitor.m_pTop = pObject;
+            pObject->AcceptVisitorLeaf(visitor);
+        }
+    };
+    // The walk's places, layer by layer: the first of each layer's.
+    std::vector<size_t> firsts { 0 };
+    for (CLayer* pLayer : layers)
+        firsts.push_back(firsts.back() + static_cast<size_t>(std::max(pLayer->GetCount(), 0)));
+    const size_t parts = WalkParts(firsts.back());
+    if (parts <= 1) {
+        for (size_t l = 0; l < layers.size(); ++l) {
+            const int count = layers[l]->GetCount();
+            for (int i = count - 1; i >= 0; --i)
+                visit(l, count, i);
+        }
+        return;
+    }
+    // Most objects hold no connector: the places of those that do (or may)
+    // are found on several threads, each its own run of the walk, reading
+    // only, and only they are visited, in the order of the walk.
+    std::vector<std::vector<size_t>> holding(parts);
+    RunParts(parts, [&](size_t part) {
+        const size_t from = firsts.back() * part / parts, to = firsts.back() * (part + 1) / parts;
+        CVFindConnector finder;
+        size_t l = static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), from) - firsts.begin()) - 1;
+        for (size_t at = from; at < to; ++at) {
+            while (at >= firsts[l + 1])
+                ++l;
+            const int count = static_cast<int>(firsts[l + 1] - firsts[l]);
+            const int i = count - 1 - static_cast<int>(at - firsts[l]);
+            CBaseDo* pObject = layers[l]->GetAt(i);
+            if (pObject == nullptr)
+                continue;
+            finder.m_found = false;
+            pObject->AcceptVisitorLeaf(finder);
+            if (finder.m_found)
+                holding[part].push_back(at);
+        }
+    });
+    for (const std::vector<size_t>& part : holding) {
+        size_t l = 0;
+        for (size_t at : part) {
+            while (at >= firsts[l + 1])
+                ++l;
+            const int count = static_cast<int>(firsts[l + 1] - firsts[l]);
+            visit(l, count, count - 1 - static_cast<int>(at - firsts[l]));
+        }
     }
 }
 
 namespace {
 
 // Collects, in the order of the walk, the stubs of a group's connectors and
-// the boxes of the connectable objects that meet the group's reaches.
+// the boxes of the connectable objects that meet the group's reaches, into
+// the list given. Told to, it only reads: where an obstacle's box is not
+// worked out yet it notes that rather than work it out.
 class CVGatherItems : public CObjectVisitor
 {
 public:
-    CVGatherItems(const CRectCells& reaches, const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& stubs)
-        : m_reaches(reaches), m_stubs(stubs)
+    CVGatherItems(const CRectCells& reaches,
+                  const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& stubs,
+                  std::vector<CConnectorGraph::Item>& items, bool onlyReads)
+        : m_reaches(reaches), m_stubs(stubs), m_items(items), m_onlyReads(onlyReads)
     {
     }
 
     void VisitObject(CBaseDo* pObject) override
     {
-        if (pObject == nullptr)
+        if (pObject == nullptr || m_unread)
             return;
         if (auto* pConnector = m_kinds.Connector(pObject)) {
             const auto found = m_stubs.find(pConnector);
@@ -865,28 +959,44 @@ public:
             return;
         }
         if (pObject->CanConnect()) {
+            if (m_onlyReads && !pObject->HasCurrentBounds()) {
+                m_unread = true;
+                return;
+            }
             const CRect& box = pObject->GetBoundsRect(2);
             if (m_reaches.Meets(box))
                 m_items.push_back({ box, false });
         }
     }
 
-    std::vector<CConnectorGraph::Item>& Items() { return m_items; }
+    // Visits a top-level object; false when, only reading, it met a box
+    // not worked out yet (the items it added are taken back).
+    bool VisitTop(CBaseDo* pTop)
+    {
+        const size_t mark = m_items.size();
+        m_unread = false;
+        pTop->AcceptVisitorLeaf(*this);
+        if (!m_unread)
+            return true;
+        m_items.resize(mark);
+        return false;
+    }
 
 private:
     const CRectCells& m_reaches;
     const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& m_stubs;
-    std::vector<CConnectorGraph::Item> m_items;
+    std::vector<CConnectorGraph::Item>& m_items;
     CConnectorKinds m_kinds;
+    bool m_onlyReads;
+    bool m_unread { false };
 };
-
-} // namespace
-
-namespace {
 
 // The items of a grid: what the visitor collects from the top-level objects
 // that may hold an obstacle in reach and from those given, in the order of
-// the walk.
+// the walk. Many objects are read on several threads, each its own run of
+// the walk, and the runs joined in order; nothing is changed meanwhile. An
+// object whose box is not worked out yet is visited after, on the calling
+// thread, in its place.
 void GatherItems(CSpread* pSpread, const CRectCells& reaches,
                  const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& stubs,
                  std::vector<std::pair<uint64_t, CBaseDo*>> tops, std::vector<CConnectorGraph::Item>& items)
@@ -903,14 +1013,14 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
         layers[l]->FindObjectsNear(reaches.Bounds(), positions[l]);
         found += positions[l].size();
     }
-    CVGatherItems visitor(reaches, stubs);
-    visitor.Items().reserve(found + tops.size() + 2 * stubs.size());
+    std::vector<CBaseDo*> order;
+    order.reserve(found + tops.size());
     size_t next = 0;
     // The tops before the key, each place once.
-    const auto visitTopsBefore = [&](uint64_t key) {
+    const auto addTopsBefore = [&](uint64_t key) {
         while (next < tops.size() && tops[next].first < key) {
             const uint64_t at = tops[next].first;
-            tops[next].second->AcceptVisitorLeaf(visitor);
+            order.push_back(tops[next].second);
             while (next < tops.size() && tops[next].first == at)
                 ++next;
         }
@@ -922,20 +1032,64 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
             if (pObject == nullptr)
                 continue;
             const uint64_t key = WalkKey(l, count, *it);
-            visitTopsBefore(key);
+            addTopsBefore(key);
             while (next < tops.size() && tops[next].first == key)
                 ++next;
-            pObject->AcceptVisitorLeaf(visitor);
+            order.push_back(pObject);
         }
         positions[l] = {};
     }
-    visitTopsBefore(UINT64_MAX);
+    addTopsBefore(UINT64_MAX);
     if (next < tops.size())
-        tops.back().second->AcceptVisitorLeaf(visitor);
+        order.push_back(tops.back().second);
+
+    std::vector<CConnectorGraph::Item> gathered;
+    const size_t parts = WalkParts(order.size());
+    if (parts <= 1) {
+        gathered.reserve(order.size() + 2 * stubs.size());
+        CVGatherItems visitor(reaches, stubs, gathered, false);
+        for (CBaseDo* pTop : order)
+            visitor.VisitTop(pTop);
+    } else {
+        // Each part's items, and where in them each top left unread goes.
+        struct Part {
+            std::vector<CConnectorGraph::Item> items;
+            std::vector<std::pair<size_t, CBaseDo*>> unread;
+        };
+        std::vector<Part> done(parts);
+        RunParts(parts, [&](size_t part) {
+            const size_t from = order.size() * part / parts, to = order.size() * (part + 1) / parts;
+            Part& mine = done[part];
+            // A group in reach gives more than one item.
+            mine.items.reserve(2 * (to - from) + 2 * stubs.size() / parts);
+            CVGatherItems visitor(reaches, stubs, mine.items, true);
+            for (size_t i = from; i < to; ++i)
+                if (!visitor.VisitTop(order[i]))
+                    mine.unread.emplace_back(mine.items.size(), order[i]);
+        });
+        size_t total = 0;
+        for (size_t part = 0; part < parts; ++part)
+            total += done[part].items.size();
+        gathered.reserve(total + 2 * stubs.size());
+        CVGatherItems visitor(reaches, stubs, gathered, false);
+        for (size_t p = 0; p < parts; ++p) {
+            Part& part = done[p];
+            size_t copied = 0;
+            for (const auto& [at, pTop] : part.unread) {
+                gathered.insert(gathered.end(), part.items.begin() + static_cast<std::ptrdiff_t>(copied),
+                                part.items.begin() + static_cast<std::ptrdiff_t>(at));
+                copied = at;
+                visitor.VisitTop(pTop);
+            }
+            gathered.insert(gathered.end(), part.items.begin() + static_cast<std::ptrdiff_t>(copied),
+                            part.items.end());
+            part = {};
+        }
+    }
     if (items.empty())
-        items = std::move(visitor.Items());
+        items = std::move(gathered);
     else
-        items.insert(items.end(), visitor.Items().begin(), visitor.Items().end());
+        items.insert(items.end(), gathered.begin(), gathered.end());
 }
 
 // The items of a group's grid: its connectors' stubs and the obstacles in

@@ -84,6 +84,11 @@ public:
     void Clear();
     // How far past its ends and stubs a connector routes among the objects.
     static CRect ReachOf(const CConnectorDo* pConnector, int standoff);
+    // The fewest top-level objects per thread a walk over a spread (listing
+    // its connectors, gathering a group's obstacles) is split for: walks
+    // over fewer run on the calling thread alone. Tests lower it.
+    static void SetTopsPerThread(size_t tops);
+    static size_t GetTopsPerThread();
 
     const CArray<int>& GetXs() const { return m_xs; }
     const CArray<int>& GetYs() const { return m_ys; }

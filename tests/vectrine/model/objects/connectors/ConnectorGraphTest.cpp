@@ -458,6 +458,96 @@ TEST_F(ConnectorGraphTest, AnUndoneMoveAndItsRedoKeepTheRoutesRoutingGaveThem)
     selection.RemoveAll();
 }
 
+TEST_F(ConnectorGraphTest, WalksSplitOverThreadsListAndGatherAsOneWalkDoes)
+{
+    // Boxes in rows, some in groups of two, open lines (no obstacles), and
+    // connectors between boxes near and far, one of them in a group with
+    // its ends: walked in runs of a few objects on several threads, the
+    // connectors, the grid and the routes are those one walk gives, after
+    // the first reroute, a move of some boxes and a move of everything.
+    std::vector<Kernel::CPtr<CPolyCurveDo>> boxes;
+    CBaseDoVector everything;
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 9; ++column) {
+            const int x = -320000 + column * 39000 + (row % 2) * 4100, y = -250000 + row * 41000;
+            Kernel::CPtr<CPolyCurveDo> box = ObjectsTest::MakeRect(CRect(x, y, x + 9000 + (column % 3) * 1300, y + 8000));
+            boxes.push_back(box);
+            if ((row * 9 + column) % 5 == 2) {
+                Kernel::CPtr<CPolyCurveDo> inner =
+                    ObjectsTest::MakeRect(CRect(x + 1000, y + 12000, x + 6000, y + 15000));
+                auto group = ObjectsTest::MakeGroup({ box.Get(), inner.Get() });
+                Spread().AddObject(group.Get());
+                everything.emplace_back(group.Get());
+            } else {
+                Spread().AddObject(box.Get());
+                everything.emplace_back(box.Get());
+            }
+            if (column % 4 == 1) {
+                auto line = ObjectsTest::MakeLine(CPoint(x, y + 20000), CPoint(x + 20000, y + 22000));
+                Spread().AddObject(line.Get());
+                everything.emplace_back(line.Get());
+            }
+        }
+    std::vector<Kernel::CPtr<CConnectorDo>> connectors;
+    for (size_t i = 0; i + 11 < boxes.size(); i += 4) {
+        connectors.push_back(AddConnector(CConnectorRouter::KindGraph, boxes[i].Get(), boxes[i + (i % 8 == 0 ? 1 : 11)].Get(), 0));
+        everything.emplace_back(connectors.back().Get());
+    }
+    {
+        auto a = AddBox(CRect(250000, 250000, 260000, 258000));
+        auto b = AddBox(CRect(300000, 300000, 310000, 308000));
+        Kernel::CPtr<CConnectorDo> inner = MakeConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0,
+                                                         CPoint(0, 0), CPoint(0, 0), m_doc.get());
+        Spread().RemoveObject(a.Get());
+        Spread().RemoveObject(b.Get());
+        auto group = ObjectsTest::MakeGroup({ a.Get(), inner.Get(), b.Get() });
+        Spread().AddObject(group.Get());
+        everything.emplace_back(group.Get());
+        connectors.push_back(inner);
+    }
+    struct State {
+        std::vector<const CConnectorDo*> listed;
+        std::vector<int> xs, ys;
+        std::vector<CRect> laid;
+        std::vector<std::vector<CPoint>> routes;
+        bool operator==(const State& o) const
+        {
+            return listed == o.listed && xs == o.xs && ys == o.ys && laid == o.laid && routes == o.routes;
+        }
+    };
+    const auto state = [&] {
+        State now;
+        for (const CConnectorDo* pConnector : m_doc->GetConnectorMan().GetConnectors())
+            now.listed.push_back(pConnector);
+        now.xs = Values(Graph().GetXs());
+        now.ys = Values(Graph().GetYs());
+        now.laid.assign(Graph().GetBoxes().GetData(), Graph().GetBoxes().GetData() + Graph().GetBoxes().GetSize());
+        for (auto& connector : connectors)
+            now.routes.push_back(RoutePoints(*connector));
+        return now;
+    };
+    const size_t kept = CConnectorGraph::GetTopsPerThread();
+    const auto compare = [&](const char* edit) {
+        CConnectorGraph::SetTopsPerThread(1);
+        Graph().RerouteAll(0, false, false);
+        const State split = state();
+        CConnectorGraph::SetTopsPerThread(1000000);
+        Graph().RerouteAll(0, false, true);
+        const State whole = state();
+        EXPECT_EQ(split.listed.size(), connectors.size()) << edit;
+        EXPECT_GT(split.laid.size(), boxes.size()) << edit;
+        EXPECT_TRUE(split == whole) << edit;
+    };
+    compare("first");
+    for (size_t i = 0; i < boxes.size(); i += 3)
+        boxes[i]->Transform(Move(3000, -1700));
+    compare("some boxes moved");
+    for (const CBaseDoPtr& object : everything)
+        object->Transform(Move(-2750, 1300));
+    compare("everything moved");
+    CConnectorGraph::SetTopsPerThread(kept);
+}
+
 TEST_F(ConnectorGraphTest, NodesLoseTheEdgesThatCrossABoxAsIfEveryBoxRemovedItsOwn)
 {
     // The plain rule beside the graph's: each box in turn takes away the
