@@ -146,6 +146,46 @@ struct CConnectorGraph::RouteInputs {
     }
 };
 
+// Room kept from one reroute to the next for the walks over a spread, so
+// that the walks of a large drawing do not fault in fresh pages each time:
+// the places the layers' indexes give, the objects in the walk's order, each
+// thread's items, and the items of groups no longer kept (the largest few),
+// taken again for a group's items.
+struct CConnectorGraph::Scratch {
+    struct Part {
+        std::vector<Item> items;
+        // Where in the items each top-level object left unread goes.
+        std::vector<std::pair<size_t, CBaseDo*>> unread;
+    };
+    std::vector<std::vector<int>> positions;
+    std::vector<CBaseDo*> order;
+    std::vector<Part> parts;
+    std::vector<std::vector<Item>> spare;
+
+    static constexpr size_t kMostSpare = 2;
+
+    std::vector<Item> TakeSpare()
+    {
+        if (spare.empty())
+            return {};
+        std::vector<Item> taken = std::move(spare.back());
+        spare.pop_back();
+        taken.clear();
+        return taken;
+    }
+    void GiveSpare(std::vector<Item>&& items)
+    {
+        if (items.capacity() == 0)
+            return;
+        spare.push_back(std::move(items));
+        // The largest kept, the largest last.
+        std::sort(spare.begin(), spare.end(),
+                  [](const std::vector<Item>& a, const std::vector<Item>& b) { return a.capacity() < b.capacity(); });
+        if (spare.size() > kMostSpare)
+            spare.erase(spare.begin());
+    }
+};
+
 namespace {
 
 // Far enough from the ends of the coordinate range that a box grown by the
@@ -185,7 +225,10 @@ bool CConnectorGraphNode::WasPassedBy(const CPoint& point) const
     return std::find(m_passedBy.begin(), m_passedBy.end(), point) != m_passedBy.end();
 }
 
-CConnectorGraph::CConnectorGraph(CVectrineDoc* pDoc, CConnectorMan* pMan) : m_pDoc(pDoc), m_pMan(pMan) {}
+CConnectorGraph::CConnectorGraph(CVectrineDoc* pDoc, CConnectorMan* pMan)
+    : m_pDoc(pDoc), m_pMan(pMan), m_scratch(std::make_unique<Scratch>())
+{
+}
 
 CConnectorGraph::~CConnectorGraph() = default;
 
@@ -999,7 +1042,8 @@ private:
 // thread, in its place.
 void GatherItems(CSpread* pSpread, const CRectCells& reaches,
                  const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& stubs,
-                 std::vector<std::pair<uint64_t, CBaseDo*>> tops, std::vector<CConnectorGraph::Item>& items)
+                 std::vector<std::pair<uint64_t, CBaseDo*>> tops, std::vector<CConnectorGraph::Item>& items,
+                 CConnectorGraph::Scratch& scratch)
 {
     auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::sort(tops.begin(), tops.end(), byKey);
@@ -1007,13 +1051,16 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
     // backwards: merged with the tops given as they are visited, each place
     // once.
     const std::vector<CLayer*> layers = WalkLayers(pSpread);
-    std::vector<std::vector<int>> positions(layers.size());
+    std::vector<std::vector<int>>& positions = scratch.positions;
+    positions.resize(layers.size());
     size_t found = 0;
     for (size_t l = 0; l < layers.size(); ++l) {
+        positions[l].clear();
         layers[l]->FindObjectsNear(reaches.Bounds(), positions[l]);
         found += positions[l].size();
     }
-    std::vector<CBaseDo*> order;
+    std::vector<CBaseDo*>& order = scratch.order;
+    order.clear();
     order.reserve(found + tops.size());
     size_t next = 0;
     // The tops before the key, each place once.
@@ -1037,13 +1084,12 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
                 ++next;
             order.push_back(pObject);
         }
-        positions[l] = {};
     }
     addTopsBefore(UINT64_MAX);
     if (next < tops.size())
         order.push_back(tops.back().second);
 
-    std::vector<CConnectorGraph::Item> gathered;
+    std::vector<CConnectorGraph::Item> gathered = scratch.TakeSpare();
     const size_t parts = WalkParts(order.size());
     if (parts <= 1) {
         gathered.reserve(order.size() + 2 * stubs.size());
@@ -1051,15 +1097,14 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
         for (CBaseDo* pTop : order)
             visitor.VisitTop(pTop);
     } else {
-        // Each part's items, and where in them each top left unread goes.
-        struct Part {
-            std::vector<CConnectorGraph::Item> items;
-            std::vector<std::pair<size_t, CBaseDo*>> unread;
-        };
-        std::vector<Part> done(parts);
+        std::vector<CConnectorGraph::Scratch::Part>& done = scratch.parts;
+        if (done.size() < parts)
+            done.resize(parts);
         RunParts(parts, [&](size_t part) {
             const size_t from = order.size() * part / parts, to = order.size() * (part + 1) / parts;
-            Part& mine = done[part];
+            CConnectorGraph::Scratch::Part& mine = done[part];
+            mine.items.clear();
+            mine.unread.clear();
             // A group in reach gives more than one item.
             mine.items.reserve(2 * (to - from) + 2 * stubs.size() / parts);
             CVGatherItems visitor(reaches, stubs, mine.items, true);
@@ -1073,7 +1118,7 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
         gathered.reserve(total + 2 * stubs.size());
         CVGatherItems visitor(reaches, stubs, gathered, false);
         for (size_t p = 0; p < parts; ++p) {
-            Part& part = done[p];
+            CConnectorGraph::Scratch::Part& part = done[p];
             size_t copied = 0;
             for (const auto& [at, pTop] : part.unread) {
                 gathered.insert(gathered.end(), part.items.begin() + static_cast<std::ptrdiff_t>(copied),
@@ -1083,19 +1128,22 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
             }
             gathered.insert(gathered.end(), part.items.begin() + static_cast<std::ptrdiff_t>(copied),
                             part.items.end());
-            part = {};
+            part.items.clear();
+            part.unread.clear();
         }
     }
-    if (items.empty())
+    if (items.empty()) {
         items = std::move(gathered);
-    else
+    } else {
         items.insert(items.end(), gathered.begin(), gathered.end());
+        scratch.GiveSpare(std::move(gathered));
+    }
 }
 
 // The items of a group's grid: its connectors' stubs and the obstacles in
 // their reaches.
 void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Routed*>& group,
-                 std::vector<CConnectorGraph::Item>& items)
+                 std::vector<CConnectorGraph::Item>& items, CConnectorGraph::Scratch& scratch)
 {
     // Cells of about a quarter of a reach: where many reaches overlap, an
     // object is told it meets one by the first reach filed in its cells.
@@ -1116,7 +1164,7 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
         stubs.emplace(pRouted->pConnector, pRouted->pRouter);
         tops.emplace_back(pRouted->top, pRouted->pTop);
     }
-    GatherItems(pSpread, reaches, stubs, std::move(tops), items);
+    GatherItems(pSpread, reaches, stubs, std::move(tops), items, scratch);
 }
 
 } // namespace
@@ -1243,7 +1291,7 @@ void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
         if (pSpread != nullptr) {
             CRectCells reach;
             reach.Add(ReachOf(pConnector, m_pMan != nullptr ? m_pMan->GetStandoff() : 0));
-            GatherItems(pSpread, reach, {}, {}, items);
+            GatherItems(pSpread, reach, {}, {}, items, *m_scratch);
         }
     } else if (pSpread != nullptr) {
         // Every automatic connector of the spread together.
@@ -1254,7 +1302,7 @@ void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
         for (const Routed& r : routed)
             all.push_back(&r);
         if (!all.empty())
-            GatherGroup(pSpread, all, items);
+            GatherGroup(pSpread, all, items, *m_scratch);
     }
     Lay(pSpread, items);
 }
@@ -1735,7 +1783,7 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     CVRerouteConnectors reroute(2, m_pDoc, spreadIndex);
     for (const std::vector<const Routed*>& group : groups) {
         RouteInputs inputs;
-        GatherGroup(pSpread, group, inputs.items);
+        GatherGroup(pSpread, group, inputs.items, *m_scratch);
         inputs.spread = pSpread->GetBounds();
         if (m_pMan != nullptr) {
             inputs.settings[0] = m_pMan->GetStandoff();
@@ -1788,9 +1836,13 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     }
     // What the routes were made from before this reroute changed them is
     // kept for one more.
+    // What is dropped leaves its items' room for the next reroute.
+    std::vector<RouteInputs> dropped = changed ? std::move(m_earlier) : std::move(m_routed);
     if (changed)
         m_earlier = std::move(m_routed);
     m_routed = std::move(now);
+    for (RouteInputs& inputs : dropped)
+        m_scratch->GiveSpare(std::move(inputs.items));
     if (all) {
         // The connectors that do not route through the graph.
         CVRerouteConnectors others(0, m_pDoc, spreadIndex);

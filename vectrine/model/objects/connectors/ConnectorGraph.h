@@ -105,6 +105,8 @@ public:
     // laying a grid (both defined where the graph is built).
     struct Routed;
     struct Item;
+    // Room the walks over a spread keep from one reroute to the next.
+    struct Scratch;
 
 private:
     struct RouteInputs;
@@ -240,4 +242,5 @@ private:
     // What they were routed from before the last reroute that changed any.
     std::vector<RouteInputs> m_earlier;
     int m_lastRerouted { 0 };
+    std::unique_ptr<Scratch> m_scratch;
 };
