@@ -733,6 +733,40 @@ public:
                 m_cells[CellKey(cx, cy)].push_back(index);
     }
 
+    // Files the rectangles added so far in one table over the cells of
+    // their bounds, each cell's in the order the map keeps them, where that
+    // table is not much larger than the cells filled: it is read without
+    // hashing, by many objects on several threads. Nothing is added after.
+    void Freeze()
+    {
+        if (m_rects.empty() || m_frozen)
+            return;
+        const long long x0 = ReachCellOf(m_bounds.left, m_cell), x1 = ReachCellOf(m_bounds.right, m_cell);
+        const long long y0 = ReachCellOf(m_bounds.top, m_cell), y1 = ReachCellOf(m_bounds.bottom, m_cell);
+        const long long columns = x1 - x0 + 1, rows = y1 - y0 + 1;
+        if (columns * rows > 8 * static_cast<long long>(m_cells.size()) + 4096)
+            return;
+        m_origin = CPoint(static_cast<int>(x0), static_cast<int>(y0));
+        m_columns = columns;
+        m_rows = rows;
+        m_starts.assign(static_cast<size_t>(columns * rows + 1), 0);
+        const auto at = [&](long long key) {
+            const long long cx = static_cast<int>(static_cast<uint32_t>(static_cast<unsigned long long>(key) >> 32));
+            const long long cy = static_cast<int>(static_cast<uint32_t>(key));
+            return static_cast<size_t>((cy - y0) * columns + (cx - x0));
+        };
+        for (const auto& [key, list] : m_cells)
+            m_starts[at(key) + 1] = list.size();
+        for (size_t i = 1; i < m_starts.size(); ++i)
+            m_starts[i] += m_starts[i - 1];
+        m_filed.resize(m_starts.back());
+        for (const auto& [key, list] : m_cells)
+            std::copy(list.begin(), list.end(), m_filed.begin() + static_cast<std::ptrdiff_t>(m_starts[at(key)]));
+        m_filledCells = m_cells.size();
+        m_cells.clear();
+        m_frozen = true;
+    }
+
     // Calls found with the index of every rectangle meeting the box (edges
     // included), perhaps more than once each; stops when it answers false.
     template <typename Found>
@@ -745,10 +779,28 @@ public:
                 return;
         const int x0 = ReachCellOf(box.left, m_cell), x1 = ReachCellOf(box.right, m_cell);
         const int y0 = ReachCellOf(box.top, m_cell), y1 = ReachCellOf(box.bottom, m_cell);
-        if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_cells.size())) {
+        const size_t filled = m_frozen ? m_filledCells : m_cells.size();
+        if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(filled)) {
             for (size_t index = 0; index < m_rects.size(); ++index)
                 if (RectsMeet(m_rects[index], box) && !found(static_cast<int>(index)))
                     return;
+            return;
+        }
+        if (m_frozen) {
+            // The cells outside the table's hold nothing.
+            const long long cx0 = std::max<long long>(x0 - m_origin.x, 0);
+            const long long cx1 = std::min<long long>(static_cast<long long>(x1) - m_origin.x, m_columns - 1);
+            const long long cy0 = std::max<long long>(y0 - m_origin.y, 0);
+            const long long cy1 = std::min<long long>(static_cast<long long>(y1) - m_origin.y, m_rows - 1);
+            for (long long cy = cy0; cy <= cy1; ++cy)
+                for (long long cx = cx0; cx <= cx1; ++cx) {
+                    const size_t cell = static_cast<size_t>(cy * m_columns + cx);
+                    for (size_t k = m_starts[cell]; k < m_starts[cell + 1]; ++k) {
+                        const int index = m_filed[k];
+                        if (RectsMeet(m_rects[static_cast<size_t>(index)], box) && !found(index))
+                            return;
+                    }
+                }
             return;
         }
         for (int cy = y0; cy <= y1; ++cy)
@@ -780,6 +832,14 @@ private:
     CRect m_bounds { 0, 0, 0, 0 };
     std::unordered_map<long long, std::vector<int>> m_cells;
     std::vector<int> m_wide;
+    // Frozen: the cells by rows from the origin's, each cell's rectangles
+    // from its start to the next cell's.
+    bool m_frozen { false };
+    CPoint m_origin { 0, 0 };
+    long long m_columns { 0 }, m_rows { 0 };
+    std::vector<size_t> m_starts;
+    std::vector<int> m_filed;
+    size_t m_filledCells { 0 };
 };
 
 // The layers of a spread in the order of the walk over it.
@@ -1164,6 +1224,7 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
         stubs.emplace(pRouted->pConnector, pRouted->pRouter);
         tops.emplace_back(pRouted->top, pRouted->pTop);
     }
+    reaches.Freeze();
     GatherItems(pSpread, reaches, stubs, std::move(tops), items, scratch);
 }
 

@@ -250,6 +250,49 @@ TEST_F(ConnectorGraphTest, GroupsOfConnectorsRouteAmongWhatTheyReachAndAgainOnly
     EXPECT_EQ(Graph().LastRerouted(), 2);
 }
 
+TEST_F(ConnectorGraphTest, TheObstaclesLaidAreThoseWhoseBoxesMeetAConnectorsReach)
+{
+    // Connectors over the page, and small boxes on each side of each one's
+    // reach: on its edge (which counts), one unit outside it, and across
+    // it. The boxes laid are those a test of every box against every reach
+    // finds, grown by the standoff, in the order of the walk.
+    const int standoff = Standoff();
+    std::vector<Kernel::CPtr<CPolyCurveDo>> objects;
+    std::vector<CRect> reaches;
+    for (int i = 0; i < 12; ++i) {
+        const int x = -300000 + (i % 4) * 180000, y = -300000 + (i / 4) * 210000;
+        objects.push_back(AddBox(CRect(x, y, x + 1000, y + 1000)));
+        objects.push_back(AddBox(CRect(x + 20000 + i * 1500, y + 5000, x + 21000 + i * 1500, y + 6000)));
+        auto connector = AddConnector(CConnectorRouter::KindGraph, objects[objects.size() - 2].Get(),
+                                      objects.back().Get(), 0);
+        reaches.push_back(CConnectorGraph::ReachOf(connector.Get(), standoff));
+    }
+    for (size_t i = 0; i < reaches.size(); ++i) {
+        const CRect& r = reaches[i];
+        const int along = 3000 + static_cast<int>(i) * 700;
+        for (const int off : { 0, 1, -20000 }) {
+            objects.push_back(AddBox(CRect(r.left - 1000 - off, r.top + along, r.left - off, r.top + along + 1000)));
+            objects.push_back(AddBox(CRect(r.right + off, r.bottom - along - 1000, r.right + off + 1000, r.bottom - along)));
+            objects.push_back(AddBox(CRect(r.left + along, r.top - 1000 - off, r.left + along + 1000, r.top - off)));
+            objects.push_back(AddBox(CRect(r.right - along - 1000, r.bottom + off, r.right - along, r.bottom + off + 1000)));
+        }
+    }
+    std::vector<CRect> expected;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        const CRect& box = (*it)->GetBoundsRect(2);
+        const bool meets = std::any_of(reaches.begin(), reaches.end(), [&](const CRect& r) {
+            return box.left <= r.right && r.left <= box.right && box.top <= r.bottom && r.top <= box.bottom;
+        });
+        if (meets)
+            expected.emplace_back(box.left - standoff, box.top - standoff, box.right + standoff, box.bottom + standoff);
+    }
+    ASSERT_LT(expected.size(), objects.size()) << "some boxes lie out of reach";
+    Graph().Rebuild(0, nullptr);
+    EXPECT_EQ(std::vector<CRect>(Graph().GetBoxes().GetData(),
+                                 Graph().GetBoxes().GetData() + Graph().GetBoxes().GetSize()),
+              expected);
+}
+
 TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
 {
     // The plain rule, every box against every box met before it, beside the
