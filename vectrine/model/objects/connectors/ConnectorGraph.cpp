@@ -149,7 +149,7 @@ struct CConnectorGraph::RouteInputs {
 // Room kept from one reroute to the next for the walks over a spread, so
 // that the walks of a large drawing do not fault in fresh pages each time:
 // the places the layers' indexes give, the objects in the walk's order, each
-// thread's items, and the items of groups no longer kept (the largest few),
+// thread's items, and the items of groups no longer kept (the largest),
 // taken again for a group's items.
 struct CConnectorGraph::Scratch {
     struct Part {
@@ -161,8 +161,22 @@ struct CConnectorGraph::Scratch {
     std::vector<CBaseDo*> order;
     std::vector<Part> parts;
     std::vector<std::vector<Item>> spare;
+    // What listing met, when asked to note it, by the runs of its walk: in
+    // the walk's order, every automatic connector (whose stubs are read
+    // later) and every obstacle's box, and where each top-level object left
+    // unread goes. Good for the reroute that listed it.
+    struct Met {
+        CRect box;
+        const CConnectorDo* pConnector;
+    };
+    struct Walked {
+        std::vector<Met> met;
+        std::vector<std::pair<size_t, CBaseDo*>> unread;
+    };
+    std::vector<Walked> walked;
+    size_t walkedParts { 0 };
 
-    static constexpr size_t kMostSpare = 2;
+    static constexpr size_t kMostSpare = 1;
 
     std::vector<Item> TakeSpare()
     {
@@ -865,10 +879,11 @@ uint64_t WalkKey(size_t layer, int count, int position)
 std::atomic<size_t> g_topsPerThread { 50000 };
 constexpr size_t kMostThreads = 8;
 
-// How many parts a walk over that many objects is split into.
+// How many parts a walk over that many objects is split into: one per core
+// and at least two where it is split at all.
 size_t WalkParts(size_t tops)
 {
-    const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+    const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 2);
     return std::clamp<size_t>(tops / std::max<size_t>(g_topsPerThread.load(), 1), 1,
                               std::min(cores, kMostThreads));
 }
@@ -894,6 +909,61 @@ void RunParts(size_t parts, Work&& work)
     for (std::thread& thread : threads)
         thread.join();
 }
+
+// Whether a top-level object holds a connector, reading only; when asked,
+// notes in the walk's order every connector and the box of every obstacle
+// it holds, or that a box is not worked out yet.
+class CVNoteWalked : public CObjectVisitor
+{
+public:
+    explicit CVNoteWalked(std::vector<CConnectorGraph::Scratch::Met>* pMet) : m_pMet(pMet) {}
+
+    void VisitObject(CBaseDo* pObject) override
+    {
+        if (pObject == nullptr)
+            return;
+        // Once a box could not be read nothing more is noted, but the
+        // connectors are still looked for.
+        const bool noting = m_pMet != nullptr && !m_unread;
+        if (auto* pConnector = m_kinds.Connector(pObject)) {
+            m_found = true;
+            if (noting)
+                m_pMet->push_back({ CRect(0, 0, 0, 0), pConnector });
+            return;
+        }
+        if (m_kinds.Container(pObject) != nullptr) {
+            VisitChildrenOf(pObject);
+            return;
+        }
+        if (noting && pObject->CanConnect()) {
+            if (!pObject->HasCurrentBounds()) {
+                m_unread = true;
+                return;
+            }
+            m_pMet->push_back({ pObject->GetBoundsRect(2), nullptr });
+        }
+    }
+
+    // Visits a top-level object: whether it holds a connector; false in
+    // unread when every box it holds could be read (what it noted else is
+    // taken back).
+    bool VisitTop(CBaseDo* pTop, bool& unread)
+    {
+        const size_t mark = m_pMet != nullptr ? m_pMet->size() : 0;
+        m_found = m_unread = false;
+        pTop->AcceptVisitorLeaf(*this);
+        unread = m_unread;
+        if (m_unread && m_pMet != nullptr)
+            m_pMet->resize(mark);
+        return m_found;
+    }
+
+private:
+    std::vector<CConnectorGraph::Scratch::Met>* m_pMet;
+    CConnectorKinds m_kinds;
+    bool m_found { false };
+    bool m_unread { false };
+};
 
 // Lists every connector in the manager, brings each one's ends up to date and
 // notes the automatic ones with the containers that hold them.
@@ -970,8 +1040,9 @@ CRect CConnectorGraph::ReachOf(const CConnectorDo* pConnector, int standoff)
     return DoRect::Inflated(span, grow, grow);
 }
 
-void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& routed)
+void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& routed, bool noteWalked)
 {
+    m_scratch->walkedParts = 0;
     CVListConnectors visitor(m_pMan, m_pMan != nullptr ? m_pMan->GetStandoff() : 0);
     visitor.m_pRouted = &routed;
     const std::vector<CLayer*> layers = WalkLayers(pSpread);
@@ -997,11 +1068,21 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
     }
     // Most objects hold no connector: the places of those that do (or may)
     // are found on several threads, each its own run of the walk, reading
-    // only, and only they are visited, in the order of the walk.
+    // only, and only they are visited, in the order of the walk. Asked to,
+    // the runs note what a group's grid is gathered from as well.
     std::vector<std::vector<size_t>> holding(parts);
+    std::vector<Scratch::Walked>& walked = m_scratch->walked;
+    if (noteWalked && walked.size() < parts)
+        walked.resize(parts);
     RunParts(parts, [&](size_t part) {
         const size_t from = firsts.back() * part / parts, to = firsts.back() * (part + 1) / parts;
-        CVFindConnector finder;
+        Scratch::Walked* pWalked = noteWalked ? &walked[part] : nullptr;
+        if (pWalked != nullptr) {
+            pWalked->met.clear();
+            pWalked->unread.clear();
+            pWalked->met.reserve(2 * (to - from));
+        }
+        CVNoteWalked finder(pWalked != nullptr ? &pWalked->met : nullptr);
         size_t l = static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), from) - firsts.begin()) - 1;
         for (size_t at = from; at < to; ++at) {
             while (at >= firsts[l + 1])
@@ -1011,10 +1092,11 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
             CBaseDo* pObject = layers[l]->GetAt(i);
             if (pObject == nullptr)
                 continue;
-            finder.m_found = false;
-            pObject->AcceptVisitorLeaf(finder);
-            if (finder.m_found)
+            bool unread = false;
+            if (finder.VisitTop(pObject, unread))
                 holding[part].push_back(at);
+            if (unread)
+                pWalked->unread.emplace_back(pWalked->met.size(), pObject);
         }
     });
     for (const std::vector<size_t>& part : holding) {
@@ -1026,6 +1108,8 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
             visit(l, count, count - 1 - static_cast<int>(at - firsts[l]));
         }
     }
+    if (noteWalked)
+        m_scratch->walkedParts = parts;
 }
 
 namespace {
@@ -1225,6 +1309,46 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
         tops.emplace_back(pRouted->top, pRouted->pTop);
     }
     reaches.Freeze();
+    // What listing noted holds every object in reach (and more) in the
+    // walk's order: the items are read from it, as a walk over the objects
+    // the index finds would give them. An object left unread is visited
+    // now, in its place.
+    if (scratch.walkedParts > 0) {
+        std::vector<CConnectorGraph::Item> gathered = scratch.TakeSpare();
+        CVGatherItems visitor(reaches, stubs, gathered, false);
+        const auto take = [&](const std::vector<CConnectorGraph::Scratch::Met>& met, size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) {
+                const CConnectorGraph::Scratch::Met& one = met[k];
+                if (one.pConnector != nullptr) {
+                    const auto found = stubs.find(one.pConnector);
+                    if (found != stubs.end())
+                        for (int end = 0; end < 2; ++end) {
+                            const CPoint stub = found->second->GetStub(end);
+                            gathered.push_back({ CRect(stub, stub), true });
+                        }
+                } else if (reaches.Meets(one.box)) {
+                    gathered.push_back({ one.box, false });
+                }
+            }
+        };
+        for (size_t part = 0; part < scratch.walkedParts; ++part) {
+            const CConnectorGraph::Scratch::Walked& walked = scratch.walked[part];
+            size_t copied = 0;
+            for (const auto& [at, pTop] : walked.unread) {
+                take(walked.met, copied, at);
+                copied = at;
+                visitor.VisitTop(pTop);
+            }
+            take(walked.met, copied, walked.met.size());
+        }
+        if (items.empty()) {
+            items = std::move(gathered);
+        } else {
+            items.insert(items.end(), gathered.begin(), gathered.end());
+            scratch.GiveSpare(std::move(gathered));
+        }
+        return;
+    }
     GatherItems(pSpread, reaches, stubs, std::move(tops), items, scratch);
 }
 
@@ -1775,7 +1899,11 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     Clear();
     CSpread* pSpread = m_pDoc->GetSpread(spreadIndex);
     std::vector<Routed> routed;
-    ListConnectors(pSpread, routed);
+    // Where the connectors last routed as one group (or have not routed),
+    // they most likely reach most objects: listing notes what a group's
+    // grid is gathered from as it walks, which spares a second walk over
+    // them when they route as one group again.
+    ListConnectors(pSpread, routed, m_routed.size() <= 1);
     // A spread without connectors has nothing to reroute: no undo step, and
     // the document is not marked as changed.
     if (m_pMan == nullptr || m_pMan->GetConnectors().empty()) {
@@ -1827,6 +1955,10 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         }
         groups[groupOf[r]].push_back(&routed[i]);
     }
+    // What listing noted serves one group only, and only while nothing
+    // else came between (a reroute of everything opens its edit first).
+    if (groups.size() != 1 || all)
+        m_scratch->walkedParts = 0;
 
     // The groups as last routed, and as routed before a reroute changed
     // them: an undo gives back what the routes were made from before the
@@ -1895,6 +2027,7 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         }
         now.push_back(std::move(inputs));
     }
+    m_scratch->walkedParts = 0;
     // What the routes were made from before this reroute changed them is
     // kept for one more.
     // What is dropped leaves its items' room for the next reroute.

@@ -116,7 +116,9 @@ private:
     // lay before, each far from the ends of the coordinate range.
     static bool MovedAlike(const RouteInputs& before, const RouteInputs& now, CSize& offset);
     void ClearGrid();
-    void ListConnectors(CSpread* pSpread, std::vector<Routed>& routed);
+    // Lists the spread's connectors; asked to, notes what a group's grid is
+    // gathered from as it walks (where it splits the walk over threads).
+    void ListConnectors(CSpread* pSpread, std::vector<Routed>& routed, bool noteWalked = false);
     // The lines and boxes a group's obstacles and stubs lay, before the
     // regular lines are added.
     struct Laid {

@@ -501,13 +501,20 @@ TEST_F(ConnectorGraphTest, AnUndoneMoveAndItsRedoKeepTheRoutesRoutingGaveThem)
     selection.RemoveAll();
 }
 
-TEST_F(ConnectorGraphTest, WalksSplitOverThreadsListAndGatherAsOneWalkDoes)
+class ConnectorGraphSplitTest : public ConnectorGraphTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ConnectorGraphSplitTest, WalksSplitOverThreadsListAndGatherAsOneWalkDoes)
 {
     // Boxes in rows, some in groups of two, open lines (no obstacles), and
     // connectors between boxes near and far, one of them in a group with
-    // its ends: walked in runs of a few objects on several threads, the
-    // connectors, the grid and the routes are those one walk gives, after
-    // the first reroute, a move of some boxes and a move of everything.
+    // its ends, near the rest (all route as one group, gathered from what
+    // listing noted) or far from them (two groups, gathered by the index):
+    // walked in runs of a few objects on several threads, the connectors,
+    // the grid and the routes are those one walk gives, after the first
+    // reroute, a move of some boxes and a move of everything.
+    const bool apart = GetParam();
     std::vector<Kernel::CPtr<CPolyCurveDo>> boxes;
     CBaseDoVector everything;
     for (int row = 0; row < 6; ++row)
@@ -537,8 +544,9 @@ TEST_F(ConnectorGraphTest, WalksSplitOverThreadsListAndGatherAsOneWalkDoes)
         everything.emplace_back(connectors.back().Get());
     }
     {
-        auto a = AddBox(CRect(250000, 250000, 260000, 258000));
-        auto b = AddBox(CRect(300000, 300000, 310000, 308000));
+        const CPoint at = apart ? CPoint(250000, 250000) : CPoint(-100000, 10000);
+        auto a = AddBox(CRect(at.x, at.y, at.x + 10000, at.y + 8000));
+        auto b = AddBox(CRect(at.x + 50000, at.y + 50000, at.x + 60000, at.y + 58000));
         Kernel::CPtr<CConnectorDo> inner = MakeConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0,
                                                          CPoint(0, 0), CPoint(0, 0), m_doc.get());
         Spread().RemoveObject(a.Get());
@@ -585,11 +593,17 @@ TEST_F(ConnectorGraphTest, WalksSplitOverThreadsListAndGatherAsOneWalkDoes)
     for (size_t i = 0; i < boxes.size(); i += 3)
         boxes[i]->Transform(Move(3000, -1700));
     compare("some boxes moved");
+    // Boxes whose bounds are not worked out when the walk meets them.
+    for (size_t i = 1; i < boxes.size(); i += 4)
+        boxes[i]->Transform(Q2DLtGeneral(1.25, 0, -2000, 0, 1.1, 1500));
+    compare("some boxes scaled");
     for (const CBaseDoPtr& object : everything)
         object->Transform(Move(-2750, 1300));
     compare("everything moved");
     CConnectorGraph::SetTopsPerThread(kept);
 }
+
+INSTANTIATE_TEST_SUITE_P(NearAndFar, ConnectorGraphSplitTest, testing::Bool());
 
 TEST_F(ConnectorGraphTest, NodesLoseTheEdgesThatCrossABoxAsIfEveryBoxRemovedItsOwn)
 {
