@@ -272,9 +272,11 @@ TEST_F(ConnectorGraphTest, TheObstaclesLaidAreThoseWhoseBoxesMeetAConnectorsReac
         const int along = 3000 + static_cast<int>(i) * 700;
         for (const int off : { 0, 1, -20000 }) {
             objects.push_back(AddBox(CRect(r.left - 1000 - off, r.top + along, r.left - off, r.top + along + 1000)));
-            objects.push_back(AddBox(CRect(r.right + off, r.bottom - along - 1000, r.right + off + 1000, r.bottom - along)));
+            objects.push_back(
+                AddBox(CRect(r.right + off, r.bottom - along - 1000, r.right + off + 1000, r.bottom - along)));
             objects.push_back(AddBox(CRect(r.left + along, r.top - 1000 - off, r.left + along + 1000, r.top - off)));
-            objects.push_back(AddBox(CRect(r.right - along - 1000, r.bottom + off, r.right - along, r.bottom + off + 1000)));
+            objects.push_back(
+                AddBox(CRect(r.right - along - 1000, r.bottom + off, r.right - along, r.bottom + off + 1000)));
         }
     }
     std::vector<CRect> expected;
@@ -520,7 +522,8 @@ TEST_P(ConnectorGraphSplitTest, WalksSplitOverThreadsListAndGatherAsOneWalkDoes)
     for (int row = 0; row < 6; ++row)
         for (int column = 0; column < 9; ++column) {
             const int x = -320000 + column * 39000 + (row % 2) * 4100, y = -250000 + row * 41000;
-            Kernel::CPtr<CPolyCurveDo> box = ObjectsTest::MakeRect(CRect(x, y, x + 9000 + (column % 3) * 1300, y + 8000));
+            Kernel::CPtr<CPolyCurveDo> box =
+                ObjectsTest::MakeRect(CRect(x, y, x + 9000 + (column % 3) * 1300, y + 8000));
             boxes.push_back(box);
             if ((row * 9 + column) % 5 == 2) {
                 Kernel::CPtr<CPolyCurveDo> inner =
@@ -540,7 +543,8 @@ TEST_P(ConnectorGraphSplitTest, WalksSplitOverThreadsListAndGatherAsOneWalkDoes)
         }
     std::vector<Kernel::CPtr<CConnectorDo>> connectors;
     for (size_t i = 0; i + 11 < boxes.size(); i += 4) {
-        connectors.push_back(AddConnector(CConnectorRouter::KindGraph, boxes[i].Get(), boxes[i + (i % 8 == 0 ? 1 : 11)].Get(), 0));
+        CBaseDo* pTo = boxes[i + (i % 8 == 0 ? 1 : 11)].Get();
+        connectors.push_back(AddConnector(CConnectorRouter::KindGraph, boxes[i].Get(), pTo, 0));
         everything.emplace_back(connectors.back().Get());
     }
     {
