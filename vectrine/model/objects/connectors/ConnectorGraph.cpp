@@ -1314,6 +1314,16 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
     // the index finds would give them. An object left unread is visited
     // now, in its place.
     if (scratch.walkedParts > 0) {
+        // The layers' indexes are brought up to date here all the same, as
+        // a gathering through them does: the drawing that follows needs
+        // them, and building one there holds up the tile threads. A
+        // rectangle of one point lists next to nothing.
+        const CPoint corner = reaches.Bounds().TopLeft();
+        for (CLayer* pLayer : WalkLayers(pSpread)) {
+            scratch.positions.resize(1);
+            scratch.positions[0].clear();
+            pLayer->FindObjectsNear(CRect(corner, corner), scratch.positions[0]);
+        }
         std::vector<CConnectorGraph::Item> gathered = scratch.TakeSpare();
         CVGatherItems visitor(reaches, stubs, gathered, false);
         const auto take = [&](const std::vector<CConnectorGraph::Scratch::Met>& met, size_t from, size_t to) {
