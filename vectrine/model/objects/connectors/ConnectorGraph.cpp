@@ -17,12 +17,15 @@
 #include <Q2DOutline.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <iterator>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -143,6 +146,60 @@ struct CConnectorGraph::RouteInputs {
     }
 };
 
+// Room kept from one reroute to the next for the walks over a spread, so
+// that the walks of a large drawing do not fault in fresh pages each time:
+// the places the layers' indexes give, the objects in the walk's order, each
+// thread's items, and the items of groups no longer kept (the largest),
+// taken again for a group's items.
+struct CConnectorGraph::Scratch {
+    struct Part {
+        std::vector<Item> items;
+        // Where in the items each top-level object left unread goes.
+        std::vector<std::pair<size_t, CBaseDo*>> unread;
+    };
+    std::vector<std::vector<int>> positions;
+    std::vector<CBaseDo*> order;
+    std::vector<Part> parts;
+    std::vector<std::vector<Item>> spare;
+    // What listing met, when asked to note it, by the runs of its walk: in
+    // the walk's order, every automatic connector (whose stubs are read
+    // later) and every obstacle's box, and where each top-level object left
+    // unread goes. Good for the reroute that listed it.
+    struct Met {
+        CRect box;
+        const CConnectorDo* pConnector;
+    };
+    struct Walked {
+        std::vector<Met> met;
+        std::vector<std::pair<size_t, CBaseDo*>> unread;
+    };
+    std::vector<Walked> walked;
+    size_t walkedParts { 0 };
+
+    static constexpr size_t kMostSpare = 1;
+
+    std::vector<Item> TakeSpare()
+    {
+        if (spare.empty())
+            return {};
+        std::vector<Item> taken = std::move(spare.back());
+        spare.pop_back();
+        taken.clear();
+        return taken;
+    }
+    void GiveSpare(std::vector<Item>&& items)
+    {
+        if (items.capacity() == 0)
+            return;
+        spare.push_back(std::move(items));
+        // The largest kept, the largest last.
+        std::sort(spare.begin(), spare.end(),
+                  [](const std::vector<Item>& a, const std::vector<Item>& b) { return a.capacity() < b.capacity(); });
+        if (spare.size() > kMostSpare)
+            spare.erase(spare.begin());
+    }
+};
+
 namespace {
 
 // Far enough from the ends of the coordinate range that a box grown by the
@@ -182,7 +239,10 @@ bool CConnectorGraphNode::WasPassedBy(const CPoint& point) const
     return std::find(m_passedBy.begin(), m_passedBy.end(), point) != m_passedBy.end();
 }
 
-CConnectorGraph::CConnectorGraph(CVectrineDoc* pDoc, CConnectorMan* pMan) : m_pDoc(pDoc), m_pMan(pMan) {}
+CConnectorGraph::CConnectorGraph(CVectrineDoc* pDoc, CConnectorMan* pMan)
+    : m_pDoc(pDoc), m_pMan(pMan), m_scratch(std::make_unique<Scratch>())
+{
+}
 
 CConnectorGraph::~CConnectorGraph() = default;
 
@@ -687,6 +747,40 @@ public:
                 m_cells[CellKey(cx, cy)].push_back(index);
     }
 
+    // Files the rectangles added so far in one table over the cells of
+    // their bounds, each cell's in the order the map keeps them, where that
+    // table is not much larger than the cells filled: it is read without
+    // hashing, by many objects on several threads. Nothing is added after.
+    void Freeze()
+    {
+        if (m_rects.empty() || m_frozen)
+            return;
+        const long long x0 = ReachCellOf(m_bounds.left, m_cell), x1 = ReachCellOf(m_bounds.right, m_cell);
+        const long long y0 = ReachCellOf(m_bounds.top, m_cell), y1 = ReachCellOf(m_bounds.bottom, m_cell);
+        const long long columns = x1 - x0 + 1, rows = y1 - y0 + 1;
+        if (columns * rows > 8 * static_cast<long long>(m_cells.size()) + 4096)
+            return;
+        m_origin = CPoint(static_cast<int>(x0), static_cast<int>(y0));
+        m_columns = columns;
+        m_rows = rows;
+        m_starts.assign(static_cast<size_t>(columns * rows + 1), 0);
+        const auto at = [&](long long key) {
+            const long long cx = static_cast<int>(static_cast<uint32_t>(static_cast<unsigned long long>(key) >> 32));
+            const long long cy = static_cast<int>(static_cast<uint32_t>(key));
+            return static_cast<size_t>((cy - y0) * columns + (cx - x0));
+        };
+        for (const auto& [key, list] : m_cells)
+            m_starts[at(key) + 1] = list.size();
+        for (size_t i = 1; i < m_starts.size(); ++i)
+            m_starts[i] += m_starts[i - 1];
+        m_filed.resize(m_starts.back());
+        for (const auto& [key, list] : m_cells)
+            std::copy(list.begin(), list.end(), m_filed.begin() + static_cast<std::ptrdiff_t>(m_starts[at(key)]));
+        m_filledCells = m_cells.size();
+        m_cells.clear();
+        m_frozen = true;
+    }
+
     // Calls found with the index of every rectangle meeting the box (edges
     // included), perhaps more than once each; stops when it answers false.
     template <typename Found>
@@ -699,10 +793,28 @@ public:
                 return;
         const int x0 = ReachCellOf(box.left, m_cell), x1 = ReachCellOf(box.right, m_cell);
         const int y0 = ReachCellOf(box.top, m_cell), y1 = ReachCellOf(box.bottom, m_cell);
-        if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(m_cells.size())) {
+        const size_t filled = m_frozen ? m_filledCells : m_cells.size();
+        if (static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(filled)) {
             for (size_t index = 0; index < m_rects.size(); ++index)
                 if (RectsMeet(m_rects[index], box) && !found(static_cast<int>(index)))
                     return;
+            return;
+        }
+        if (m_frozen) {
+            // The cells outside the table's hold nothing.
+            const long long cx0 = std::max<long long>(x0 - m_origin.x, 0);
+            const long long cx1 = std::min<long long>(static_cast<long long>(x1) - m_origin.x, m_columns - 1);
+            const long long cy0 = std::max<long long>(y0 - m_origin.y, 0);
+            const long long cy1 = std::min<long long>(static_cast<long long>(y1) - m_origin.y, m_rows - 1);
+            for (long long cy = cy0; cy <= cy1; ++cy)
+                for (long long cx = cx0; cx <= cx1; ++cx) {
+                    const size_t cell = static_cast<size_t>(cy * m_columns + cx);
+                    for (size_t k = m_starts[cell]; k < m_starts[cell + 1]; ++k) {
+                        const int index = m_filed[k];
+                        if (RectsMeet(m_rects[static_cast<size_t>(index)], box) && !found(index))
+                            return;
+                    }
+                }
             return;
         }
         for (int cy = y0; cy <= y1; ++cy)
@@ -734,6 +846,14 @@ private:
     CRect m_bounds { 0, 0, 0, 0 };
     std::unordered_map<long long, std::vector<int>> m_cells;
     std::vector<int> m_wide;
+    // Frozen: the cells by rows from the origin's, each cell's rectangles
+    // from its start to the next cell's.
+    bool m_frozen { false };
+    CPoint m_origin { 0, 0 };
+    long long m_columns { 0 }, m_rows { 0 };
+    std::vector<size_t> m_starts;
+    std::vector<int> m_filed;
+    size_t m_filledCells { 0 };
 };
 
 // The layers of a spread in the order of the walk over it.
@@ -753,6 +873,97 @@ uint64_t WalkKey(size_t layer, int count, int position)
 {
     return static_cast<uint64_t>(layer) << 32 | static_cast<uint32_t>(count - 1 - position);
 }
+
+// The top-level objects a walk passes per thread at least: fewer are walked
+// on the calling thread alone.
+std::atomic<size_t> g_topsPerThread { 50000 };
+constexpr size_t kMostThreads = 8;
+
+// How many parts a walk over that many objects is split into: one per core
+// and at least two where it is split at all.
+size_t WalkParts(size_t tops)
+{
+    const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 2);
+    return std::clamp<size_t>(tops / std::max<size_t>(g_topsPerThread.load(), 1), 1,
+                              std::min(cores, kMostThreads));
+}
+
+// Runs work(part) for each part, the first on the calling thread and the
+// others on threads of their own (on the calling thread too where a thread
+// cannot be had); returns when all are done.
+template <typename Work>
+void RunParts(size_t parts, Work&& work)
+{
+    std::vector<std::thread> threads;
+    std::vector<size_t> left;
+    for (size_t part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back([&work, part] { work(part); });
+        } catch (const std::system_error&) {
+            left.push_back(part);
+        }
+    }
+    work(0);
+    for (size_t part : left)
+        work(part);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// Whether a top-level object holds a connector, reading only; when asked,
+// notes in the walk's order every connector and the box of every obstacle
+// it holds, or that a box is not worked out yet.
+class CVNoteWalked : public CObjectVisitor
+{
+public:
+    explicit CVNoteWalked(std::vector<CConnectorGraph::Scratch::Met>* pMet) : m_pMet(pMet) {}
+
+    void VisitObject(CBaseDo* pObject) override
+    {
+        if (pObject == nullptr)
+            return;
+        // Once a box could not be read nothing more is noted, but the
+        // connectors are still looked for.
+        const bool noting = m_pMet != nullptr && !m_unread;
+        if (auto* pConnector = m_kinds.Connector(pObject)) {
+            m_found = true;
+            if (noting)
+                m_pMet->push_back({ CRect(0, 0, 0, 0), pConnector });
+            return;
+        }
+        if (m_kinds.Container(pObject) != nullptr) {
+            VisitChildrenOf(pObject);
+            return;
+        }
+        if (noting && pObject->CanConnect()) {
+            if (!pObject->HasCurrentBounds()) {
+                m_unread = true;
+                return;
+            }
+            m_pMet->push_back({ pObject->GetBoundsRect(2), nullptr });
+        }
+    }
+
+    // Visits a top-level object: whether it holds a connector; false in
+    // unread when every box it holds could be read (what it noted else is
+    // taken back).
+    bool VisitTop(CBaseDo* pTop, bool& unread)
+    {
+        const size_t mark = m_pMet != nullptr ? m_pMet->size() : 0;
+        m_found = m_unread = false;
+        pTop->AcceptVisitorLeaf(*this);
+        unread = m_unread;
+        if (m_unread && m_pMet != nullptr)
+            m_pMet->resize(mark);
+        return m_found;
+    }
+
+private:
+    std::vector<CConnectorGraph::Scratch::Met>* m_pMet;
+    CConnectorKinds m_kinds;
+    bool m_found { false };
+    bool m_unread { false };
+};
 
 // Lists every connector in the manager, brings each one's ends up to date and
 // notes the automatic ones with the containers that hold them.
@@ -799,6 +1010,16 @@ private:
 
 } // namespace
 
+void CConnectorGraph::SetTopsPerThread(size_t tops)
+{
+    g_topsPerThread = std::max<size_t>(tops, 1);
+}
+
+size_t CConnectorGraph::GetTopsPerThread()
+{
+    return g_topsPerThread;
+}
+
 CRect CConnectorGraph::ReachOf(const CConnectorDo* pConnector, int standoff)
 {
     const auto* pRouter = dynamic_cast<const CConnectorRouterGraph*>(pConnector->GetRouter());
@@ -819,37 +1040,97 @@ CRect CConnectorGraph::ReachOf(const CConnectorDo* pConnector, int standoff)
     return DoRect::Inflated(span, grow, grow);
 }
 
-void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& routed)
+void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& routed, bool noteWalked)
 {
+    m_scratch->walkedParts = 0;
     CVListConnectors visitor(m_pMan, m_pMan != nullptr ? m_pMan->GetStandoff() : 0);
     visitor.m_pRouted = &routed;
     const std::vector<CLayer*> layers = WalkLayers(pSpread);
-    for (size_t l = 0; l < layers.size(); ++l) {
-        const int count = layers[l]->GetCount();
-        for (int i = count - 1; i >= 0; --i)
-            if (CBaseDo* pObject = layers[l]->GetAt(i)) {
-                visitor.m_top = WalkKey(l, count, i);
-                visitor.m_pTop = pObject;
-                pObject->AcceptVisitorLeaf(visitor);
-            }
+    const auto visit = [&](size_t l, int count, int i) {
+        if (CBaseDo* pObject = layers[l]->GetAt(i)) {
+            visitor.m_top = WalkKey(l, count, i);
+            visitor.m_pTop = pObject;
+            pObject->AcceptVisitorLeaf(visitor);
+        }
+    };
+    // The walk's places, layer by layer: the first of each layer's.
+    std::vector<size_t> firsts { 0 };
+    for (CLayer* pLayer : layers)
+        firsts.push_back(firsts.back() + static_cast<size_t>(std::max(pLayer->GetCount(), 0)));
+    const size_t parts = WalkParts(firsts.back());
+    if (parts <= 1) {
+        for (size_t l = 0; l < layers.size(); ++l) {
+            const int count = layers[l]->GetCount();
+            for (int i = count - 1; i >= 0; --i)
+                visit(l, count, i);
+        }
+        return;
     }
+    // Most objects hold no connector: the places of those that do (or may)
+    // are found on several threads, each its own run of the walk, reading
+    // only, and only they are visited, in the order of the walk. Asked to,
+    // the runs note what a group's grid is gathered from as well.
+    std::vector<std::vector<size_t>> holding(parts);
+    std::vector<Scratch::Walked>& walked = m_scratch->walked;
+    if (noteWalked && walked.size() < parts)
+        walked.resize(parts);
+    RunParts(parts, [&](size_t part) {
+        const size_t from = firsts.back() * part / parts, to = firsts.back() * (part + 1) / parts;
+        Scratch::Walked* pWalked = noteWalked ? &walked[part] : nullptr;
+        if (pWalked != nullptr) {
+            pWalked->met.clear();
+            pWalked->unread.clear();
+            pWalked->met.reserve(2 * (to - from));
+        }
+        CVNoteWalked finder(pWalked != nullptr ? &pWalked->met : nullptr);
+        size_t l = static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), from) - firsts.begin()) - 1;
+        for (size_t at = from; at < to; ++at) {
+            while (at >= firsts[l + 1])
+                ++l;
+            const int count = static_cast<int>(firsts[l + 1] - firsts[l]);
+            const int i = count - 1 - static_cast<int>(at - firsts[l]);
+            CBaseDo* pObject = layers[l]->GetAt(i);
+            if (pObject == nullptr)
+                continue;
+            bool unread = false;
+            if (finder.VisitTop(pObject, unread))
+                holding[part].push_back(at);
+            if (unread)
+                pWalked->unread.emplace_back(pWalked->met.size(), pObject);
+        }
+    });
+    for (const std::vector<size_t>& part : holding) {
+        size_t l = 0;
+        for (size_t at : part) {
+            while (at >= firsts[l + 1])
+                ++l;
+            const int count = static_cast<int>(firsts[l + 1] - firsts[l]);
+            visit(l, count, count - 1 - static_cast<int>(at - firsts[l]));
+        }
+    }
+    if (noteWalked)
+        m_scratch->walkedParts = parts;
 }
 
 namespace {
 
 // Collects, in the order of the walk, the stubs of a group's connectors and
-// the boxes of the connectable objects that meet the group's reaches.
+// the boxes of the connectable objects that meet the group's reaches, into
+// the list given. Told to, it only reads: where an obstacle's box is not
+// worked out yet it notes that rather than work it out.
 class CVGatherItems : public CObjectVisitor
 {
 public:
-    CVGatherItems(const CRectCells& reaches, const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& stubs)
-        : m_reaches(reaches), m_stubs(stubs)
+    CVGatherItems(const CRectCells& reaches,
+                  const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& stubs,
+                  std::vector<CConnectorGraph::Item>& items, bool onlyReads)
+        : m_reaches(reaches), m_stubs(stubs), m_items(items), m_onlyReads(onlyReads)
     {
     }
 
     void VisitObject(CBaseDo* pObject) override
     {
-        if (pObject == nullptr)
+        if (pObject == nullptr || m_unread)
             return;
         if (auto* pConnector = m_kinds.Connector(pObject)) {
             const auto found = m_stubs.find(pConnector);
@@ -865,31 +1146,48 @@ public:
             return;
         }
         if (pObject->CanConnect()) {
+            if (m_onlyReads && !pObject->HasCurrentBounds()) {
+                m_unread = true;
+                return;
+            }
             const CRect& box = pObject->GetBoundsRect(2);
             if (m_reaches.Meets(box))
                 m_items.push_back({ box, false });
         }
     }
 
-    std::vector<CConnectorGraph::Item>& Items() { return m_items; }
+    // Visits a top-level object; false when, only reading, it met a box
+    // not worked out yet (the items it added are taken back).
+    bool VisitTop(CBaseDo* pTop)
+    {
+        const size_t mark = m_items.size();
+        m_unread = false;
+        pTop->AcceptVisitorLeaf(*this);
+        if (!m_unread)
+            return true;
+        m_items.resize(mark);
+        return false;
+    }
 
 private:
     const CRectCells& m_reaches;
     const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& m_stubs;
-    std::vector<CConnectorGraph::Item> m_items;
+    std::vector<CConnectorGraph::Item>& m_items;
     CConnectorKinds m_kinds;
+    bool m_onlyReads;
+    bool m_unread { false };
 };
-
-} // namespace
-
-namespace {
 
 // The items of a grid: what the visitor collects from the top-level objects
 // that may hold an obstacle in reach and from those given, in the order of
-// the walk.
+// the walk. Many objects are read on several threads, each its own run of
+// the walk, and the runs joined in order; nothing is changed meanwhile. An
+// object whose box is not worked out yet is visited after, on the calling
+// thread, in its place.
 void GatherItems(CSpread* pSpread, const CRectCells& reaches,
                  const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& stubs,
-                 std::vector<std::pair<uint64_t, CBaseDo*>> tops, std::vector<CConnectorGraph::Item>& items)
+                 std::vector<std::pair<uint64_t, CBaseDo*>> tops, std::vector<CConnectorGraph::Item>& items,
+                 CConnectorGraph::Scratch& scratch)
 {
     auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::sort(tops.begin(), tops.end(), byKey);
@@ -897,20 +1195,23 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
     // backwards: merged with the tops given as they are visited, each place
     // once.
     const std::vector<CLayer*> layers = WalkLayers(pSpread);
-    std::vector<std::vector<int>> positions(layers.size());
+    std::vector<std::vector<int>>& positions = scratch.positions;
+    positions.resize(layers.size());
     size_t found = 0;
     for (size_t l = 0; l < layers.size(); ++l) {
+        positions[l].clear();
         layers[l]->FindObjectsNear(reaches.Bounds(), positions[l]);
         found += positions[l].size();
     }
-    CVGatherItems visitor(reaches, stubs);
-    visitor.Items().reserve(found + tops.size() + 2 * stubs.size());
+    std::vector<CBaseDo*>& order = scratch.order;
+    order.clear();
+    order.reserve(found + tops.size());
     size_t next = 0;
     // The tops before the key, each place once.
-    const auto visitTopsBefore = [&](uint64_t key) {
+    const auto addTopsBefore = [&](uint64_t key) {
         while (next < tops.size() && tops[next].first < key) {
             const uint64_t at = tops[next].first;
-            tops[next].second->AcceptVisitorLeaf(visitor);
+            order.push_back(tops[next].second);
             while (next < tops.size() && tops[next].first == at)
                 ++next;
         }
@@ -922,26 +1223,71 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
             if (pObject == nullptr)
                 continue;
             const uint64_t key = WalkKey(l, count, *it);
-            visitTopsBefore(key);
+            addTopsBefore(key);
             while (next < tops.size() && tops[next].first == key)
                 ++next;
-            pObject->AcceptVisitorLeaf(visitor);
+            order.push_back(pObject);
         }
-        positions[l] = {};
     }
-    visitTopsBefore(UINT64_MAX);
+    addTopsBefore(UINT64_MAX);
     if (next < tops.size())
-        tops.back().second->AcceptVisitorLeaf(visitor);
-    if (items.empty())
-        items = std::move(visitor.Items());
-    else
-        items.insert(items.end(), visitor.Items().begin(), visitor.Items().end());
+        order.push_back(tops.back().second);
+
+    std::vector<CConnectorGraph::Item> gathered = scratch.TakeSpare();
+    const size_t parts = WalkParts(order.size());
+    if (parts <= 1) {
+        gathered.reserve(order.size() + 2 * stubs.size());
+        CVGatherItems visitor(reaches, stubs, gathered, false);
+        for (CBaseDo* pTop : order)
+            visitor.VisitTop(pTop);
+    } else {
+        std::vector<CConnectorGraph::Scratch::Part>& done = scratch.parts;
+        if (done.size() < parts)
+            done.resize(parts);
+        RunParts(parts, [&](size_t part) {
+            const size_t from = order.size() * part / parts, to = order.size() * (part + 1) / parts;
+            CConnectorGraph::Scratch::Part& mine = done[part];
+            mine.items.clear();
+            mine.unread.clear();
+            // A group in reach gives more than one item.
+            mine.items.reserve(2 * (to - from) + 2 * stubs.size() / parts);
+            CVGatherItems visitor(reaches, stubs, mine.items, true);
+            for (size_t i = from; i < to; ++i)
+                if (!visitor.VisitTop(order[i]))
+                    mine.unread.emplace_back(mine.items.size(), order[i]);
+        });
+        size_t total = 0;
+        for (size_t part = 0; part < parts; ++part)
+            total += done[part].items.size();
+        gathered.reserve(total + 2 * stubs.size());
+        CVGatherItems visitor(reaches, stubs, gathered, false);
+        for (size_t p = 0; p < parts; ++p) {
+            CConnectorGraph::Scratch::Part& part = done[p];
+            size_t copied = 0;
+            for (const auto& [at, pTop] : part.unread) {
+                gathered.insert(gathered.end(), part.items.begin() + static_cast<std::ptrdiff_t>(copied),
+                                part.items.begin() + static_cast<std::ptrdiff_t>(at));
+                copied = at;
+                visitor.VisitTop(pTop);
+            }
+            gathered.insert(gathered.end(), part.items.begin() + static_cast<std::ptrdiff_t>(copied),
+                            part.items.end());
+            part.items.clear();
+            part.unread.clear();
+        }
+    }
+    if (items.empty()) {
+        items = std::move(gathered);
+    } else {
+        items.insert(items.end(), gathered.begin(), gathered.end());
+        scratch.GiveSpare(std::move(gathered));
+    }
 }
 
 // The items of a group's grid: its connectors' stubs and the obstacles in
 // their reaches.
 void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Routed*>& group,
-                 std::vector<CConnectorGraph::Item>& items)
+                 std::vector<CConnectorGraph::Item>& items, CConnectorGraph::Scratch& scratch)
 {
     // Cells of about a quarter of a reach: where many reaches overlap, an
     // object is told it meets one by the first reach filed in its cells.
@@ -962,7 +1308,58 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
         stubs.emplace(pRouted->pConnector, pRouted->pRouter);
         tops.emplace_back(pRouted->top, pRouted->pTop);
     }
-    GatherItems(pSpread, reaches, stubs, std::move(tops), items);
+    reaches.Freeze();
+    // What listing noted holds every object in reach (and more) in the
+    // walk's order: the items are read from it, as a walk over the objects
+    // the index finds would give them. An object left unread is visited
+    // now, in its place.
+    if (scratch.walkedParts > 0) {
+        // The layers' indexes are brought up to date here all the same, as
+        // a gathering through them does: the drawing that follows needs
+        // them, and building one there holds up the tile threads. A
+        // rectangle of one point lists next to nothing.
+        const CPoint corner = reaches.Bounds().TopLeft();
+        for (CLayer* pLayer : WalkLayers(pSpread)) {
+            scratch.positions.resize(1);
+            scratch.positions[0].clear();
+            pLayer->FindObjectsNear(CRect(corner, corner), scratch.positions[0]);
+        }
+        std::vector<CConnectorGraph::Item> gathered = scratch.TakeSpare();
+        CVGatherItems visitor(reaches, stubs, gathered, false);
+        const auto take = [&](const std::vector<CConnectorGraph::Scratch::Met>& met, size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) {
+                const CConnectorGraph::Scratch::Met& one = met[k];
+                if (one.pConnector != nullptr) {
+                    const auto found = stubs.find(one.pConnector);
+                    if (found != stubs.end())
+                        for (int end = 0; end < 2; ++end) {
+                            const CPoint stub = found->second->GetStub(end);
+                            gathered.push_back({ CRect(stub, stub), true });
+                        }
+                } else if (reaches.Meets(one.box)) {
+                    gathered.push_back({ one.box, false });
+                }
+            }
+        };
+        for (size_t part = 0; part < scratch.walkedParts; ++part) {
+            const CConnectorGraph::Scratch::Walked& walked = scratch.walked[part];
+            size_t copied = 0;
+            for (const auto& [at, pTop] : walked.unread) {
+                take(walked.met, copied, at);
+                copied = at;
+                visitor.VisitTop(pTop);
+            }
+            take(walked.met, copied, walked.met.size());
+        }
+        if (items.empty()) {
+            items = std::move(gathered);
+        } else {
+            items.insert(items.end(), gathered.begin(), gathered.end());
+            scratch.GiveSpare(std::move(gathered));
+        }
+        return;
+    }
+    GatherItems(pSpread, reaches, stubs, std::move(tops), items, scratch);
 }
 
 } // namespace
@@ -1089,7 +1486,7 @@ void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
         if (pSpread != nullptr) {
             CRectCells reach;
             reach.Add(ReachOf(pConnector, m_pMan != nullptr ? m_pMan->GetStandoff() : 0));
-            GatherItems(pSpread, reach, {}, {}, items);
+            GatherItems(pSpread, reach, {}, {}, items, *m_scratch);
         }
     } else if (pSpread != nullptr) {
         // Every automatic connector of the spread together.
@@ -1100,7 +1497,7 @@ void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
         for (const Routed& r : routed)
             all.push_back(&r);
         if (!all.empty())
-            GatherGroup(pSpread, all, items);
+            GatherGroup(pSpread, all, items, *m_scratch);
     }
     Lay(pSpread, items);
 }
@@ -1512,7 +1909,11 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     Clear();
     CSpread* pSpread = m_pDoc->GetSpread(spreadIndex);
     std::vector<Routed> routed;
-    ListConnectors(pSpread, routed);
+    // Where the connectors last routed as one group (or have not routed),
+    // they most likely reach most objects: listing notes what a group's
+    // grid is gathered from as it walks, which spares a second walk over
+    // them when they route as one group again.
+    ListConnectors(pSpread, routed, m_routed.size() <= 1);
     // A spread without connectors has nothing to reroute: no undo step, and
     // the document is not marked as changed.
     if (m_pMan == nullptr || m_pMan->GetConnectors().empty()) {
@@ -1564,6 +1965,10 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         }
         groups[groupOf[r]].push_back(&routed[i]);
     }
+    // What listing noted serves one group only, and only while nothing
+    // else came between (a reroute of everything opens its edit first).
+    if (groups.size() != 1 || all)
+        m_scratch->walkedParts = 0;
 
     // The groups as last routed, and as routed before a reroute changed
     // them: an undo gives back what the routes were made from before the
@@ -1581,7 +1986,7 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     CVRerouteConnectors reroute(2, m_pDoc, spreadIndex);
     for (const std::vector<const Routed*>& group : groups) {
         RouteInputs inputs;
-        GatherGroup(pSpread, group, inputs.items);
+        GatherGroup(pSpread, group, inputs.items, *m_scratch);
         inputs.spread = pSpread->GetBounds();
         if (m_pMan != nullptr) {
             inputs.settings[0] = m_pMan->GetStandoff();
@@ -1632,11 +2037,16 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
         }
         now.push_back(std::move(inputs));
     }
+    m_scratch->walkedParts = 0;
     // What the routes were made from before this reroute changed them is
     // kept for one more.
+    // What is dropped leaves its items' room for the next reroute.
+    std::vector<RouteInputs> dropped = changed ? std::move(m_earlier) : std::move(m_routed);
     if (changed)
         m_earlier = std::move(m_routed);
     m_routed = std::move(now);
+    for (RouteInputs& inputs : dropped)
+        m_scratch->GiveSpare(std::move(inputs.items));
     if (all) {
         // The connectors that do not route through the graph.
         CVRerouteConnectors others(0, m_pDoc, spreadIndex);

@@ -84,6 +84,11 @@ public:
     void Clear();
     // How far past its ends and stubs a connector routes among the objects.
     static CRect ReachOf(const CConnectorDo* pConnector, int standoff);
+    // The fewest top-level objects per thread a walk over a spread (listing
+    // its connectors, gathering a group's obstacles) is split for: walks
+    // over fewer run on the calling thread alone. Tests lower it.
+    static void SetTopsPerThread(size_t tops);
+    static size_t GetTopsPerThread();
 
     const CArray<int>& GetXs() const { return m_xs; }
     const CArray<int>& GetYs() const { return m_ys; }
@@ -100,6 +105,8 @@ public:
     // laying a grid (both defined where the graph is built).
     struct Routed;
     struct Item;
+    // Room the walks over a spread keep from one reroute to the next.
+    struct Scratch;
 
 private:
     struct RouteInputs;
@@ -109,7 +116,9 @@ private:
     // lay before, each far from the ends of the coordinate range.
     static bool MovedAlike(const RouteInputs& before, const RouteInputs& now, CSize& offset);
     void ClearGrid();
-    void ListConnectors(CSpread* pSpread, std::vector<Routed>& routed);
+    // Lists the spread's connectors; asked to, notes what a group's grid is
+    // gathered from as it walks (where it splits the walk over threads).
+    void ListConnectors(CSpread* pSpread, std::vector<Routed>& routed, bool noteWalked = false);
     // The lines and boxes a group's obstacles and stubs lay, before the
     // regular lines are added.
     struct Laid {
@@ -235,4 +244,5 @@ private:
     // What they were routed from before the last reroute that changed any.
     std::vector<RouteInputs> m_earlier;
     int m_lastRerouted { 0 };
+    std::unique_ptr<Scratch> m_scratch;
 };

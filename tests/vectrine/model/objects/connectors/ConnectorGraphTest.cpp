@@ -250,6 +250,51 @@ TEST_F(ConnectorGraphTest, GroupsOfConnectorsRouteAmongWhatTheyReachAndAgainOnly
     EXPECT_EQ(Graph().LastRerouted(), 2);
 }
 
+TEST_F(ConnectorGraphTest, TheObstaclesLaidAreThoseWhoseBoxesMeetAConnectorsReach)
+{
+    // Connectors over the page, and small boxes on each side of each one's
+    // reach: on its edge (which counts), one unit outside it, and across
+    // it. The boxes laid are those a test of every box against every reach
+    // finds, grown by the standoff, in the order of the walk.
+    const int standoff = Standoff();
+    std::vector<Kernel::CPtr<CPolyCurveDo>> objects;
+    std::vector<CRect> reaches;
+    for (int i = 0; i < 12; ++i) {
+        const int x = -300000 + (i % 4) * 180000, y = -300000 + (i / 4) * 210000;
+        objects.push_back(AddBox(CRect(x, y, x + 1000, y + 1000)));
+        objects.push_back(AddBox(CRect(x + 20000 + i * 1500, y + 5000, x + 21000 + i * 1500, y + 6000)));
+        auto connector = AddConnector(CConnectorRouter::KindGraph, objects[objects.size() - 2].Get(),
+                                      objects.back().Get(), 0);
+        reaches.push_back(CConnectorGraph::ReachOf(connector.Get(), standoff));
+    }
+    for (size_t i = 0; i < reaches.size(); ++i) {
+        const CRect& r = reaches[i];
+        const int along = 3000 + static_cast<int>(i) * 700;
+        for (const int off : { 0, 1, -20000 }) {
+            objects.push_back(AddBox(CRect(r.left - 1000 - off, r.top + along, r.left - off, r.top + along + 1000)));
+            objects.push_back(
+                AddBox(CRect(r.right + off, r.bottom - along - 1000, r.right + off + 1000, r.bottom - along)));
+            objects.push_back(AddBox(CRect(r.left + along, r.top - 1000 - off, r.left + along + 1000, r.top - off)));
+            objects.push_back(
+                AddBox(CRect(r.right - along - 1000, r.bottom + off, r.right - along, r.bottom + off + 1000)));
+        }
+    }
+    std::vector<CRect> expected;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        const CRect& box = (*it)->GetBoundsRect(2);
+        const bool meets = std::any_of(reaches.begin(), reaches.end(), [&](const CRect& r) {
+            return box.left <= r.right && r.left <= box.right && box.top <= r.bottom && r.top <= box.bottom;
+        });
+        if (meets)
+            expected.emplace_back(box.left - standoff, box.top - standoff, box.right + standoff, box.bottom + standoff);
+    }
+    ASSERT_LT(expected.size(), objects.size()) << "some boxes lie out of reach";
+    Graph().Rebuild(0, nullptr);
+    EXPECT_EQ(std::vector<CRect>(Graph().GetBoxes().GetData(),
+                                 Graph().GetBoxes().GetData() + Graph().GetBoxes().GetSize()),
+              expected);
+}
+
 TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
 {
     // The plain rule, every box against every box met before it, beside the
@@ -457,6 +502,112 @@ TEST_F(ConnectorGraphTest, AnUndoneMoveAndItsRedoKeepTheRoutesRoutingGaveThem)
     EXPECT_EQ(routes(), before);
     selection.RemoveAll();
 }
+
+class ConnectorGraphSplitTest : public ConnectorGraphTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ConnectorGraphSplitTest, WalksSplitOverThreadsListAndGatherAsOneWalkDoes)
+{
+    // Boxes in rows, some in groups of two, open lines (no obstacles), and
+    // connectors between boxes near and far, one of them in a group with
+    // its ends, near the rest (all route as one group, gathered from what
+    // listing noted) or far from them (two groups, gathered by the index):
+    // walked in runs of a few objects on several threads, the connectors,
+    // the grid and the routes are those one walk gives, after the first
+    // reroute, a move of some boxes and a move of everything.
+    const bool apart = GetParam();
+    std::vector<Kernel::CPtr<CPolyCurveDo>> boxes;
+    CBaseDoVector everything;
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 9; ++column) {
+            const int x = -320000 + column * 39000 + (row % 2) * 4100, y = -250000 + row * 41000;
+            Kernel::CPtr<CPolyCurveDo> box =
+                ObjectsTest::MakeRect(CRect(x, y, x + 9000 + (column % 3) * 1300, y + 8000));
+            boxes.push_back(box);
+            if ((row * 9 + column) % 5 == 2) {
+                Kernel::CPtr<CPolyCurveDo> inner =
+                    ObjectsTest::MakeRect(CRect(x + 1000, y + 12000, x + 6000, y + 15000));
+                auto group = ObjectsTest::MakeGroup({ box.Get(), inner.Get() });
+                Spread().AddObject(group.Get());
+                everything.emplace_back(group.Get());
+            } else {
+                Spread().AddObject(box.Get());
+                everything.emplace_back(box.Get());
+            }
+            if (column % 4 == 1) {
+                auto line = ObjectsTest::MakeLine(CPoint(x, y + 20000), CPoint(x + 20000, y + 22000));
+                Spread().AddObject(line.Get());
+                everything.emplace_back(line.Get());
+            }
+        }
+    std::vector<Kernel::CPtr<CConnectorDo>> connectors;
+    for (size_t i = 0; i + 11 < boxes.size(); i += 4) {
+        CBaseDo* pTo = boxes[i + (i % 8 == 0 ? 1 : 11)].Get();
+        connectors.push_back(AddConnector(CConnectorRouter::KindGraph, boxes[i].Get(), pTo, 0));
+        everything.emplace_back(connectors.back().Get());
+    }
+    {
+        const CPoint at = apart ? CPoint(250000, 250000) : CPoint(-100000, 10000);
+        auto a = AddBox(CRect(at.x, at.y, at.x + 10000, at.y + 8000));
+        auto b = AddBox(CRect(at.x + 50000, at.y + 50000, at.x + 60000, at.y + 58000));
+        Kernel::CPtr<CConnectorDo> inner = MakeConnector(CConnectorRouter::KindGraph, a.Get(), b.Get(), 0,
+                                                         CPoint(0, 0), CPoint(0, 0), m_doc.get());
+        Spread().RemoveObject(a.Get());
+        Spread().RemoveObject(b.Get());
+        auto group = ObjectsTest::MakeGroup({ a.Get(), inner.Get(), b.Get() });
+        Spread().AddObject(group.Get());
+        everything.emplace_back(group.Get());
+        connectors.push_back(inner);
+    }
+    struct State {
+        std::vector<const CConnectorDo*> listed;
+        std::vector<int> xs, ys;
+        std::vector<CRect> laid;
+        std::vector<std::vector<CPoint>> routes;
+        bool operator==(const State& o) const
+        {
+            return listed == o.listed && xs == o.xs && ys == o.ys && laid == o.laid && routes == o.routes;
+        }
+    };
+    const auto state = [&] {
+        State now;
+        for (const CConnectorDo* pConnector : m_doc->GetConnectorMan().GetConnectors())
+            now.listed.push_back(pConnector);
+        now.xs = Values(Graph().GetXs());
+        now.ys = Values(Graph().GetYs());
+        now.laid.assign(Graph().GetBoxes().GetData(), Graph().GetBoxes().GetData() + Graph().GetBoxes().GetSize());
+        for (auto& connector : connectors)
+            now.routes.push_back(RoutePoints(*connector));
+        return now;
+    };
+    const size_t kept = CConnectorGraph::GetTopsPerThread();
+    const auto compare = [&](const char* edit) {
+        CConnectorGraph::SetTopsPerThread(1);
+        Graph().RerouteAll(0, false, false);
+        const State split = state();
+        CConnectorGraph::SetTopsPerThread(1000000);
+        Graph().RerouteAll(0, false, true);
+        const State whole = state();
+        EXPECT_EQ(split.listed.size(), connectors.size()) << edit;
+        EXPECT_GT(split.laid.size(), boxes.size()) << edit;
+        EXPECT_TRUE(split == whole) << edit;
+    };
+    compare("first");
+    for (size_t i = 0; i < boxes.size(); i += 3)
+        boxes[i]->Transform(Move(3000, -1700));
+    compare("some boxes moved");
+    // Boxes whose bounds are not worked out when the walk meets them.
+    for (size_t i = 1; i < boxes.size(); i += 4)
+        boxes[i]->Transform(Q2DLtGeneral(1.25, 0, -2000, 0, 1.1, 1500));
+    compare("some boxes scaled");
+    for (const CBaseDoPtr& object : everything)
+        object->Transform(Move(-2750, 1300));
+    compare("everything moved");
+    CConnectorGraph::SetTopsPerThread(kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(NearAndFar, ConnectorGraphSplitTest, testing::Bool());
 
 TEST_F(ConnectorGraphTest, NodesLoseTheEdgesThatCrossABoxAsIfEveryBoxRemovedItsOwn)
 {
