@@ -93,6 +93,19 @@ void ExtendBox(CBaseDo* pObject, CRect& box, bool& any, bool& loose)
     }
 }
 
+// The box of a slot's object with everything it holds (empty for no
+// object); true when it is kept loose: an object that hits past its bounds,
+// or none at all (nothing to find, but nothing lost by offering it).
+bool WholeBox(CBaseDo* pObject, CRect& box)
+{
+    box = CRect(0, 0, 0, 0);
+    if (pObject == nullptr)
+        return true;
+    bool any = false, loose = false;
+    ExtendBox(pObject, box, any, loose);
+    return loose;
+}
+
 } // namespace
 
 struct CLayerIndex::Tree {
@@ -296,12 +309,8 @@ void CLayerIndex::Forget(uint32_t slot)
 
 void CLayerIndex::Refresh(const CBaseDoVector& objects, uint32_t slot)
 {
-    CRect box(0, 0, 0, 0);
-    bool any = false, loose = false;
-    if (CBaseDo* pObject = objects[m_placeOf[slot]].Get())
-        ExtendBox(pObject, box, any, loose);
-    else
-        loose = true;  // nothing to find, but nothing lost by offering it
+    CRect box;
+    const bool loose = WholeBox(objects[m_placeOf[slot]].Get(), box);
     m_box[slot] = box;
     if (loose) {
         m_state[slot] = SlotLoose;
@@ -317,12 +326,8 @@ void CLayerIndex::Verify(const CBaseDoVector& objects)
     for (const uint32_t slot : m_verify) {
         if (m_state[slot] != SlotInTree && m_state[slot] != SlotLoose)
             continue;
-        CRect box(0, 0, 0, 0);
-        bool any = false, loose = false;
-        if (CBaseDo* pObject = objects[m_placeOf[slot]].Get())
-            ExtendBox(pObject, box, any, loose);
-        else
-            loose = true;
+        CRect box;
+        const bool loose = WholeBox(objects[m_placeOf[slot]].Get(), box);
         if (box != m_box[slot] || loose != (m_state[slot] == SlotLoose)) {
             Forget(slot);
             m_queued.push_back(slot);
@@ -360,12 +365,8 @@ void CLayerIndex::ResolveChanged(const CBaseDoVector& objects)
 
 void CLayerIndex::WorkOutBox(const CBaseDoVector& objects, uint32_t slot)
 {
-    CRect box(0, 0, 0, 0);
-    bool any = false, loose = false;
-    if (CBaseDo* pObject = objects[slot].Get())
-        ExtendBox(pObject, box, any, loose);
-    else
-        loose = true;
+    CRect box;
+    const bool loose = WholeBox(objects[slot].Get(), box);
     m_box[slot] = box;
     m_state[slot] = loose ? SlotLoose : SlotInTree;
 }
@@ -416,12 +417,8 @@ bool CLayerIndex::FollowAllChanged(const CBaseDoVector& objects, const Sharing& 
             const uint8_t state = m_state[slot];
             if (state != SlotInTree && state != SlotLoose)
                 continue;
-            CRect box(0, 0, 0, 0);
-            bool any = false, loose = false;
-            if (CBaseDo* pObject = objects[place].Get())
-                ExtendBox(pObject, box, any, loose);
-            else
-                loose = true;
+            CRect box;
+            const bool loose = WholeBox(objects[place].Get(), box);
             if (f.follows) {
                 if (loose != (state == SlotLoose)) {
                     f.follows = false;
