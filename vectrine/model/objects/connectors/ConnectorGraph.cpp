@@ -15,6 +15,7 @@
 #include "model/web/WebLayer.h"
 
 #include <Q2DOutline.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -879,13 +880,22 @@ uint64_t WalkKey(size_t layer, int count, int position)
 std::atomic<size_t> g_topsPerThread { 50000 };
 constexpr size_t kMostThreads = 8;
 
+// The cores this process may run on, as the system counts them: a process
+// held to some cores (taskset, a container's cpuset) gains nothing from more
+// threads than those, which would only take turns.
+size_t AllowedCores()
+{
+    SYSTEM_INFO info {};
+    GetSystemInfo(&info);
+    return std::max<size_t>(info.dwNumberOfProcessors, 1);
+}
+
 // How many parts a walk over that many objects is split into: one per core
-// and at least two where it is split at all.
+// the process may use, so none where it may use one.
 size_t WalkParts(size_t tops)
 {
-    const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 2);
     return std::clamp<size_t>(tops / std::max<size_t>(g_topsPerThread.load(), 1), 1,
-                              std::min(cores, kMostThreads));
+                              std::min(AllowedCores(), kMostThreads));
 }
 
 // Runs work(part) for each part, the first on the calling thread and the
