@@ -11,10 +11,13 @@
 #include "model/objects/ConnectorMan.h"
 #include "model/objects/ContainerDo.h"
 #include "model/objects/DoRect.h"
+#include "model/objects/GroupDo.h"
+#include "model/objects/PolyCurveDo.h"
 #include "model/selection/Selection.h"
 #include "model/web/WebLayer.h"
 
 #include <Q2DOutline.h>
+#include <QuarnGDI/lines/LineStyleChain.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <system_error>
@@ -918,6 +922,90 @@ void RunParts(size_t parts, Work&& work)
         work(part);
     for (std::thread& thread : threads)
         thread.join();
+}
+
+// Whether working out an object's bounds writes only the object and what it
+// holds, so that objects apart may have theirs worked out on threads at
+// once: plain curves and connectors without text inside, effects or chain
+// lines (a connector's box is that of the route it holds), and groups (their
+// box unites their children's). A text lays out with its story, whose root
+// the document's texts share; other kinds are not looked into.
+bool BoundsOnThreads(const CBaseDo& object)
+{
+    const CRuntimeClass* pClass = object.GetRuntimeClass();
+    const bool group = pClass == RUNTIME_CLASS(CGroupDo);
+    if (!group && pClass != RUNTIME_CLASS(CPolyCurveDo) && pClass != RUNTIME_CLASS(CConnectorDo))
+        return false;
+    if (object.Has3dEffects() || object.HasLayerEffects())
+        return false;
+    return group || (object.GetTextAtt() == nullptr &&
+                     dynamic_cast<const QuarnGDI::CLineStyleChain*>(object.GetLineStyle()) == nullptr);
+}
+
+// Whether the box a layer's index keeps for an object (its bounds and those
+// of everything it holds) has bounds to work out that only the calling
+// thread may work out.
+bool NeedsCallingThread(const CBaseDo& object)
+{
+    if (!object.HasCurrentBounds() && !BoundsOnThreads(object))
+        return true;
+    if (const CDoContainer* pList = object.GetContainer())
+        for (int i = 0; i < pList->GetCount(); ++i)
+            if (const CBaseDo* pChild = pList->GetAt(i))
+                if (NeedsCallingThread(*pChild))
+                    return true;
+    return false;
+}
+
+// Works out the bounds of an object and of everything it holds.
+void WorkOutBounds(CBaseDo& object)
+{
+    if (CDoContainer* pList = object.GetContainer())
+        for (int i = 0; i < pList->GetCount(); ++i)
+            if (CBaseDo* pChild = pList->GetAt(i))
+                WorkOutBounds(*pChild);
+    object.GetBoundsRect(2);
+}
+
+// Brings the indexes of the layers up to date, as their first query would,
+// with a build anew shared among threads: the objects whose bounds only the
+// calling thread may work out are found by a walk split over the threads
+// and worked out first, in the walk's order, and every other box is then
+// worked out on the threads that build the index. Over fewer objects than
+// a walk splits for, nothing is done: the first query builds it.
+void ReadyIndexes(const std::vector<CLayer*>& layers)
+{
+    std::vector<size_t> firsts { 0 };
+    for (CLayer* pLayer : layers)
+        firsts.push_back(firsts.back() + static_cast<size_t>(std::max(pLayer->GetCount(), 0)));
+    const size_t parts = WalkParts(firsts.back());
+    if (parts <= 1)
+        return;
+    std::vector<std::vector<CBaseDo*>> calling(parts);
+    RunParts(parts, [&](size_t part) {
+        const size_t from = firsts.back() * part / parts, to = firsts.back() * (part + 1) / parts;
+        size_t l = static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), from) - firsts.begin()) - 1;
+        for (size_t at = from; at < to; ++at) {
+            while (at >= firsts[l + 1])
+                ++l;
+            const int count = static_cast<int>(firsts[l + 1] - firsts[l]);
+            CBaseDo* pObject = layers[l]->GetAt(count - 1 - static_cast<int>(at - firsts[l]));
+            if (pObject != nullptr && NeedsCallingThread(*pObject))
+                calling[part].push_back(pObject);
+        }
+    });
+    for (const std::vector<CBaseDo*>& part : calling)
+        for (CBaseDo* pObject : part)
+            WorkOutBounds(*pObject);
+    const CLayerIndex::Runner run = [parts](int count, const std::function<void(int)>& job) {
+        std::atomic<int> next { 0 };
+        RunParts(std::min(parts, static_cast<size_t>(std::max(count, 1))), [&](size_t) {
+            for (int i = next++; i < count; i = next++)
+                job(i);
+        });
+    };
+    for (CLayer* pLayer : layers)
+        pLayer->PrepareIndex(static_cast<int>(parts), run);
 }
 
 // Whether a top-level object holds a connector, reading only; when asked,
@@ -1918,6 +2006,11 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     }
     Clear();
     CSpread* pSpread = m_pDoc->GetSpread(spreadIndex);
+    // The walks below read every box, and the gathering's first query of a
+    // layer's index would build it on this thread alone: where the walks
+    // split over threads, the indexes are built first, shared among them,
+    // with every box the threads may not work out worked out here.
+    ReadyIndexes(WalkLayers(pSpread));
     std::vector<Routed> routed;
     // Where the connectors last routed as one group (or have not routed),
     // they most likely reach most objects: listing notes what a group's

@@ -4,6 +4,7 @@
 
 #include "model/document/DocHint.h"
 #include "model/objects/connectors/ConnectorRouterGraph.h"
+#include "model/objects/text/ArtTextDo.h"
 #include "model/selection/Selection.h"
 #include "model/undo/UndoMove.h"
 
@@ -608,6 +609,97 @@ TEST_P(ConnectorGraphSplitTest, WalksSplitOverThreadsListAndGatherAsOneWalkDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(NearAndFar, ConnectorGraphSplitTest, testing::Bool());
+
+TEST_F(ConnectorGraphTest, FirstRerouteSplitOverThreadsIndexesAndRoutesAsOneThreadDoes)
+{
+    // Two drawings made alike, whose bounds nothing has worked out yet:
+    // boxes, lines, texts (whose bounds only the calling thread works out),
+    // groups of a box and a text or of two boxes, and connectors glued
+    // between boxes without being routed. The first reroute of one walks
+    // in runs on several threads (its layer's index built shared among
+    // them), of the other on one thread: the routes, the grid and what the
+    // index finds are the same.
+    const auto make = [](CVectrineDoc& doc, std::vector<Kernel::CPtr<CConnectorDo>>& connectors) {
+        CSpread& spread = *doc.GetSpread(0);
+        std::vector<CBaseDo*> boxes;
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 8; ++column) {
+                const int x = -300000 + column * 43000 + (row % 2) * 3700, y = -240000 + row * 47000;
+                Kernel::CPtr<CPolyCurveDo> box =
+                    ObjectsTest::MakeRect(CRect(x, y, x + 9000 + (column % 3) * 1700, y + 8000));
+                boxes.push_back(box.Get());
+                Kernel::CPtr<CArtTextDo> text = new CArtTextDo;
+                text->SetDocumentRoot(&doc.GetStoryRoot());
+                text->SetText(L"Label");
+                text->MoveOriginTo(x + 2000, y + 21000);
+                switch ((row * 8 + column) % 4) {
+                case 0:
+                    spread.AddObject(ObjectsTest::MakeGroup({ box.Get(), text.Get() }).Get());
+                    break;
+                case 1: {
+                    Kernel::CPtr<CPolyCurveDo> inner =
+                        ObjectsTest::MakeRect(CRect(x + 1000, y + 12000, x + 6000, y + 15000));
+                    spread.AddObject(ObjectsTest::MakeGroup({ box.Get(), inner.Get() }).Get());
+                    spread.AddObject(text.Get());
+                    break;
+                }
+                default:
+                    spread.AddObject(box.Get());
+                    spread.AddObject(
+                        ObjectsTest::MakeLine(CPoint(x, y + 30000), CPoint(x + 18000, y + 33000)).Get());
+                    if (column % 2 == 0)
+                        spread.AddObject(text.Get());
+                }
+            }
+        for (size_t i = 0; i + 9 < boxes.size(); i += 3) {
+            connectors.push_back(MakeConnector(CConnectorRouter::KindGraph, boxes[i], boxes[i + (i % 2 ? 9 : 1)],
+                                               0, CPoint(0, 0), CPoint(0, 0), &doc));
+            spread.AddObject(connectors.back().Get());
+        }
+    };
+    struct Result {
+        std::vector<std::vector<CPoint>> routes;
+        std::vector<int> xs, ys;
+        std::vector<CRect> laid;
+        std::vector<std::vector<int>> found;
+    };
+    const auto reroute = [&](CVectrineDoc& doc, size_t topsPerThread) {
+        std::vector<Kernel::CPtr<CConnectorDo>> connectors;
+        make(doc, connectors);
+        const size_t kept = CConnectorGraph::GetTopsPerThread();
+        CConnectorGraph::SetTopsPerThread(topsPerThread);
+        CConnectorGraph& graph = doc.GetConnectorGraph();
+        graph.RerouteAll(0, false, false);
+        CConnectorGraph::SetTopsPerThread(kept);
+        Result result;
+        for (const auto& connector : connectors)
+            result.routes.push_back(RoutePoints(*connector));
+        result.xs = Values(graph.GetXs());
+        result.ys = Values(graph.GetYs());
+        result.laid.assign(graph.GetBoxes().GetData(), graph.GetBoxes().GetData() + graph.GetBoxes().GetSize());
+        const CRect areas[] = { CRect(-400000, -400000, 400000, 400000), CRect(-250000, -200000, -120000, -90000),
+                                CRect(10000, 30000, 10000, 30000), CRect(-290000, -215000, -280000, -210000) };
+        for (const CRect& area : areas) {
+            result.found.emplace_back();
+            doc.GetSpread(0)->GetLayer(0)->FindObjectsNear(area, result.found.back());
+        }
+        return result;
+    };
+    const Result split = reroute(*m_doc, 1);
+    CVectrineDoc other;
+    other.InsertSpread(0, new CSpread);
+    other.GetSpread(0)->AddPage(new CPage(kPage));
+    const Result whole = reroute(other, 1000000);
+    ASSERT_EQ(split.routes.size(), 11u);
+    for (const std::vector<CPoint>& route : split.routes)
+        EXPECT_GE(route.size(), 2u);
+    EXPECT_EQ(split.routes, whole.routes);
+    EXPECT_EQ(split.xs, whole.xs);
+    EXPECT_EQ(split.ys, whole.ys);
+    EXPECT_EQ(split.laid, whole.laid);
+    EXPECT_EQ(split.found, whole.found);
+    EXPECT_EQ(split.found[0].size(), static_cast<size_t>(m_doc->GetSpread(0)->GetLayer(0)->GetCount()));
+}
 
 TEST_F(ConnectorGraphTest, NodesLoseTheEdgesThatCrossABoxAsIfEveryBoxRemovedItsOwn)
 {
