@@ -1276,6 +1276,31 @@ private:
     bool m_unread { false };
 };
 
+// Joins the items the runs of a walk collected, in order, with those of
+// each top-level object a run left unread, visited in its place on the
+// calling thread.
+void JoinParts(std::vector<CConnectorGraph::Scratch::Part>& done, size_t parts, CVGatherItems& visitor,
+               std::vector<CConnectorGraph::Item>& gathered, size_t room)
+{
+    size_t total = 0;
+    for (size_t part = 0; part < parts; ++part)
+        total += done[part].items.size();
+    gathered.reserve(gathered.size() + total + room);
+    for (size_t p = 0; p < parts; ++p) {
+        CConnectorGraph::Scratch::Part& part = done[p];
+        size_t copied = 0;
+        for (const auto& [at, pTop] : part.unread) {
+            gathered.insert(gathered.end(), part.items.begin() + static_cast<std::ptrdiff_t>(copied),
+                            part.items.begin() + static_cast<std::ptrdiff_t>(at));
+            copied = at;
+            visitor.VisitTop(pTop);
+        }
+        gathered.insert(gathered.end(), part.items.begin() + static_cast<std::ptrdiff_t>(copied), part.items.end());
+        part.items.clear();
+        part.unread.clear();
+    }
+}
+
 // The items of a grid: what the visitor collects from the top-level objects
 // that may hold an obstacle in reach and from those given, in the order of
 // the walk. Many objects are read on several threads, each its own run of
@@ -1354,25 +1379,8 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
                 if (!visitor.VisitTop(order[i]))
                     mine.unread.emplace_back(mine.items.size(), order[i]);
         });
-        size_t total = 0;
-        for (size_t part = 0; part < parts; ++part)
-            total += done[part].items.size();
-        gathered.reserve(total + 2 * stubs.size());
         CVGatherItems visitor(reaches, stubs, gathered, false);
-        for (size_t p = 0; p < parts; ++p) {
-            CConnectorGraph::Scratch::Part& part = done[p];
-            size_t copied = 0;
-            for (const auto& [at, pTop] : part.unread) {
-                gathered.insert(gathered.end(), part.items.begin() + static_cast<std::ptrdiff_t>(copied),
-                                part.items.begin() + static_cast<std::ptrdiff_t>(at));
-                copied = at;
-                visitor.VisitTop(pTop);
-            }
-            gathered.insert(gathered.end(), part.items.begin() + static_cast<std::ptrdiff_t>(copied),
-                            part.items.end());
-            part.items.clear();
-            part.unread.clear();
-        }
+        JoinParts(done, parts, visitor, gathered, 2 * stubs.size());
     }
     if (items.empty()) {
         items = std::move(gathered);
@@ -1422,9 +1430,12 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
             scratch.positions[0].clear();
             pLayer->FindObjectsNear(CRect(corner, corner), scratch.positions[0]);
         }
-        std::vector<CConnectorGraph::Item> gathered = scratch.TakeSpare();
-        CVGatherItems visitor(reaches, stubs, gathered, false);
-        const auto take = [&](const std::vector<CConnectorGraph::Scratch::Met>& met, size_t from, size_t to) {
+        // Each run's notes are read on a thread of its own (the reaches are
+        // frozen, the stubs only read) into the run's items, which are then
+        // joined in order, each top-level object left unread visited in its
+        // place.
+        const auto take = [&](const std::vector<CConnectorGraph::Scratch::Met>& met, size_t from, size_t to,
+                              std::vector<CConnectorGraph::Item>& taken) {
             for (size_t k = from; k < to; ++k) {
                 const CConnectorGraph::Scratch::Met& one = met[k];
                 if (one.pConnector != nullptr) {
@@ -1432,23 +1443,34 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
                     if (found != stubs.end())
                         for (int end = 0; end < 2; ++end) {
                             const CPoint stub = found->second->GetStub(end);
-                            gathered.push_back({ CRect(stub, stub), true });
+                            taken.push_back({ CRect(stub, stub), true });
                         }
                 } else if (reaches.Meets(one.box)) {
-                    gathered.push_back({ one.box, false });
+                    taken.push_back({ one.box, false });
                 }
             }
         };
-        for (size_t part = 0; part < scratch.walkedParts; ++part) {
+        const size_t parts = scratch.walkedParts;
+        std::vector<CConnectorGraph::Scratch::Part>& done = scratch.parts;
+        if (done.size() < parts)
+            done.resize(parts);
+        RunParts(parts, [&](size_t part) {
             const CConnectorGraph::Scratch::Walked& walked = scratch.walked[part];
+            CConnectorGraph::Scratch::Part& mine = done[part];
+            mine.items.clear();
+            mine.unread.clear();
+            mine.items.reserve(2 * walked.met.size());
             size_t copied = 0;
             for (const auto& [at, pTop] : walked.unread) {
-                take(walked.met, copied, at);
+                take(walked.met, copied, at, mine.items);
                 copied = at;
-                visitor.VisitTop(pTop);
+                mine.unread.emplace_back(mine.items.size(), pTop);
             }
-            take(walked.met, copied, walked.met.size());
-        }
+            take(walked.met, copied, walked.met.size(), mine.items);
+        });
+        std::vector<CConnectorGraph::Item> gathered = scratch.TakeSpare();
+        CVGatherItems visitor(reaches, stubs, gathered, false);
+        JoinParts(done, parts, visitor, gathered, 0);
         if (items.empty()) {
             items = std::move(gathered);
         } else {
