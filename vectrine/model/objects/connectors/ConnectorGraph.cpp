@@ -257,7 +257,8 @@ void CConnectorGraph::ClearGrid()
     m_nodeGridSize = 0;
     m_xs.RemoveAll();
     m_ys.RemoveAll();
-    m_boxes.RemoveAll();
+    // The list grows as it did before a plan made room for one.
+    m_boxes.SetSize(0, 0);
     m_boxSeqs.clear();
     m_seqBoxes.clear();
     m_seqAlive.clear();
@@ -425,6 +426,11 @@ void CConnectorGraph::PlanGrownBoxes(std::vector<CRect> boxes)
                 cells->cells[i].start += cells->cells[i - 1].start;
     m_plannedNext = first;
     m_plannedCount = m_seqBoxes.size();
+    // Room for the list to take every box filed, made once: grown step by
+    // step, the list of a large grid is copied over and over.
+    const INT_PTR listed = m_boxes.GetSize();
+    m_boxes.SetSize(listed, listed + static_cast<INT_PTR>(m_plannedCount - first));
+    m_boxSeqs.reserve(m_boxSeqs.size() + (m_plannedCount - first));
 }
 
 std::pair<size_t, size_t> CConnectorGraph::CellsOf(const BoxClass& c, const CRect& box)
