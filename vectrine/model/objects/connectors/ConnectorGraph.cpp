@@ -974,44 +974,25 @@ void WorkOutBounds(CBaseDo& object)
 }
 
 // Brings the indexes of the layers up to date, as their first query would,
-// with a build anew shared among threads: the objects whose bounds only the
-// calling thread may work out are found by a walk split over the threads
-// and worked out first, in the walk's order, and every other box is then
-// worked out on the threads that build the index. Over fewer objects than
-// a walk splits for, nothing is done: the first query builds it.
-void ReadyIndexes(const std::vector<CLayer*>& layers)
+// with a build anew shared among threads: the objects of the walk whose
+// bounds only the calling thread may work out (found by its runs, in the
+// walk's order) are worked out first, here, and every other box then on the
+// threads that build the index.
+void ReadyIndexes(const std::vector<CLayer*>& layers, const std::vector<std::vector<CBaseDo*>>& calling,
+                  size_t threads)
 {
-    std::vector<size_t> firsts { 0 };
-    for (CLayer* pLayer : layers)
-        firsts.push_back(firsts.back() + static_cast<size_t>(std::max(pLayer->GetCount(), 0)));
-    const size_t parts = WalkParts(firsts.back());
-    if (parts <= 1)
-        return;
-    std::vector<std::vector<CBaseDo*>> calling(parts);
-    RunParts(parts, [&](size_t part) {
-        const size_t from = firsts.back() * part / parts, to = firsts.back() * (part + 1) / parts;
-        size_t l = static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), from) - firsts.begin()) - 1;
-        for (size_t at = from; at < to; ++at) {
-            while (at >= firsts[l + 1])
-                ++l;
-            const int count = static_cast<int>(firsts[l + 1] - firsts[l]);
-            CBaseDo* pObject = layers[l]->GetAt(count - 1 - static_cast<int>(at - firsts[l]));
-            if (pObject != nullptr && NeedsCallingThread(*pObject))
-                calling[part].push_back(pObject);
-        }
-    });
     for (const std::vector<CBaseDo*>& part : calling)
         for (CBaseDo* pObject : part)
             WorkOutBounds(*pObject);
-    const CLayerIndex::Runner run = [parts](int count, const std::function<void(int)>& job) {
+    const CLayerIndex::Runner run = [threads](int count, const std::function<void(int)>& job) {
         std::atomic<int> next { 0 };
-        RunParts(std::min(parts, static_cast<size_t>(std::max(count, 1))), [&](size_t) {
+        RunParts(std::min(threads, static_cast<size_t>(std::max(count, 1))), [&](size_t) {
             for (int i = next++; i < count; i = next++)
                 job(i);
         });
     };
     for (CLayer* pLayer : layers)
-        pLayer->PrepareIndex(static_cast<int>(parts), run);
+        pLayer->PrepareIndex(static_cast<int>(threads), run);
 }
 
 // Whether a top-level object holds a connector, reading only; when asked,
@@ -1175,6 +1156,7 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
     // only, and only they are visited, in the order of the walk. Asked to,
     // the runs note what a group's grid is gathered from as well.
     std::vector<std::vector<size_t>> holding(parts);
+    std::vector<std::vector<CBaseDo*>> calling(parts);
     std::vector<Scratch::Walked>& walked = m_scratch->walked;
     if (noteWalked && walked.size() < parts)
         walked.resize(parts);
@@ -1196,6 +1178,8 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
             CBaseDo* pObject = layers[l]->GetAt(i);
             if (pObject == nullptr)
                 continue;
+            if (NeedsCallingThread(*pObject))
+                calling[part].push_back(pObject);
             bool unread = false;
             if (finder.VisitTop(pObject, unread))
                 holding[part].push_back(at);
@@ -1203,6 +1187,10 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
                 pWalked->unread.emplace_back(pWalked->met.size(), pObject);
         }
     });
+    // The walks that follow read every box, and the first query of a
+    // layer's index would build it on this thread alone: the indexes are
+    // brought up to date here, shared among the threads.
+    ReadyIndexes(layers, calling, parts);
     for (const std::vector<size_t>& part : holding) {
         size_t l = 0;
         for (size_t at : part) {
@@ -1439,7 +1427,7 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
         // Each run's notes are read on a thread of its own (the reaches are
         // frozen, the stubs only read) into the run's items, which are then
         // joined in order, each top-level object left unread visited in its
-        // place.
+        // place on this thread.
         const auto take = [&](const std::vector<CConnectorGraph::Scratch::Met>& met, size_t from, size_t to,
                               std::vector<CConnectorGraph::Item>& taken) {
             for (size_t k = from; k < to; ++k) {
@@ -1466,11 +1454,16 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
             mine.items.clear();
             mine.unread.clear();
             mine.items.reserve(2 * walked.met.size());
+            // A top-level object whose box was not worked out when listing
+            // met it most likely has it now (the indexes were brought up to
+            // date since): it is read here, and else left to this thread.
+            CVGatherItems reader(reaches, stubs, mine.items, true);
             size_t copied = 0;
             for (const auto& [at, pTop] : walked.unread) {
                 take(walked.met, copied, at, mine.items);
                 copied = at;
-                mine.unread.emplace_back(mine.items.size(), pTop);
+                if (!reader.VisitTop(pTop))
+                    mine.unread.emplace_back(mine.items.size(), pTop);
             }
             take(walked.met, copied, walked.met.size(), mine.items);
         });
@@ -2034,11 +2027,6 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     }
     Clear();
     CSpread* pSpread = m_pDoc->GetSpread(spreadIndex);
-    // The walks below read every box, and the gathering's first query of a
-    // layer's index would build it on this thread alone: where the walks
-    // split over threads, the indexes are built first, shared among them,
-    // with every box the threads may not work out worked out here.
-    ReadyIndexes(WalkLayers(pSpread));
     std::vector<Routed> routed;
     // Where the connectors last routed as one group (or have not routed),
     // they most likely reach most objects: listing notes what a group's
