@@ -900,8 +900,16 @@ size_t AllowedCores()
     return std::max<size_t>(info.dwNumberOfProcessors, 1);
 }
 
+// Whether a walk over that many objects goes by runs at all: two runs' worth
+// at least.
+bool WalkSplits(size_t tops)
+{
+    return tops / std::max<size_t>(g_topsPerThread.load(), 1) >= 2;
+}
+
 // How many parts a walk over that many objects is split into: one per core
-// the process may use, so none where it may use one.
+// the process may use, so one where it may use one (its runs then walked on
+// the calling thread, one after the other).
 size_t WalkParts(size_t tops)
 {
     return std::clamp<size_t>(tops / std::max<size_t>(g_topsPerThread.load(), 1), 1,
@@ -1142,8 +1150,7 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
     std::vector<size_t> firsts { 0 };
     for (CLayer* pLayer : layers)
         firsts.push_back(firsts.back() + static_cast<size_t>(std::max(pLayer->GetCount(), 0)));
-    const size_t parts = WalkParts(firsts.back());
-    if (parts <= 1) {
+    if (!WalkSplits(firsts.back())) {
         for (size_t l = 0; l < layers.size(); ++l) {
             const int count = layers[l]->GetCount();
             for (int i = count - 1; i >= 0; --i)
@@ -1154,7 +1161,9 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
     // Most objects hold no connector: the places of those that do (or may)
     // are found on several threads, each its own run of the walk, reading
     // only, and only they are visited, in the order of the walk. Asked to,
-    // the runs note what a group's grid is gathered from as well.
+    // the runs note what a group's grid is gathered from as well. A process
+    // held to one core walks the runs on this thread.
+    const size_t parts = WalkParts(firsts.back());
     std::vector<std::vector<size_t>> holding(parts);
     std::vector<std::vector<CBaseDo*>> calling(parts);
     std::vector<Scratch::Walked>& walked = m_scratch->walked;

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+
+#include <sched.h>
 
 using namespace ConnectorsTest;
 
@@ -612,13 +615,13 @@ INSTANTIATE_TEST_SUITE_P(NearAndFar, ConnectorGraphSplitTest, testing::Bool());
 
 TEST_F(ConnectorGraphTest, FirstRerouteSplitOverThreadsIndexesAndRoutesAsOneThreadDoes)
 {
-    // Two drawings made alike, whose bounds nothing has worked out yet:
+    // Drawings made alike, whose bounds nothing has worked out yet:
     // boxes, lines, texts (whose bounds only the calling thread works out),
     // groups of a box and a text or of two boxes, and connectors glued
     // between boxes without being routed. The first reroute of one walks
     // in runs on several threads (its layer's index built shared among
-    // them), of the other on one thread: the routes, the grid and what the
-    // index finds are the same.
+    // them), of another in runs on one core, of the last in one walk: the
+    // routes, the grid and what the index finds are the same.
     const auto make = [](CVectrineDoc& doc, std::vector<Kernel::CPtr<CConnectorDo>>& connectors) {
         CSpread& spread = *doc.GetSpread(0);
         std::vector<CBaseDo*> boxes;
@@ -686,19 +689,39 @@ TEST_F(ConnectorGraphTest, FirstRerouteSplitOverThreadsIndexesAndRoutesAsOneThre
         return result;
     };
     const Result split = reroute(*m_doc, 1);
-    CVectrineDoc other;
-    other.InsertSpread(0, new CSpread);
-    other.GetSpread(0)->AddPage(new CPage(kPage));
-    const Result whole = reroute(other, 1000000);
-    ASSERT_EQ(split.routes.size(), 11u);
+    EXPECT_EQ(split.routes.size(), 11u);
     for (const std::vector<CPoint>& route : split.routes)
         EXPECT_GE(route.size(), 2u);
-    EXPECT_EQ(split.routes, whole.routes);
-    EXPECT_EQ(split.xs, whole.xs);
-    EXPECT_EQ(split.ys, whole.ys);
-    EXPECT_EQ(split.laid, whole.laid);
-    EXPECT_EQ(split.found, whole.found);
     EXPECT_EQ(split.found[0].size(), static_cast<size_t>(m_doc->GetSpread(0)->GetLayer(0)->GetCount()));
+    // The same walk by runs held to one core (its runs walked on the
+    // calling thread), and one walk.
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    const auto fresh = [] {
+        auto doc = std::make_unique<CVectrineDoc>();
+        doc->InsertSpread(0, new CSpread);
+        doc->GetSpread(0)->AddPage(new CPage(kPage));
+        return doc;
+    };
+    const std::unique_ptr<CVectrineDoc> held = fresh(), alone = fresh();
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const Result oneCore = reroute(*held, 1);
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    const Result whole = reroute(*alone, 1000000);
+    for (const Result* pOther : { &oneCore, &whole }) {
+        EXPECT_EQ(split.routes, pOther->routes);
+        EXPECT_EQ(split.xs, pOther->xs);
+        EXPECT_EQ(split.ys, pOther->ys);
+        EXPECT_EQ(split.laid, pOther->laid);
+        EXPECT_EQ(split.found, pOther->found);
+    }
 }
 
 TEST_F(ConnectorGraphTest, NodesLoseTheEdgesThatCrossABoxAsIfEveryBoxRemovedItsOwn)
