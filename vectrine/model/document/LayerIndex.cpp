@@ -107,30 +107,35 @@ bool WholeBox(CBaseDo* pObject, CRect& box)
 
 namespace LayerIndexDetail {
 
-// The boxes a pack found, in one block: the slots in the order of the
-// Hilbert curve through the middles of their boxes, and over them a box per
-// run of kFan of them, a box per run of kFan of those, and so on up to at
-// most kFan at the top. A slot taken out leaves its place empty and the
-// boxes above it shrink to what is left, as a tree's would.
+// The slots a pack found, in one block: in the order of the Hilbert curve
+// through the middles of their boxes, and over them a box per run of kFan of
+// them, a box per run of kFan of those, and so on up to at most kFan at the
+// top. A slot's own box is read from the index's boxes, less the offset the
+// index adds up (each box held moved by it since the pack, so that is the
+// box packed). A slot taken out leaves its place empty and the boxes above
+// it shrink to what is left, as a tree's would.
 class CPackedBoxes
 {
 public:
     static constexpr size_t kFan = 16;
     static constexpr uint32_t kNone = UINT32_MAX;
 
-    // Packs the slots given (ascending) with their boxes, which are upright
+    // Packs the slots given (ascending) by their boxes, which are upright
     // (left at most right, top at most bottom). With a runner the curve's
-    // places and the boxes are worked out a share at a time on its threads.
+    // places are worked out a share at a time on its threads.
     void Pack(const std::vector<uint32_t>& slots, const std::vector<CRect>& boxes, size_t slotCount, int threads,
               const CLayerIndex::Runner* run);
     bool Holds(uint32_t slot) const { return slot < m_at.size() && m_at[slot] != kNone; }
-    // Takes the slot out (it must be held).
-    void Remove(uint32_t slot);
-    // Calls found(slot) for every slot whose box meets the box given as
-    // doubles (left, top, right, bottom; edges included).
-    template <class Found> void Query(const double* wanted, Found&& found) const;
-    // Widens bounds (left, top, right, bottom) by every box held; false
-    // when none is.
+    // Takes the slot out (it must be held) while the boxes still hold every
+    // slot's box as packed, moved by the offset.
+    void Remove(uint32_t slot, const std::vector<CRect>& boxes, double shiftX, double shiftY);
+    // Calls found(slot) for every slot whose box (less the offset) meets
+    // the box given as doubles (left, top, right, bottom; edges included).
+    template <class Found>
+    void Query(const double* wanted, const std::vector<CRect>& boxes, double shiftX, double shiftY,
+               Found&& found) const;
+    // Widens bounds (left, top, right, bottom) by every box held as packed;
+    // false when none is.
     bool Bounds(double* bounds, bool any) const;
 
 private:
@@ -139,15 +144,30 @@ private:
     {
         return !Empty(r) && w[0] <= r.right && w[2] >= r.left && w[1] <= r.bottom && w[3] >= r.top;
     }
+    static bool Inside(const CRect& r, const double* w)
+    {
+        return w[0] <= r.left && w[2] >= r.right && w[1] <= r.top && w[3] >= r.bottom;
+    }
+    static void Widen(CRect& u, const CRect& r)
+    {
+        u.left = std::min(u.left, r.left);
+        u.top = std::min(u.top, r.top);
+        u.right = std::max(u.right, r.right);
+        u.bottom = std::max(u.bottom, r.bottom);
+    }
     static CRect Union(const CRect* first, size_t count);
-    template <class Found> void Descend(size_t level, size_t node, const double* wanted, Found& found) const;
+    // The box of the entry at a place, as packed.
+    CRect EntryBox(size_t at, const std::vector<CRect>& boxes, double shiftX, double shiftY) const;
+    template <class Found>
+    void Descend(size_t level, size_t node, const double* wanted, const std::vector<CRect>& boxes, double shiftX,
+                 double shiftY, Found& found) const;
 
-    std::vector<CRect> m_box;
+    // The slots in order, kNone where one was taken out.
     std::vector<uint32_t> m_slot;
-    // m_levels[0] holds a box per run of m_box, each further level one per
+    // m_levels[0] holds a box per run of m_slot, each further level one per
     // run of the level below; the last holds at most kFan.
     std::vector<std::vector<CRect>> m_levels;
-    // Where each slot is in m_box (kNone: not held).
+    // Where each slot is in m_slot (kNone: not held).
     std::vector<uint32_t> m_at;
 };
 
@@ -256,70 +276,112 @@ void CPackedBoxes::Pack(const std::vector<uint32_t>& slots, const std::vector<CR
     }
     std::vector<uint32_t>().swap(place);
     std::vector<uint32_t>().swap(spare);
-    m_box.resize(count);
-    m_slot.resize(count);
+    for (uint32_t& i : order)
+        i = slots[i];
+    m_slot = std::move(order);
     m_at.assign(slotCount, kNone);
-    InShares(count, kShareOf, threads, run, [&](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i) {
-            const uint32_t slot = slots[order[i]];
-            m_box[i] = boxes[slot];
-            m_slot[i] = slot;
-            m_at[slot] = static_cast<uint32_t>(i);
-        }
-    });
+    for (size_t i = 0; i < count; ++i)
+        m_at[m_slot[i]] = static_cast<uint32_t>(i);
     m_levels.clear();
-    const std::vector<CRect>* below = &m_box;
-    while (!below->empty() && (m_levels.empty() || below->size() > kFan)) {
-        const size_t n = below->size();
-        std::vector<CRect> level((n + kFan - 1) / kFan);
-        for (size_t j = 0; j < level.size(); ++j)
-            level[j] = Union(below->data() + j * kFan, std::min(kFan, n - j * kFan));
-        m_levels.push_back(std::move(level));
-        below = &m_levels.back();
+    if (count == 0)
+        return;
+    std::vector<CRect> level((count + kFan - 1) / kFan);
+    for (size_t j = 0; j < level.size(); ++j) {
+        const size_t first = j * kFan, last = std::min(count, first + kFan);
+        CRect u = boxes[m_slot[first]];
+        for (size_t i = first + 1; i < last; ++i)
+            Widen(u, boxes[m_slot[i]]);
+        level[j] = u;
+    }
+    m_levels.push_back(std::move(level));
+    while (m_levels.back().size() > kFan) {
+        const std::vector<CRect>& below = m_levels.back();
+        const size_t n = below.size();
+        std::vector<CRect> up((n + kFan - 1) / kFan);
+        for (size_t j = 0; j < up.size(); ++j)
+            up[j] = Union(below.data() + j * kFan, std::min(kFan, n - j * kFan));
+        m_levels.push_back(std::move(up));
     }
 }
 
-void CPackedBoxes::Remove(uint32_t slot)
+CRect CPackedBoxes::EntryBox(size_t at, const std::vector<CRect>& boxes, double shiftX, double shiftY) const
+{
+    // Whole numbers: the box packed, exactly.
+    const CRect& r = boxes[m_slot[at]];
+    return CRect(static_cast<LONG>(double(r.left) - shiftX), static_cast<LONG>(double(r.top) - shiftY),
+                 static_cast<LONG>(double(r.right) - shiftX), static_cast<LONG>(double(r.bottom) - shiftY));
+}
+
+void CPackedBoxes::Remove(uint32_t slot, const std::vector<CRect>& boxes, double shiftX, double shiftY)
 {
     size_t at = m_at[slot];
     m_at[slot] = kNone;
     m_slot[at] = kNone;
-    m_box[at] = CRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
-    const std::vector<CRect>* below = &m_box;
-    for (std::vector<CRect>& level : m_levels) {
-        const size_t node = at / kFan;
-        const size_t first = node * kFan;
-        const CRect u = Union(below->data() + first, std::min(kFan, below->size() - first));
-        if (u == level[node])
-            break;
-        level[node] = u;
-        below = &level;
+    // The run's box from the entries left, then each box above it from the
+    // level below.
+    size_t node = at / kFan;
+    {
+        const size_t first = node * kFan, last = std::min(m_slot.size(), first + kFan);
+        CRect u(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        for (size_t i = first; i < last; ++i)
+            if (m_slot[i] != kNone)
+                Widen(u, EntryBox(i, boxes, shiftX, shiftY));
+        if (u == m_levels[0][node])
+            return;
+        m_levels[0][node] = u;
+    }
+    for (size_t k = 1; k < m_levels.size(); ++k) {
+        const std::vector<CRect>& below = m_levels[k - 1];
         at = node;
+        node = at / kFan;
+        const size_t first = node * kFan;
+        const CRect u = Union(below.data() + first, std::min(kFan, below.size() - first));
+        if (u == m_levels[k][node])
+            return;
+        m_levels[k][node] = u;
     }
 }
 
-template <class Found> void CPackedBoxes::Descend(size_t level, size_t node, const double* wanted, Found& found) const
+template <class Found>
+void CPackedBoxes::Descend(size_t level, size_t node, const double* wanted, const std::vector<CRect>& boxes,
+                           double shiftX, double shiftY, Found& found) const
 {
-    const std::vector<CRect>& below = level == 0 ? m_box : m_levels[level - 1];
-    const size_t first = node * kFan, last = std::min(below.size(), first + kFan);
-    for (size_t i = first; i < last; ++i) {
-        if (!Meets(below[i], wanted))
-            continue;
-        if (level == 0)
-            found(m_slot[i]);
-        else
-            Descend(level - 1, i, wanted, found);
+    // A node inside the box given: every slot below it meets it.
+    if (Inside(m_levels[level][node], wanted)) {
+        size_t span = kFan;
+        for (size_t k = 0; k < level; ++k)
+            span *= kFan;
+        const size_t first = node * span, last = std::min(m_slot.size(), first + span);
+        for (size_t i = first; i < last; ++i)
+            if (m_slot[i] != kNone)
+                found(m_slot[i]);
+        return;
     }
+    const size_t first = node * kFan;
+    if (level == 0) {
+        const size_t last = std::min(m_slot.size(), first + kFan);
+        for (size_t i = first; i < last; ++i)
+            if (m_slot[i] != kNone && Meets(EntryBox(i, boxes, shiftX, shiftY), wanted))
+                found(m_slot[i]);
+        return;
+    }
+    const std::vector<CRect>& below = m_levels[level - 1];
+    const size_t last = std::min(below.size(), first + kFan);
+    for (size_t i = first; i < last; ++i)
+        if (Meets(below[i], wanted))
+            Descend(level - 1, i, wanted, boxes, shiftX, shiftY, found);
 }
 
-template <class Found> void CPackedBoxes::Query(const double* wanted, Found&& found) const
+template <class Found>
+void CPackedBoxes::Query(const double* wanted, const std::vector<CRect>& boxes, double shiftX, double shiftY,
+                         Found&& found) const
 {
     if (m_levels.empty())
         return;
     const std::vector<CRect>& top = m_levels.back();
     for (size_t j = 0; j < top.size(); ++j)
         if (Meets(top[j], wanted))
-            Descend(m_levels.size() - 1, j, wanted, found);
+            Descend(m_levels.size() - 1, j, wanted, boxes, shiftX, shiftY, found);
 }
 
 bool CPackedBoxes::Bounds(double* bounds, bool any) const
@@ -534,7 +596,7 @@ void CLayerIndex::Forget(uint32_t slot)
 {
     if (m_state[slot] == SlotInTree) {
         if (m_pTree->packed.Holds(slot))
-            m_pTree->packed.Remove(slot);
+            m_pTree->packed.Remove(slot, m_box, m_shiftX, m_shiftY);
         else
             m_pTree->added.remove(IndexValue(ToBox(m_box[slot], m_shiftX, m_shiftY), slot));
     }
@@ -821,7 +883,8 @@ void CLayerIndex::Collect(size_t count, const CRect& rect, std::vector<int>& pos
     const IndexBox wanted = ToBox(n, m_shiftX, m_shiftY);
     const double sides[4] = { bg::get<bg::min_corner, 0>(wanted), bg::get<bg::min_corner, 1>(wanted),
                               bg::get<bg::max_corner, 0>(wanted), bg::get<bg::max_corner, 1>(wanted) };
-    m_pTree->packed.Query(sides, [&](uint32_t slot) { positions.push_back(static_cast<int>(m_placeOf[slot])); });
+    m_pTree->packed.Query(sides, m_box, m_shiftX, m_shiftY,
+                          [&](uint32_t slot) { positions.push_back(static_cast<int>(m_placeOf[slot])); });
     m_pTree->added.query(bgi::intersects(wanted), boost::iterators::make_function_output_iterator([&](const IndexValue& v) {
                              positions.push_back(static_cast<int>(m_placeOf[v.second]));
                          }));
