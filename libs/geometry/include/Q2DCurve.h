@@ -102,6 +102,11 @@ public:
     void ExpandAdaptive(Q2DArrayPoint &pts, double tolerance) const;
     // The same, as one more ring of a poly-polygon (nothing for an empty curve).
     void ExpandAdaptive(Q2DPolyPolygon &polys, double tolerance) const;
+    // Widens box by every point ExpandAdaptive writes at the tolerance,
+    // without writing them: any says whether box holds one yet (box is
+    // taken whole from the first point when not), and is set when the
+    // curve writes any.
+    void AddFlattenedBBox(double tolerance, CRect &box, bool &any) const;
     // As ExpandAdaptive into a ring, for drawing at device resolution:
     // cubics whose control points all lie outside clip (when given), or
     // whose control points span less than minSize in both directions,
@@ -188,6 +193,10 @@ private:
     // ExpandToDevice); at most maxSteps chords a cubic when positive.
     INT_PTR FlattenInto(Q2DArrayPoint &pts, double tolerance, const CRect *pClip = nullptr, double minSize = 0,
                         INT_PTR maxSteps = 0) const;
+    // The points FlattenInto writes, handed to the writer: Reserve(most)
+    // first, then Put(x, y) for each in order.
+    template <class Writer>
+    void FlattenWith(Writer &writer, double tolerance, const CRect *pClip, double minSize, INT_PTR maxSteps) const;
 
     Q2DArrayPoint m_points;
     // The closed flag sits in the words' spare bytes.

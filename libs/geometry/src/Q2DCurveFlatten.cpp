@@ -60,11 +60,11 @@ struct PointWriter {
 
 }  // namespace
 
-INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance, const CRect *pClip, double minSize,
-                              INT_PTR maxSteps) const
+template <class Writer>
+void Q2DCurve::FlattenWith(Writer &w, double tolerance, const CRect *pClip, double minSize, INT_PTR maxSteps) const
 {
     const INT_PTR n = m_points.GetSize();
-    if (n == 0) return 0;
+    if (n == 0) return;
     const CPoint *p = m_points.GetData();
     const WORD *t = m_types.GetData();
     double budget = FlattenBudget(tolerance);
@@ -103,9 +103,7 @@ INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance, const CRect 
         budget *= 4;  // halves every cubic's steps
     }
 
-    const INT_PTR old = out.GetSize();
-    out.SetSize(old + total);
-    PointWriter w { out.GetData() + old };
+    w.Reserve(total);
     w.Put(p[0].x, p[0].y);
     int cubic = 0;
     Q2DDetail::WalkSegments(
@@ -125,8 +123,58 @@ INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance, const CRect 
             }
             w.Put(p[i3].x, p[i3].y);
         });
-    out.SetSize(old + w.count);
-    return w.count;
+}
+
+INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance, const CRect *pClip, double minSize,
+                              INT_PTR maxSteps) const
+{
+    // Writes the points after those out holds, dropping one that repeats
+    // the point before it.
+    struct ArrayWriter {
+        Q2DArrayPoint &out;
+        INT_PTR old;
+        PointWriter w { nullptr };
+
+        void Reserve(INT_PTR most)
+        {
+            out.SetSize(old + most);
+            w.out = out.GetData() + old;
+        }
+        void Put(LONG x, LONG y) { w.Put(x, y); }
+    };
+    ArrayWriter writer { out, out.GetSize() };
+    FlattenWith(writer, tolerance, pClip, minSize, maxSteps);
+    if (writer.w.out == nullptr) return 0;
+    out.SetSize(writer.old + writer.w.count);
+    return writer.w.count;
+}
+
+void Q2DCurve::AddFlattenedBBox(double tolerance, CRect &box, bool &any) const
+{
+    // A repeated point changes no box: every point is taken.
+    struct BoxWriter {
+        LONG x0, y0, x1, y1;
+        bool any;
+
+        void Reserve(INT_PTR) {}
+        void Put(LONG x, LONG y)
+        {
+            if (!any) {
+                x0 = x1 = x;
+                y0 = y1 = y;
+                any = true;
+                return;
+            }
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    };
+    BoxWriter writer { box.left, box.top, box.right, box.bottom, any };
+    FlattenWith(writer, tolerance, nullptr, 0, 0);
+    box = CRect(writer.x0, writer.y0, writer.x1, writer.y1);
+    any = writer.any;
 }
 
 void Q2DCurve::ExpandAdaptive(Q2DArrayPoint &pts, double tolerance) const { FlattenInto(pts, tolerance); }

@@ -1,6 +1,10 @@
 #include "GeometryCheck.h"
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace geomcheck;
 
 namespace {
@@ -138,6 +142,63 @@ TEST(Q2DFlattening, UnreasonableTolerancesAndCurvesStayBounded)
     odd.ExpandAdaptive(flat, 1);
     EXPECT_EQ(flat.GetSize(), 2);
     EXPECT_EQ(odd.GetBBox(), CRect(0, 0, 10, 0));
+}
+
+// The box of a flattening worked out without its points is the box of the
+// points themselves, added to a box already begun or starting one.
+TEST(Q2DFlattening, TheFlattenedBoxIsTheBoxOfThePointsWritten)
+{
+    std::vector<std::pair<std::string, Q2DCurve>> curves;
+    for (const auto &c : kCubics) {
+        Q2DCurve curve;
+        curve.StartCurve(CPoint(LONG(c.p0.x), LONG(c.p0.y)));
+        curve.AddCubic(CPoint(LONG(c.p1.x), LONG(c.p1.y)), CPoint(LONG(c.p2.x), LONG(c.p2.y)),
+                       CPoint(LONG(c.p3.x), LONG(c.p3.y)));
+        curves.emplace_back(c.name, curve);
+    }
+    Q2DCurve ellipse, closed, lines, huge, point;
+    ellipse.AppendEllipse(720000, 360000, 0, 36000, 5000, -7000);
+    closed.StartCurve(CPoint(0, 500));
+    closed.AddCubic(CPoint(0, -300), CPoint(900, -300), CPoint(900, 500));
+    closed.AddLine(CPoint(450, 900));
+    closed.AddClose();
+    lines.AddRect(CRect(-40, 7, 3000, 51));
+    huge.StartCurve(CPoint(INT32_MIN, INT32_MIN));
+    huge.AddCubic(CPoint(INT32_MAX, INT32_MIN), CPoint(INT32_MIN, INT32_MAX), CPoint(INT32_MAX, INT32_MAX));
+    point.StartCurve(CPoint(12, -3));
+    curves.emplace_back("ellipse", ellipse);
+    curves.emplace_back("closed cubic and line", closed);
+    curves.emplace_back("rectangle", lines);
+    curves.emplace_back("the whole coordinate range", huge);
+    curves.emplace_back("one point", point);
+    for (const auto &[name, curve] : curves) {
+        for (double tol : { 0.0, 1.0, 25.0, 2880.0, std::numeric_limits<double>::infinity() }) {
+            SCOPED_TRACE(name + " at " + std::to_string(tol));
+            Q2DArrayPoint pts;
+            curve.ExpandAdaptive(pts, tol);
+            ASSERT_GT(pts.GetSize(), 0);
+            CRect box(1, 2, 3, 4);
+            bool any = false;
+            curve.AddFlattenedBBox(tol, box, any);
+            EXPECT_TRUE(any);
+            EXPECT_EQ(box, pts.GetBBox());
+            // Begun: the union with what it held.
+            const CRect begun(-100000, 50, -99000, 60);
+            box = begun;
+            any = true;
+            curve.AddFlattenedBBox(tol, box, any);
+            pts.Add(begun.TopLeft());
+            pts.Add(begun.BottomRight());
+            EXPECT_EQ(box, pts.GetBBox());
+        }
+    }
+    // No point: nothing begun, the box as it was.
+    const Q2DCurve empty;
+    CRect box(5, 6, 7, 8);
+    bool any = false;
+    empty.AddFlattenedBBox(1, box, any);
+    EXPECT_FALSE(any);
+    EXPECT_EQ(box, CRect(5, 6, 7, 8));
 }
 
 TEST(Q2DFlattening, LongCurvesFlattenAsTheirPiecesDo)

@@ -8,6 +8,7 @@
 
 #include "model/commands/CmdDelete.h"
 #include "model/commands/CmdTransform.h"
+#include "model/document/LayerIndex.h"
 #include "model/objects/DoContainer.h"
 #include "model/objects/GroupDo.h"
 #include "model/selection/Selection.h"
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -708,6 +710,61 @@ TEST_F(SpatialIndexTest, AnIndexBuiltOnSeveralThreadsFindsWhatTheWalkFinds)
     // the list a power of two long each follow one offset, not all the same.
     moveAll([&](size_t i) { return i < 8192 ? CSize(-30000, 0) : CSize(0, 20000); });
     expectSame("the list moved by two offsets");
+}
+
+// Whether a rectangle holds every box of the index follows the boxes left:
+// the index's bounds shrink when the objects at its edges are taken out or
+// moved inwards, and grow with one moved or put outside, over enough boxes
+// for several levels above them.
+TEST_F(SpatialIndexTest, WhetherARectangleHoldsEveryBoxFollowsTheBoxesLeft)
+{
+    CBaseDoVector objects;
+    for (int i = 0; i < 3000; ++i) {
+        const int x = (i % 60) * 1000, y = (i / 60) * 1000;
+        // The last reaches past the others' right.
+        objects.emplace_back(MakeRect(CRect(x, y, x + 500 + i % 7 + (i == 2999 ? 4000 : 0), y + 400)).Get());
+    }
+    CLayerIndex index;
+    const auto expectFollows = [&](const std::string& what) {
+        CRect all;
+        bool any = false, loose = false;
+        for (const CBaseDoPtr& object : objects)
+            BoxOf(object.Get(), all, any, loose);
+        ASSERT_TRUE(any);
+        // The bounds themselves, one side pulled in by a unit, and widened.
+        const CRect rects[] = { all,
+                                CRect(all.left + 1, all.top, all.right, all.bottom),
+                                CRect(all.left, all.top + 1, all.right, all.bottom),
+                                CRect(all.left, all.top, all.right - 1, all.bottom),
+                                CRect(all.left, all.top, all.right, all.bottom - 1),
+                                CRect(all.left - 9, all.top - 9, all.right + 9, all.bottom + 9) };
+        for (size_t k = 0; k < std::size(rects); ++k)
+            EXPECT_EQ(index.FindsAll(objects, rects[k]), k == 0 || k == 5) << what << ": rectangle " << k;
+    };
+    const auto move = [&](size_t at, int dx, int dy) {
+        objects[at]->Transform(Q2DLtGeneral(Q2DLtTranslate(dx, dy)));
+        index.NoteBoundsInvalid(objects[at].Get());
+    };
+    expectFollows("built");
+    objects.erase(objects.end() - 1);
+    index.NoteRemoved(static_cast<int>(objects.size()));
+    expectFollows("the far corner's object taken out");
+    for (size_t i = 0; i < objects.size(); i += 60)
+        move(i, 300, 0);
+    expectFollows("the left column moved inwards");
+    for (size_t i = 0; i < 60; ++i)
+        move(i, 0, 100 + int(i % 3) * 50);
+    expectFollows("the top row's objects moved inwards");
+    move(1234, 0, -5000);
+    expectFollows("one moved past the top");
+    move(1234, 0, 5000);
+    expectFollows("moved back");
+    objects.insert(objects.begin() + 5, CBaseDoPtr(MakeRect(CRect(-7000, 100, -6000, 900)).Get()));
+    index.NoteInserted(5);
+    expectFollows("one put in past the left");
+    objects.erase(objects.begin() + 5);
+    index.NoteRemoved(5);
+    expectFollows("taken out again");
 }
 
 TEST_F(SpatialIndexTest, ALayerDrawnIntoATileDrawsWhatEveryObjectDrawsThere)

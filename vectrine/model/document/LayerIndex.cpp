@@ -10,6 +10,7 @@
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <mutex>
 #include <numeric>
@@ -32,12 +33,8 @@ using IndexTree = bgi::rtree<IndexValue, bgi::quadratic<16>>;
 // moves the places after it, which costs as much as the list's own insert.
 constexpr int kEditLimit = 64;
 
-// A shared build: the slots a thread works out the boxes of at a time, and
-// the fewest boxes worth a tree of their own (more trees cost every query a
-// descent more), and the most trees.
+// A shared build: the slots a thread works out the boxes of at a time.
 constexpr uint32_t kShare = 4096;
-constexpr size_t kPartMin = 8192;
-constexpr size_t kMostParts = 8;
 
 // The layer whose index this thread is bringing up to date: working out a
 // box may drop and refill caches, which tells the index nothing new.
@@ -108,15 +105,312 @@ bool WholeBox(CBaseDo* pObject, CRect& box)
 
 } // namespace
 
-struct CLayerIndex::Tree {
-    // One tree, or one per strip of a shared build; partOf gives the tree of
-    // each slot the build knew (the first for the others, and for all when
-    // empty). A slot stays with its tree until the next pack.
-    std::vector<IndexTree> parts;
-    std::vector<uint8_t> partOf;
+namespace LayerIndexDetail {
 
-    Tree() : parts(1) {}
-    IndexTree& PartOf(uint32_t slot) { return parts[slot < partOf.size() ? partOf[slot] : 0]; }
+// The slots a pack found, in one block: in the order of the Hilbert curve
+// through the middles of their boxes, and over them a box per run of kFan of
+// them, a box per run of kFan of those, and so on up to at most kFan at the
+// top. A slot's own box is read from the index's boxes, less the offset the
+// index adds up (each box held moved by it since the pack, so that is the
+// box packed). A slot taken out leaves its place empty and the boxes above
+// it shrink to what is left, as a tree's would.
+class CPackedBoxes
+{
+public:
+    static constexpr size_t kFan = 16;
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    // Packs the slots given (ascending) by their boxes, which are upright
+    // (left at most right, top at most bottom). With a runner the curve's
+    // places are worked out a share at a time on its threads.
+    void Pack(const std::vector<uint32_t>& slots, const std::vector<CRect>& boxes, size_t slotCount, int threads,
+              const CLayerIndex::Runner* run);
+    bool Holds(uint32_t slot) const { return slot < m_at.size() && m_at[slot] != kNone; }
+    // Takes the slot out (it must be held) while the boxes still hold every
+    // slot's box as packed, moved by the offset.
+    void Remove(uint32_t slot, const std::vector<CRect>& boxes, double shiftX, double shiftY);
+    // Calls found(slot) for every slot whose box (less the offset) meets
+    // the box given as doubles (left, top, right, bottom; edges included).
+    template <class Found>
+    void Query(const double* wanted, const std::vector<CRect>& boxes, double shiftX, double shiftY,
+               Found&& found) const;
+    // Widens bounds (left, top, right, bottom) by every box held as packed;
+    // false when none is.
+    bool Bounds(double* bounds, bool any) const;
+
+private:
+    static bool Empty(const CRect& r) { return r.left > r.right; }
+    static bool Meets(const CRect& r, const double* w)
+    {
+        return !Empty(r) && w[0] <= r.right && w[2] >= r.left && w[1] <= r.bottom && w[3] >= r.top;
+    }
+    static bool Inside(const CRect& r, const double* w)
+    {
+        return w[0] <= r.left && w[2] >= r.right && w[1] <= r.top && w[3] >= r.bottom;
+    }
+    static void Widen(CRect& u, const CRect& r)
+    {
+        u.left = std::min(u.left, r.left);
+        u.top = std::min(u.top, r.top);
+        u.right = std::max(u.right, r.right);
+        u.bottom = std::max(u.bottom, r.bottom);
+    }
+    static CRect Union(const CRect* first, size_t count);
+    // The box of the entry at a place, as packed.
+    CRect EntryBox(size_t at, const std::vector<CRect>& boxes, double shiftX, double shiftY) const;
+    template <class Found>
+    void Descend(size_t level, size_t node, const double* wanted, const std::vector<CRect>& boxes, double shiftX,
+                 double shiftY, Found& found) const;
+
+    // The slots in order, kNone where one was taken out.
+    std::vector<uint32_t> m_slot;
+    // m_levels[0] holds a box per run of m_slot, each further level one per
+    // run of the level below; the last holds at most kFan.
+    std::vector<std::vector<CRect>> m_levels;
+    // Where each slot is in m_slot (kNone: not held).
+    std::vector<uint32_t> m_at;
+};
+
+namespace {
+
+// The place along a Hilbert curve through a 65,536 square grid.
+uint32_t HilbertPlace(uint32_t x, uint32_t y)
+{
+    constexpr uint32_t n = 1u << 16;
+    uint32_t d = 0;
+    for (uint32_t s = n / 2; s > 0; s /= 2) {
+        const uint32_t rx = (x & s) != 0 ? 1 : 0;
+        const uint32_t ry = (y & s) != 0 ? 1 : 0;
+        d += s * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = n - 1 - x;
+                y = n - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+// Runs job(first, last) for every share of count items, on the runner's threads when
+// given and worth it.
+void InShares(size_t count, size_t share, int threads, const CLayerIndex::Runner* run,
+              const std::function<void(size_t, size_t)>& job)
+{
+    if (run == nullptr || threads <= 1 || count <= share) {
+        job(0, count);
+        return;
+    }
+    (*run)(static_cast<int>((count + share - 1) / share), [&](int i) {
+        const size_t first = static_cast<size_t>(i) * share;
+        job(first, std::min(count, first + share));
+    });
+}
+
+} // namespace
+
+CRect CPackedBoxes::Union(const CRect* first, size_t count)
+{
+    CRect u(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (size_t i = 0; i < count; ++i) {
+        const CRect& r = first[i];
+        if (Empty(r))
+            continue;
+        u.left = std::min(u.left, r.left);
+        u.top = std::min(u.top, r.top);
+        u.right = std::max(u.right, r.right);
+        u.bottom = std::max(u.bottom, r.bottom);
+    }
+    return u;
+}
+
+void CPackedBoxes::Pack(const std::vector<uint32_t>& slots, const std::vector<CRect>& boxes, size_t slotCount,
+                        int threads, const CLayerIndex::Runner* run)
+{
+    const size_t count = slots.size();
+    constexpr size_t kShareOf = 16384;
+    // The grid spans the middles of the boxes (twice each, exact in a long
+    // long); each box's place on the curve is its middle's cell.
+    long long minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
+    for (const uint32_t slot : slots) {
+        const CRect& r = boxes[slot];
+        const long long x = static_cast<long long>(r.left) + r.right, y = static_cast<long long>(r.top) + r.bottom;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    const auto cell = [](long long v, long long low, long long high) -> uint32_t {
+        if (high <= low)
+            return 0;
+        // The span is below 2^34 and the cells 2^16: the product fits.
+        return static_cast<uint32_t>((static_cast<unsigned long long>(v - low) * 65535ull) /
+                                     static_cast<unsigned long long>(high - low));
+    };
+    std::vector<uint32_t> place(count);
+    InShares(count, kShareOf, threads, run, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            const CRect& r = boxes[slots[i]];
+            place[i] = HilbertPlace(cell(static_cast<long long>(r.left) + r.right, minX, maxX),
+                                    cell(static_cast<long long>(r.top) + r.bottom, minY, maxY));
+        }
+    });
+    // Ordered by place, then by slot: two stable passes of sixteen bits.
+    std::vector<uint32_t> order(count), spare(count);
+    {
+        std::vector<uint32_t> counts(65537);
+        for (size_t i = 0; i < count; ++i)
+            ++counts[(place[i] & 0xFFFFu) + 1];
+        for (size_t k = 1; k < counts.size(); ++k)
+            counts[k] += counts[k - 1];
+        for (size_t i = 0; i < count; ++i)
+            spare[counts[place[i] & 0xFFFFu]++] = static_cast<uint32_t>(i);
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (size_t i = 0; i < count; ++i)
+            ++counts[(place[i] >> 16) + 1];
+        for (size_t k = 1; k < counts.size(); ++k)
+            counts[k] += counts[k - 1];
+        for (const uint32_t i : spare)
+            order[counts[place[i] >> 16]++] = i;
+    }
+    std::vector<uint32_t>().swap(place);
+    std::vector<uint32_t>().swap(spare);
+    for (uint32_t& i : order)
+        i = slots[i];
+    m_slot = std::move(order);
+    m_at.assign(slotCount, kNone);
+    for (size_t i = 0; i < count; ++i)
+        m_at[m_slot[i]] = static_cast<uint32_t>(i);
+    m_levels.clear();
+    if (count == 0)
+        return;
+    std::vector<CRect> level((count + kFan - 1) / kFan);
+    for (size_t j = 0; j < level.size(); ++j) {
+        const size_t first = j * kFan, last = std::min(count, first + kFan);
+        CRect u = boxes[m_slot[first]];
+        for (size_t i = first + 1; i < last; ++i)
+            Widen(u, boxes[m_slot[i]]);
+        level[j] = u;
+    }
+    m_levels.push_back(std::move(level));
+    while (m_levels.back().size() > kFan) {
+        const std::vector<CRect>& below = m_levels.back();
+        const size_t n = below.size();
+        std::vector<CRect> up((n + kFan - 1) / kFan);
+        for (size_t j = 0; j < up.size(); ++j)
+            up[j] = Union(below.data() + j * kFan, std::min(kFan, n - j * kFan));
+        m_levels.push_back(std::move(up));
+    }
+}
+
+CRect CPackedBoxes::EntryBox(size_t at, const std::vector<CRect>& boxes, double shiftX, double shiftY) const
+{
+    // Whole numbers: the box packed, exactly.
+    const CRect& r = boxes[m_slot[at]];
+    return CRect(static_cast<LONG>(double(r.left) - shiftX), static_cast<LONG>(double(r.top) - shiftY),
+                 static_cast<LONG>(double(r.right) - shiftX), static_cast<LONG>(double(r.bottom) - shiftY));
+}
+
+void CPackedBoxes::Remove(uint32_t slot, const std::vector<CRect>& boxes, double shiftX, double shiftY)
+{
+    size_t at = m_at[slot];
+    m_at[slot] = kNone;
+    m_slot[at] = kNone;
+    // The run's box from the entries left, then each box above it from the
+    // level below.
+    size_t node = at / kFan;
+    {
+        const size_t first = node * kFan, last = std::min(m_slot.size(), first + kFan);
+        CRect u(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        for (size_t i = first; i < last; ++i)
+            if (m_slot[i] != kNone)
+                Widen(u, EntryBox(i, boxes, shiftX, shiftY));
+        if (u == m_levels[0][node])
+            return;
+        m_levels[0][node] = u;
+    }
+    for (size_t k = 1; k < m_levels.size(); ++k) {
+        const std::vector<CRect>& below = m_levels[k - 1];
+        at = node;
+        node = at / kFan;
+        const size_t first = node * kFan;
+        const CRect u = Union(below.data() + first, std::min(kFan, below.size() - first));
+        if (u == m_levels[k][node])
+            return;
+        m_levels[k][node] = u;
+    }
+}
+
+template <class Found>
+void CPackedBoxes::Descend(size_t level, size_t node, const double* wanted, const std::vector<CRect>& boxes,
+                           double shiftX, double shiftY, Found& found) const
+{
+    // A node inside the box given: every slot below it meets it.
+    if (Inside(m_levels[level][node], wanted)) {
+        size_t span = kFan;
+        for (size_t k = 0; k < level; ++k)
+            span *= kFan;
+        const size_t first = node * span, last = std::min(m_slot.size(), first + span);
+        for (size_t i = first; i < last; ++i)
+            if (m_slot[i] != kNone)
+                found(m_slot[i]);
+        return;
+    }
+    const size_t first = node * kFan;
+    if (level == 0) {
+        const size_t last = std::min(m_slot.size(), first + kFan);
+        for (size_t i = first; i < last; ++i)
+            if (m_slot[i] != kNone && Meets(EntryBox(i, boxes, shiftX, shiftY), wanted))
+                found(m_slot[i]);
+        return;
+    }
+    const std::vector<CRect>& below = m_levels[level - 1];
+    const size_t last = std::min(below.size(), first + kFan);
+    for (size_t i = first; i < last; ++i)
+        if (Meets(below[i], wanted))
+            Descend(level - 1, i, wanted, boxes, shiftX, shiftY, found);
+}
+
+template <class Found>
+void CPackedBoxes::Query(const double* wanted, const std::vector<CRect>& boxes, double shiftX, double shiftY,
+                         Found&& found) const
+{
+    if (m_levels.empty())
+        return;
+    const std::vector<CRect>& top = m_levels.back();
+    for (size_t j = 0; j < top.size(); ++j)
+        if (Meets(top[j], wanted))
+            Descend(m_levels.size() - 1, j, wanted, boxes, shiftX, shiftY, found);
+}
+
+bool CPackedBoxes::Bounds(double* bounds, bool any) const
+{
+    if (m_levels.empty())
+        return any;
+    const CRect top = Union(m_levels.back().data(), m_levels.back().size());
+    if (Empty(top))
+        return any;
+    if (!any) {
+        bounds[0] = top.left;
+        bounds[1] = top.top;
+        bounds[2] = top.right;
+        bounds[3] = top.bottom;
+        return true;
+    }
+    bounds[0] = std::min<double>(bounds[0], top.left);
+    bounds[1] = std::min<double>(bounds[1], top.top);
+    bounds[2] = std::max<double>(bounds[2], top.right);
+    bounds[3] = std::max<double>(bounds[3], top.bottom);
+    return true;
+}
+
+} // namespace LayerIndexDetail
+
+struct CLayerIndex::Tree {
+    // The boxes of the last pack, and a tree of those put in since.
+    LayerIndexDetail::CPackedBoxes packed;
+    IndexTree added;
 };
 
 struct CLayerIndex::Kept {
@@ -300,8 +594,12 @@ void CLayerIndex::NoteBoundsInvalid(const CBaseDo* pObject)
 
 void CLayerIndex::Forget(uint32_t slot)
 {
-    if (m_state[slot] == SlotInTree)
-        m_pTree->PartOf(slot).remove(IndexValue(ToBox(m_box[slot], m_shiftX, m_shiftY), slot));
+    if (m_state[slot] == SlotInTree) {
+        if (m_pTree->packed.Holds(slot))
+            m_pTree->packed.Remove(slot, m_box, m_shiftX, m_shiftY);
+        else
+            m_pTree->added.remove(IndexValue(ToBox(m_box[slot], m_shiftX, m_shiftY), slot));
+    }
     else if (m_state[slot] == SlotLoose)
         m_loose.erase(std::find(m_loose.begin(), m_loose.end(), slot));
     m_state[slot] = SlotQueued;
@@ -317,7 +615,7 @@ void CLayerIndex::Refresh(const CBaseDoVector& objects, uint32_t slot)
         m_loose.push_back(slot);
     } else {
         m_state[slot] = SlotInTree;
-        m_pTree->PartOf(slot).insert(IndexValue(ToBox(box, m_shiftX, m_shiftY), slot));
+        m_pTree->added.insert(IndexValue(ToBox(box, m_shiftX, m_shiftY), slot));
     }
 }
 
@@ -478,59 +776,16 @@ void CLayerIndex::Pack(const Sharing& sharing)
 {
     // From the boxes and states every slot holds now.
     m_loose.clear();
-    size_t inTree = 0;
+    std::vector<uint32_t> inTree;
+    inTree.reserve(m_state.size());
     for (uint32_t slot = 0; slot < m_state.size(); ++slot) {
         if (m_state[slot] == SlotInTree)
-            ++inTree;
+            inTree.push_back(slot);
         else if (m_state[slot] == SlotLoose)
             m_loose.push_back(slot);
     }
     auto tree = std::make_unique<Tree>();
-    const size_t parts = sharing.run != nullptr && sharing.threads > 1
-                             ? std::min({ size_t(sharing.threads), kMostParts, inTree / kPartMin })
-                             : 1;
-    if (parts <= 1) {
-        std::vector<IndexValue> values;
-        values.reserve(inTree);
-        for (uint32_t slot = 0; slot < m_state.size(); ++slot)
-            if (m_state[slot] == SlotInTree)
-                values.emplace_back(ToBox(m_box[slot]), slot);
-        tree->parts.front() = IndexTree(values.begin(), values.end());
-    } else {
-        // Strips across, as many boxes each, by the middle of each box
-        // (twice it, exact in a long long), then by slot; each strip's tree
-        // packed on a thread of its own.
-        std::vector<std::pair<long long, uint32_t>> order;
-        order.reserve(inTree);
-        for (uint32_t slot = 0; slot < m_state.size(); ++slot)
-            if (m_state[slot] == SlotInTree)
-                order.emplace_back(static_cast<long long>(m_box[slot].left) + m_box[slot].right, slot);
-        std::vector<size_t> cut(parts + 1);
-        for (size_t k = 0; k <= parts; ++k)
-            cut[k] = inTree * k / parts;
-        const std::function<void(size_t, size_t)> split = [&](size_t from, size_t to) {
-            if (to - from < 2)
-                return;
-            const size_t middle = (from + to) / 2;
-            std::nth_element(order.begin() + cut[from], order.begin() + cut[middle], order.begin() + cut[to]);
-            split(from, middle);
-            split(middle, to);
-        };
-        split(0, parts);
-        tree->parts.resize(parts);
-        tree->partOf.assign(m_state.size(), 0);
-        (*sharing.run)(static_cast<int>(parts), [&](int part) {
-            const size_t k = static_cast<size_t>(part);
-            std::vector<IndexValue> values;
-            values.reserve(cut[k + 1] - cut[k]);
-            for (size_t i = cut[k]; i < cut[k + 1]; ++i) {
-                const uint32_t slot = order[i].second;
-                values.emplace_back(ToBox(m_box[slot]), slot);
-                tree->partOf[slot] = static_cast<uint8_t>(k);
-            }
-            tree->parts[k] = IndexTree(values.begin(), values.end());
-        });
-    }
+    tree->packed.Pack(inTree, m_box, m_state.size(), sharing.threads, sharing.run);
     m_pTree = std::move(tree);
     m_shiftX = m_shiftY = 0;
 }
@@ -600,15 +855,15 @@ bool CLayerIndex::FindsAll(const CBaseDoVector& objects, const CRect& rect)
 {
     BringUpToDate(objects, Sharing());
     std::shared_lock shared(m_mutex);
-    bool any = false;
-    IndexBox all;
-    for (const IndexTree& part : m_pTree->parts) {
-        if (part.empty())
-            continue;
-        if (!any)
-            all = part.bounds();
-        else
-            bg::expand(all, part.bounds());
+    // Left, top, right, bottom of every box held, as the tree holds them.
+    double all[4] = { 0, 0, 0, 0 };
+    bool any = m_pTree->packed.Bounds(all, false);
+    if (!m_pTree->added.empty()) {
+        const IndexBox added = m_pTree->added.bounds();
+        const double box[4] = { bg::get<bg::min_corner, 0>(added), bg::get<bg::min_corner, 1>(added),
+                                bg::get<bg::max_corner, 0>(added), bg::get<bg::max_corner, 1>(added) };
+        for (int k = 0; k < 4; ++k)
+            all[k] = !any ? box[k] : k < 2 ? std::min(all[k], box[k]) : std::max(all[k], box[k]);
         any = true;
     }
     if (!any)
@@ -616,10 +871,8 @@ bool CLayerIndex::FindsAll(const CBaseDoVector& objects, const CRect& rect)
     const CRect n(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
                   std::max(rect.top, rect.bottom));
     const IndexBox wanted = ToBox(n, m_shiftX, m_shiftY);
-    return bg::get<bg::min_corner, 0>(wanted) <= bg::get<bg::min_corner, 0>(all) &&
-           bg::get<bg::min_corner, 1>(wanted) <= bg::get<bg::min_corner, 1>(all) &&
-           bg::get<bg::max_corner, 0>(wanted) >= bg::get<bg::max_corner, 0>(all) &&
-           bg::get<bg::max_corner, 1>(wanted) >= bg::get<bg::max_corner, 1>(all);
+    return bg::get<bg::min_corner, 0>(wanted) <= all[0] && bg::get<bg::min_corner, 1>(wanted) <= all[1] &&
+           bg::get<bg::max_corner, 0>(wanted) >= all[2] && bg::get<bg::max_corner, 1>(wanted) >= all[3];
 }
 
 void CLayerIndex::Collect(size_t count, const CRect& rect, std::vector<int>& positions) const
@@ -628,10 +881,13 @@ void CLayerIndex::Collect(size_t count, const CRect& rect, std::vector<int>& pos
     const CRect n(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
                   std::max(rect.top, rect.bottom));
     const IndexBox wanted = ToBox(n, m_shiftX, m_shiftY);
-    for (const IndexTree& part : m_pTree->parts)
-        part.query(bgi::intersects(wanted), boost::iterators::make_function_output_iterator([&](const IndexValue& v) {
-                       positions.push_back(static_cast<int>(m_placeOf[v.second]));
-                   }));
+    const double sides[4] = { bg::get<bg::min_corner, 0>(wanted), bg::get<bg::min_corner, 1>(wanted),
+                              bg::get<bg::max_corner, 0>(wanted), bg::get<bg::max_corner, 1>(wanted) };
+    m_pTree->packed.Query(sides, m_box, m_shiftX, m_shiftY,
+                          [&](uint32_t slot) { positions.push_back(static_cast<int>(m_placeOf[slot])); });
+    m_pTree->added.query(bgi::intersects(wanted), boost::iterators::make_function_output_iterator([&](const IndexValue& v) {
+                             positions.push_back(static_cast<int>(m_placeOf[v.second]));
+                         }));
     for (const uint32_t slot : m_loose)
         positions.push_back(static_cast<int>(m_placeOf[slot]));
     const size_t found = positions.size() - first;

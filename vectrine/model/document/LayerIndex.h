@@ -6,19 +6,20 @@
 //
 // The layer tells it of every change to its list; an object tells its layer
 // when its bounds cache is dropped. The index brings itself up to date at the
-// next query: a few changes one by one, many by building it again. When most
-// of the layer changed, every box is worked out again first: where all of
-// them moved by one offset (the whole layer moved), the tree keeps its shape
-// and is read through that offset; otherwise it is packed again from those
-// boxes. Queries may run on several threads at once while nobody edits the
-// layer.
+// next query: a few changes one by one, many by building it again. A build
+// packs the slots into one block, in the order of a Hilbert curve through
+// the middles of their boxes, with a box over each run of sixteen and so on
+// up (a slot's own box read from the index's boxes); an object mended or put
+// in later goes to a tree beside it, and one taken out leaves its place in
+// the block empty. When most of the layer changed, every box is
+// worked out again first: where all of them moved by one offset (the whole
+// layer moved), the block and tree keep their shape and are read through
+// that offset; otherwise the block is packed again from those boxes.
+// Queries may run on several threads at once while nobody edits the layer.
 //
 // Prepare shares the work of a build among threads: every box worked out a
-// share of the list each, then the boxes split into strips across (by the
-// middle of each box), each strip's tree packed on a thread of its own. The
-// index is then a tree per strip, every query asking each; an object put in
-// later goes to the tree its slot was in. What a query finds is the same
-// however the index was built.
+// share of the list each, then the places on the curve a share each. What a query finds is the same however the index was
+// built.
 #pragma once
 
 #include "model/objects/ObjectsForward.h"

@@ -523,11 +523,16 @@ void CFilledDo::InvalidateRendering()
 
 void CFilledDo::CalcBounds()
 {
-    Q2DOutline outline;
-    GetOutline(&outline, 1);
-    const CRect kind0 = outline.IsEmpty() ? CRect(0, 0, 0, 0) : outline.GetBBox();
+    // The outline's box, without the outline where the kind can say it.
+    CRect kind0;
+    if (!GetOutlineBBox(1, kind0)) {
+        Q2DOutline outline;
+        GetOutline(&outline, 1);
+        kind0 = outline.IsEmpty() ? CRect(0, 0, 0, 0) : outline.GetBBox();
+    }
     SetCachedBounds(0, kind0);
-    CRect kind1 = m_pLineStyle->IsNone() ? kind0 : m_pLineStyle->GetBBox(outline);
+    // A line grows the outline's box (an empty outline's box is (0, 0, 0, 0)).
+    CRect kind1 = m_pLineStyle->IsNone() ? kind0 : m_pLineStyle->GetBBox(kind0);
     kind1.UnionRect(kind1, kind0);
     if (kind1.IsRectEmpty())
         kind1 = kind0;

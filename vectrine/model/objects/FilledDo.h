@@ -46,6 +46,10 @@ public:
     // Takes another object's line, fills, transparency, effects and 3-D effect.
     virtual void CopyAttributes(const CFilledDo* pFrom);
     virtual void GetOutline(Q2DOutline* pOutline, int precision) const;
+    // The box of GetOutline's outline at the precision ((0, 0, 0, 0) for no
+    // point), worked out without making it; false where only the outline
+    // gives it.
+    virtual bool GetOutlineBBox(int, CRect&) const { return false; }
     // The outline of the parts whose points may lie in the rectangle (a hit
     // test's neighbourhood): a part left out has no point there.
     virtual void GetOutlineNear(Q2DOutline* pOutline, int precision, const CRect&) const

@@ -282,6 +282,23 @@ void CPolyCurveDo::GetOutline(Q2DOutline* pOutline, int precision) const
     pOutline->Add(pPolys, IsCurveClosed() ? TRUE : FALSE);
 }
 
+bool CPolyCurveDo::GetOutlineBBox(int precision, CRect& box) const
+{
+    // Kinds made from curves may have outlines of their own.
+    if (GetRuntimeClass() != RUNTIME_CLASS(CPolyCurveDo))
+        return false;
+    // The points GetOutline's flattening writes, taken as they come.
+    const std::unique_ptr<Q2DPolyCurve> placed = PlacedCurves();
+    const Q2DPolyCurve& curves = placed ? *placed : *GetEditCurves();
+    box = CRect(0, 0, 0, 0);
+    bool any = false;
+    for (INT_PTR i = 0; i < curves.GetSize(); ++i)
+        curves.GetAt(i)->AddFlattenedBBox(precision, box, any);
+    if (!any)
+        box = CRect(0, 0, 0, 0);
+    return true;
+}
+
 void CPolyCurveDo::GetCurves(Q2DPolyPolyCurve* pCurves) const
 {
     if (pCurves == nullptr)

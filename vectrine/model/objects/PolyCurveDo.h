@@ -47,6 +47,7 @@ public:
     bool IsCurveClosed() const override;
     double GetShareOfBox() const override;
     void GetOutline(Q2DOutline* pOutline, int precision) const override;
+    bool GetOutlineBBox(int precision, CRect& box) const override;
     void GetCurves(Q2DPolyPolyCurve* pCurves) const override;
     // Every sub-curve has at most two nodes.
     virtual bool IsLineSegments() const;

@@ -4,12 +4,18 @@
 
 #include "model/objects/CombineDo.h"
 
+#include <Q2DLtRotate.h>
 #include <Q2DLtScale.h>
+#include <Q2DOutline.h>
 #include <Q2DPolyPolyCurve.h>
 #include <QuarnGDI/contexts/BitmapRC.h>
 #include <QuarnGDI/contexts/RenderContextStack.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace ObjectsTest;
 
@@ -107,4 +113,81 @@ TEST(FilledObjects, AGroupAndACombinationWithAHoleDraw)
     group->SetFlag(CBaseDo::FlagHidden, true);
     group->RenderEffects(&stack);
     EXPECT_EQ(rc.GetPixel(15, 50) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// A curve object's bounds are its outline's box, grown by its line: worked
+// out without making the outline, they are what the outline gives, placed
+// through its transform or not, lined or not, one curve or several.
+TEST(Curves, BoundsAreThoseOfTheOutline)
+{
+    const auto blob = [](int x, int y, int size) {
+        Q2DCurve curve;
+        curve.StartCurve(CPoint(x, y + size / 2));
+        curve.AddCubic(CPoint(x, y - size / 3), CPoint(x + size, y - size / 3), CPoint(x + size, y + size / 2));
+        curve.AddLine(CPoint(x + size / 2, y + size));
+        curve.AddClose();
+        return curve;
+    };
+    struct Case {
+        const char* name;
+        std::function<Kernel::CPtr<CPolyCurveDo>()> make;
+    };
+    const Case cases[] = {
+        { "a rectangle", [] { return MakeRect(CRect(-300, 40, 7000, 5000)); } },
+        { "a lined rectangle", [] { return MakeRect(CRect(-300, 40, 7000, 5000), 250); } },
+        { "a lined cubic",
+          [&] {
+              Kernel::CPtr<CPolyCurveDo> object = new CPolyCurveDo(blob(100, 200, 3001));
+              object->SetLineStyle(QuarnGDI::CLineStyle(90), QuarnGDI::CLineStyle::MaskAll);
+              return object;
+          } },
+        { "an open cubic with line ends",
+          [] {
+              Q2DCurve curve;
+              curve.StartCurve(CPoint(0, 0));
+              curve.AddCubic(CPoint(1000, -3000), CPoint(3000, 3000), CPoint(3000, 0));
+              Kernel::CPtr<CPolyCurveDo> object = new CPolyCurveDo(curve);
+              QuarnGDI::CLineStyle line(150);
+              line.SetStartLineEnd(1);
+              line.SetFinishLineEnd(2);
+              object->SetLineStyle(line, QuarnGDI::CLineStyle::MaskAll);
+              return object;
+          } },
+        { "a turned curve",
+          [&] {
+              Kernel::CPtr<CPolyCurveDo> object = new CPolyCurveDo(blob(0, 0, 4000));
+              object->Transform(Q2DLtGeneral(Q2DLtRotate(3300)));
+              object->Transform(Q2DLtGeneral(1, 0, 777, 0, 1, -91));
+              return object;
+          } },
+        { "a scaled curve whose placed curves are kept",
+          [&] {
+              Kernel::CPtr<CPolyCurveDo> object = new CPolyCurveDo(blob(0, 0, 4000));
+              object->Transform(Q2DLtGeneral(Q2DLtScale(1.0 / 3, 3)));
+              object->GetEditCurves();
+              return object;
+          } },
+        { "two curves",
+          [&] {
+              Kernel::CPtr<CPolyCurveDo> object = new CPolyCurveDo(blob(0, 0, 2000));
+              Q2DPolyCurve* pCurves = object->BeginCurveEdit();
+              pCurves->Add(new Q2DCurve(blob(-9000, 4000, 500)));
+              object->EndCurveEdit();
+              return object;
+          } },
+        { "no curve", [] { return Kernel::CPtr<CPolyCurveDo>(new CPolyCurveDo(Q2DCurve())); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Kernel::CPtr<CPolyCurveDo> object = c.make();
+        Q2DOutline outline;
+        object->GetOutline(&outline, 1);
+        const CRect box = outline.IsEmpty() ? CRect(0, 0, 0, 0) : outline.GetBBox();
+        EXPECT_EQ(object->GetBoundsRect(0), box);
+        CRect lined = object->GetLineStyle()->IsNone() ? box : object->GetLineStyle()->GetBBox(outline);
+        lined.UnionRect(lined, box);
+        if (lined.IsRectEmpty())
+            lined = box;
+        EXPECT_EQ(object->GetBoundsRect(1), lined);
+    }
 }
