@@ -11,6 +11,7 @@
 #include "model/objects/BaseDo.h"
 #include "model/objects/CurveEditInterface.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/containers/Rotate3dDo.h"
 #include "model/selection/NodeRefList.h"
 #include "model/selection/SelectionBox.h"
@@ -80,7 +81,7 @@ CSelection::CSelection(const CSelection& other)
     : CObject(), CDoContainer(), m_pDoc(other.m_pDoc), m_objects(other.m_objects), m_key(other.m_key),
       m_boundsState(other.m_boundsState), m_outlineBounds(other.m_outlineBounds),
       m_displayBounds(other.m_displayBounds), m_lineBox(other.m_lineBox), m_lineBoxKnown(other.m_lineBoxKnown),
-      m_spread(other.m_spread), m_centre(other.m_centre),
+      m_pending(other.m_pending), m_pendingChanges(other.m_pendingChanges), m_spread(other.m_spread), m_centre(other.m_centre),
       m_pNodes(std::make_unique<NodeRefList>()), m_summaries(other.m_summaries)
 {
 }
@@ -106,6 +107,8 @@ void CSelection::Swap(CSelection& other)
     std::swap(m_displayBounds, other.m_displayBounds);
     std::swap(m_lineBox, other.m_lineBox);
     std::swap(m_lineBoxKnown, other.m_lineBoxKnown);
+    std::swap(m_pending, other.m_pending);
+    std::swap(m_pendingChanges, other.m_pendingChanges);
     std::swap(m_spread, other.m_spread);
     std::swap(m_centre, other.m_centre);
     std::swap(m_pNodes, other.m_pNodes);
@@ -229,6 +232,8 @@ CRect CSelection::GetBox(bool withLine)
     // Two or more objects have no transform of their own: the box asked
     // for here is the one with lines, and it changes when the bounds do.
     if (m_lineBoxKnown && m_boundsState == BoundsClean)
+        return m_lineBox;
+    if (m_boundsState != BoundsComputing && TakePendingBoxes(true))
         return m_lineBox;
     // Bounds not yet worked out are worked out in the same pass, as
     // RecalcBounds would: the box is kept only with them.
@@ -539,7 +544,7 @@ void CSelection::Transform(const Q2DLtGeneral& transform, int angle, const std::
         object->AddRotation(static_cast<unsigned short>(angle));
         object->Transform(transform);
         if (move)
-            boxes.Add(*object);
+            boxes.Add(*object, true);
     }
     if (move) {
         // A move leaves the answers over the objects as they were.
@@ -570,6 +575,7 @@ void CSelection::RestoreBoxes(const Boxes& boxes)
         SetDirty();
         return;
     }
+    m_pending = Boxes();
     m_boundsState = BoundsClean;
     m_outlineBounds = boxes.outline;
     m_displayBounds = boxes.display;
@@ -578,18 +584,30 @@ void CSelection::RestoreBoxes(const Boxes& boxes)
     m_centre = m_outlineBounds.CenterPoint();
 }
 
-void CSelection::CBoxUnion::Add(CBaseDo& object)
+void CSelection::CBoxUnion::Add(CBaseDo& object, bool othersKept)
 {
     if (!m_valid)
         return;
     // A selected container's change would change its members after them,
-    // and a watched object's the objects watching it.
+    // and a watched object's (unless it kept the others) the objects
+    // watching it.
     const CDoContainer* pParent = object.GetParent();
     const CRuntimeClass* pHolder = pParent != nullptr ? pParent->GetRuntimeClass() : nullptr;
-    if ((pHolder != nullptr && pHolder->IsDerivedFrom(RUNTIME_CLASS(CBaseDo))) || object.GetObserverCount() > 0) {
+    if (pHolder != nullptr && pHolder->IsDerivedFrom(RUNTIME_CLASS(CBaseDo))) {
         m_valid = false;
         return;
     }
+    if (object.GetObserverCount() > 0) {
+        if (!othersKept) {
+            m_valid = false;
+            return;
+        }
+        // Its watchers most often change before the box with lines is
+        // asked for (they route again): it is not worked out meanwhile.
+        m_watched = true;
+        m_lines = false;
+    }
+    m_othersTouched = m_othersTouched || !othersKept;
     if (object.HasCurrentBounds())
         Unite(object);
     else
@@ -645,6 +663,17 @@ void CSelection::CBoxUnion::Give(CSelection& selection)
         m_known.display == m_display) {
         boxes.line = m_known.line;
         boxes.lineKnown = selection.GetCount() >= 2;
+    }
+    if (m_watched) {
+        // Held aside until asked for: the watchers may change first. A
+        // change that may have changed other objects (a watched object's
+        // watchers met before it among them) leaves nothing held.
+        selection.SetDirty();
+        if (m_othersTouched)
+            return;
+        selection.m_pending = boxes;
+        selection.m_pendingChanges = CConnectorDo::GetBoxChanges();
+        return;
     }
     selection.RestoreBoxes(boxes);
 }
@@ -757,6 +786,8 @@ void CSelection::RecalcBounds()
 {
     if (m_boundsState == BoundsClean)
         return;
+    if (m_boundsState == BoundsDirty && TakePendingBoxes(false))
+        return;
     m_boundsState = BoundsComputing;
     m_lineBoxKnown = false;
     m_outlineBounds.SetRectEmpty();
@@ -766,6 +797,33 @@ void CSelection::RecalcBounds()
         UniteBounds(m_outlineBounds, m_displayBounds, *object, first);
     m_centre = m_outlineBounds.CenterPoint();
     m_boundsState = BoundsClean;
+}
+
+bool CSelection::TakePendingBoxes(bool lines)
+{
+    if (!m_pending.known)
+        return false;
+    // A connector changed since: they may no longer be what working them
+    // out gives.
+    if (m_pendingChanges != CConnectorDo::GetBoxChanges()) {
+        m_pending = Boxes();
+        return false;
+    }
+    if (lines && !m_pending.lineKnown)
+        return false;
+    if (m_boundsState == BoundsDirty) {
+        m_outlineBounds = m_pending.outline;
+        m_displayBounds = m_pending.display;
+        m_centre = m_outlineBounds.CenterPoint();
+        m_boundsState = BoundsClean;
+        m_lineBoxKnown = false;
+    }
+    if (lines) {
+        m_lineBox = m_pending.line;
+        m_lineBoxKnown = true;
+        m_pending = Boxes();
+    }
+    return true;
 }
 
 

@@ -105,6 +105,7 @@ public:
         m_boundsState = BoundsDirty;
         m_lineBoxKnown = false;
         m_summaries = Summaries();
+        m_pending = Boxes();
     }
     bool IsDirty() const { return m_boundsState != BoundsClean; }
     void SetCentre(const CPoint& centre);
@@ -127,8 +128,20 @@ public:
     // the selection at the end: what RecalcBounds, and GetBox with lines
     // when asked for, would give then, without a pass of their own. An
     // object whose bounds are not worked out yet is worked out at the end;
-    // one inside a selected container or watched by another gives up (the
-    // boxes are worked out again when next asked for).
+    // one inside a selected container gives up (the boxes are worked out
+    // again when next asked for), and so does one watched by others (the
+    // connectors glued to it) unless its change left every other object as
+    // it was (othersKept: a transform, a placement put back, or a copy put
+    // back into an object with nothing inside it, none of which tells any
+    // watcher; a container's copy put back glues its members' watchers
+    // again), and only where every change it united kept the others.
+    // The watchers change later, when they hear of the edit: boxes united
+    // over watched objects are not given as known but held aside, and the
+    // first ask takes them rather than work them out only while no
+    // connector has changed since (CConnectorDo::GetBoxChanges), so that
+    // they are what working them out at that ask gives. The box with lines
+    // is then not united (the watchers most often route again before it is
+    // asked for), only given back where known.
     // A change that gives the objects back a state whose boxes were known
     // (a record's undo and redo) gives back the box with lines known with
     // them rather than working it out from every object's lines: taken when
@@ -137,7 +150,7 @@ public:
     {
     public:
         explicit CBoxUnion(bool lines) : m_lines(lines) {}
-        void Add(CBaseDo& object);
+        void Add(CBaseDo& object, bool othersKept = false);
         void Give(CSelection& selection);
         // The boxes known for the objects as the change leaves them.
         void GiveBackLineBox(const Boxes& known);
@@ -146,6 +159,8 @@ public:
         void Unite(CBaseDo& object);
 
         bool m_valid { true };
+        bool m_watched { false };
+        bool m_othersTouched { false };
         bool m_lines;
         Boxes m_known;
         bool m_first { true };
@@ -192,6 +207,10 @@ public:
 
 private:
     void SetSpreadFromObject(const CBaseDo* pObject);
+    // Takes the boxes held aside, where they still hold, for a selection
+    // whose bounds are not worked out: the bounds, and the box with lines
+    // too when asked.
+    bool TakePendingBoxes(bool lines);
     void SortByStacking(const CSpread& spread);
 
     CVectrineDoc* m_pDoc { nullptr };
@@ -203,6 +222,10 @@ private:
     // The box with lines of two or more objects, kept while the bounds are.
     CRect m_lineBox { 0, 0, 0, 0 };
     bool m_lineBoxKnown { false };
+    // Boxes a change united over watched objects, held aside with the count
+    // of connector changes when they were made.
+    Boxes m_pending;
+    unsigned long long m_pendingChanges { 0 };
     Kernel::CPtr<CSpread> m_spread;
     CPoint m_centre { 0, 0 };
     std::unique_ptr<NodeRefList> m_pNodes;

@@ -38,6 +38,15 @@ void CopyBack(CBaseDo* pObject, CBaseDo* pCopy)
     pObject->SetCopyChildren(true);
 }
 
+// Whether giving an object back its place left every other object
+// as it was: moving it or putting back its placement tells no one, and
+// neither does putting back a copy of an object with nothing inside it (a
+// container's copy glues its members' watchers again).
+bool KeepsOthers(const CBaseDo& object, bool copiedBack)
+{
+    return !copiedBack || object.GetContainer() == nullptr;
+}
+
 } // namespace
 
 CUndoMove::CUndoMove(CVectrineDoc* pDoc, int spreadIndex, const CSize& offset)
@@ -174,7 +183,7 @@ CUndoEvent* CUndoMove::Undo()
                 pOther->m_copies.emplace_back(pObject->Clone());
                 CopyBack(pObject, copy > 0 ? m_copies[--copy].Get() : nullptr);
             }
-            moved.Add(*pObject);
+            moved.Add(*pObject, KeepsOthers(*pObject, start[i] == kCopied));
         }
         // Taken from the last object back: listed again in the objects' order.
         std::reverse(pOther->m_copies.begin(), pOther->m_copies.end());
@@ -198,7 +207,7 @@ CUndoEvent* CUndoMove::Undo()
                     pObject->GetRotationCentre();
                 pObject->Transform(move);
             }
-            moved.Add(*pObject);
+            moved.Add(*pObject, KeepsOthers(*pObject, m_start[i] == kCopied));
         }
     }
     pOther->FitPlacements();

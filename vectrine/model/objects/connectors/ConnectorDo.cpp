@@ -74,6 +74,7 @@ void ReadOlderConnectorLineStyle(CArchive& ar, CConnectorDo& connector)
 // Connectors alive in the process, in documents, undo records and
 // clipboards alike.
 std::atomic<int> g_liveConnectors { 0 };
+std::atomic<unsigned long long> g_boxChanges { 0 };
 
 } // namespace
 
@@ -86,6 +87,17 @@ CConnectorDo::CConnectorDo() : m_pRoute(new Q2DOutline)
 bool CConnectorDo::AnyAlive()
 {
     return g_liveConnectors.load(std::memory_order_relaxed) > 0;
+}
+
+unsigned long long CConnectorDo::GetBoxChanges()
+{
+    return g_boxChanges.load(std::memory_order_relaxed);
+}
+
+void CConnectorDo::InvalidateCaches()
+{
+    CFilledDo::InvalidateCaches();
+    g_boxChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
 CConnectorDo::~CConnectorDo()

@@ -33,6 +33,12 @@ public:
     // Whether any connector exists in the process: none means no drawing
     // holds one, and a search for them can be left out.
     static bool AnyAlive();
+    // Counts the times a connector dropped its cached boxes, which every
+    // change to its boxes does (its route made or moved, its line, its
+    // copy, its load; moving its ends alone changes no box until it routes
+    // again): a box worked out over connectors while the count stays the
+    // same still holds.
+    static unsigned long long GetBoxChanges();
 
     void Serialize(CArchive& ar) override;
 
@@ -51,6 +57,7 @@ public:
     void Transform(const Q2DLtGeneral& t) override;
     void NotifyObservers(int code, void* pArg) override;
     void OnObservedChange(CBaseDo* pSender, int code, void* pOther) override;
+    void InvalidateCaches() override;
     void GetOutline(Q2DOutline* pOutline, int precision) const override;
     void GetCurves(Q2DPolyPolyCurve* pCurves) const override;
 

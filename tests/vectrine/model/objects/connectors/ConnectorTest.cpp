@@ -3,7 +3,10 @@
 // records.
 #include "ConnectorsTestSupport.h"
 
+#include "model/selection/Selection.h"
+#include "model/objects/GroupDo.h"
 #include "model/undo/UndoEdit.h"
+#include "model/undo/UndoMove.h"
 #include "model/undo/UndoRem.h"
 #include "model/undo/UndoUnconnect.h"
 #include "model/objects/connectors/ReconnectionVisitors.h"
@@ -11,6 +14,7 @@
 #include "model/objects/connectors/ConnectorRouterManual.h"
 
 #include <Kernel/PtrMapsSession.h>
+#include <QuarnGDI/lines/LineStyleSolid.h>
 #include <TestSupport/ArchiveBytes.h>
 
 #include <gtest/gtest.h>
@@ -276,6 +280,96 @@ TEST_F(ConnectorTest, TransformingMovesFreeEndsAndNodesWhileGluedEndsFollowTheir
     EXPECT_EQ(RoutePoints(*connector),
               (std::vector<CPoint> { { 100000, 50000 }, { 200000, 10000 }, { 300000, 60000 } }));
     EXPECT_EQ(connector->GetEndPoint(1), CPoint(300000, 60000));
+}
+
+TEST_F(ConnectorTest, AMoveOfGluedObjectsGivesTheSelectionTheBoxesWorkedOutWhenAsked)
+{
+    // Boxes glued to connectors of each kind, selected with them in an
+    // order that meets a connector before its ends (a move record copies a
+    // connector back), and with a group whose member is glued. After the
+    // move, its undo and redo, the selection's boxes are those worked out
+    // when first asked: at once, and after a connector changed before the
+    // first ask.
+    struct Case {
+        const char* what;
+        int kind;
+        bool group;
+    };
+    const Case cases[] = {
+        { "automatic", CConnectorRouter::KindGraph, false },
+        { "straight", CConnectorRouter::KindStraight, false },
+        { "dog leg", CConnectorRouter::KindDogLeg, false },
+        { "straight, a glued member of a group", CConnectorRouter::KindStraight, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spread().GetCurrentLayer()->RemoveAll();
+        auto a = AddBox(CRect(-200000, -100000, -150000, -60000));
+        auto b = AddBox(CRect(100000, 50000, 160000, 90000));
+        auto connector = AddConnector(c.kind, a.Get(), b.Get());
+        CBaseDoVector objects { a.Get(), connector.Get() };
+        if (c.group) {
+            auto inner = ObjectsTest::MakeRect(CRect(0, 150000, 30000, 180000));
+            auto other = ObjectsTest::MakeRect(CRect(50000, 150000, 80000, 170000));
+            CBaseDoVector members { inner.Get(), other.Get() };
+            Kernel::CPtr<CGroupDo> group = new CGroupDo(members, 0);
+            Spread().AddObject(group.Get());
+            auto glued = AddConnector(c.kind, b.Get(), inner.Get());
+            objects.push_back(glued.Get());
+            objects.push_back(group.Get());
+        }
+        objects.push_back(b.Get());
+        CSelection& selection = m_doc->GetSelection();
+        selection.SetObjects(objects, 0);
+        selection.RecalcBounds();
+        selection.GetBox(true);
+        const auto same = [&](const char* when) {
+            CSelection fresh(selection);
+            fresh.SetDirty();
+            EXPECT_EQ(selection.GetBox(true), fresh.GetBox(true)) << when;
+            selection.RecalcBounds();
+            fresh.RecalcBounds();
+            EXPECT_EQ(selection.GetBounds(), fresh.GetBounds()) << when;
+            EXPECT_EQ(selection.GetDisplayBounds(), fresh.GetDisplayBounds()) << when;
+            EXPECT_EQ(selection.GetCentre(), fresh.GetCentre()) << when;
+        };
+        // The connector's line made wider each time: its boxes grow past
+        // the others'.
+        int width = 20000;
+        const auto reroute = [&] {
+            width += 20000;
+            connector->SetLineStyle(QuarnGDI::CLineStyleSolid(width), QuarnGDI::CLineStyle::MaskAll);
+            connector->UpdateEndPoints();
+            connector->Reroute(false);
+        };
+        std::unique_ptr<CUndoEvent> record(new CUndoMove(selection, CSize(7000, -3000)));
+        same("moved");
+        for (const bool changed : { false, true }) {
+            SCOPED_TRACE(changed ? "a connector changed before the ask" : "asked at once");
+            std::unique_ptr<CUndoEvent> redo(record->Undo());
+            if (changed)
+                reroute();
+            same("undone");
+            record.reset(redo->Undo());
+            if (changed)
+                reroute();
+            same("redone");
+        }
+        // A move of the selection fixes its centre at its end, which asks
+        // for the bounds then; the box with lines is asked for after.
+        std::unique_ptr<CUndoEvent> again(new CUndoMove(selection, CSize(-2000, 9000)));
+        CSelection atEnd(selection);
+        atEnd.SetDirty();
+        atEnd.RecalcBounds();
+        reroute();
+        CSelection fresh(selection);
+        fresh.SetDirty();
+        EXPECT_EQ(selection.GetBox(true), fresh.GetBox(true));
+        selection.RecalcBounds();
+        EXPECT_EQ(selection.GetBounds(), atEnd.GetBounds());
+        EXPECT_EQ(selection.GetDisplayBounds(), atEnd.GetDisplayBounds());
+        selection.RemoveAll();
+    }
 }
 
 TEST_F(ConnectorTest, AConnectorIsNeverATarget)
