@@ -151,30 +151,20 @@ INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance, const CRect 
 
 void Q2DCurve::AddFlattenedBBox(double tolerance, CRect &box, bool &any) const
 {
-    // A repeated point changes no box: every point is taken.
+    // A repeated point changes no box: every point is taken. Whole numbers
+    // round to themselves on the way back.
+    Q2DDetail::Bounds bounds;
+    if (any)
+        bounds = { double(box.left), double(box.top), double(box.right), double(box.bottom), true };
     struct BoxWriter {
-        LONG x0, y0, x1, y1;
-        bool any;
-
+        Q2DDetail::Bounds &bounds;
         void Reserve(INT_PTR) {}
-        void Put(LONG x, LONG y)
-        {
-            if (!any) {
-                x0 = x1 = x;
-                y0 = y1 = y;
-                any = true;
-                return;
-            }
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
-    };
-    BoxWriter writer { box.left, box.top, box.right, box.bottom, any };
+        void Put(LONG x, LONG y) { bounds.Add(x, y); }
+    } writer { bounds };
     FlattenWith(writer, tolerance, nullptr, 0, 0);
-    box = CRect(writer.x0, writer.y0, writer.x1, writer.y1);
-    any = writer.any;
+    if (bounds.any)
+        box = bounds.ToRect();
+    any = bounds.any;
 }
 
 void Q2DCurve::ExpandAdaptive(Q2DArrayPoint &pts, double tolerance) const { FlattenInto(pts, tolerance); }

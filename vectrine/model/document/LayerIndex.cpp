@@ -213,15 +213,9 @@ void InShares(size_t count, size_t share, int threads, const CLayerIndex::Runner
 CRect CPackedBoxes::Union(const CRect* first, size_t count)
 {
     CRect u(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
-    for (size_t i = 0; i < count; ++i) {
-        const CRect& r = first[i];
-        if (Empty(r))
-            continue;
-        u.left = std::min(u.left, r.left);
-        u.top = std::min(u.top, r.top);
-        u.right = std::max(u.right, r.right);
-        u.bottom = std::max(u.bottom, r.bottom);
-    }
+    for (size_t i = 0; i < count; ++i)
+        if (!Empty(first[i]))
+            Widen(u, first[i]);
     return u;
 }
 
