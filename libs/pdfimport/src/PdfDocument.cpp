@@ -79,11 +79,16 @@ constexpr long long kMaxImagePixels = 64ll * 1024 * 1024;
 
 CMatrix ToMatrix(const double* m) { return {m[0], m[1], m[2], m[3], m[4], m[5]}; }
 
+// A colour component as a byte. A component read from a file's operands may
+// lie far outside 0..1 (an operand of 1e10 arrives as the lowest int), which
+// the byte conversion would overflow on: it is held to the range first.
+unsigned char ByteOf(GfxColorComp x) { return colToByte(std::clamp<GfxColorComp>(x, 0, gfxColorComp1)); }
+
 CColour ToColour(const GfxRGB& rgb) {
   CColour c;
-  c.red = colToByte(rgb.r);
-  c.green = colToByte(rgb.g);
-  c.blue = colToByte(rgb.b);
+  c.red = ByteOf(rgb.r);
+  c.green = ByteOf(rgb.g);
+  c.blue = ByteOf(rgb.b);
   return c;
 }
 
@@ -94,10 +99,10 @@ CColour ToColour(GfxColorSpace* space, const GfxColor& colour) {
   CColour c = ToColour(rgb);
   if (space->getMode() == csDeviceCMYK) {
     c.cmyk = true;
-    c.cyan = colToByte(colour.c[0]);
-    c.magenta = colToByte(colour.c[1]);
-    c.yellow = colToByte(colour.c[2]);
-    c.black = colToByte(colour.c[3]);
+    c.cyan = ByteOf(colour.c[0]);
+    c.magenta = ByteOf(colour.c[1]);
+    c.yellow = ByteOf(colour.c[2]);
+    c.black = ByteOf(colour.c[3]);
   }
   return c;
 }

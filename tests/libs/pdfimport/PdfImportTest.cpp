@@ -319,6 +319,26 @@ TEST_F(PdfImportTest, PathsComeWithPaintModeColoursAndLineStyle) {
   }
 }
 
+// Colour operands outside 0..1 come as the nearest end of the range, the
+// inks of device CMYK included (they had wrapped round as bytes: 2 gave 254,
+// -0.5 gave 129).
+TEST_F(PdfImportTest, ColoursOutsideTheRangeAreHeldToIt) {
+  const std::string path = Path("range.pdf");
+  WriteFile(path, OnePage("2 -0.5 0.6 1 k 0 0 10 10 re f 10000000000 -10000000000 1 0 k 20 0 10 10 re f 2 -1 0 rg 40 0 10 10 re f"));
+  CRecorder rec = Walk(path);
+  ASSERT_EQ(rec.paths.size(), 3u);
+  const CColour& inks = rec.paths[0].state.fill;
+  EXPECT_TRUE(inks.cmyk);
+  EXPECT_EQ(inks.cyan, 255);
+  EXPECT_EQ(inks.magenta, 0);
+  EXPECT_EQ(inks.yellow, 153);
+  EXPECT_EQ(inks.black, 255);
+  // Operands too large for the reader's fixed point arrive as its lowest value.
+  EXPECT_EQ(rec.paths[1].state.fill.magenta, 0);
+  EXPECT_EQ(rec.paths[1].state.fill.yellow, 255);
+  EXPECT_EQ(rec.paths[2].state.fill, (CColour{255, 0, 0}));
+}
+
 TEST_F(PdfImportTest, FillAndStrokeOfOnePathComeAsOnePath) {
   const std::string tri = "10 10 m 90 10 l 50 80 l h ";
   struct Case {
