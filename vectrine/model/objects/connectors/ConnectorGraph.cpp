@@ -97,7 +97,7 @@ void Unite(CRect& box, const CRect& rect)
         box.UnionRect(box, rect);
 }
 
-bool SameRect(const CRect& a, const CRect& b)
+bool SameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -122,7 +122,8 @@ struct CConnectorGraph::Routed {
 // One step of laying a grid, in the order of the walk: a connector's two stub
 // points, or an obstacle's box.
 struct CConnectorGraph::Item {
-    CRect box;
+    // Plain, so that a list of them is sized without being written.
+    RECT box;
     bool stub;
 
     bool operator==(const Item& other) const { return stub == other.stub && SameRect(box, other.box); }
@@ -135,7 +136,7 @@ struct CConnectorGraph::RouteInputs {
     std::vector<CPoint> points;
     std::vector<CRect> routes;
     std::vector<unsigned long long> shapes;
-    std::vector<Item> items;
+    Items items;
     CRect spread { 0, 0, 0, 0 };
     int settings[3] {};
     // What the items laid, kept to be moved along with them.
@@ -158,14 +159,14 @@ struct CConnectorGraph::RouteInputs {
 // taken again for a group's items.
 struct CConnectorGraph::Scratch {
     struct Part {
-        std::vector<Item> items;
+        Items items;
         // Where in the items each top-level object left unread goes.
         std::vector<std::pair<size_t, CBaseDo*>> unread;
     };
     std::vector<std::vector<int>> positions;
     std::vector<CBaseDo*> order;
     std::vector<Part> parts;
-    std::vector<std::vector<Item>> spare;
+    std::vector<Items> spare;
     // What listing met, when asked to note it, by the runs of its walk: in
     // the walk's order, every automatic connector (whose stubs are read
     // later) and every obstacle's box, and where each top-level object left
@@ -183,23 +184,23 @@ struct CConnectorGraph::Scratch {
 
     static constexpr size_t kMostSpare = 1;
 
-    std::vector<Item> TakeSpare()
+    Items TakeSpare()
     {
         if (spare.empty())
             return {};
-        std::vector<Item> taken = std::move(spare.back());
+        Items taken = std::move(spare.back());
         spare.pop_back();
         taken.clear();
         return taken;
     }
-    void GiveSpare(std::vector<Item>&& items)
+    void GiveSpare(Items&& items)
     {
         if (items.capacity() == 0)
             return;
         spare.push_back(std::move(items));
         // The largest kept, the largest last.
         std::sort(spare.begin(), spare.end(),
-                  [](const std::vector<Item>& a, const std::vector<Item>& b) { return a.capacity() < b.capacity(); });
+                  [](const Items& a, const Items& b) { return a.capacity() < b.capacity(); });
         if (spare.size() > kMostSpare)
             spare.erase(spare.begin());
     }
@@ -209,7 +210,7 @@ namespace {
 
 // Far enough from the ends of the coordinate range that a box grown by the
 // standoff and a grid step does not reach them.
-bool WellInRange(const CRect& box)
+bool WellInRange(const RECT& box)
 {
     constexpr int kFar = INT_MAX / 4;
     return box.left > -kFar && box.top > -kFar && box.right < kFar && box.bottom < kFar;
@@ -1224,7 +1225,7 @@ class CVGatherItems : public CObjectVisitor
 public:
     CVGatherItems(const CRectCells& reaches,
                   const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& stubs,
-                  std::vector<CConnectorGraph::Item>& items, bool onlyReads)
+                  CConnectorGraph::Items& items, bool onlyReads)
         : m_reaches(reaches), m_stubs(stubs), m_items(items), m_onlyReads(onlyReads)
     {
     }
@@ -1273,7 +1274,7 @@ public:
 private:
     const CRectCells& m_reaches;
     const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& m_stubs;
-    std::vector<CConnectorGraph::Item>& m_items;
+    CConnectorGraph::Items& m_items;
     CConnectorKinds m_kinds;
     bool m_onlyReads;
     bool m_unread { false };
@@ -1283,12 +1284,30 @@ private:
 // each top-level object a run left unread, visited in its place on the
 // calling thread.
 void JoinParts(std::vector<CConnectorGraph::Scratch::Part>& done, size_t parts, CVGatherItems& visitor,
-               std::vector<CConnectorGraph::Item>& gathered, size_t room)
+               CConnectorGraph::Items& gathered, size_t room)
 {
     size_t total = 0;
-    for (size_t part = 0; part < parts; ++part)
+    bool unread = false;
+    for (size_t part = 0; part < parts; ++part) {
         total += done[part].items.size();
+        unread = unread || !done[part].unread.empty();
+    }
     gathered.reserve(gathered.size() + total + room);
+    if (!unread && parts > 1) {
+        // Every run read all it met: each run's items are copied to their
+        // place on a thread of its own, which writes that room of the list
+        // first, rather than this thread writing all of it.
+        std::vector<size_t> starts(parts + 1, gathered.size());
+        for (size_t p = 0; p < parts; ++p)
+            starts[p + 1] = starts[p] + done[p].items.size();
+        gathered.resize(starts[parts]);
+        RunParts(parts, [&](size_t p) {
+            std::copy(done[p].items.begin(), done[p].items.end(),
+                      gathered.begin() + static_cast<std::ptrdiff_t>(starts[p]));
+            done[p].items.clear();
+        });
+        return;
+    }
     for (size_t p = 0; p < parts; ++p) {
         CConnectorGraph::Scratch::Part& part = done[p];
         size_t copied = 0;
@@ -1312,7 +1331,7 @@ void JoinParts(std::vector<CConnectorGraph::Scratch::Part>& done, size_t parts, 
 // thread, in its place.
 void GatherItems(CSpread* pSpread, const CRectCells& reaches,
                  const std::unordered_map<const CConnectorDo*, const CConnectorRouterGraph*>& stubs,
-                 std::vector<std::pair<uint64_t, CBaseDo*>> tops, std::vector<CConnectorGraph::Item>& items,
+                 std::vector<std::pair<uint64_t, CBaseDo*>> tops, CConnectorGraph::Items& items,
                  CConnectorGraph::Scratch& scratch)
 {
     auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
@@ -1359,7 +1378,7 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
     if (next < tops.size())
         order.push_back(tops.back().second);
 
-    std::vector<CConnectorGraph::Item> gathered = scratch.TakeSpare();
+    CConnectorGraph::Items gathered = scratch.TakeSpare();
     const size_t parts = WalkParts(order.size());
     if (parts <= 1) {
         gathered.reserve(order.size() + 2 * stubs.size());
@@ -1396,7 +1415,7 @@ void GatherItems(CSpread* pSpread, const CRectCells& reaches,
 // The items of a group's grid: its connectors' stubs and the obstacles in
 // their reaches.
 void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Routed*>& group,
-                 std::vector<CConnectorGraph::Item>& items, CConnectorGraph::Scratch& scratch)
+                 CConnectorGraph::Items& items, CConnectorGraph::Scratch& scratch)
 {
     // Cells of about a quarter of a reach: where many reaches overlap, an
     // object is told it meets one by the first reach filed in its cells.
@@ -1438,7 +1457,7 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
         // joined in order, each top-level object left unread visited in its
         // place on this thread.
         const auto take = [&](const std::vector<CConnectorGraph::Scratch::Met>& met, size_t from, size_t to,
-                              std::vector<CConnectorGraph::Item>& taken) {
+                              CConnectorGraph::Items& taken) {
             for (size_t k = from; k < to; ++k) {
                 const CConnectorGraph::Scratch::Met& one = met[k];
                 if (one.pConnector != nullptr) {
@@ -1476,7 +1495,7 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
             }
             take(walked.met, copied, walked.met.size(), mine.items);
         });
-        std::vector<CConnectorGraph::Item> gathered = scratch.TakeSpare();
+        CConnectorGraph::Items gathered = scratch.TakeSpare();
         CVGatherItems visitor(reaches, stubs, gathered, false);
         JoinParts(done, parts, visitor, gathered, 0);
         if (items.empty()) {
@@ -1492,7 +1511,7 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
 
 } // namespace
 
-void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items, const Laid* pMoved, CSize offset,
+void CConnectorGraph::Lay(CSpread* pSpread, const Items& items, const Laid* pMoved, CSize offset,
                           Laid* pKeep)
 {
     Q2DArrayPoint stubs;
@@ -1500,8 +1519,9 @@ void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items, cons
     if (pMoved != nullptr) {
         for (const Item& item : items)
             if (item.stub) {
-                stubs.Add(item.box.TopLeft());
-                Unite(stubBox, CRect(item.box.TopLeft(), CSize(1, 1)));
+                const CPoint stub(item.box.left, item.box.top);
+                stubs.Add(stub);
+                Unite(stubBox, CRect(stub, CSize(1, 1)));
             } else {
                 Unite(obstacleBox, item.box);
             }
@@ -1526,7 +1546,7 @@ void CConnectorGraph::Lay(CSpread* pSpread, const std::vector<Item>& items, cons
         PlanGrownBoxes(std::move(planned));
         for (const Item& item : items) {
             if (item.stub) {
-                const CPoint stub = item.box.TopLeft();
+                const CPoint stub(item.box.left, item.box.top);
                 AddPoint(stub.x, stub.y);
                 stubs.Add(stub);
                 Unite(stubBox, CRect(stub, CSize(1, 1)));
@@ -1602,7 +1622,7 @@ void CConnectorGraph::Rebuild(int spreadIndex, CConnectorDo* pConnector)
     if (m_pDoc != nullptr && spreadIndex >= 0 && spreadIndex < m_pDoc->GetSpreadCount())
         pSpread = m_pDoc->GetSpread(spreadIndex);
     std::vector<Routed> routed;
-    std::vector<Item> items;
+    Items items;
     if (pConnector != nullptr) {
         // One connector: its stubs first, then what lies in its reach.
         pConnector->UpdateEndPoints();

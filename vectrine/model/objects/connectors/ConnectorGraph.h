@@ -19,6 +19,7 @@
 #include <atltypes.h>
 
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -105,6 +106,28 @@ public:
     // laying a grid (both defined where the graph is built).
     struct Routed;
     struct Item;
+    // Room for plain data that a resize leaves unwritten, so that the threads
+    // that fill a large list write its pages first (a page is slow to write
+    // the first time), not the thread that sized it.
+    template <typename T>
+    struct UnwrittenRoom : std::allocator<T> {
+        UnwrittenRoom() = default;
+        template <typename U>
+        UnwrittenRoom(const UnwrittenRoom<U>&) noexcept
+        {
+        }
+        template <typename U>
+        void construct(U* p)
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using Items = std::vector<Item, UnwrittenRoom<Item>>;
     // Room the walks over a spread keep from one reroute to the next.
     struct Scratch;
 
@@ -130,7 +153,7 @@ private:
     // offset laid, takes that moved, which is what they lay (the lines and
     // boxes of obstacles and stubs depend only on where they lie from one
     // another); keeps what they lay when asked.
-    void Lay(CSpread* pSpread, const std::vector<Item>& items, const Laid* pMoved = nullptr,
+    void Lay(CSpread* pSpread, const Items& items, const Laid* pMoved = nullptr,
              CSize offset = CSize(0, 0), Laid* pKeep = nullptr);
     // Files boxes that hold none of one another as the list's, in order.
     void FileBoxes(std::vector<CRect> boxes);
