@@ -329,14 +329,14 @@ int SizeClass(long long size)
 void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
 {
     const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
-    std::vector<CRect> boxes;
+    BoxList boxes;
     boxes.reserve(rects.size());
     for (const CRect& rect : rects)
         boxes.push_back(DoRect::Inflated(rect, standoff, standoff));
     PlanGrownBoxes(std::move(boxes));
 }
 
-void CConnectorGraph::FileBoxes(std::vector<CRect> boxes)
+void CConnectorGraph::FileBoxes(BoxList boxes)
 {
     const size_t first = m_seqBoxes.size();
     PlanGrownBoxes(std::move(boxes));
@@ -345,7 +345,7 @@ void CConnectorGraph::FileBoxes(std::vector<CRect> boxes)
     m_plannedNext = m_plannedCount;
 }
 
-void CConnectorGraph::PlanGrownBoxes(std::vector<CRect> boxes)
+void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
 {
     const size_t first = m_seqBoxes.size();
     if (first == 0)
@@ -361,7 +361,7 @@ void CConnectorGraph::PlanGrownBoxes(std::vector<CRect> boxes)
     // tried before the map.
     int lastKey = -1, lastClass = -1;
     for (size_t seq = first; seq < m_seqBoxes.size(); ++seq) {
-        const CRect& box = m_seqBoxes[seq];
+        const RECT& box = m_seqBoxes[seq];
         const long long w = DoRect::Width(box), h = DoRect::Height(box);
         if (w < 0 || h < 0)
             continue;
@@ -434,14 +434,14 @@ void CConnectorGraph::PlanGrownBoxes(std::vector<CRect> boxes)
     m_boxSeqs.reserve(m_boxSeqs.size() + (m_plannedCount - first));
 }
 
-std::pair<size_t, size_t> CConnectorGraph::CellsOf(const BoxClass& c, const CRect& box)
+std::pair<size_t, size_t> CConnectorGraph::CellsOf(const BoxClass& c, const RECT& box)
 {
     const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
     const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
     return { static_cast<size_t>(cy * c.columns + cx), static_cast<size_t>(cx * c.rows + cy) };
 }
 
-size_t CConnectorGraph::BlockOf(const BoxClass& c, const CRect& box)
+size_t CConnectorGraph::BlockOf(const BoxClass& c, const RECT& box)
 {
     const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
     const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
@@ -672,7 +672,7 @@ void CConnectorGraph::AddBox(const CRect& rect)
     std::sort(gaps.begin(), gaps.end());
     gaps.erase(std::unique(gaps.begin(), gaps.end()), gaps.end());
     for (int seq : gaps) {
-        const CRect& other = m_seqBoxes[static_cast<size_t>(seq)];
+        const RECT& other = m_seqBoxes[static_cast<size_t>(seq)];
         // A gap narrower than a grid step gets a line of its own.
         if (box.right <= other.left)
             AddMidCoord(box.right, other.left, m_xs);
@@ -695,7 +695,7 @@ void CConnectorGraph::AddBox(const CRect& rect)
 
 void CConnectorGraph::Register(int seq)
 {
-    const CRect& box = m_seqBoxes[static_cast<size_t>(seq)];
+    const RECT& box = m_seqBoxes[static_cast<size_t>(seq)];
     const int filed = m_seqClass[static_cast<size_t>(seq)];
     if (filed < 0) {
         m_looseBoxes.push_back(seq);
@@ -1531,18 +1531,41 @@ void CConnectorGraph::Lay(CSpread* pSpread, const Items& items, const Laid* pMov
         m_ys.SetSize(static_cast<INT_PTR>(pMoved->ys.size()));
         for (size_t i = 0; i < pMoved->ys.size(); ++i)
             m_ys[static_cast<INT_PTR>(i)] = pMoved->ys[i] + offset.cy;
-        std::vector<CRect> boxes(pMoved->boxes);
-        for (CRect& box : boxes)
-            box.OffsetRect(offset);
+        BoxList boxes(pMoved->boxes.begin(), pMoved->boxes.end());
+        for (RECT& box : boxes) {
+            box.left += offset.cx;
+            box.right += offset.cx;
+            box.top += offset.cy;
+            box.bottom += offset.cy;
+        }
         FileBoxes(std::move(boxes));
     } else {
         const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
-        std::vector<CRect> planned;
-        planned.reserve(static_cast<size_t>(
-            std::count_if(items.begin(), items.end(), [](const Item& item) { return !item.stub; })));
-        for (const Item& item : items)
-            if (!item.stub)
-                planned.push_back(DoRect::Inflated(item.box, standoff, standoff));
+        // The obstacles' boxes grown, in order. Many are written on several
+        // threads, each its own run of the items, split as a walk over that
+        // many objects is: a page is slow to write the first time, and the
+        // pages of a large list are written at once.
+        const size_t parts = WalkParts(items.size());
+        const auto runOf = [&](size_t part) {
+            return std::make_pair(items.begin() + static_cast<std::ptrdiff_t>(items.size() * part / parts),
+                                  items.begin() + static_cast<std::ptrdiff_t>(items.size() * (part + 1) / parts));
+        };
+        std::vector<size_t> starts(parts + 1, 0);
+        RunParts(parts, [&](size_t part) {
+            const auto run = runOf(part);
+            starts[part + 1] = static_cast<size_t>(
+                std::count_if(run.first, run.second, [](const Item& item) { return !item.stub; }));
+        });
+        for (size_t part = 0; part < parts; ++part)
+            starts[part + 1] += starts[part];
+        BoxList planned(starts[parts]);
+        RunParts(parts, [&](size_t part) {
+            const auto run = runOf(part);
+            size_t at = starts[part];
+            for (auto it = run.first; it != run.second; ++it)
+                if (!it->stub)
+                    planned[at++] = DoRect::Inflated(it->box, standoff, standoff);
+        });
         PlanGrownBoxes(std::move(planned));
         for (const Item& item : items) {
             if (item.stub) {

@@ -128,6 +128,7 @@ public:
         }
     };
     using Items = std::vector<Item, UnwrittenRoom<Item>>;
+    using BoxList = std::vector<RECT, UnwrittenRoom<RECT>>;
     // Room the walks over a spread keep from one reroute to the next.
     struct Scratch;
 
@@ -156,9 +157,9 @@ private:
     void Lay(CSpread* pSpread, const Items& items, const Laid* pMoved = nullptr,
              CSize offset = CSize(0, 0), Laid* pKeep = nullptr);
     // Files boxes that hold none of one another as the list's, in order.
-    void FileBoxes(std::vector<CRect> boxes);
+    void FileBoxes(BoxList boxes);
     // PlanBoxes for boxes grown by the standoff already, taken over.
-    void PlanGrownBoxes(std::vector<CRect> boxes);
+    void PlanGrownBoxes(BoxList boxes);
     CRect SelectionBox() const;
     bool TestBoxes(const CRect& rect);
     // A node's edges are those no box stops, worked out as it is made.
@@ -210,9 +211,9 @@ private:
     // Lists the box of that number, filed ahead or not.
     void Register(int seq);
     // The cell of a box's corner in the class, by rows and by columns.
-    static std::pair<size_t, size_t> CellsOf(const BoxClass& c, const CRect& box);
+    static std::pair<size_t, size_t> CellsOf(const BoxClass& c, const RECT& box);
     // The block of a box's corner in the class.
-    static size_t BlockOf(const BoxClass& c, const CRect& box);
+    static size_t BlockOf(const BoxClass& c, const RECT& box);
     // Calls found with the number and box of every box still listed whose
     // top left corner may lie in the range the class gives (range answers
     // false for none), and of every box not filed ahead, each once per
@@ -235,7 +236,7 @@ private:
     CArray<int> m_ys;
     CArray<CRect> m_boxes;
     std::vector<int> m_boxSeqs;
-    std::vector<CRect> m_seqBoxes;
+    BoxList m_seqBoxes;
     std::vector<char> m_seqAlive;
     std::vector<BoxClass> m_boxClasses;
     // The class each box is filed in; -1 for none.
