@@ -326,6 +326,14 @@ int SizeClass(long long size)
 
 } // namespace
 
+namespace {
+
+size_t WalkParts(size_t tops);
+template <typename Work>
+void RunParts(size_t parts, Work&& work);
+
+} // namespace
+
 void CConnectorGraph::PlanBoxes(const std::vector<CRect>& rects)
 {
     const int standoff = m_pMan != nullptr ? m_pMan->GetStandoff() : 0;
@@ -352,8 +360,24 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
         m_seqBoxes = std::move(boxes);
     else
         m_seqBoxes.insert(m_seqBoxes.end(), boxes.begin(), boxes.end());
-    m_seqAlive.resize(m_seqBoxes.size(), 0);
-    m_seqClass.resize(m_seqBoxes.size(), -1);
+    // Each box's size key (-1 for a box turned inside out), and that it is
+    // not listed, worked out on several threads where the boxes are many,
+    // each a run of them: the threads write the pages of the lists the
+    // first time, which is slow. The classes are numbered here after, in
+    // the order the boxes come.
+    const size_t planned = m_seqBoxes.size() - first;
+    m_seqAlive.resize(m_seqBoxes.size());
+    m_seqClass.resize(m_seqBoxes.size());
+    const size_t parts = WalkParts(planned);
+    RunParts(parts, [&](size_t part) {
+        const size_t from = first + planned * part / parts, to = first + planned * (part + 1) / parts;
+        for (size_t seq = from; seq < to; ++seq) {
+            const RECT& box = m_seqBoxes[seq];
+            const long long w = DoRect::Width(box), h = DoRect::Height(box);
+            m_seqAlive[seq] = 0;
+            m_seqClass[seq] = w < 0 || h < 0 ? -1 : SizeClass(w) * 1024 + SizeClass(h);
+        }
+    });
     std::unordered_map<int, int> classes;
     std::vector<long long> counts;
     const size_t oldClasses = m_boxClasses.size();
@@ -361,11 +385,11 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
     // tried before the map.
     int lastKey = -1, lastClass = -1;
     for (size_t seq = first; seq < m_seqBoxes.size(); ++seq) {
+        const int key = m_seqClass[seq];
+        if (key < 0)
+            continue;
         const RECT& box = m_seqBoxes[seq];
         const long long w = DoRect::Width(box), h = DoRect::Height(box);
-        if (w < 0 || h < 0)
-            continue;
-        const int key = SizeClass(w) * 1024 + SizeClass(h);
         if (key != lastKey) {
             const auto found = classes.emplace(key, static_cast<int>(m_boxClasses.size()));
             if (found.second) {

@@ -237,10 +237,10 @@ private:
     CArray<CRect> m_boxes;
     std::vector<int> m_boxSeqs;
     BoxList m_seqBoxes;
-    std::vector<char> m_seqAlive;
+    std::vector<char, UnwrittenRoom<char>> m_seqAlive;
     std::vector<BoxClass> m_boxClasses;
     // The class each box is filed in; -1 for none.
-    std::vector<int> m_seqClass;
+    std::vector<int, UnwrittenRoom<int>> m_seqClass;
     // Boxes filed ahead are numbered in the plan's order; the next to come.
     size_t m_plannedNext { 0 };
     size_t m_plannedCount { 0 };
