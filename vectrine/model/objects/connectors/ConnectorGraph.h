@@ -111,6 +111,10 @@ public:
     // the first time), not the thread that sized it.
     template <typename T>
     struct UnwrittenRoom : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = UnwrittenRoom<U>;
+        };
         UnwrittenRoom() = default;
         template <typename U>
         UnwrittenRoom(const UnwrittenRoom<U>&) noexcept
