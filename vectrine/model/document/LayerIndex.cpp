@@ -220,25 +220,59 @@ private:
 
 namespace {
 
-// The place along a Hilbert curve through a 65,536 square grid.
-uint32_t HilbertPlace(uint32_t x, uint32_t y)
-{
-    constexpr uint32_t n = 1u << 16;
-    uint32_t d = 0;
-    for (uint32_t s = n / 2; s > 0; s /= 2) {
-        const uint32_t rx = (x & s) != 0 ? 1 : 0;
-        const uint32_t ry = (y & s) != 0 ? 1 : 0;
-        d += s * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = n - 1 - x;
-                y = n - 1 - y;
+// The walk of HilbertPlace four levels at a time. At each level the curve's
+// frame is the grid as given, swapped, turned half round or both (a swap and
+// a half turn of the lower bits commute); an entry, by frame and four bits
+// of x and of y, holds the eight bits of place those levels add and the frame
+// after them.
+struct CHilbertSteps {
+    uint16_t step[4][256] {};
+
+    constexpr CHilbertSteps()
+    {
+        for (uint32_t frame = 0; frame < 4; ++frame) {
+            for (uint32_t bits = 0; bits < 256; ++bits) {
+                bool swapped = (frame & 1) != 0, turned = (frame & 2) != 0;
+                uint32_t place = 0;
+                for (int level = 3; level >= 0; --level) {
+                    uint32_t bx = (bits >> (4 + level)) & 1, by = (bits >> level) & 1;
+                    if (turned) {
+                        bx ^= 1;
+                        by ^= 1;
+                    }
+                    if (swapped) {
+                        const uint32_t was = bx;
+                        bx = by;
+                        by = was;
+                    }
+                    place = place * 4 + ((3 * bx) ^ by);
+                    if (by == 0) {
+                        swapped = !swapped;
+                        turned = turned != (bx == 1);
+                    }
+                }
+                step[frame][bits] = static_cast<uint16_t>(place | ((swapped ? 1u : 0u) << 8) | ((turned ? 2u : 0u) << 8));
             }
-            std::swap(x, y);
         }
     }
-    return d;
+};
+
+constexpr CHilbertSteps g_hilbertSteps;
+
+} // namespace
+
+uint32_t HilbertPlace(uint32_t x, uint32_t y)
+{
+    uint32_t frame = 0, place = 0;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const uint32_t entry = g_hilbertSteps.step[frame][(((x >> shift) & 15) << 4) | ((y >> shift) & 15)];
+        place = (place << 8) | (entry & 0xFF);
+        frame = entry >> 8;
+    }
+    return place;
 }
+
+namespace {
 
 // Runs job(first, last) for every share of count items, on the runner's threads when
 // given and worth it.

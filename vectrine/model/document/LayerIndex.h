@@ -67,6 +67,10 @@ struct CBlockAllocator {
 template <class T>
 using BlockVector = std::vector<T, CBlockAllocator<T>>;
 
+// The place along a Hilbert curve through a 65,536 square grid of the cell
+// (x, y), each below 65,536: the order a build packs the boxes in.
+uint32_t HilbertPlace(uint32_t x, uint32_t y);
+
 } // namespace LayerIndexDetail
 
 class CLayerIndex
