@@ -117,9 +117,25 @@ void Q2DCurve::FlattenWith(Writer &w, double tolerance, const CRect *pClip, doub
             const double c3x = double(p[i3].x) - x0 + 3.0 * (double(p[i1].x) - p[i2].x);
             const double c3y = double(p[i3].y) - y0 + 3.0 * (double(p[i1].y) - p[i2].y);
             const double dt = 1.0 / double(steps);
-            for (INT_PTR k = 1; k < steps; ++k) {
-                const double u = double(k) * dt;
-                w.Put(Q2DRound(x0 + u * (c1x + u * (c2x + u * c3x))), Q2DRound(y0 + u * (c1y + u * (c2y + u * c3y))));
+            int wanted = 3;
+            if constexpr (Writer::TakesSides()) wanted = steps > 1 ? w.SidesWanted(p[i0], p[i1], p[i2], p[i3]) : 0;
+            if (wanted == 3) {
+                for (INT_PTR k = 1; k < steps; ++k) {
+                    const double u = double(k) * dt;
+                    w.Put(Q2DRound(x0 + u * (c1x + u * (c2x + u * c3x))), Q2DRound(y0 + u * (c1y + u * (c2y + u * c3y))));
+                }
+            } else if constexpr (Writer::TakesSides()) {
+                if (wanted == 1) {
+                    for (INT_PTR k = 1; k < steps; ++k) {
+                        const double u = double(k) * dt;
+                        w.PutX(Q2DRound(x0 + u * (c1x + u * (c2x + u * c3x))));
+                    }
+                } else if (wanted == 2) {
+                    for (INT_PTR k = 1; k < steps; ++k) {
+                        const double u = double(k) * dt;
+                        w.PutY(Q2DRound(y0 + u * (c1y + u * (c2y + u * c3y))));
+                    }
+                }
             }
             w.Put(p[i3].x, p[i3].y);
         });
@@ -131,6 +147,7 @@ INT_PTR Q2DCurve::FlattenInto(Q2DArrayPoint &out, double tolerance, const CRect 
     // Writes the points after those out holds, dropping one that repeats
     // the point before it.
     struct ArrayWriter {
+        static constexpr bool TakesSides() { return false; }
         Q2DArrayPoint &out;
         INT_PTR old;
         PointWriter w { nullptr };
@@ -156,10 +173,44 @@ void Q2DCurve::AddFlattenedBBox(double tolerance, CRect &box, bool &any) const
     Q2DDetail::Bounds bounds;
     if (any)
         bounds = { double(box.left), double(box.top), double(box.right), double(box.bottom), true };
+    // The points on the curve (the flattening writes each of them) go in
+    // first. A cubic lies within its control points, and so does each point
+    // its flattening works out: the power form's error is far below half a
+    // unit at any 32-bit coordinate, and rounding to whole units keeps a
+    // value within whole bounds. Where the control points' span on a side
+    // lies within the box already, that side of the cubic's inner points
+    // changes nothing and is not worked out.
+    const INT_PTR n = m_points.GetSize();
+    if (n > 0) {
+        const CPoint *p = m_points.GetData();
+        bounds.Add(p[0].x, p[0].y);
+        Q2DDetail::WalkSegments(
+            p, m_types.GetData(), n, m_bClosed, [&](INT_PTR, INT_PTR j) { bounds.Add(p[j].x, p[j].y); },
+            [&](INT_PTR, INT_PTR, INT_PTR, INT_PTR i3) { bounds.Add(p[i3].x, p[i3].y); });
+    }
     struct BoxWriter {
+        static constexpr bool TakesSides() { return true; }
         Q2DDetail::Bounds &bounds;
         void Reserve(INT_PTR) {}
         void Put(LONG x, LONG y) { bounds.Add(x, y); }
+        // Only once a point is in: the sides alone.
+        void PutX(LONG x)
+        {
+            bounds.x0 = std::min(bounds.x0, double(x));
+            bounds.x1 = std::max(bounds.x1, double(x));
+        }
+        void PutY(LONG y)
+        {
+            bounds.y0 = std::min(bounds.y0, double(y));
+            bounds.y1 = std::max(bounds.y1, double(y));
+        }
+        // 1: the inner points' x may widen the box, 2: their y, 3: both.
+        int SidesWanted(const CPoint &p0, const CPoint &p1, const CPoint &p2, const CPoint &p3) const
+        {
+            const double left = std::min({ p0.x, p1.x, p2.x, p3.x }), right = std::max({ p0.x, p1.x, p2.x, p3.x });
+            const double top = std::min({ p0.y, p1.y, p2.y, p3.y }), bottom = std::max({ p0.y, p1.y, p2.y, p3.y });
+            return (left < bounds.x0 || right > bounds.x1 ? 1 : 0) | (top < bounds.y0 || bottom > bounds.y1 ? 2 : 0);
+        }
     } writer { bounds };
     FlattenWith(writer, tolerance, nullptr, 0, 0);
     if (bounds.any)

@@ -1,6 +1,7 @@
 #include "GeometryCheck.h"
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,6 +200,52 @@ TEST(Q2DFlattening, TheFlattenedBoxIsTheBoxOfThePointsWritten)
     empty.AddFlattenedBBox(1, box, any);
     EXPECT_FALSE(any);
     EXPECT_EQ(box, CRect(5, 6, 7, 8));
+}
+
+// Cubics whose control points lie within the box of the points on the curve
+// on one side, both or neither, at its edge or just past it, near the
+// origin and at the ends of the range: the box worked out without every
+// point of a side is still the box of the points the flattening writes.
+TEST(Q2DFlattening, TheFlattenedBoxSkipsNoSideThatWidensIt)
+{
+    std::mt19937 random(20261217);
+    const LONG bases[] = { 0, -7000, 2000000000, -2147000000 };
+    for (const LONG base : bases) {
+        for (int i = 0; i < 400; ++i) {
+            const LONG span = LONG(1 + random() % 90000);
+            auto at = [&](LONG low, LONG high) { return LONG(low + LONG(random() % uint32_t(high - low + 1))); };
+            // On-curve points spanning the span; controls inside it, on its
+            // edge or up to a tenth past it, per side.
+            const LONG left = base, right = base + span, top = base, bottom = base + span;
+            auto control = [&](LONG low, LONG high) {
+                switch (random() % 4) {
+                case 0: return at(low, high);
+                case 1: return random() % 2 ? low : high;
+                case 2: return at(low - span / 10 - 1, low);
+                default: return at(high, high + span / 10 + 1);
+                }
+            };
+            Q2DCurve curve;
+            curve.StartCurve(CPoint(left, at(top, bottom)));
+            curve.AddCubic(CPoint(control(left, right), control(top, bottom)),
+                           CPoint(control(left, right), control(top, bottom)), CPoint(right, at(top, bottom)));
+            curve.AddLine(CPoint(at(left, right), top));
+            curve.AddCubic(CPoint(control(left, right), control(top, bottom)),
+                           CPoint(control(left, right), control(top, bottom)), CPoint(at(left, right), bottom));
+            if (random() % 2) curve.AddClose();
+            for (double tol : { 0.0, 1.0, 25.0 }) {
+                SCOPED_TRACE("base " + std::to_string(base) + ", curve " + std::to_string(i) + " at " +
+                             std::to_string(tol));
+                Q2DArrayPoint pts;
+                curve.ExpandAdaptive(pts, tol);
+                CRect box(0, 0, 0, 0);
+                bool any = false;
+                curve.AddFlattenedBBox(tol, box, any);
+                ASSERT_TRUE(any);
+                ASSERT_EQ(box, pts.GetBBox());
+            }
+        }
+    }
 }
 
 TEST(Q2DFlattening, LongCurvesFlattenAsTheirPiecesDo)

@@ -813,3 +813,38 @@ TEST_F(SpatialIndexTest, ALayerDrawnIntoATileDrawsWhatEveryObjectDrawsThere)
 }
 
 } // namespace
+
+// The places a build orders the boxes by, four levels at a time, are the
+// places of the curve walked one level at a time.
+TEST(SpatialIndexOrder, TheHilbertPlacesAreTheCurveWalkedLevelByLevel)
+{
+    const auto walked = [](uint32_t x, uint32_t y) {
+        constexpr uint32_t n = 1u << 16;
+        uint32_t d = 0;
+        for (uint32_t s = n / 2; s > 0; s /= 2) {
+            const uint32_t rx = (x & s) != 0 ? 1 : 0;
+            const uint32_t ry = (y & s) != 0 ? 1 : 0;
+            d += s * s * ((3 * rx) ^ ry);
+            if (ry == 0) {
+                if (rx == 1) {
+                    x = n - 1 - x;
+                    y = n - 1 - y;
+                }
+                std::swap(x, y);
+            }
+        }
+        return d;
+    };
+    // Every cell of a corner of the grid, the edges, then cells at random.
+    for (uint32_t x = 0; x < 64; ++x)
+        for (uint32_t y = 0; y < 64; ++y)
+            ASSERT_EQ(LayerIndexDetail::HilbertPlace(x, y), walked(x, y)) << x << ", " << y;
+    for (const uint32_t x : { 0u, 1u, 255u, 256u, 32767u, 32768u, 65534u, 65535u })
+        for (const uint32_t y : { 0u, 1u, 255u, 256u, 32767u, 32768u, 65534u, 65535u })
+            ASSERT_EQ(LayerIndexDetail::HilbertPlace(x, y), walked(x, y)) << x << ", " << y;
+    std::mt19937 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t x = random() & 0xFFFF, y = random() & 0xFFFF;
+        ASSERT_EQ(LayerIndexDetail::HilbertPlace(x, y), walked(x, y)) << x << ", " << y;
+    }
+}

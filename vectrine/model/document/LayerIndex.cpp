@@ -10,11 +10,14 @@
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <mutex>
 #include <numeric>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -107,6 +110,66 @@ bool WholeBox(CBaseDo* pObject, CRect& box)
 
 namespace LayerIndexDetail {
 
+namespace {
+
+constexpr size_t kLargePage = size_t(2) << 20;
+
+size_t LargePages(size_t bytes)
+{
+    return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
+
+} // namespace
+
+// Where in its first large page a block starts: blocks read side by side at
+// the same index would otherwise all start on a large page's edge and fall
+// into the same sets of the processor's caches. Below a page, so that the
+// page the block starts in is found by rounding down.
+size_t StaggerOfNext()
+{
+    static std::atomic<unsigned> next { 0 };
+    return size_t(next.fetch_add(1, std::memory_order_relaxed) % 16 + 1) * 17 * 64;
+}
+
+void* AllocateBlock(size_t bytes)
+{
+    if (bytes < kLargePage)
+        return ::operator new(bytes);
+    if (bytes > SIZE_MAX - 3 * kLargePage)
+        throw std::bad_alloc();
+    const size_t stagger = StaggerOfNext();
+    // Mapped with a large page to spare, then trimmed to start on one.
+    const size_t size = LargePages(bytes + stagger), mapped = size + kLargePage;
+    void* pMap = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pMap == MAP_FAILED)
+        throw std::bad_alloc();
+    char* const pFirst = static_cast<char*>(pMap);
+    char* const pBlock =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(pFirst) + kLargePage - 1) & ~(kLargePage - 1));
+    if (pBlock != pFirst)
+        munmap(pFirst, static_cast<size_t>(pBlock - pFirst));
+    char* const pEnd = pFirst + mapped;
+    if (pBlock + size != pEnd)
+        munmap(pBlock + size, static_cast<size_t>(pEnd - (pBlock + size)));
+    // A hint: without large pages the block works as well.
+    madvise(pBlock, size, MADV_HUGEPAGE);
+    return pBlock + stagger;
+}
+
+void FreeBlock(void* pBlock, size_t bytes)
+{
+    if (pBlock == nullptr)
+        return;
+    if (bytes < kLargePage) {
+        ::operator delete(pBlock);
+        return;
+    }
+    char* const pStart =
+        reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(pBlock) & ~(kLargePage - 1));
+    const size_t stagger = static_cast<size_t>(static_cast<char*>(pBlock) - pStart);
+    munmap(pStart, LargePages(bytes + stagger));
+}
+
 // The slots a pack found, in one block: in the order of the Hilbert curve
 // through the middles of their boxes, and over them a box per run of kFan of
 // them, a box per run of kFan of those, and so on up to at most kFan at the
@@ -123,16 +186,16 @@ public:
     // Packs the slots given (ascending) by their boxes, which are upright
     // (left at most right, top at most bottom). With a runner the curve's
     // places are worked out a share at a time on its threads.
-    void Pack(const std::vector<uint32_t>& slots, const std::vector<CRect>& boxes, size_t slotCount, int threads,
+    void Pack(const BlockVector<uint32_t>& slots, const BlockVector<CRect>& boxes, size_t slotCount, int threads,
               const CLayerIndex::Runner* run);
     bool Holds(uint32_t slot) const { return slot < m_at.size() && m_at[slot] != kNone; }
     // Takes the slot out (it must be held) while the boxes still hold every
     // slot's box as packed, moved by the offset.
-    void Remove(uint32_t slot, const std::vector<CRect>& boxes, double shiftX, double shiftY);
+    void Remove(uint32_t slot, const BlockVector<CRect>& boxes, double shiftX, double shiftY);
     // Calls found(slot) for every slot whose box (less the offset) meets
     // the box given as doubles (left, top, right, bottom; edges included).
     template <class Found>
-    void Query(const double* wanted, const std::vector<CRect>& boxes, double shiftX, double shiftY,
+    void Query(const double* wanted, const BlockVector<CRect>& boxes, double shiftX, double shiftY,
                Found&& found) const;
     // Widens bounds (left, top, right, bottom) by every box held as packed;
     // false when none is.
@@ -157,41 +220,75 @@ private:
     }
     static CRect Union(const CRect* first, size_t count);
     // The box of the entry at a place, as packed.
-    CRect EntryBox(size_t at, const std::vector<CRect>& boxes, double shiftX, double shiftY) const;
+    CRect EntryBox(size_t at, const BlockVector<CRect>& boxes, double shiftX, double shiftY) const;
     template <class Found>
-    void Descend(size_t level, size_t node, const double* wanted, const std::vector<CRect>& boxes, double shiftX,
+    void Descend(size_t level, size_t node, const double* wanted, const BlockVector<CRect>& boxes, double shiftX,
                  double shiftY, Found& found) const;
 
     // The slots in order, kNone where one was taken out.
-    std::vector<uint32_t> m_slot;
+    BlockVector<uint32_t> m_slot;
     // m_levels[0] holds a box per run of m_slot, each further level one per
     // run of the level below; the last holds at most kFan.
     std::vector<std::vector<CRect>> m_levels;
     // Where each slot is in m_slot (kNone: not held).
-    std::vector<uint32_t> m_at;
+    BlockVector<uint32_t> m_at;
 };
 
 namespace {
 
-// The place along a Hilbert curve through a 65,536 square grid.
-uint32_t HilbertPlace(uint32_t x, uint32_t y)
-{
-    constexpr uint32_t n = 1u << 16;
-    uint32_t d = 0;
-    for (uint32_t s = n / 2; s > 0; s /= 2) {
-        const uint32_t rx = (x & s) != 0 ? 1 : 0;
-        const uint32_t ry = (y & s) != 0 ? 1 : 0;
-        d += s * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = n - 1 - x;
-                y = n - 1 - y;
+// The walk of HilbertPlace four levels at a time. At each level the curve's
+// frame is the grid as given, swapped, turned half round or both (a swap and
+// a half turn of the lower bits commute); an entry, by frame and four bits
+// of x and of y, holds the eight bits of place those levels add and the frame
+// after them.
+struct CHilbertSteps {
+    uint16_t step[4][256] {};
+
+    constexpr CHilbertSteps()
+    {
+        for (uint32_t frame = 0; frame < 4; ++frame) {
+            for (uint32_t bits = 0; bits < 256; ++bits) {
+                bool swapped = (frame & 1) != 0, turned = (frame & 2) != 0;
+                uint32_t place = 0;
+                for (int level = 3; level >= 0; --level) {
+                    uint32_t bx = (bits >> (4 + level)) & 1, by = (bits >> level) & 1;
+                    if (turned) {
+                        bx ^= 1;
+                        by ^= 1;
+                    }
+                    if (swapped) {
+                        const uint32_t was = bx;
+                        bx = by;
+                        by = was;
+                    }
+                    place = place * 4 + ((3 * bx) ^ by);
+                    if (by == 0) {
+                        swapped = !swapped;
+                        turned = turned != (bx == 1);
+                    }
+                }
+                step[frame][bits] = static_cast<uint16_t>(place | ((swapped ? 1u : 0u) << 8) | ((turned ? 2u : 0u) << 8));
             }
-            std::swap(x, y);
         }
     }
-    return d;
+};
+
+constexpr CHilbertSteps g_hilbertSteps;
+
+} // namespace
+
+uint32_t HilbertPlace(uint32_t x, uint32_t y)
+{
+    uint32_t frame = 0, place = 0;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const uint32_t entry = g_hilbertSteps.step[frame][(((x >> shift) & 15) << 4) | ((y >> shift) & 15)];
+        place = (place << 8) | (entry & 0xFF);
+        frame = entry >> 8;
+    }
+    return place;
 }
+
+namespace {
 
 // Runs job(first, last) for every share of count items, on the runner's threads when
 // given and worth it.
@@ -219,7 +316,7 @@ CRect CPackedBoxes::Union(const CRect* first, size_t count)
     return u;
 }
 
-void CPackedBoxes::Pack(const std::vector<uint32_t>& slots, const std::vector<CRect>& boxes, size_t slotCount,
+void CPackedBoxes::Pack(const BlockVector<uint32_t>& slots, const BlockVector<CRect>& boxes, size_t slotCount,
                         int threads, const CLayerIndex::Runner* run)
 {
     const size_t count = slots.size();
@@ -242,7 +339,7 @@ void CPackedBoxes::Pack(const std::vector<uint32_t>& slots, const std::vector<CR
         return static_cast<uint32_t>((static_cast<unsigned long long>(v - low) * 65535ull) /
                                      static_cast<unsigned long long>(high - low));
     };
-    std::vector<uint32_t> place(count);
+    BlockVector<uint32_t> place(count);
     InShares(count, kShareOf, threads, run, [&](size_t first, size_t last) {
         for (size_t i = first; i < last; ++i) {
             const CRect& r = boxes[slots[i]];
@@ -251,7 +348,7 @@ void CPackedBoxes::Pack(const std::vector<uint32_t>& slots, const std::vector<CR
         }
     });
     // Ordered by place, then by slot: two stable passes of sixteen bits.
-    std::vector<uint32_t> order(count), spare(count);
+    BlockVector<uint32_t> order(count), spare(count);
     {
         std::vector<uint32_t> counts(65537);
         for (size_t i = 0; i < count; ++i)
@@ -268,8 +365,8 @@ void CPackedBoxes::Pack(const std::vector<uint32_t>& slots, const std::vector<CR
         for (const uint32_t i : spare)
             order[counts[place[i] >> 16]++] = i;
     }
-    std::vector<uint32_t>().swap(place);
-    std::vector<uint32_t>().swap(spare);
+    BlockVector<uint32_t>().swap(place);
+    BlockVector<uint32_t>().swap(spare);
     for (uint32_t& i : order)
         i = slots[i];
     m_slot = std::move(order);
@@ -298,7 +395,7 @@ void CPackedBoxes::Pack(const std::vector<uint32_t>& slots, const std::vector<CR
     }
 }
 
-CRect CPackedBoxes::EntryBox(size_t at, const std::vector<CRect>& boxes, double shiftX, double shiftY) const
+CRect CPackedBoxes::EntryBox(size_t at, const BlockVector<CRect>& boxes, double shiftX, double shiftY) const
 {
     // Whole numbers: the box packed, exactly.
     const CRect& r = boxes[m_slot[at]];
@@ -306,7 +403,7 @@ CRect CPackedBoxes::EntryBox(size_t at, const std::vector<CRect>& boxes, double 
                  static_cast<LONG>(double(r.right) - shiftX), static_cast<LONG>(double(r.bottom) - shiftY));
 }
 
-void CPackedBoxes::Remove(uint32_t slot, const std::vector<CRect>& boxes, double shiftX, double shiftY)
+void CPackedBoxes::Remove(uint32_t slot, const BlockVector<CRect>& boxes, double shiftX, double shiftY)
 {
     size_t at = m_at[slot];
     m_at[slot] = kNone;
@@ -337,7 +434,7 @@ void CPackedBoxes::Remove(uint32_t slot, const std::vector<CRect>& boxes, double
 }
 
 template <class Found>
-void CPackedBoxes::Descend(size_t level, size_t node, const double* wanted, const std::vector<CRect>& boxes,
+void CPackedBoxes::Descend(size_t level, size_t node, const double* wanted, const BlockVector<CRect>& boxes,
                            double shiftX, double shiftY, Found& found) const
 {
     // A node inside the box given: every slot below it meets it.
@@ -367,7 +464,7 @@ void CPackedBoxes::Descend(size_t level, size_t node, const double* wanted, cons
 }
 
 template <class Found>
-void CPackedBoxes::Query(const double* wanted, const std::vector<CRect>& boxes, double shiftX, double shiftY,
+void CPackedBoxes::Query(const double* wanted, const BlockVector<CRect>& boxes, double shiftX, double shiftY,
                          Found&& found) const
 {
     if (m_levels.empty())
@@ -410,9 +507,10 @@ struct CLayerIndex::Tree {
 struct CLayerIndex::Kept {
     std::vector<const CBaseDo*> objects;
     std::vector<int> removed;
-    std::vector<uint32_t> slotAt, placeOf, free, loose;
-    std::vector<uint8_t> state;
-    std::vector<CRect> box;
+    LayerIndexDetail::BlockVector<uint32_t> slotAt, placeOf;
+    std::vector<uint32_t> free, loose;
+    LayerIndexDetail::BlockVector<uint8_t> state;
+    LayerIndexDetail::BlockVector<CRect> box;
     std::unique_ptr<Tree> tree;
     double shiftX { 0 }, shiftY { 0 };
     // Objects told changed since: those of the list the removal left.
@@ -770,7 +868,7 @@ void CLayerIndex::Pack(const Sharing& sharing)
 {
     // From the boxes and states every slot holds now.
     m_loose.clear();
-    std::vector<uint32_t> inTree;
+    LayerIndexDetail::BlockVector<uint32_t> inTree;
     inTree.reserve(m_state.size());
     for (uint32_t slot = 0; slot < m_state.size(); ++slot) {
         if (m_state[slot] == SlotInTree)

@@ -27,11 +27,51 @@
 #include <atltypes.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <shared_mutex>
 #include <vector>
+
+namespace LayerIndexDetail {
+
+// Blocks of two megabytes and more are mapped on their own, aligned to and
+// asking for pages of two megabytes: the index of a large layer is built
+// into fresh arrays of many megabytes, and first touching them then faults
+// once a large page rather than once every four kilobytes. Smaller blocks
+// come from the heap.
+void* AllocateBlock(size_t bytes);
+void FreeBlock(void* pBlock, size_t bytes);
+
+template <class T>
+struct CBlockAllocator {
+    using value_type = T;
+    CBlockAllocator() = default;
+    template <class U>
+    CBlockAllocator(const CBlockAllocator<U>&) noexcept {}
+    T* allocate(size_t n)
+    {
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(AllocateBlock(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const CBlockAllocator<U>&) const noexcept { return true; }
+    template <class U>
+    bool operator!=(const CBlockAllocator<U>&) const noexcept { return false; }
+};
+
+template <class T>
+using BlockVector = std::vector<T, CBlockAllocator<T>>;
+
+// The place along a Hilbert curve through a 65,536 square grid of the cell
+// (x, y), each below 65,536: the order a build packs the boxes in.
+uint32_t HilbertPlace(uint32_t x, uint32_t y);
+
+} // namespace LayerIndexDetail
 
 class CLayerIndex
 {
@@ -125,10 +165,10 @@ private:
     // thread, with no query running.
     std::atomic<bool> m_boundsIgnored { false };
     // A slot per object: its place in the list, its state and box.
-    std::vector<uint32_t> m_slotAt;
-    std::vector<uint32_t> m_placeOf;
-    std::vector<uint8_t> m_state;
-    std::vector<CRect> m_box;
+    LayerIndexDetail::BlockVector<uint32_t> m_slotAt;
+    LayerIndexDetail::BlockVector<uint32_t> m_placeOf;
+    LayerIndexDetail::BlockVector<uint8_t> m_state;
+    LayerIndexDetail::BlockVector<CRect> m_box;
     std::vector<uint32_t> m_free;
     std::vector<uint32_t> m_queued;
     std::vector<uint32_t> m_loose;
