@@ -117,25 +117,23 @@ void Q2DCurve::FlattenWith(Writer &w, double tolerance, const CRect *pClip, doub
             const double c3x = double(p[i3].x) - x0 + 3.0 * (double(p[i1].x) - p[i2].x);
             const double c3y = double(p[i3].y) - y0 + 3.0 * (double(p[i1].y) - p[i2].y);
             const double dt = 1.0 / double(steps);
+            const auto xAt = [&](INT_PTR k) {
+                const double u = double(k) * dt;
+                return Q2DRound(x0 + u * (c1x + u * (c2x + u * c3x)));
+            };
+            const auto yAt = [&](INT_PTR k) {
+                const double u = double(k) * dt;
+                return Q2DRound(y0 + u * (c1y + u * (c2y + u * c3y)));
+            };
             int wanted = 3;
             if constexpr (Writer::TakesSides()) wanted = steps > 1 ? w.SidesWanted(p[i0], p[i1], p[i2], p[i3]) : 0;
             if (wanted == 3) {
-                for (INT_PTR k = 1; k < steps; ++k) {
-                    const double u = double(k) * dt;
-                    w.Put(Q2DRound(x0 + u * (c1x + u * (c2x + u * c3x))), Q2DRound(y0 + u * (c1y + u * (c2y + u * c3y))));
-                }
+                for (INT_PTR k = 1; k < steps; ++k) w.Put(xAt(k), yAt(k));
             } else if constexpr (Writer::TakesSides()) {
-                if (wanted == 1) {
-                    for (INT_PTR k = 1; k < steps; ++k) {
-                        const double u = double(k) * dt;
-                        w.PutX(Q2DRound(x0 + u * (c1x + u * (c2x + u * c3x))));
-                    }
-                } else if (wanted == 2) {
-                    for (INT_PTR k = 1; k < steps; ++k) {
-                        const double u = double(k) * dt;
-                        w.PutY(Q2DRound(y0 + u * (c1y + u * (c2y + u * c3y))));
-                    }
-                }
+                if (wanted == 1)
+                    for (INT_PTR k = 1; k < steps; ++k) w.PutX(xAt(k));
+                else if (wanted == 2)
+                    for (INT_PTR k = 1; k < steps; ++k) w.PutY(yAt(k));
             }
             w.Put(p[i3].x, p[i3].y);
         });

@@ -119,8 +119,6 @@ size_t LargePages(size_t bytes)
     return (bytes + kLargePage - 1) / kLargePage * kLargePage;
 }
 
-} // namespace
-
 // Where in its first large page a block starts: blocks read side by side at
 // the same index would otherwise all start on a large page's edge and fall
 // into the same sets of the processor's caches. Below a page, so that the
@@ -130,6 +128,8 @@ size_t StaggerOfNext()
     static std::atomic<unsigned> next { 0 };
     return size_t(next.fetch_add(1, std::memory_order_relaxed) % 16 + 1) * 17 * 64;
 }
+
+} // namespace
 
 void* AllocateBlock(size_t bytes)
 {

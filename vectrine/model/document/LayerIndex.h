@@ -40,8 +40,9 @@ namespace LayerIndexDetail {
 // Blocks of two megabytes and more are mapped on their own, aligned to and
 // asking for pages of two megabytes: the index of a large layer is built
 // into fresh arrays of many megabytes, and first touching them then faults
-// once a large page rather than once every four kilobytes. Smaller blocks
-// come from the heap.
+// once a large page rather than once every four kilobytes. Each starts a
+// few cache lines past its page's edge, a different few for each. Smaller
+// blocks come from the heap.
 void* AllocateBlock(size_t bytes);
 void FreeBlock(void* pBlock, size_t bytes);
 
