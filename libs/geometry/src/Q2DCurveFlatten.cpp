@@ -117,23 +117,42 @@ void Q2DCurve::FlattenWith(Writer &w, double tolerance, const CRect *pClip, doub
             const double c3x = double(p[i3].x) - x0 + 3.0 * (double(p[i1].x) - p[i2].x);
             const double c3y = double(p[i3].y) - y0 + 3.0 * (double(p[i1].y) - p[i2].y);
             const double dt = 1.0 / double(steps);
-            const auto xAt = [&](INT_PTR k) {
+            // A point's coordinates before rounding.
+            const auto xRaw = [&](INT_PTR k) {
                 const double u = double(k) * dt;
-                return Q2DRound(x0 + u * (c1x + u * (c2x + u * c3x)));
+                return x0 + u * (c1x + u * (c2x + u * c3x));
             };
-            const auto yAt = [&](INT_PTR k) {
+            const auto yRaw = [&](INT_PTR k) {
                 const double u = double(k) * dt;
-                return Q2DRound(y0 + u * (c1y + u * (c2y + u * c3y)));
+                return y0 + u * (c1y + u * (c2y + u * c3y));
             };
-            int wanted = 3;
-            if constexpr (Writer::TakesSides()) wanted = steps > 1 ? w.SidesWanted(p[i0], p[i1], p[i2], p[i3]) : 0;
-            if (wanted == 3) {
-                for (INT_PTR k = 1; k < steps; ++k) w.Put(xAt(k), yAt(k));
-            } else if constexpr (Writer::TakesSides()) {
-                if (wanted == 1)
-                    for (INT_PTR k = 1; k < steps; ++k) w.PutX(xAt(k));
-                else if (wanted == 2)
-                    for (INT_PTR k = 1; k < steps; ++k) w.PutY(yAt(k));
+            if constexpr (Writer::TakesSides()) {
+                // Only the extremes of the inner points on the sides wanted.
+                // Rounding keeps the order of values (these are finite), so
+                // the extremes of the rounded points are the rounded extremes
+                // of the values: each side rounds two values, not every one.
+                const int wanted = steps > 1 ? w.SidesWanted(p[i0], p[i1], p[i2], p[i3]) : 0;
+                const auto extremes = [steps](const auto &at, double &low, double &high) {
+                    low = high = at(1);
+                    for (INT_PTR k = 2; k < steps; ++k) {
+                        const double v = at(k);
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                    }
+                };
+                double low, high;
+                if (wanted & 1) {
+                    extremes(xRaw, low, high);
+                    w.PutX(Q2DRound(low));
+                    w.PutX(Q2DRound(high));
+                }
+                if (wanted & 2) {
+                    extremes(yRaw, low, high);
+                    w.PutY(Q2DRound(low));
+                    w.PutY(Q2DRound(high));
+                }
+            } else {
+                for (INT_PTR k = 1; k < steps; ++k) w.Put(Q2DRound(xRaw(k)), Q2DRound(yRaw(k)));
             }
             w.Put(p[i3].x, p[i3].y);
         });
@@ -191,7 +210,7 @@ void Q2DCurve::AddFlattenedBBox(double tolerance, CRect &box, bool &any) const
         Q2DDetail::Bounds &bounds;
         void Reserve(INT_PTR) {}
         void Put(LONG x, LONG y) { bounds.Add(x, y); }
-        // Only once a point is in: the sides alone.
+        // Only once a point is in (the curve's first, above): the sides alone.
         void PutX(LONG x)
         {
             bounds.x0 = std::min(bounds.x0, double(x));
