@@ -93,6 +93,25 @@ void ExtendBox(CBaseDo* pObject, CRect& box, bool& any, bool& loose)
     }
 }
 
+// Asks memory for an object's own fields, as working out its box reads
+// them: the objects of a large layer lie far apart, and without asking ahead
+// each one's reads wait for memory in turn. Inlined where it is called: a
+// call of it alone GCC finds to write nothing and drops.
+[[gnu::always_inline]] inline void PrefetchObject(const CBaseDo* pObject)
+{
+    if (pObject == nullptr)
+        return;
+    static_assert(sizeof(CBaseDo) <= 4 * 64, "an object's own fields fit the lines asked for");
+    const char* const pBytes = reinterpret_cast<const char*>(pObject);
+    __builtin_prefetch(pBytes);
+    __builtin_prefetch(pBytes + 64);
+    __builtin_prefetch(pBytes + 128);
+    __builtin_prefetch(pBytes + sizeof(CBaseDo) - 1);
+}
+
+// How many places ahead of the box being worked out its object is asked for.
+constexpr size_t kPrefetchAhead = 8;
+
 // The box of a slot's object with everything it holds (empty for no
 // object); true when it is kept loose: an object that hits past its bounds,
 // or none at all (nothing to find, but nothing lost by offering it).
@@ -761,6 +780,15 @@ void CLayerIndex::WorkOutBox(const CBaseDoVector& objects, uint32_t slot)
     m_state[slot] = loose ? SlotLoose : SlotInTree;
 }
 
+void CLayerIndex::WorkOutBoxes(const CBaseDoVector& objects, uint32_t first, uint32_t last)
+{
+    for (uint32_t slot = first; slot < last; ++slot) {
+        if (last - slot > kPrefetchAhead)
+            PrefetchObject(objects[slot + kPrefetchAhead].Get());
+        WorkOutBox(objects, slot);
+    }
+}
+
 void CLayerIndex::Rebuild(const CBaseDoVector& objects, const Sharing& sharing)
 {
     const size_t count = objects.size();
@@ -776,12 +804,10 @@ void CLayerIndex::Rebuild(const CBaseDoVector& objects, const Sharing& sharing)
             const CUpdating updating(this);
             const uint32_t first = static_cast<uint32_t>(share) * kShare;
             const uint32_t last = static_cast<uint32_t>(std::min<size_t>(count, first + size_t(kShare)));
-            for (uint32_t slot = first; slot < last; ++slot)
-                WorkOutBox(objects, slot);
+            WorkOutBoxes(objects, first, last);
         });
     } else {
-        for (uint32_t slot = 0; slot < count; ++slot)
-            WorkOutBox(objects, slot);
+        WorkOutBoxes(objects, 0, static_cast<uint32_t>(count));
     }
     // Built in one go, the tree is packed: better than one insert at a time.
     Pack(sharing);

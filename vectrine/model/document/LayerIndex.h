@@ -137,6 +137,9 @@ private:
     void Update(const CBaseDoVector& objects, const Sharing& sharing);
     void Rebuild(const CBaseDoVector& objects, const Sharing& sharing);
     void WorkOutBox(const CBaseDoVector& objects, uint32_t slot);
+    // The boxes of the slots first to last (exclusive), slot and place one,
+    // each object asked of memory a few slots ahead.
+    void WorkOutBoxes(const CBaseDoVector& objects, uint32_t first, uint32_t last);
     void Refresh(const CBaseDoVector& objects, uint32_t slot);
     void Forget(uint32_t slot);
     void ResolveChanged(const CBaseDoVector& objects);
