@@ -384,6 +384,11 @@ void CPackedBoxes::Pack(const BlockVector<uint32_t>& slots, const BlockVector<CR
         for (const uint32_t i : spare)
             order[counts[place[i] >> 16]++] = i;
     }
+    // The places are read no more: their block, written already, takes the
+    // entries of the slots where the index has none large enough (its first
+    // build then writes no fresh memory for them).
+    if (m_at.capacity() < slotCount && place.capacity() >= slotCount)
+        m_at.swap(place);
     BlockVector<uint32_t>().swap(place);
     BlockVector<uint32_t>().swap(spare);
     for (uint32_t& i : order)
