@@ -230,8 +230,11 @@ void Q2DCurve::AddFlattenedBBox(double tolerance, CRect &box, bool &any) const
         }
     } writer { bounds };
     FlattenWith(writer, tolerance, nullptr, 0, 0);
+    // Every side is a LONG taken in as a double, exactly: it comes back as
+    // it went in, without the rounding outward ToRect would do to nothing.
     if (bounds.any)
-        box = bounds.ToRect();
+        box = CRect(static_cast<LONG>(bounds.x0), static_cast<LONG>(bounds.y0), static_cast<LONG>(bounds.x1),
+                    static_cast<LONG>(bounds.y1));
     any = bounds.any;
 }
 
