@@ -106,7 +106,8 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
     const size_t count = culled ? positions.size() : m_objects.size();
     // A drawing of many small objects waits on memory more than it works:
     // the objects a few places on are asked into the cache while this one
-    // draws. Only a hint: nothing is read through it.
+    // draws. Hints only: nothing changes. (Half those distances drew no
+    // faster.)
     const auto ahead = [&](size_t i) {
         // Sixteen places on the object's own bytes, eight on what it points
         // at, four on what that points at.
