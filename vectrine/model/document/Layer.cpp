@@ -104,12 +104,31 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
     if (culled)
         FindObjectsNear(visible, positions);
     const size_t count = culled ? positions.size() : m_objects.size();
+    // A drawing of many small objects waits on memory more than it works:
+    // the objects a few places on are asked into the cache while this one
+    // draws. Hints only: nothing changes. (Half those distances drew no
+    // faster.)
+    const auto ahead = [&](size_t i) {
+        // Sixteen places on the object's own bytes, eight on what it points
+        // at, four on what that points at.
+        for (int step = 0; step < 3; ++step) {
+            const size_t k = i + (size_t(16) >> step);
+            if (k >= count)
+                continue;
+            const size_t at = culled ? static_cast<size_t>(positions[k]) : k;
+            if (at < m_objects.size())
+                if (const CBaseDo* pNext = m_objects[at].Get())
+                    pNext->PrefetchForRender(step);
+        }
+    };
     if (stack.IsConcurrent()) {
         // A tile drawn beside others: nobody edits the document meanwhile, and
         // holding each object would only make the threads fight over the counts.
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i) {
+            ahead(i);
             if (const CBaseDoPtr& object = m_objects[culled ? static_cast<size_t>(positions[i]) : i])
                 object->RenderEffects(&stack);
+        }
         return;
     }
     // Each object is held while it draws, and the pass ends if drawing
@@ -119,6 +138,7 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
         const size_t at = culled ? static_cast<size_t>(positions[i]) : i;
         if (at >= m_objects.size())
             break;
+        ahead(i);
         if (const CBaseDoPtr object = m_objects[at])
             object->RenderEffects(&stack);
     }

@@ -341,6 +341,25 @@ void CBaseDo::RenderEffects(QuarnGDI::CRenderContextStack* pStack)
         p3d->Draw(pStack);
 }
 
+void CBaseDo::PrefetchForRender(int step) const
+{
+    if (step > 0) {
+        PrefetchHeld(step);
+        return;
+    }
+    // The lines the largest of the common kinds spans, wherever it starts:
+    // reading the kind would wait for the very bytes asked for.
+    const auto first = reinterpret_cast<std::uintptr_t>(this) & ~std::uintptr_t(63);
+    for (std::uintptr_t line = 0; line < 6; ++line)
+        __builtin_prefetch(reinterpret_cast<const void*>(first + line * 64));
+}
+
+void CBaseDo::PrefetchHeld(int step) const
+{
+    if (step == 1 && m_pFX != nullptr)
+        __builtin_prefetch(m_pFX);
+}
+
 bool CBaseDo::HitTest(const CPoint& point, int) const
 {
     return GetBoundsRect(2).PtInRect(point) != FALSE;

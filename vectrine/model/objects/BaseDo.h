@@ -118,6 +118,12 @@ public:
     virtual void RenderEffects(QuarnGDI::CRenderContextStack* pStack);
     virtual void Render(QuarnGDI::CRenderContextStack* pStack) = 0;
     virtual void RenderText(QuarnGDI::CRenderContextStack*) {}
+    // Drawing many small objects waits on memory more than it works, so a
+    // layer asks the objects a few places ahead for what their drawing
+    // reads: step 0 their own bytes, step 1 what they point at, step 2 what
+    // that points at, each step asked once the one before has had time to
+    // arrive. Hints only: nothing changes.
+    void PrefetchForRender(int step) const;
     virtual bool HitTest(const CPoint& point, int tolerance) const;
     // Whether every point HitTest finds lies within bounds kind 2 grown by
     // the tolerance; a layer's spatial index offers any other object to
@@ -204,6 +210,9 @@ public:
     bool HasLayerEffects() const;
     bool HasInnerLayerEffects() const;
     bool Has3dEffects() const;
+    // What PrefetchForRender's steps 1 and 2 ask for; the object's own
+    // bytes are asked for by the base.
+    virtual void PrefetchHeld(int step) const;
     // A new object of the same class with this one's state; the caller owns it.
     CBaseDo* Clone() const;
 

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 
 IMPLEMENT_DYNAMIC(CFilledDo, CBaseDo)
 
@@ -389,6 +390,23 @@ void CFilledDo::Render(QuarnGDI::CRenderContextStack* pStack)
     Q2DPolyPolyCurve curves;
     GetCurves(&curves);
     pStack->DrawPolyPolyCurve(curves, m_curveCache);
+}
+
+void CFilledDo::PrefetchHeld(int step) const
+{
+    if (step == 1) {
+        CBaseDo::PrefetchHeld(step);
+        // The attributes a drawing reads, most shared with other objects.
+        __builtin_prefetch(m_pFill.get());
+        __builtin_prefetch(m_pLineFill.get());
+        __builtin_prefetch(m_pLineStyle.get());
+        __builtin_prefetch(m_pTransparency.get());
+        return;
+    }
+    // A plain colour's value, behind its fill.
+    for (const QuarnGDI::CFill* pFill : { m_pFill.get(), m_pLineFill.get() })
+        if (pFill != nullptr && typeid(*pFill) == typeid(QuarnGDI::CFillSolid))
+            __builtin_prefetch(static_cast<const QuarnGDI::CFillSolid*>(pFill)->GetColour());
 }
 
 bool CFilledDo::HitTest(const CPoint& point, int tolerance) const

@@ -96,6 +96,7 @@ public:
     void OnColourSchemeChanged() override;
     void InvalidateCaches() override;
     void InvalidateRendering() override;
+    void PrefetchHeld(int step) const override;
 
     // Switches this object's 3-D effect as the other object's is.
     void Copy3dEffectsFrom(const CBaseDo* pOther);

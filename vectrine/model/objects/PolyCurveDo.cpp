@@ -70,6 +70,7 @@ const Q2DPolyCurve* CPolyCurveDo::GetEditCurves() const
 Q2DPolyCurve* CPolyCurveDo::BeginCurveEdit()
 {
     m_pTransformed.reset();
+    m_shareOfBox.store(kNoShareKept, std::memory_order_relaxed);
     m_curves.Transform(m_geometryTransform);
     m_geometryTransform.SetToIdentity();
     return &m_curves;
@@ -250,6 +251,24 @@ double TwiceSignedArea(const Q2DCurve& curve)
 } // namespace
 
 double CPolyCurveDo::GetShareOfBox() const
+{
+    const double kept = m_shareOfBox.load(std::memory_order_relaxed);
+    if (kept != kNoShareKept)
+        return kept;
+    const double share = WorkOutShareOfBox();
+    m_shareOfBox.store(share, std::memory_order_relaxed);
+    return share;
+}
+
+void CPolyCurveDo::InvalidateCaches()
+{
+    // Every change of the curves, of their placement or of the bounds comes
+    // through here (a move that keeps its bounds too).
+    m_shareOfBox.store(kNoShareKept, std::memory_order_relaxed);
+    CFilledDo::InvalidateCaches();
+}
+
+double CPolyCurveDo::WorkOutShareOfBox() const
 {
     // Kinds made from curves may draw more than their curves.
     if (GetRuntimeClass() != RUNTIME_CLASS(CPolyCurveDo) || m_curves.GetSize() == 0)

@@ -11,6 +11,8 @@
 
 #include <Q2DPolyCurve.h>
 
+#include <atomic>
+
 class Q2DCurve;
 class Q2DPolyPolygon;
 
@@ -45,7 +47,10 @@ public:
     CBaseDo* CopyFrom(const CBaseDo& other) override;
     void Transform(const Q2DLtGeneral& t) override;
     bool IsCurveClosed() const override;
+    // Worked out on the first draw after the curves, their placement or
+    // the bounds last changed, and kept until the next change.
     double GetShareOfBox() const override;
+    void InvalidateCaches() override;
     void GetOutline(Q2DOutline* pOutline, int precision) const override;
     bool GetOutlineBBox(int precision, CRect& box) const override;
     void GetCurves(Q2DPolyPolyCurve* pCurves) const override;
@@ -69,9 +74,15 @@ private:
     // The curves under the geometry transform, made for the caller; null
     // when the local curves or the editing copy already are placed.
     std::unique_ptr<Q2DPolyCurve> PlacedCurves() const;
+    // GetShareOfBox worked out in full.
+    double WorkOutShareOfBox() const;
 
     Q2DPolyCurve m_curves;
     COptionalTransform m_geometryTransform;  // held once it is not the identity
     mutable std::unique_ptr<Q2DPolyCurve> m_pTransformed;
     int m_autoConnect { 1 };
+    // GetShareOfBox's answer, kNoShareKept until asked; tiles drawn on
+    // several threads may each work it out, and all store the same value.
+    static constexpr double kNoShareKept = -2;
+    mutable std::atomic<double> m_shareOfBox { kNoShareKept };
 };

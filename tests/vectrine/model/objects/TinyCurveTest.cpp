@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ObjectsTest;
 
 namespace {
@@ -97,4 +99,59 @@ TEST(TinyCurves, ACurveOfAPixelKeepsNoOutlineAndALargerOneDrawsAsEver)
         for (const int shift : { 0, 8, 16 })
             EXPECT_NEAR(int((drawn >> shift) & 0xFF), int((whole >> shift) & 0xFF), tiny ? 16 : 0) << shift;
     }
+}
+
+TEST(TinyCurves, TheShareKeptFromADrawFollowsEveryChangeOfTheCurvesAndTheirPlacement)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CPolyCurveDo&)> change;
+        bool changesShare;
+    };
+    const std::vector<Case> cases = {
+        { "a node moved",
+          [](CPolyCurveDo& object) {
+              // The third corner pulled out sideways: half the area's box
+              // is a quarter.
+              object.BeginCurveEdit()->GetAt(0)->SetPoint(2, CPoint(2000, 1000));
+              object.EndCurveEdit();
+          },
+          true },
+        { "stretched", [](CPolyCurveDo& object) { object.Transform(Q2DLtGeneral(Q2DLtScale(3, 1))); }, false },
+        { "turned", [](CPolyCurveDo& object) { object.Transform(Q2DLtGeneral(0.6, -0.8, 0, 0.8, 0.6, 0)); }, true },
+        { "moved and put back",
+          [](CPolyCurveDo& object) {
+              std::vector<double> placement;
+              ASSERT_TRUE(object.SavePlacement(placement));
+              object.Transform(Q2DLtGeneral(1, 0, 300, 0, 1, -200));
+              const double* from = placement.data();
+              object.PutBackPlacement(from, CSize(300, -200));
+          },
+          false },
+        { "turned, then copied from a square",
+          [](CPolyCurveDo& object) {
+              object.Transform(Q2DLtGeneral(0.6, -0.8, 0, 0.8, 0.6, 0));
+              object.CopyFrom(*MakeRect(CRect(0, 0, 700, 700)));
+          },
+          true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kernel::CPtr<CPolyCurveDo> object = Closed({ CPoint(0, 0), CPoint(1000, 0), CPoint(0, 1000) });
+        object->Transform(Q2DLtGeneral(1, 0, 5000, 0, 1, 5000));
+        const double before = object->GetShareOfBox();
+        ASSERT_NEAR(before, 0.5, 0.01);
+        c.change(*object);
+        // What a copy that never kept one works out, to the last bit.
+        const Kernel::CPtr<CBaseDo> fresh = object->Clone();
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(object->GetShareOfBox(), static_cast<const CPolyCurveDo&>(*fresh).GetShareOfBox());
+        if (c.changesShare)
+            EXPECT_GT(std::abs(object->GetShareOfBox() - before), 0.05);
+    }
+    // A move keeps the share, as the curves' area and their box's size stay.
+    Kernel::CPtr<CPolyCurveDo> moved = Closed({ CPoint(0, 0), CPoint(1000, 0), CPoint(0, 1000) });
+    const double share = moved->GetShareOfBox();
+    moved->Transform(Q2DLtGeneral(1, 0, 123, 0, 1, 456));
+    EXPECT_EQ(moved->GetShareOfBox(), share);
 }
