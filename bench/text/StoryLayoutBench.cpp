@@ -1,6 +1,7 @@
 // A story of 10,000 words composed into a frame 600 points wide and drawn
 // into a bitmap through the rendering library, beside QTextLayout laying out
-// the same words at the same width in the same face and QPainter drawing them.
+// the same words at the same width in the same face and QPainter drawing them;
+// and the story, laid out once, redrawn as the screen draws text.
 #include "model/objects/text/TextAtt.h"
 #include "model/objects/text/TextRuns.h"
 
@@ -76,6 +77,46 @@ void StoryIntoFrame(benchmark::State& state)
     state.counters["lines"] = lines;
 }
 BENCHMARK(StoryIntoFrame)->Unit(benchmark::kMillisecond);
+
+// The story laid out once and drawn again and again as the screen draws
+// text: glyphs from the masks kept of them, over text already there (every
+// pass after the first lands on its own ink, as overlapping texts do in a
+// crowded drawing), the walk over the story's lines each time.
+void StoryRedrawnOnTheScreen(benchmark::State& state)
+{
+    CTextAtt frame(false);
+    frame.SetText(CString(Words().c_str()));
+    Kernel::CPtr<Story::CGlyphAttsDelta> size(new Story::CGlyphAttsDelta);
+    size->SetFace(L"DejaVu Sans");
+    size->SetInt(Story::GlyphIntSize, kFontSize);
+    frame.GetStory()->ApplyGlyphDelta(0, frame.GetStory()->GetClientGlyphCount() + 1, *size);
+    frame.GetColumn(0)->SetFlowBox(CRect(0, 0, kWidth, kHeight));
+    frame.Compose();
+    const CRect sheet(0, 0, kWidth, kHeight);
+    QuarnGDI::CBitmapRC target;
+    target.Create(kWidth / 1000, kHeight / 1000, &sheet);
+    target.SetTakesTinyShapes(true);
+    target.Clear(RGB(255, 255, 255));
+    // Upside down, as a drawing's text reaches the screen (its y runs up):
+    // small upright text on a bitmap would be drawn as text instead.
+    Q2DLtGeneral toSheet(frame.GetTransform());
+    toSheet += Q2DLtGeneral(1, 0, 0, 0, -1, kHeight);
+    for (auto _ : state) {
+        QuarnGDI::CRenderContextStack stack(&target);
+        QuarnGDI::CBrushSession brush(&stack, nullptr, nullptr);
+        CPlainTextRenderer renderer(&stack, toSheet);
+        renderer.VisitColumn(*frame.GetColumn(0));
+    }
+    state.counters["glyphs"] = frame.GetStory()->GetClientGlyphCount();
+    // The pixels the text took: that the story drew at all.
+    int inked = 0;
+    if (QuarnGDI::CLtBitmap* bitmap = target.GetBitmap())
+        for (int y = 0; y < kHeight / 1000; ++y)
+            for (int x = 0; x < kWidth / 1000; ++x)
+                inked += *reinterpret_cast<const DWORD*>(bitmap->GetBits(CPoint(x, y))) != 0xFFFFFFFFu;
+    state.counters["inked"] = inked;
+}
+BENCHMARK(StoryRedrawnOnTheScreen)->Unit(benchmark::kMillisecond);
 
 void QtTextLayout(benchmark::State& state)
 {

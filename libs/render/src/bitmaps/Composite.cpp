@@ -310,6 +310,14 @@ void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t
     CRect area;
     if (!area.IntersectRect(&maskRect, &canvas.clip)) return;
     pixel |= 0xFF000000u;
+    // A glyph's rows lie a canvas row apart, seldom in the cache: asked for
+    // all at once first, their fetches overlap instead of following one
+    // another row by row.
+    for (int y = area.top; y < area.bottom; ++y) {
+        const DWORD *row = canvas.Row(y);
+        __builtin_prefetch(row + area.left, 1);
+        __builtin_prefetch(row + area.right - 1, 1);
+    }
 #ifdef VN_BLEND_AVX2
     if (Kernel::IsAVX2Available()) {
         BlendOpaqueRowsAvx2(canvas, mask, maskStride, maskRect, area, pixel);

@@ -191,6 +191,23 @@ void CBitmapRC::FillDeviceCoveragePieces(const std::vector<CCoveragePiece> &piec
     if (!clip.IntersectRect(&own, &state.clip)) return;
     const DWORD pixel = Detail::ToPixel(static_cast<const CFillSolid &>(fill).GetRGB(GetColourTransform()));
     Detail::CCanvas canvas = BitmapCanvas(*m_bitmap, clip);
+    // The pixels under the whole run asked for before its first glyph
+    // blends: the fetches of the later glyphs' rows overlap the blending of
+    // the first ones. Not where the run's box is mostly room between its
+    // glyphs (a turned run), which would ask for much that none of them covers.
+    CRect under;
+    under.SetRectEmpty();
+    double covered = 0;
+    for (const CCoveragePiece &piece : pieces) {
+        under.UnionRect(&under, &piece.rect);
+        covered += double(piece.rect.Width()) * double(piece.rect.Height());
+    }
+    if (under.IntersectRect(&under, &clip) && double(under.Width()) * double(under.Height()) <= 2 * covered)
+        for (LONG y = under.top; y < under.bottom; ++y) {
+            const BYTE *row = reinterpret_cast<const BYTE *>(canvas.Row(int(y)));
+            for (LONG x = under.left * 4; x < under.right * 4; x += 64) __builtin_prefetch(row + x, 1);
+            __builtin_prefetch(row + under.right * 4 - 1, 1);
+        }
     for (const CCoveragePiece &piece : pieces) {
         CRect meet;
         if (piece.rect.IsRectEmpty() || !meet.IntersectRect(&clip, &piece.rect)) continue;
