@@ -29,7 +29,8 @@ public:
             return pSlot;
         }
         if (m_pFresh == m_pFreshEnd) {
-            // Blocks grow with use, so that a few curves take little room.
+            // Blocks grow with use, so that a few curves take little room
+            // (up to some four thousand transforms from the heap).
             // Past the largest taken from the heap, blocks of some megabytes
             // are mapped on large pages: a move of a million curves gives
             // each a transform at once, and fresh memory faults once a
@@ -61,7 +62,7 @@ public:
     }
 
 private:
-    static constexpr size_t kLargestBlock = 16384;
+    static constexpr size_t kLargestBlock = 2048;
     // Two large pages, less the few cache lines a mapped block starts past
     // its first page's edge.
     static constexpr size_t kMappedBlockBytes = (size_t(4) << 20) - (size_t(32) << 10);
