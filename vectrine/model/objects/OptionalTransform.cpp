@@ -1,5 +1,7 @@
 #include "model/objects/OptionalTransform.h"
 
+#include "model/document/LayerIndex.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -28,13 +30,25 @@ public:
         }
         if (m_pFresh == m_pFreshEnd) {
             // Blocks grow with use, so that a few curves take little room
-            // and a million only some hundred blocks.
+            // (up to some four thousand transforms from the heap).
+            // Past the largest taken from the heap, blocks of some megabytes
+            // are mapped on large pages: a move of a million curves gives
+            // each a transform at once, and fresh memory faults once a
+            // large page rather than once every four kilobytes.
             // Left unwritten: each slot is written as it is taken.
-            std::unique_ptr<Slot[]> block(new Slot[m_nextBlock]);
-            m_pFresh = block.get();
-            m_pFreshEnd = m_pFresh + m_nextBlock;
-            m_blocks.push_back(std::move(block));
-            m_nextBlock = std::min<size_t>(m_nextBlock * 2, kLargestBlock);
+            size_t count = m_nextBlock;
+            Slot* pBlock = nullptr;
+            if (m_nextBlock <= kLargestBlock) {
+                std::unique_ptr<Slot[]> block(new Slot[count]);
+                pBlock = block.get();
+                m_blocks.push_back(std::move(block));
+                m_nextBlock *= 2;
+            } else {
+                count = kMappedBlockBytes / sizeof(Slot);
+                pBlock = static_cast<Slot*>(LayerIndexDetail::AllocateBlock(count * sizeof(Slot)));
+            }
+            m_pFresh = pBlock;
+            m_pFreshEnd = m_pFresh + count;
         }
         return m_pFresh++;
     }
@@ -48,13 +62,17 @@ public:
     }
 
 private:
-    static constexpr size_t kLargestBlock = 16384;
+    static constexpr size_t kLargestBlock = 2048;
+    // Two large pages, less the few cache lines a mapped block starts past
+    // its first page's edge.
+    static constexpr size_t kMappedBlockBytes = (size_t(4) << 20) - (size_t(32) << 10);
 
     std::mutex m_mutex;
     Slot* m_pFree { nullptr };
     Slot* m_pFresh { nullptr };
     Slot* m_pFreshEnd { nullptr };
     size_t m_nextBlock { 64 };
+    // The blocks from the heap; the mapped ones are never let go either.
     std::vector<std::unique_ptr<Slot[]>> m_blocks;
 };
 

@@ -8,7 +8,8 @@
 // The held transforms come from a pool of their own: a move of many curves
 // gives each of them one at once, which the general heap hands out slowly
 // and with a header each. The pool keeps the room of transforms let go for
-// the next ones; it is never given back to the heap.
+// the next ones; it is never given back to the heap. Once it has grown
+// large its blocks are mapped on large pages.
 #pragma once
 
 #include <Q2DLtGeneral.h>

@@ -166,7 +166,7 @@ CUndoEvent* CUndoMove::Undo()
         m_objects.clear();
         m_start.clear();
         const CBaseDoVector& objects = pOther->m_objects;
-        std::vector<long long>& start = pOther->m_start;
+        auto& start = pOther->m_start;
         const Q2DLtGeneral back(1, 0, -m_offset.cx, 0, 1, -m_offset.cy);
         size_t copy = m_copies.size();
         for (size_t i = objects.size(); i-- > 0;) {

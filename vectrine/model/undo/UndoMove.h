@@ -10,6 +10,7 @@
 // lines known before each is given back after the next.
 #pragma once
 
+#include "model/document/LayerIndex.h"
 #include "model/objects/ObjectsForward.h"
 #include "model/selection/Selection.h"
 #include "model/undo/UndoEvent.h"
@@ -48,8 +49,10 @@ private:
     bool m_bMoveBack { false };
     // Per object: where its placement starts, or -1 with a copy kept (the
     // copies listed in the objects' order), -2 for the redo's move, or -3
-    // for an object moved back.
-    std::vector<long long> m_start;
+    // for an object moved back. A move of a million objects fills eight
+    // megabytes of it at once: mapped on large pages, it faults once every
+    // two megabytes.
+    LayerIndexDetail::BlockVector<long long> m_start;
     std::vector<double> m_placements;
     CBaseDoVector m_copies;
     // The boxes of a selection of the objects as the undo leaves them, when

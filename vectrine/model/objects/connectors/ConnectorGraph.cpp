@@ -6,6 +6,7 @@
 
 #include "model/document/DocHint.h"
 #include "model/document/Layer.h"
+#include "model/document/LayerIndex.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/ConnectorMan.h"
@@ -175,8 +176,9 @@ struct CConnectorGraph::Scratch {
         CRect box;
         const CConnectorDo* pConnector;
     };
+    using Mets = std::vector<Met, UnwrittenRoom<Met>>;
     struct Walked {
-        std::vector<Met> met;
+        Mets met;
         std::vector<std::pair<size_t, CBaseDo*>> unread;
     };
     std::vector<Walked> walked;
@@ -243,6 +245,16 @@ bool CConnectorGraph::MovedAlike(const RouteInputs& before, const RouteInputs& n
 bool CConnectorGraphNode::WasPassedBy(const CPoint& point) const
 {
     return std::find(m_passedBy.begin(), m_passedBy.end(), point) != m_passedBy.end();
+}
+
+void* CConnectorGraph::TakeRoom(size_t bytes)
+{
+    return LayerIndexDetail::AllocateBlock(bytes);
+}
+
+void CConnectorGraph::GiveRoom(void* p, size_t bytes) noexcept
+{
+    LayerIndexDetail::FreeBlock(p, bytes);
 }
 
 CConnectorGraph::CConnectorGraph(CVectrineDoc* pDoc, CConnectorMan* pMan)
@@ -1034,7 +1046,7 @@ void ReadyIndexes(const std::vector<CLayer*>& layers, const std::vector<std::vec
 class CVNoteWalked : public CObjectVisitor
 {
 public:
-    explicit CVNoteWalked(std::vector<CConnectorGraph::Scratch::Met>* pMet) : m_pMet(pMet) {}
+    explicit CVNoteWalked(CConnectorGraph::Scratch::Mets* pMet) : m_pMet(pMet) {}
 
     void VisitObject(CBaseDo* pObject) override
     {
@@ -1077,7 +1089,7 @@ public:
     }
 
 private:
-    std::vector<CConnectorGraph::Scratch::Met>* m_pMet;
+    CConnectorGraph::Scratch::Mets* m_pMet;
     CConnectorKinds m_kinds;
     bool m_found { false };
     bool m_unread { false };
@@ -1480,7 +1492,7 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
         // frozen, the stubs only read) into the run's items, which are then
         // joined in order, each top-level object left unread visited in its
         // place on this thread.
-        const auto take = [&](const std::vector<CConnectorGraph::Scratch::Met>& met, size_t from, size_t to,
+        const auto take = [&](const CConnectorGraph::Scratch::Mets& met, size_t from, size_t to,
                               CConnectorGraph::Items& taken) {
             for (size_t k = from; k < to; ++k) {
                 const CConnectorGraph::Scratch::Met& one = met[k];
