@@ -22,6 +22,7 @@
 // built.
 #pragma once
 
+#include "model/base/LargeBlocks.h"
 #include "model/objects/ObjectsForward.h"
 
 #include <atltypes.h>
@@ -37,36 +38,7 @@
 
 namespace LayerIndexDetail {
 
-// Blocks of two megabytes and more are mapped on their own, aligned to and
-// asking for pages of two megabytes: the index of a large layer is built
-// into fresh arrays of many megabytes, and first touching them then faults
-// once a large page rather than once every four kilobytes. Each starts a
-// few cache lines past its page's edge, a different few for each. Smaller
-// blocks come from the heap.
-void* AllocateBlock(size_t bytes);
-void FreeBlock(void* pBlock, size_t bytes);
-
-template <class T>
-struct CBlockAllocator {
-    using value_type = T;
-    CBlockAllocator() = default;
-    template <class U>
-    CBlockAllocator(const CBlockAllocator<U>&) noexcept {}
-    T* allocate(size_t n)
-    {
-        if (n > SIZE_MAX / sizeof(T))
-            throw std::bad_alloc();
-        return static_cast<T*>(AllocateBlock(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const CBlockAllocator<U>&) const noexcept { return true; }
-    template <class U>
-    bool operator!=(const CBlockAllocator<U>&) const noexcept { return false; }
-};
-
-template <class T>
-using BlockVector = std::vector<T, CBlockAllocator<T>>;
+using LargeBlocks::BlockVector;
 
 // The place along a Hilbert curve through a 65,536 square grid of the cell
 // (x, y), each below 65,536: the order a build packs the boxes in.

@@ -1,6 +1,6 @@
 #include "model/objects/OptionalTransform.h"
 
-#include "model/document/LayerIndex.h"
+#include "model/base/LargeBlocks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -45,7 +45,7 @@ public:
                 m_nextBlock *= 2;
             } else {
                 count = kMappedBlockBytes / sizeof(Slot);
-                pBlock = static_cast<Slot*>(LayerIndexDetail::AllocateBlock(count * sizeof(Slot)));
+                pBlock = static_cast<Slot*>(LargeBlocks::AllocateBlock(count * sizeof(Slot)));
             }
             m_pFresh = pBlock;
             m_pFreshEnd = m_pFresh + count;

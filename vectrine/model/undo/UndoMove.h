@@ -10,7 +10,7 @@
 // lines known before each is given back after the next.
 #pragma once
 
-#include "model/document/LayerIndex.h"
+#include "model/base/LargeBlocks.h"
 #include "model/objects/ObjectsForward.h"
 #include "model/selection/Selection.h"
 #include "model/undo/UndoEvent.h"
@@ -52,7 +52,7 @@ private:
     // for an object moved back. A move of a million objects fills eight
     // megabytes of it at once: mapped on large pages, it faults once every
     // two megabytes.
-    LayerIndexDetail::BlockVector<long long> m_start;
+    LargeBlocks::BlockVector<long long> m_start;
     std::vector<double> m_placements;
     CBaseDoVector m_copies;
     // The boxes of a selection of the objects as the undo leaves them, when

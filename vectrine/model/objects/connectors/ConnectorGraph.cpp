@@ -4,9 +4,9 @@
 #include "model/objects/connectors/ConnectorRouterGraph.h"
 #include "model/objects/connectors/ConnectorVisitors.h"
 
+#include "model/base/LargeBlocks.h"
 #include "model/document/DocHint.h"
 #include "model/document/Layer.h"
-#include "model/document/LayerIndex.h"
 #include "model/document/Spread.h"
 #include "model/document/VectrineDoc.h"
 #include "model/objects/ConnectorMan.h"
@@ -249,12 +249,12 @@ bool CConnectorGraphNode::WasPassedBy(const CPoint& point) const
 
 void* CConnectorGraph::TakeRoom(size_t bytes)
 {
-    return LayerIndexDetail::AllocateBlock(bytes);
+    return LargeBlocks::AllocateBlock(bytes);
 }
 
 void CConnectorGraph::GiveRoom(void* p, size_t bytes) noexcept
 {
-    LayerIndexDetail::FreeBlock(p, bytes);
+    LargeBlocks::FreeBlock(p, bytes);
 }
 
 CConnectorGraph::CConnectorGraph(CVectrineDoc* pDoc, CConnectorMan* pMan)
