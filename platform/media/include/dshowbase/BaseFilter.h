@@ -8,6 +8,7 @@
 #include "dshowbase/Unknown.h"
 
 class CBasePin;
+struct IMediaEventSink;
 
 class CBaseFilter : public CUnknown, public IBaseFilter {
 public:
@@ -57,5 +58,10 @@ protected:
     CCritSec *m_pLock;
     WCHAR m_achName[MAX_FILTER_NAME] {};
     IFilterGraph *m_pGraph { nullptr };  // not referenced: the graph holds the filter
+    // The graph's event sink, not referenced either: asked for when the filter
+    // joins, so that a streaming thread reporting an event never holds the
+    // graph (its release there could be the last, and a graph that ends
+    // stops its filters, which wait for that very thread).
+    IMediaEventSink *m_pSink { nullptr };
     std::atomic<LONG> m_PinVersion { 1 };
 };

@@ -147,6 +147,13 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::JoinFilterGraph(IFilterGraph *pGraph, LPC
 {
     CAutoLock lock(m_pLock);
     m_pGraph = pGraph;
+    // The caller holds the graph while it adds the filter: this release is
+    // never its last.
+    m_pSink = nullptr;
+    if (pGraph && SUCCEEDED(pGraph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void **>(&m_pSink))) && m_pSink)
+        m_pSink->Release();
+    else
+        m_pSink = nullptr;
     std::wmemset(m_achName, 0, MAX_FILTER_NAME);
     if (pGraph && pName) std::wcsncpy(m_achName, pName, MAX_FILTER_NAME - 1);
     return NOERROR;
@@ -156,13 +163,11 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::QueryVendorInfo(LPWSTR *) { return E_NOTI
 
 HRESULT CBaseFilter::NotifyEvent(long code, LONG_PTR param1, LONG_PTR param2)
 {
-    IFilterGraph *graph = m_pGraph;
-    if (!graph) return E_NOTIMPL;
-    IMediaEventSink *sink = nullptr;
-    if (FAILED(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void **>(&sink))) || !sink) return E_NOTIMPL;
-    const HRESULT hr = sink->Notify(code, param1, param2);
-    sink->Release();
-    return hr;
+    // The graph outlives every streaming thread of its filters (it stops them
+    // before it ends), so its sink is told without taking a reference.
+    IMediaEventSink *sink = m_pSink;
+    if (!sink) return E_NOTIMPL;
+    return sink->Notify(code, param1, param2);
 }
 
 BOOL CBaseFilter::IsActive()
