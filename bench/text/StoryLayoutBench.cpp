@@ -50,15 +50,21 @@ std::wstring Words()
     return text;
 }
 
-void StoryIntoFrame(benchmark::State& state)
+// The story in the benchmark's face and size, flowed into the sheet.
+void FillFrame(CTextAtt& frame)
 {
-    CTextAtt frame(false);
     frame.SetText(CString(Words().c_str()));
     Kernel::CPtr<Story::CGlyphAttsDelta> size(new Story::CGlyphAttsDelta);
     size->SetFace(L"DejaVu Sans");
     size->SetInt(Story::GlyphIntSize, kFontSize);
     frame.GetStory()->ApplyGlyphDelta(0, frame.GetStory()->GetClientGlyphCount() + 1, *size);
     frame.GetColumn(0)->SetFlowBox(CRect(0, 0, kWidth, kHeight));
+}
+
+void StoryIntoFrame(benchmark::State& state)
+{
+    CTextAtt frame(false);
+    FillFrame(frame);
     const CRect sheet(0, 0, kWidth, kHeight);
     QuarnGDI::CBitmapRC target;
     target.Create(kWidth / 1000, kHeight / 1000, &sheet);
@@ -85,12 +91,7 @@ BENCHMARK(StoryIntoFrame)->Unit(benchmark::kMillisecond);
 void StoryRedrawnOnTheScreen(benchmark::State& state)
 {
     CTextAtt frame(false);
-    frame.SetText(CString(Words().c_str()));
-    Kernel::CPtr<Story::CGlyphAttsDelta> size(new Story::CGlyphAttsDelta);
-    size->SetFace(L"DejaVu Sans");
-    size->SetInt(Story::GlyphIntSize, kFontSize);
-    frame.GetStory()->ApplyGlyphDelta(0, frame.GetStory()->GetClientGlyphCount() + 1, *size);
-    frame.GetColumn(0)->SetFlowBox(CRect(0, 0, kWidth, kHeight));
+    FillFrame(frame);
     frame.Compose();
     const CRect sheet(0, 0, kWidth, kHeight);
     QuarnGDI::CBitmapRC target;

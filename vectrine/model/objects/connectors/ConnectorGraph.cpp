@@ -4,7 +4,6 @@
 #include "model/objects/connectors/ConnectorRouterGraph.h"
 #include "model/objects/connectors/ConnectorVisitors.h"
 
-#include "model/base/LargeBlocks.h"
 #include "model/document/DocHint.h"
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
@@ -245,16 +244,6 @@ bool CConnectorGraph::MovedAlike(const RouteInputs& before, const RouteInputs& n
 bool CConnectorGraphNode::WasPassedBy(const CPoint& point) const
 {
     return std::find(m_passedBy.begin(), m_passedBy.end(), point) != m_passedBy.end();
-}
-
-void* CConnectorGraph::TakeRoom(size_t bytes)
-{
-    return LargeBlocks::AllocateBlock(bytes);
-}
-
-void CConnectorGraph::GiveRoom(void* p, size_t bytes) noexcept
-{
-    LargeBlocks::FreeBlock(p, bytes);
 }
 
 CConnectorGraph::CConnectorGraph(CVectrineDoc* pDoc, CConnectorMan* pMan)

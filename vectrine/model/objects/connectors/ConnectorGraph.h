@@ -13,6 +13,7 @@
 // objects in reach, the spread's bounds and the manager's distances.
 #pragma once
 
+#include "model/base/LargeBlocks.h"
 #include "model/objects/connectors/ConnectorGraphNode.h"
 
 #include <afxtempl.h>
@@ -108,18 +109,13 @@ public:
     // laying a grid (both defined where the graph is built).
     struct Routed;
     struct Item;
-    // Room of two megabytes and more is mapped on large pages (smaller room
-    // comes from the heap): the lists a reroute of a large drawing fills
-    // hold tens of megabytes, and fresh memory faults once every two
-    // megabytes rather than once every four kilobytes.
-    static void* TakeRoom(size_t bytes);
-    static void GiveRoom(void* p, size_t bytes) noexcept;
     // Room for plain data that a resize leaves unwritten, so that the threads
     // that fill a large list write its pages first (a page is slow to write
-    // the first time), not the thread that sized it. Taken as TakeRoom
-    // gives it.
+    // the first time), not the thread that sized it. Room of two megabytes
+    // and more is mapped on large pages (LargeBlocks): the lists a reroute of
+    // a large drawing fills hold tens of megabytes.
     template <typename T>
-    struct UnwrittenRoom : std::allocator<T> {
+    struct UnwrittenRoom : LargeBlocks::CBlockAllocator<T> {
         template <typename U>
         struct rebind {
             using other = UnwrittenRoom<U>;
@@ -129,13 +125,6 @@ public:
         UnwrittenRoom(const UnwrittenRoom<U>&) noexcept
         {
         }
-        T* allocate(size_t n)
-        {
-            if (n > SIZE_MAX / sizeof(T))
-                throw std::bad_alloc();
-            return static_cast<T*>(TakeRoom(n * sizeof(T)));
-        }
-        void deallocate(T* p, size_t n) noexcept { GiveRoom(p, n * sizeof(T)); }
         template <typename U>
         void construct(U* p)
         {
