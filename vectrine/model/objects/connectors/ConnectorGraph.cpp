@@ -1994,13 +1994,16 @@ CRect CConnectorGraph::SelectionBox() const
 
 bool CConnectorGraph::TestBoxes(const CRect& rect)
 {
-    CRect meet;
-    if (!m_routedBox.IsRectEmpty() && !meet.IntersectRect(m_routedBox, rect))
-        return false;
     if (m_pDoc == nullptr)
         return false;
     const int spread = m_pDoc->GetSelection().GetSpreadIndex();
     if (spread < 0 || spread >= m_pDoc->GetSpreadCount())
+        return false;
+    // A union kept for another spread is no answer for this one.
+    if (spread != m_routedBoxSpread)
+        m_routedBox.SetRectEmpty();
+    CRect meet;
+    if (!m_routedBox.IsRectEmpty() && !meet.IntersectRect(m_routedBox, rect))
         return false;
     // Without a connector anywhere the walk would find none and unite no
     // box: the routed box stays empty, as it is.
@@ -2009,8 +2012,10 @@ bool CConnectorGraph::TestBoxes(const CRect& rect)
     const bool collecting = m_routedBox.IsRectEmpty();
     CVTestBboxes visitor(rect, collecting);
     visitor.VisitSpread(m_pDoc->GetSpread(spread));
-    if (collecting)
+    if (collecting) {
         m_routedBox = visitor.m_union;
+        m_routedBoxSpread = spread;
+    }
     return visitor.m_found;
 }
 
@@ -2256,12 +2261,13 @@ void CConnectorGraph::RerouteAll(int spreadIndex, bool bracket, bool all)
     }
     // The box the edits are tested against is that of the routes just made,
     // united in the order of the walk, as the test's own walk would unite
-    // them: no walk is needed to find it.
-    if (m_pDoc->GetSelection().GetSpreadIndex() == spreadIndex) {
-        CRect routedBox(0, 0, 0, 0);
-        for (const Routed& r : routed)
-            Unite(routedBox, r.pConnector->GetBoundsRect(2));
-        m_routedBox = routedBox;
-    }
+    // them: no walk is needed to find it. It is kept with its spread, so
+    // that a reroute made while nothing is selected (as a view opens)
+    // spares the first edit's walk too.
+    CRect routedBox(0, 0, 0, 0);
+    for (const Routed& r : routed)
+        Unite(routedBox, r.pConnector->GetBoundsRect(2));
+    m_routedBox = routedBox;
+    m_routedBoxSpread = spreadIndex;
     m_busy = false;
 }

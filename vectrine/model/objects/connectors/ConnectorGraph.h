@@ -271,7 +271,10 @@ private:
     // False when an edit began with no connector anywhere, where the box
     // was not worked out.
     bool m_selectionBoxKnown { false };
+    // The union of the automatic connectors' boxes on one spread, empty
+    // where it is not known.
     CRect m_routedBox { 0, 0, 0, 0 };
+    int m_routedBoxSpread { -1 };
     // What each group of automatic connectors was last routed from, by group.
     std::vector<RouteInputs> m_routed;
     // What they were routed from before the last reroute that changed any.
