@@ -31,6 +31,7 @@
 #include <numeric>
 #include <system_error>
 #include <thread>
+#include <typeinfo>
 
 namespace {
 
@@ -1029,6 +1030,29 @@ void ReadyIndexes(const std::vector<CLayer*>& layers, const std::vector<std::vec
         pLayer->PrepareIndex(static_cast<int>(threads), run);
 }
 
+// How far ahead of the walk over a spread's objects what it reads of them is
+// asked for: the object itself twice this far ahead, the first sub-curve of
+// a curve (whether it is closed tells whether it can be connected) this far.
+// Each step reads only what the one before asked for.
+constexpr size_t kWalkAhead = 8;
+
+void PrefetchForWalk(const CBaseDo& object, int step)
+{
+    if (step == 0) {
+        object.PrefetchForRender(0);
+        return;
+    }
+    if (typeid(object) != typeid(CPolyCurveDo))
+        return;
+    const Q2DPolyCurve& curves = static_cast<const CPolyCurveDo&>(object).GetLocalCurves();
+    if (curves.GetSize() > 0) {
+        // Two lines hold the start of the curve wherever it lies.
+        const char* pCurve = reinterpret_cast<const char*>(curves.GetAt(0));
+        __builtin_prefetch(pCurve);
+        __builtin_prefetch(pCurve + 64);
+    }
+}
+
 // Whether a top-level object holds a connector, reading only; when asked,
 // notes in the walk's order every connector and the box of every obstacle
 // it holds, or that a box is not worked out yet.
@@ -1210,6 +1234,13 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
                 ++l;
             const int count = static_cast<int>(firsts[l + 1] - firsts[l]);
             const int i = count - 1 - static_cast<int>(at - firsts[l]);
+            // Those ahead in this layer, as far as the run goes.
+            for (int step = 0; step < 2; ++step) {
+                const size_t ahead = kWalkAhead * static_cast<size_t>(2 - step);
+                if (at + ahead < std::min(to, firsts[l + 1]))
+                    if (const CBaseDo* pAhead = layers[l]->GetAt(i - static_cast<int>(ahead)))
+                        PrefetchForWalk(*pAhead, step);
+            }
             CBaseDo* pObject = layers[l]->GetAt(i);
             if (pObject == nullptr)
                 continue;
@@ -1966,7 +1997,15 @@ CRect CConnectorGraph::SelectionBox() const
         return box;
     CSelection& selection = m_pDoc->GetSelection();
     CConnectorKinds kinds;
-    for (int i = 0; i < selection.GetCount(); ++i) {
+    const int count = selection.GetCount();
+    for (int i = 0; i < count; ++i) {
+        // The objects ahead, as the walk over a spread asks for them.
+        for (int step = 0; step < 2; ++step) {
+            const int ahead = i + static_cast<int>(kWalkAhead) * (2 - step);
+            if (ahead < count)
+                if (const CBaseDo* pAhead = selection.GetAt(ahead))
+                    PrefetchForWalk(*pAhead, step);
+        }
         const CBaseDo* pObject = selection.GetAt(i);
         if (pObject == nullptr)
             continue;
