@@ -538,7 +538,18 @@ void CSelection::Transform(const Q2DLtGeneral& transform, int angle, const std::
     // until they are.
     const bool move = m_boundsState == BoundsClean && angle == 0 && CBaseDo::IsWholeMove(transform);
     CBoxUnion boxes(move && KnowsLineBox());
-    for (const CBaseDoPtr& object : m_objects) {
+    // The objects ahead are asked for as a drawing asks for them: each
+    // itself sixteen ahead, what it holds (fills, lines, effects) eight
+    // ahead, which a transform and a move's record read too.
+    constexpr size_t kAhead = 8;
+    const size_t count = m_objects.size();
+    for (size_t at = 0; at < count; ++at) {
+        for (int step = 0; step < 2; ++step) {
+            const size_t ahead = at + kAhead * static_cast<size_t>(2 - step);
+            if (ahead < count)
+                m_objects[ahead]->PrefetchForRender(step);
+        }
+        const CBaseDoPtr& object = m_objects[at];
         if (before && !single)
             before(object.Get());
         object->AddRotation(static_cast<unsigned short>(angle));
