@@ -9,6 +9,7 @@
 #include "model/selection/SerializePtrVector.h"
 
 #include <Common/FF.h>
+#include <algorithm>
 #include <Q2DPolyPolyCurve.h>
 
 #include <algorithm>
@@ -180,6 +181,21 @@ CDo3dBaseEffects* CContainerDo::Get3dEffects()
 const CDo3dBaseEffects* CContainerDo::Get3dEffects() const
 {
     return m_p3d;
+}
+
+void CContainerDo::PrefetchHeld(int step) const
+{
+    CBaseDo::PrefetchHeld(step);
+    // The children draw with their container: their list first, then (once
+    // the list has come) their own bytes, as the layer asks for its objects'.
+    if (step == 1) {
+        __builtin_prefetch(m_children.data());
+        return;
+    }
+    const size_t count = std::min<size_t>(m_children.size(), 4);
+    for (size_t i = 0; i < count; ++i)
+        if (const CBaseDo* pChild = m_children[i].Get())
+            pChild->PrefetchForRender(0);
 }
 
 void CContainerDo::Set3dEffectsEnabled(bool on)

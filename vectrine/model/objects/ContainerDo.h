@@ -43,6 +43,7 @@ public:
     bool HasStoryPermission(int type) const override { return CDoContainer::HasStoryPermission(type); }
     bool Supports3dEffects() const override;
     QuarnGDI::CLineStyle* GetLineStyle() override;
+    void PrefetchHeld(int step) const override;
     const QuarnGDI::CLineStyle* GetLineStyle() const override;
     CDo3dBaseEffects* Get3dEffects() override;
     const CDo3dBaseEffects* Get3dEffects() const override;

@@ -414,14 +414,20 @@ CRect BoxCoverage(const double outer[4], const double *inner, BYTE *first, std::
         for (int x = 0; x < width; ++x) weights[x] = sum += cells[x];
     };
     // How many of row y's sub-scanlines cross the box's sides.
+    // The sub-scanlines rise with their index, so those at or past an edge
+    // are all from the first one at or past it: that one is guessed from the
+    // edge and then moved until the sub-scanlines' own test agrees.
+    const auto firstAtOrPast = [&](double edge, int y) {
+        const auto at = [&](int s) { return y + (s + 0.5) * step; };
+        const double guess = std::ceil((edge - y) * samples - 0.5);
+        int s = guess <= 0 ? 0 : guess >= samples ? samples : int(guess);
+        while (s > 0 && at(s - 1) >= edge) --s;
+        while (s < samples && !(at(s) >= edge)) ++s;
+        return s;
+    };
     const auto down = [&](const double *box, int y) {
         if (!(box[3] > box[1])) return 0;
-        int count = 0;
-        for (int s = 0; s < samples; ++s) {
-            const double ys = y + (s + 0.5) * step;
-            if (box[1] <= ys && box[3] > ys) ++count;
-        }
-        return count;
+        return std::max(0, firstAtOrPast(box[3], y) - firstAtOrPast(box[1], y));
     };
     int outerWeights[kBoxCoverageSide], innerWeights[kBoxCoverageSide] = {};
     across(outer, outerWeights);

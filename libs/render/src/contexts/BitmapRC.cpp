@@ -148,9 +148,8 @@ void CBitmapRC::FillDeviceCoverage(const BYTE *mask, int stride, const CRect &re
 {
     if (!UsableTarget(m_bitmap) || rect.IsRectEmpty()) return;
     if (m_pColourCount) m_pColourCount->AddFill(fill);
-    CRect clip;
-    const CRect own = GetClipRect();
-    if (!clip.IntersectRect(&own, &state.clip) || !clip.IntersectRect(&clip, &rect)) return;
+    CRect clip = ClipOf(state);
+    if (clip.IsRectEmpty() || !clip.IntersectRect(&clip, &rect)) return;
     const bool noLevels = !pTransparency || pTransparency->IsNone();
     if (!state.pClipMask && noLevels && typeid(fill) == typeid(CFillSolid)) {
         const DWORD pixel = Detail::ToPixel(static_cast<const CFillSolid &>(fill).GetRGB(GetColourTransform()));

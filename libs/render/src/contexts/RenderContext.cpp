@@ -7,6 +7,7 @@
 #include <QuarnGDI/lines/LineStyle.h>
 #include <QuarnGDI/bitmaps/LtBitmap.h>
 #include <QuarnGDI/contexts/RenderContext.h>
+#include <QuarnGDI/contexts/RenderContextStack.h>
 #include <Q2DArrayPoint.h>
 #include <Q2DPolyCurve.h>
 #include <Q2DPolyPolygon.h>
@@ -146,6 +147,15 @@ CRect CRenderContext::GetClipRect() const
     CRect r;
     r.IntersectRect(&m_clip, &device);
     return r;
+}
+
+CRect CRenderContext::ClipOf(const CDrawState &state) const
+{
+    if (state.pStack && state.pStack->GetContext() == this) return state.clip;
+    const CRect own = GetClipRect();
+    CRect clip;
+    if (!clip.IntersectRect(&own, &state.clip)) clip.SetRectEmpty();
+    return clip;
 }
 
 void CRenderContext::SetClipRect(const CRect &clip)
@@ -497,9 +507,8 @@ bool CRenderContext::DrawTinyShape(const CRect &box, double share, const CDrawSt
             out[3] = std::max(dy0, dy1);
             return std::isfinite(dx0) && std::isfinite(dx1) && std::isfinite(dy0) && std::isfinite(dy1);
         };
-        CRect clip;
-        const CRect own = GetClipRect();
-        if (!clip.IntersectRect(&own, &state.clip)) return true;
+        const CRect clip = ClipOf(state);
+        if (clip.IsRectEmpty()) return true;
         const int samples = SubScanlinesOf(state.quality);
         // The pixels a shape's coverage may reach, as a path of it would be
         // rasterised over them.

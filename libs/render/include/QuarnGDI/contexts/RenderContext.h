@@ -219,6 +219,9 @@ protected:
     // The stack's drawing while a device session is open: GDI polygons and
     // polylines with what the session selected, at whole device pixels.
     virtual void DrawOnDevice(const Q2DPolyCurve &curves, const CDrawState &state);
+    // Where a drawing with the state may change pixels: its clip within this
+    // context's own. A stack's state for this context has its clip within it.
+    CRect ClipOf(const CDrawState &state) const;
     // Strokes the flattened sub-curves (document units) with the pen.
     void StrokeLines(const std::vector<std::vector<double>> &lines, const std::vector<bool> &closed,
                      const CDrawState &state);
