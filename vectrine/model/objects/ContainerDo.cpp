@@ -9,7 +9,6 @@
 #include "model/selection/SerializePtrVector.h"
 
 #include <Common/FF.h>
-#include <algorithm>
 #include <Q2DPolyPolyCurve.h>
 
 #include <algorithm>
