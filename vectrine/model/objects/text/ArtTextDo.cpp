@@ -126,10 +126,25 @@ void CArtTextDo::SetBounds(const CRect& rect)
     InvalidateAll();
 }
 
+void CArtTextDo::PrefetchHeld(int step) const
+{
+    CFilledDo::PrefetchHeld(step);
+    // A text's story and layout lie a few pointers from the object, each
+    // its own block: the drawing of a crowd of short texts waits on them
+    // more than it draws.
+    if (const CTextAtt* pFrame = GetTextAtt())
+        pFrame->PrefetchForRender(step);
+}
+
 void CArtTextDo::Render(QuarnGDI::CRenderContextStack* pStack)
 {
     CTextAtt* pFrame = GetTextAtt();
-    if (!pStack || !pFrame || !IsVisibleIn(pStack) || IsEmpty())
+    if (!pStack || !pFrame)
+        return;
+    // The records the runs start from, asked for while the sessions below
+    // are set up.
+    pFrame->PrefetchForRender(3);
+    if (!IsVisibleIn(pStack) || IsEmpty())
         return;
     pFrame->Compose();
     // The transparency is laid in column coordinates, as the runs draw there;

@@ -388,7 +388,7 @@ const QuarnGDI::CFill* SolidFillOf(COLORREF colour)
 } // namespace
 
 CTextRunRenderer::CTextRunRenderer(QuarnGDI::CRenderContextStack* pStack, const Q2DLtGeneral& toDoc)
-    : m_pStack(pStack), m_toDoc(toDoc), m_pDefaultFill(SolidFillOf(::GetSysColor(COLOR_WINDOWTEXT)))
+    : m_pStack(pStack), m_toDoc(toDoc)
 {
 }
 
@@ -407,10 +407,15 @@ void CTextRunRenderer::OnRun(const CTextRunData& run)
     if (!t.HasInverse())
         return;
     QuarnGDI::CTransformSession transform(m_pStack, t);
-    const QuarnGDI::CFill* pFill = m_pDefaultFill;
+    const QuarnGDI::CFill* pFill = nullptr;
     if (m_useTextFills)
         if (const auto* pText = dynamic_cast<const CTextFillAtt*>(run.atts->GetColorAtt()))
             pFill = &pText->GetFill();
+    if (pFill == nullptr) {
+        if (m_pDefaultFill == nullptr)
+            m_pDefaultFill = SolidFillOf(::GetSysColor(COLOR_WINDOWTEXT));
+        pFill = m_pDefaultFill;
+    }
     // A fill with a place of its own is taken into the run's space; a solid
     // colour has none, and is used as it is.
     std::unique_ptr<QuarnGDI::CFill> clone;
