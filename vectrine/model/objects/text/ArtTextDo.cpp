@@ -86,7 +86,12 @@ void CArtTextDo::ConvertToCurves(CBaseDoVector& curves) const
 bool CArtTextDo::IsDegenerate() const
 {
     CTextAtt* pFrame = GetTextAtt();
-    return !pFrame || pFrame->IsBlank();
+    if (!pFrame)
+        return true;
+    // A drawing asks this first: the first line's record, which the drawing
+    // reads next, is fetched beside the paragraph the answer reads.
+    pFrame->PrefetchForRender(3);
+    return pFrame->IsBlank();
 }
 
 const Q2DLtGeneral& CArtTextDo::GetTransform() const
@@ -139,12 +144,7 @@ void CArtTextDo::PrefetchHeld(int step) const
 void CArtTextDo::Render(QuarnGDI::CRenderContextStack* pStack)
 {
     CTextAtt* pFrame = GetTextAtt();
-    if (!pStack || !pFrame)
-        return;
-    // The records the runs start from, asked for while the sessions below
-    // are set up.
-    pFrame->PrefetchForRender(3);
-    if (!IsVisibleIn(pStack) || IsEmpty())
+    if (!pStack || !pFrame || !IsVisibleIn(pStack) || IsEmpty())
         return;
     pFrame->Compose();
     // The transparency is laid in column coordinates, as the runs draw there;

@@ -66,7 +66,8 @@ Q2DLtGeneral CTextRunHelper::GetRunTransform(const CTextRunData& run, const Q2DL
         angle += run.atts->GetInt(Story::GlyphIntRotation) * kRunPi / 1800.0;
     }
     const double px = run.x + offset.x, py = run.y - offset.y;
-    const double c = std::cos(angle), s = std::sin(angle);
+    // Most runs are not turned: no sine and cosine of nothing.
+    const double c = angle == 0 ? 1.0 : std::cos(angle), s = angle == 0 ? angle : std::sin(angle);
     Q2DLtGeneral t(c, s, px, -s, c, py);
     t += toDoc;
     return t;
