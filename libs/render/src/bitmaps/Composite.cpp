@@ -305,7 +305,7 @@ __attribute__((target("avx2"))) void BlendOpaqueRowsAvx2(const CCanvas &canvas, 
 }  // namespace
 
 void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
-                         DWORD pixel)
+                         DWORD pixel, bool wide)
 {
     CRect area;
     if (!area.IntersectRect(&maskRect, &canvas.clip)) return;
@@ -319,10 +319,12 @@ void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t
         __builtin_prefetch(row + area.right - 1, 1);
     }
 #ifdef VN_BLEND_AVX2
-    if (Kernel::IsAVX2Available()) {
+    if (wide) {
         BlendOpaqueRowsAvx2(canvas, mask, maskStride, maskRect, area, pixel);
         return;
     }
+#else
+    (void)wide;
 #endif
     BlendOpaqueRows(canvas, mask, maskStride, maskRect, area, pixel);
 }

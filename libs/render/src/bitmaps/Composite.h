@@ -38,9 +38,10 @@ void BlendCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskS
 // Blends an opaque colour (0xAARRGGBB, the alpha taken as 255) through the
 // coverage rows within the canvas's clip, the screen's glyph masks: pixels
 // already of the colour are left as they are (a blend of the colour over
-// itself may round a level off).
+// itself may round a level off). wide takes the AVX2 path: the caller asks
+// Kernel::IsAVX2Available once for all the glyphs of a run, not per glyph.
 void BlendOpaqueCoverage(const CCanvas &canvas, const BYTE *mask, std::ptrdiff_t maskStride, const CRect &maskRect,
-                         DWORD pixel);
+                         DWORD pixel, bool wide);
 
 // Rasterises what the converter holds over the canvas's clip and blends the
 // fill through it (and through the clip areas' coverage when given); a

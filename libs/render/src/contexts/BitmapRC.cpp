@@ -11,6 +11,7 @@
 #include "GDIInternal.h"
 #include "fills/Painters.h"
 #include "bitmaps/ScanConverter.h"
+#include <Kernel/ProcessorFeatures.h>
 
 namespace QuarnGDI {
 
@@ -155,7 +156,7 @@ void CBitmapRC::FillDeviceCoverage(const BYTE *mask, int stride, const CRect &re
         const DWORD pixel = Detail::ToPixel(static_cast<const CFillSolid &>(fill).GetRGB(GetColourTransform()));
         Detail::BlendOpaqueCoverage(BitmapCanvas(*m_bitmap, clip), mask + std::ptrdiff_t(clip.top - rect.top) * stride +
                                                                        (clip.left - rect.left),
-                                    stride, clip, pixel);
+                                    stride, clip, pixel, Kernel::IsAVX2Available());
         return;
     }
     if (state.pClipMask) {
@@ -207,13 +208,14 @@ void CBitmapRC::FillDeviceCoveragePieces(const std::vector<CCoveragePiece> &piec
             for (LONG x = under.left * 4; x < under.right * 4; x += 64) __builtin_prefetch(row + x, 1);
             __builtin_prefetch(row + under.right * 4 - 1, 1);
         }
+    const bool wide = Kernel::IsAVX2Available();
     for (const CCoveragePiece &piece : pieces) {
         CRect meet;
         if (piece.rect.IsRectEmpty() || !meet.IntersectRect(&clip, &piece.rect)) continue;
         canvas.clip = meet;
         Detail::BlendOpaqueCoverage(canvas, piece.bytes + std::ptrdiff_t(meet.top - piece.rect.top) * piece.stride +
                                                 (meet.left - piece.rect.left),
-                                    piece.stride, meet, pixel);
+                                    piece.stride, meet, pixel, wide);
     }
 }
 

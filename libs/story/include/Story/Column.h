@@ -89,6 +89,13 @@ public:
 
     int GetLineCount() const { return static_cast<int>(m_lines.size()); }
     const CLine& GetLine(int i) const { return m_lines[static_cast<size_t>(i)]; }
+    // Hints that the first line's record is read soon (a drawing of many
+    // short texts asks ahead of each); nothing changes.
+    void PrefetchFirstLine() const
+    {
+        if (!m_lines.empty())
+            __builtin_prefetch(m_lines.data());
+    }
     // The union of the lines' boxes (column coordinates); empty without lines.
     CRect GetBBox() const;
     double GetTextWidthUsed(bool = false) const;

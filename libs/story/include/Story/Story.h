@@ -51,6 +51,12 @@ public:
     bool IsClientEmpty() const { return GetClientGlyphCount() == 0; }
     int GetParagraphCount() const { return static_cast<int>(m_paras.size()); }
     const CParagraph& GetParagraph(int i) const { return m_paras[static_cast<size_t>(i)]; }
+    // Hints that the first paragraph's record is read soon; nothing changes.
+    void PrefetchFirstParagraph() const
+    {
+        if (!m_paras.empty())
+            __builtin_prefetch(m_paras.data());
+    }
 
     CLogPos GetLogPos(int glyph) const;
     int GetGlyphIndex(const CLogPos& pos) const;

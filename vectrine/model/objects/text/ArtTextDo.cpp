@@ -86,7 +86,12 @@ void CArtTextDo::ConvertToCurves(CBaseDoVector& curves) const
 bool CArtTextDo::IsDegenerate() const
 {
     CTextAtt* pFrame = GetTextAtt();
-    return !pFrame || pFrame->IsBlank();
+    if (!pFrame)
+        return true;
+    // A drawing asks this first: the first line's record, which the drawing
+    // reads next, is fetched beside the paragraph the answer reads.
+    pFrame->PrefetchForRender(3);
+    return pFrame->IsBlank();
 }
 
 const Q2DLtGeneral& CArtTextDo::GetTransform() const
@@ -124,6 +129,16 @@ void CArtTextDo::SetBounds(const CRect& rect)
     if (CTextAtt* pFrame = GetTextAtt())
         pFrame->SetColumnRect(rect, Q2DLtGeneral());
     InvalidateAll();
+}
+
+void CArtTextDo::PrefetchHeld(int step) const
+{
+    CFilledDo::PrefetchHeld(step);
+    // A text's story and layout lie a few pointers from the object, each
+    // its own block: the drawing of a crowd of short texts waits on them
+    // more than it draws.
+    if (const CTextAtt* pFrame = GetTextAtt())
+        pFrame->PrefetchForRender(step);
 }
 
 void CArtTextDo::Render(QuarnGDI::CRenderContextStack* pStack)

@@ -35,6 +35,7 @@ public:
     bool HasStoryPermission(int type) const override;
     void SetBounds(const CRect& rect) override;
     void Render(QuarnGDI::CRenderContextStack* pStack) override;
+    void PrefetchHeld(int step) const override;
     void RenderText(QuarnGDI::CRenderContextStack*) override {}
     void Transform(const Q2DLtGeneral& t) override;
     void TransformEffects(const Q2DLtGeneral& t) override;

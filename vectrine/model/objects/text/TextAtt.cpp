@@ -392,6 +392,23 @@ void CTextAtt::ApplyParaDelta(Story::CParaAttsDelta* pDelta)
     ApplyCommand(cmd);
 }
 
+void CTextAtt::PrefetchForRender(int step) const
+{
+    if (step == 1) {
+        for (int line = 0; line < 3; ++line)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + 64 * line);
+    } else if (step == 2) {
+        __builtin_prefetch(m_story.Get());
+        __builtin_prefetch(m_layout.Get());
+        __builtin_prefetch(m_column.Get());
+    } else {
+        if (m_column)
+            m_column->PrefetchFirstLine();
+        if (m_story)
+            m_story->PrefetchFirstParagraph();
+    }
+}
+
 CRect CTextAtt::GetColumnRect() const
 {
     return m_column->GetFlowBox();

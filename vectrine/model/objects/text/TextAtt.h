@@ -85,6 +85,11 @@ public:
     Story::CStory* GetStory() const { return m_story; }
     Story::CLayout* GetLayout() const { return m_layout; }
     Story::CColumn* GetColumn(int n = 0) const;
+    // Hints for a drawing that reaches this frame soon; nothing changes.
+    // Step 1 asks for the frame's own bytes; step 2 (once those are near) for
+    // the story, layout and column they point at; step 3 (once those are) for
+    // the first line and paragraph records the runs start from.
+    void PrefetchForRender(int step) const;
     const Q2DLtGeneral& GetTransform() const { return m_transform; }
     CRect GetColumnRect() const;
     CPoint GetOrigin();

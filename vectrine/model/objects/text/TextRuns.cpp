@@ -66,7 +66,8 @@ Q2DLtGeneral CTextRunHelper::GetRunTransform(const CTextRunData& run, const Q2DL
         angle += run.atts->GetInt(Story::GlyphIntRotation) * kRunPi / 1800.0;
     }
     const double px = run.x + offset.x, py = run.y - offset.y;
-    const double c = std::cos(angle), s = std::sin(angle);
+    // Most runs are not turned: no sine and cosine of nothing.
+    const double c = angle == 0 ? 1.0 : std::cos(angle), s = angle == 0 ? angle : std::sin(angle);
     Q2DLtGeneral t(c, s, px, -s, c, py);
     t += toDoc;
     return t;
@@ -388,7 +389,7 @@ const QuarnGDI::CFill* SolidFillOf(COLORREF colour)
 } // namespace
 
 CTextRunRenderer::CTextRunRenderer(QuarnGDI::CRenderContextStack* pStack, const Q2DLtGeneral& toDoc)
-    : m_pStack(pStack), m_toDoc(toDoc), m_pDefaultFill(SolidFillOf(::GetSysColor(COLOR_WINDOWTEXT)))
+    : m_pStack(pStack), m_toDoc(toDoc)
 {
 }
 
@@ -407,10 +408,15 @@ void CTextRunRenderer::OnRun(const CTextRunData& run)
     if (!t.HasInverse())
         return;
     QuarnGDI::CTransformSession transform(m_pStack, t);
-    const QuarnGDI::CFill* pFill = m_pDefaultFill;
+    const QuarnGDI::CFill* pFill = nullptr;
     if (m_useTextFills)
         if (const auto* pText = dynamic_cast<const CTextFillAtt*>(run.atts->GetColorAtt()))
             pFill = &pText->GetFill();
+    if (pFill == nullptr) {
+        if (m_pDefaultFill == nullptr)
+            m_pDefaultFill = SolidFillOf(::GetSysColor(COLOR_WINDOWTEXT));
+        pFill = m_pDefaultFill;
+    }
     // A fill with a place of its own is taken into the run's space; a solid
     // colour has none, and is used as it is.
     std::unique_ptr<QuarnGDI::CFill> clone;

@@ -171,7 +171,9 @@ public:
 private:
     QuarnGDI::CRenderContextStack* m_pStack;
     Q2DLtGeneral m_toDoc;
-    const QuarnGDI::CFill* m_pDefaultFill;  // the thread's, of the system's text colour
+    // The thread's fill of the system's text colour, looked up at the first
+    // run without a text fill of its own (most have one).
+    const QuarnGDI::CFill* m_pDefaultFill { nullptr };
     bool m_useTextFills { true };
 };
 
