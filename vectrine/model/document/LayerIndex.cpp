@@ -952,15 +952,22 @@ void CLayerIndex::Collect(size_t count, const CRect& rect, std::vector<int>& pos
     for (const uint32_t slot : m_loose)
         positions.push_back(static_cast<int>(m_placeOf[slot]));
     const size_t found = positions.size() - first;
-    // Most of the layer is put in order by marking places, a few by sorting.
-    if (found > count / 8 && found > 64) {
-        std::vector<bool> marked(count);
-        for (size_t i = first; i < positions.size(); ++i)
-            marked[positions[i]] = true;
-        positions.resize(first);
-        for (size_t i = 0; i < count; ++i)
-            if (marked[i])
-                positions.push_back(static_cast<int>(i));
+    // More than a few are put in order by marking places in words of 64 and
+    // reading the marks back word by word, a cost of a word per 64 places of
+    // the list against a sort's log of the count for each found (a tile of
+    // a drawing finds a good share of a large layer); a few by sorting.
+    if (found > 64 && found > count / 1024) {
+        std::vector<uint64_t> marked((count + 63) / 64);
+        for (size_t i = first; i < positions.size(); ++i) {
+            const size_t place = static_cast<size_t>(positions[i]);
+            marked[place / 64] |= uint64_t(1) << (place % 64);
+        }
+        size_t at = first;
+        for (size_t w = 0; w < marked.size(); ++w) {
+            for (uint64_t bits = marked[w]; bits != 0; bits &= bits - 1)
+                positions[at++] = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+        }
+        positions.resize(at);
     } else {
         std::sort(positions.begin() + first, positions.end());
     }
