@@ -32,6 +32,8 @@ public:
 
     INT_PTR GetSize() const { return m_curves.GetSize(); }
     Q2DCurve *GetAt(INT_PTR i) const { return m_curves[i]; }
+    // The curves' pointers in a row (GetSize of them).
+    Q2DCurve *const *GetData() const { return m_curves.GetData(); }
     Q2DCurve *operator[](INT_PTR i) const { return m_curves[i]; }
     BOOL IsEmpty() const { return m_curves.IsEmpty(); }
 

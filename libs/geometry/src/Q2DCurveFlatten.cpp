@@ -197,13 +197,21 @@ void Q2DCurve::AddFlattenedBBox(double tolerance, CRect &box, bool &any) const
     // value within whole bounds. Where the control points' span on a side
     // lies within the box already, that side of the cubic's inner points
     // changes nothing and is not worked out.
+    // The cubics' inner control points go to a box of their own: where it
+    // lies within the box of the points on the curve (always, for lines
+    // alone), no cubic can widen it and nothing is flattened.
     const INT_PTR n = m_points.GetSize();
+    Q2DDetail::Bounds controls;
     if (n > 0) {
         const CPoint *p = m_points.GetData();
         bounds.Add(p[0].x, p[0].y);
         Q2DDetail::WalkSegments(
             p, m_types.GetData(), n, m_bClosed, [&](INT_PTR, INT_PTR j) { bounds.Add(p[j].x, p[j].y); },
-            [&](INT_PTR, INT_PTR, INT_PTR, INT_PTR i3) { bounds.Add(p[i3].x, p[i3].y); });
+            [&](INT_PTR, INT_PTR i1, INT_PTR i2, INT_PTR i3) {
+                bounds.Add(p[i3].x, p[i3].y);
+                controls.Add(p[i1].x, p[i1].y);
+                controls.Add(p[i2].x, p[i2].y);
+            });
     }
     struct BoxWriter {
         static constexpr bool TakesSides() { return true; }
@@ -229,7 +237,9 @@ void Q2DCurve::AddFlattenedBBox(double tolerance, CRect &box, bool &any) const
             return (left < bounds.x0 || right > bounds.x1 ? 1 : 0) | (top < bounds.y0 || bottom > bounds.y1 ? 2 : 0);
         }
     } writer { bounds };
-    FlattenWith(writer, tolerance, nullptr, 0, 0);
+    if (controls.any && (controls.x0 < bounds.x0 || controls.x1 > bounds.x1 || controls.y0 < bounds.y0 ||
+                         controls.y1 > bounds.y1))
+        FlattenWith(writer, tolerance, nullptr, 0, 0);
     // Every side is a LONG taken in as a double, exactly: it comes back as
     // it went in, without the rounding outward ToRect would do to nothing.
     if (bounds.any)

@@ -91,24 +91,25 @@ void ExtendBox(CBaseDo* pObject, CRect& box, bool& any, bool& loose)
     }
 }
 
-// Asks memory for an object's own fields, as working out its box reads
-// them: the objects of a large layer lie far apart, and without asking ahead
-// each one's reads wait for memory in turn. Inlined where it is called: a
-// call of it alone GCC finds to write nothing and drops.
-[[gnu::always_inline]] inline void PrefetchObject(const CBaseDo* pObject)
-{
-    if (pObject == nullptr)
-        return;
-    static_assert(sizeof(CBaseDo) <= 4 * 64, "an object's own fields fit the lines asked for");
-    const char* const pBytes = reinterpret_cast<const char*>(pObject);
-    __builtin_prefetch(pBytes);
-    __builtin_prefetch(pBytes + 64);
-    __builtin_prefetch(pBytes + 128);
-    __builtin_prefetch(pBytes + sizeof(CBaseDo) - 1);
-}
+// How many places ahead of the box being worked out its object's own bytes
+// are asked of memory.
+constexpr size_t kPrefetchAhead = 32;
 
-// How many places ahead of the box being worked out its object is asked for.
-constexpr size_t kPrefetchAhead = 8;
+// Asks memory for what working out the boxes of the objects a few places on
+// reads (the objects of a large layer lie far apart, and without asking
+// ahead each read waits for memory in turn): each object's own bytes well
+// ahead, then each level of what it points at nearer, once the level before
+// has had time to arrive.
+void PrefetchAhead(const CBaseDoVector& objects, size_t place, size_t last)
+{
+    for (int step = 0; step < 4; ++step) {
+        const size_t ahead = kPrefetchAhead >> step;
+        if (last - place <= ahead)
+            continue;
+        if (const CBaseDo* pNext = objects[place + ahead].Get())
+            step == 0 ? pNext->PrefetchForRender(0) : pNext->PrefetchForBounds(step);
+    }
+}
 
 // The box of a slot's object with everything it holds (empty for no
 // object); true when it is kept loose: an object that hits past its bounds,
@@ -726,8 +727,7 @@ void CLayerIndex::WorkOutBox(const CBaseDoVector& objects, uint32_t slot)
 void CLayerIndex::WorkOutBoxes(const CBaseDoVector& objects, uint32_t first, uint32_t last)
 {
     for (uint32_t slot = first; slot < last; ++slot) {
-        if (last - slot > kPrefetchAhead)
-            PrefetchObject(objects[slot + kPrefetchAhead].Get());
+        PrefetchAhead(objects, slot, last);
         WorkOutBox(objects, slot);
     }
 }
@@ -952,15 +952,22 @@ void CLayerIndex::Collect(size_t count, const CRect& rect, std::vector<int>& pos
     for (const uint32_t slot : m_loose)
         positions.push_back(static_cast<int>(m_placeOf[slot]));
     const size_t found = positions.size() - first;
-    // Most of the layer is put in order by marking places, a few by sorting.
-    if (found > count / 8 && found > 64) {
-        std::vector<bool> marked(count);
-        for (size_t i = first; i < positions.size(); ++i)
-            marked[positions[i]] = true;
-        positions.resize(first);
-        for (size_t i = 0; i < count; ++i)
-            if (marked[i])
-                positions.push_back(static_cast<int>(i));
+    // More than a few are put in order by marking places in words of 64 and
+    // reading the marks back word by word, a cost of a word per 64 places of
+    // the list against a sort's log of the count for each found (a tile of
+    // a drawing finds a good share of a large layer); a few by sorting.
+    if (found > 64 && found > count / 1024) {
+        std::vector<uint64_t> marked((count + 63) / 64);
+        for (size_t i = first; i < positions.size(); ++i) {
+            const size_t place = static_cast<size_t>(positions[i]);
+            marked[place / 64] |= uint64_t(1) << (place % 64);
+        }
+        size_t at = first;
+        for (size_t w = 0; w < marked.size(); ++w) {
+            for (uint64_t bits = marked[w]; bits != 0; bits &= bits - 1)
+                positions[at++] = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+        }
+        positions.resize(at);
     } else {
         std::sort(positions.begin() + first, positions.end());
     }

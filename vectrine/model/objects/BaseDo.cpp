@@ -622,6 +622,14 @@ void CBaseDo::RecalcBounds()
     m_snapBoxCurrent = false;
 }
 
+void CBaseDo::PrefetchForBounds(int step) const
+{
+    if (step == 0)
+        PrefetchForRender(0);
+    else if (step == 1 && m_pFX != nullptr)
+        __builtin_prefetch(m_pFX);
+}
+
 void CBaseDo::SetCachedBounds(int kind, const CRect& rect)
 {
     if (kind < 0 || kind > 2)

@@ -183,6 +183,13 @@ public:
         return m_bounds[kind < 0 ? 0 : kind > 2 ? 2 : kind];
     }
     void RecalcBounds();
+    // Asks memory ahead for what working out the bounds reads, a level of
+    // pointers a step: 0 the object's own bytes (as PrefetchForRender(0),
+    // which a caller uses for them: a call through the object waits for
+    // them), 1 what they point at, 2 and 3 what that points at in turn, so
+    // that a pass working out the bounds of many objects does not wait for
+    // each read in turn. Hints only.
+    virtual void PrefetchForBounds(int step) const;
     CPoint GetRotationCentre();
     void ResetRotationCentre();
     void SetRotationCentre(const CPoint& centre);

@@ -19,6 +19,14 @@ IMPLEMENT_DYNAMIC(CContainerDo, CBaseDo)
 
 namespace {
 
+void Widen(CRect& r, const CRect& b)
+{
+    r.left = std::min(r.left, b.left);
+    r.top = std::min(r.top, b.top);
+    r.right = std::max(r.right, b.right);
+    r.bottom = std::max(r.bottom, b.bottom);
+}
+
 CRect UnionBounds(const CBaseDoVector& children, int kind)
 {
     CRect r(0, 0, 0, 0);
@@ -31,13 +39,32 @@ CRect UnionBounds(const CBaseDoVector& children, int kind)
             r = b;
             first = false;
         } else {
-            r.left = std::min(r.left, b.left);
-            r.top = std::min(r.top, b.top);
-            r.right = std::max(r.right, b.right);
-            r.bottom = std::max(r.bottom, b.bottom);
+            Widen(r, b);
         }
     }
     return r;
+}
+
+// The unions of the children's bounds of kinds 0 and 2, in one pass over
+// them: the first read of a child works out all its kinds at once.
+void UnionBounds02(const CBaseDoVector& children, CRect& kind0, CRect& kind2)
+{
+    kind0 = kind2 = CRect(0, 0, 0, 0);
+    bool first = true;
+    for (const CBaseDoPtr& child : children) {
+        if (!child)
+            continue;
+        const CRect& b0 = child->GetBoundsRect(0);
+        const CRect& b2 = child->GetBoundsRect(2);
+        if (first) {
+            kind0 = b0;
+            kind2 = b2;
+            first = false;
+        } else {
+            Widen(kind0, b0);
+            Widen(kind2, b2);
+        }
+    }
 }
 
 CRect Unite(const CRect& a, const CRect& b)
@@ -447,11 +474,28 @@ CRect CContainerDo::GetChildrenBounds(int kind) const
     return UnionBounds(m_children, kind);
 }
 
+void CContainerDo::PrefetchForBounds(int step) const
+{
+    CBaseDo::PrefetchForBounds(step);
+    // The children's pointers, then the first few children's own bytes
+    // (without a call through them, which would wait for those very bytes),
+    // then what those point at.
+    if (step == 1) {
+        __builtin_prefetch(m_children.data());
+        return;
+    }
+    const size_t count = std::min<size_t>(m_children.size(), 8);
+    for (size_t i = 0; i < count; ++i)
+        if (const CBaseDo* pChild = m_children[i].Get())
+            step == 2 ? pChild->PrefetchForRender(0) : pChild->PrefetchForBounds(1);
+}
+
 void CContainerDo::CalcBounds()
 {
-    const CRect kind0 = UnionBounds(m_children, 0);
+    CRect kind0, children2;
+    UnionBounds02(m_children, kind0, children2);
     SetCachedBounds(0, kind0);
-    const CRect kind1 = Unite(kind0, UnionBounds(m_children, 2));
+    const CRect kind1 = Unite(kind0, children2);
     SetCachedBounds(1, kind1);
     CRect box3d;
     CRect effects;

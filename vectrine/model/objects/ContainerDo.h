@@ -88,6 +88,7 @@ protected:
     CContainerDo(CBaseDoVector& objects, int kind);
 
     void CalcBounds() override;
+    void PrefetchForBounds(int step) const override;
     // Whether the bounds CalcBounds unites from the children follow a move
     // (see BoundsFollowMove): no effect of the container's own, and every
     // child's bounds follow it.

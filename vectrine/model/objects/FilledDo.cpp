@@ -539,6 +539,15 @@ void CFilledDo::InvalidateRendering()
     m_curveCache.Clear();
 }
 
+void CFilledDo::PrefetchForBounds(int step) const
+{
+    CBaseDo::PrefetchForBounds(step);
+    if (step == 1) {
+        __builtin_prefetch(m_pLineStyle.get());
+        __builtin_prefetch(m_p3d.get());
+    }
+}
+
 void CFilledDo::CalcBounds()
 {
     // The outline's box, without the outline where the kind can say it.

@@ -109,6 +109,7 @@ public:
 protected:
     CFilledDo();
     void CalcBounds() override;
+    void PrefetchForBounds(int step) const override;
     // The base placement, when no fill, line or effect moves with the object.
     bool SaveFilledPlacement(std::vector<double>& placement) const;
     void RestoreFilledPlacement(const double*& from);

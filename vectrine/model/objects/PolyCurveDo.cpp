@@ -301,6 +301,30 @@ void CPolyCurveDo::GetOutline(Q2DOutline* pOutline, int precision) const
     pOutline->Add(pPolys, IsCurveClosed() ? TRUE : FALSE);
 }
 
+void CPolyCurveDo::PrefetchForBounds(int step) const
+{
+    CFilledDo::PrefetchForBounds(step);
+    // The curves' pointers, the curves, then their points: the first few
+    // curves (most objects have one).
+    const INT_PTR count = std::min<INT_PTR>(m_curves.GetSize(), 4);
+    if (count == 0)
+        return;
+    Q2DCurve* const* const pCurves = m_curves.GetData();
+    if (step == 1) {
+        __builtin_prefetch(pCurves);
+        return;
+    }
+    for (INT_PTR i = 0; i < count; ++i) {
+        const Q2DCurve* pCurve = pCurves[i];
+        if (pCurve == nullptr)
+            continue;
+        if (step == 2)
+            __builtin_prefetch(pCurve);
+        else if (step == 3)
+            __builtin_prefetch(pCurve->GetPoints().GetData());
+    }
+}
+
 bool CPolyCurveDo::GetOutlineBBox(int precision, CRect& box) const
 {
     // Kinds made from curves may have outlines of their own.

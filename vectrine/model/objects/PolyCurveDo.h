@@ -53,6 +53,7 @@ public:
     void InvalidateCaches() override;
     void GetOutline(Q2DOutline* pOutline, int precision) const override;
     bool GetOutlineBBox(int precision, CRect& box) const override;
+    void PrefetchForBounds(int step) const override;
     void GetCurves(Q2DPolyPolyCurve* pCurves) const override;
     // Every sub-curve has at most two nodes.
     virtual bool IsLineSegments() const;
