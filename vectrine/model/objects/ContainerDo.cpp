@@ -77,6 +77,22 @@ CRect Unite(const CRect& a, const CRect& b)
                  std::max(a.bottom, b.bottom));
 }
 
+// Asks memory for a container's children as a pass over it reads them: at
+// step 1 their list, then (once the list has come) `ask` of each of the
+// first few children.
+template <typename Ask>
+void PrefetchChildren(const CBaseDoVector& children, int step, size_t most, Ask ask)
+{
+    if (step == 1) {
+        __builtin_prefetch(children.data());
+        return;
+    }
+    const size_t count = std::min(children.size(), most);
+    for (size_t i = 0; i < count; ++i)
+        if (const CBaseDo* pChild = children[i].Get())
+            ask(*pChild);
+}
+
 } // namespace
 
 CContainerDo::CContainerDo(int kind) : m_p3d(new CDo3dGroupEffects), m_kind(kind) {}
@@ -212,16 +228,9 @@ const CDo3dBaseEffects* CContainerDo::Get3dEffects() const
 void CContainerDo::PrefetchHeld(int step) const
 {
     CBaseDo::PrefetchHeld(step);
-    // The children draw with their container: their list first, then (once
-    // the list has come) their own bytes, as the layer asks for its objects'.
-    if (step == 1) {
-        __builtin_prefetch(m_children.data());
-        return;
-    }
-    const size_t count = std::min<size_t>(m_children.size(), 4);
-    for (size_t i = 0; i < count; ++i)
-        if (const CBaseDo* pChild = m_children[i].Get())
-            pChild->PrefetchForRender(0);
+    // The children draw with their container: their list first, then their
+    // own bytes, as the layer asks for its objects'.
+    PrefetchChildren(m_children, step, 4, [](const CBaseDo& child) { child.PrefetchForRender(0); });
 }
 
 void CContainerDo::Set3dEffectsEnabled(bool on)
@@ -480,14 +489,9 @@ void CContainerDo::PrefetchForBounds(int step) const
     // The children's pointers, then the first few children's own bytes
     // (without a call through them, which would wait for those very bytes),
     // then what those point at.
-    if (step == 1) {
-        __builtin_prefetch(m_children.data());
-        return;
-    }
-    const size_t count = std::min<size_t>(m_children.size(), 8);
-    for (size_t i = 0; i < count; ++i)
-        if (const CBaseDo* pChild = m_children[i].Get())
-            step == 2 ? pChild->PrefetchForRender(0) : pChild->PrefetchForBounds(1);
+    PrefetchChildren(m_children, step, 8, [step](const CBaseDo& child) {
+        step == 2 ? child.PrefetchForRender(0) : child.PrefetchForBounds(1);
+    });
 }
 
 void CContainerDo::CalcBounds()
