@@ -3,14 +3,17 @@
 // walk over every object of each layer finds, in the same order, and a
 // layer's search returns exactly the objects whose boxes meet the rectangle.
 // A layer drawn into a tile, visiting only the objects near it, draws the
-// pixels that drawing every object there draws.
+// pixels that drawing every object there draws; so does a layer whose
+// objects lie many deep, leaving out those hidden under others.
 #include "ViewTestSupport.h"
+#include "../model/objects/text/TextTestSupport.h"
 
 #include "model/commands/CmdDelete.h"
 #include "model/commands/CmdTransform.h"
 #include "model/document/LayerIndex.h"
 #include "model/objects/DoContainer.h"
 #include "model/objects/GroupDo.h"
+#include "model/objects/text/ArtTextDo.h"
 #include "model/selection/Selection.h"
 #include "model/undo/UndoDoc.h"
 #include "model/undo/UndoMove.h"
@@ -21,6 +24,9 @@
 #include <Common/CmdStack.h>
 #include <QuarnGDI/contexts/BitmapRC.h>
 #include <QuarnGDI/contexts/RenderContextStack.h>
+#include <QuarnGDI/fills/FillLinear.h>
+#include <QuarnGDI/fills/FillSolid.h>
+#include <QuarnGDI/transparency/TransparencyFlat.h>
 #include <Q2DLtTranslate.h>
 #include <TestSupport/ArchiveBytes.h>
 
@@ -810,6 +816,81 @@ TEST_F(SpatialIndexTest, ALayerDrawnIntoATileDrawsWhatEveryObjectDrawsThere)
         EXPECT_EQ(differ, 0) << tile.left << "," << tile.top;
     }
     EXPECT_GT(inked, 100000);
+}
+
+// A curve of its own kind: what a layer's drawing does not know, drawn as ever.
+class COtherCurveDo : public CPolyCurveDo
+{
+public:
+    explicit COtherCurveDo(const Q2DCurve& curve) : CPolyCurveDo(curve) {}
+};
+
+TEST_F(SpatialIndexTest, ObjectsLyingManyDeepDrawWhatEveryObjectDraws)
+{
+    // Thousands of objects heaped over a small part of the sheet, so that
+    // most lie wholly under others: texts, opaque boxes and tiny ones, lined
+    // boxes, groups, see-through and graded fills, and one object of a kind
+    // the layer's drawing does not know, in the middle of the heap.
+    const CRect sheet(0, 0, 720000, 720000);
+    std::mt19937 random(5);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto colour = [&] { return RGB(uniform(0, 255), uniform(0, 255), uniform(0, 255)); };
+    for (int i = 0; i < 6000; ++i) {
+        const int x = uniform(100000, 260000), y = uniform(100000, 260000);
+        const CRect r(x, y, x + uniform(300, i % 5 == 0 ? 2000 : 90000), y + uniform(300, i % 5 == 0 ? 2000 : 90000));
+        Kernel::CPtr<CBaseDo> object;
+        if (i == 3000) {
+            Q2DCurve curve;
+            curve.AddRect(CRect(150000, 150000, 250000, 250000));
+            Kernel::CPtr<CPolyCurveDo> other = new COtherCurveDo(curve);
+            other->SetFill(QuarnGDI::CFillSolid(RGB(0, 90, 0)), false, true);
+            object = other.Get();
+        } else if (i % 8 == 0) {
+            Kernel::CPtr<CArtTextDo> text =
+                TextTest::MakeArtText(doc->GetStoryRoot(), (L"Heap " + std::to_wstring(i)).c_str());
+            text->MoveOriginTo(x, y);
+            if (i % 16 == 0)
+                text->SetFill(QuarnGDI::CFillSolid(colour()), false, true);
+            object = text.Get();
+        } else if (i % 8 == 1) {
+            object = MakeGroup({ MakeRect(r).Get(), MakeLine(r.TopLeft(), CPoint(r.right, r.bottom), 3000).Get() }).Get();
+        } else {
+            Kernel::CPtr<CPolyCurveDo> box = MakeRect(r, i % 8 == 2 ? uniform(500, 5000) : 0);
+            if (i % 16 == 3)
+                box->SetFill(QuarnGDI::CFillLinear(), false, true);
+            else
+                box->SetFill(QuarnGDI::CFillSolid(colour()), false, true);
+            if (i % 16 == 4)
+                box->SetTransparency(QuarnGDI::CTransparencyFlat(uniform(40, 200)));
+            object = box.Get();
+        }
+        Spread().AddObject(object.Get(), &Layer(0));
+    }
+    const CRect tiles[] = { CRect(0, 0, 720, 720), CRect(150, 120, 406, 376) };
+    for (const bool screen : { true, false }) {
+        for (const CRect& tile : tiles) {
+            SCOPED_TRACE(std::string(screen ? "screen" : "export") + ", tile at " + std::to_string(tile.left));
+            QuarnGDI::CBitmapRC byLayer, byObject;
+            for (QuarnGDI::CBitmapRC* rc : { &byLayer, &byObject }) {
+                ASSERT_TRUE(rc->Create(720, 720, &sheet));
+                rc->SetTakesTinyShapes(screen);
+                rc->SetClipRect(tile);
+            }
+            QuarnGDI::CRenderContextStack layerStack(&byLayer);
+            Layer(0).Render(layerStack);
+            QuarnGDI::CRenderContextStack objectStack(&byObject);
+            for (int i = 0; i < Layer(0).GetCount(); ++i)
+                Layer(0).GetAt(i)->RenderEffects(&objectStack);
+            int differ = 0, inked = 0;
+            for (int y = 0; y < 720; ++y)
+                for (int x = 0; x < 720; ++x) {
+                    differ += byLayer.GetPixel(x, y) != byObject.GetPixel(x, y);
+                    inked += (byObject.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+                }
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(inked, 20000);
+        }
+    }
 }
 
 } // namespace

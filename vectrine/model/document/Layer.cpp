@@ -1,7 +1,11 @@
 #include "model/document/Layer.h"
 
 #include "model/objects/BaseDo.h"
+#include "model/objects/GroupDo.h"
 #include "model/objects/ObjectVisitor.h"
+#include "model/objects/PolyCurveDo.h"
+#include "model/objects/quickshapes/QShapeDo.h"
+#include "model/objects/text/ArtTextDo.h"
 #include "model/selection/SerializePtrVector.h"
 
 #include <Common/FF.h>
@@ -43,6 +47,29 @@ bool GetVisibleArea(const QuarnGDI::CRenderContextStack& stack, CRect& area)
     const auto clamp = [](long long v) { return static_cast<LONG>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
     area = CRect(clamp(area.left - spare), clamp(area.top - spare), clamp(area.right + spare),
                  clamp(area.bottom + spare));
+    return true;
+}
+
+// Layers drawing fewer objects than this are drawn without looking for
+// the ones hidden: their drawing takes too little time to gain from it.
+constexpr size_t kHideFrom = 4096;
+
+// Whether what the object draws goes only through the stack's fills,
+// curves and text, within its bounds: the kinds a settling pass may draw
+// and pass over (any other kind ends it: it might draw by other ways).
+bool DrawsOnlyThroughStack(const CBaseDo& object)
+{
+    if (object.HasOwnEffectsHolder() || object.Has3dEffects())
+        return false;
+    const CRuntimeClass* kind = object.GetRuntimeClass();
+    if (kind == RUNTIME_CLASS(CPolyCurveDo) || kind == RUNTIME_CLASS(CArtTextDo) || kind == RUNTIME_CLASS(CQShapeDo))
+        return true;
+    if (kind != RUNTIME_CLASS(CGroupDo))
+        return false;
+    const auto& group = static_cast<const CGroupDo&>(object);
+    for (int i = 0; i < group.GetCount(); ++i)
+        if (const CBaseDo* pChild = group.GetItem(i); pChild != nullptr && !DrawsOnlyThroughStack(*pChild))
+            return false;
     return true;
 }
 
@@ -100,9 +127,26 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
     // round everything visits the whole list without listing it.
     CRect visible;
     std::vector<int> positions;
-    const bool culled = GetVisibleArea(stack, visible) && !m_index.FindsAll(m_objects, visible);
+    bool culled = GetVisibleArea(stack, visible) && !m_index.FindsAll(m_objects, visible);
     if (culled)
         FindObjectsNear(visible, positions);
+    // Seen whole, a large drawing lies many objects deep: those wholly under
+    // others are left out, and those settling kept are blended from what it
+    // kept (records[i] for positions[i]; -1: drawn as ever).
+    std::vector<int> records;
+    struct CSettled {
+        QuarnGDI::CRenderContextStack& stack;
+        bool on;
+        ~CSettled()
+        {
+            if (on)
+                stack.DropSettled();
+        }
+    } settled { stack, false };
+    if (!printing && FindHidden(stack, positions, culled, records)) {
+        settled.on = true;
+        culled = true;
+    }
     const size_t count = culled ? positions.size() : m_objects.size();
     // A drawing of many small objects waits on memory more than it works:
     // the objects a few places on are asked into the cache while this one
@@ -113,7 +157,7 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
         // at, four on what that points at.
         for (int step = 0; step < 3; ++step) {
             const size_t k = i + (size_t(16) >> step);
-            if (k >= count)
+            if (k >= count || (!records.empty() && records[k] >= 0))
                 continue;
             const size_t at = culled ? static_cast<size_t>(positions[k]) : k;
             if (at < m_objects.size())
@@ -125,6 +169,10 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
         // A tile drawn beside others: nobody edits the document meanwhile, and
         // holding each object would only make the threads fight over the counts.
         for (size_t i = 0; i < count; ++i) {
+            if (!records.empty() && records[i] >= 0) {
+                stack.DrawSettled(records[i]);
+                continue;
+            }
             ahead(i);
             if (const CBaseDoPtr& object = m_objects[culled ? static_cast<size_t>(positions[i]) : i])
                 object->RenderEffects(&stack);
@@ -135,6 +183,10 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
     // changes the list: the places it visits would no longer be the list's.
     const uint64_t changes = m_index.GetListChanges();
     for (size_t i = 0; i < count && m_index.GetListChanges() == changes; ++i) {
+        if (!records.empty() && records[i] >= 0) {
+            stack.DrawSettled(records[i]);
+            continue;
+        }
         const size_t at = culled ? static_cast<size_t>(positions[i]) : i;
         if (at >= m_objects.size())
             break;
@@ -142,6 +194,73 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
         if (const CBaseDoPtr object = m_objects[at])
             object->RenderEffects(&stack);
     }
+}
+
+bool CLayer::FindHidden(QuarnGDI::CRenderContextStack& stack, std::vector<int>& positions, bool listed,
+                        std::vector<int>& records) const
+{
+    const size_t count = listed ? positions.size() : m_objects.size();
+    if (count < kHideFrom || !stack.BeginSettling())
+        return false;
+    // From the front: an object is hidden where those in front of it settled
+    // every pixel it could change, or, drawn settling, all it covers. Stopping
+    // anywhere leaves what was found true: the objects further back are then
+    // all drawn as ever.
+    constexpr int kHidden = -2;
+    std::vector<int> found(count, -1);
+    size_t hidden = 0, drawn = 0;
+    // Where little lies hidden the settling drawing is work done twice:
+    // given up once it has drawn a sixteenth of the objects while finding
+    // fewer hidden than it drew.
+    const size_t trial = count / 16 + 64;
+    const uint64_t changes = m_index.GetListChanges();
+    const auto objectAt = [&](size_t i) -> const CBaseDo* {
+        const size_t at = listed ? static_cast<size_t>(positions[i]) : i;
+        return at < m_objects.size() ? m_objects[at].Get() : nullptr;
+    };
+    bool changed = false;
+    for (size_t i = count; i-- > 0;) {
+        for (int step = 0; step < 3; ++step)
+            if (i >= (size_t(16) >> step))
+                if (const CBaseDo* pAhead = objectAt(i - (size_t(16) >> step)))
+                    pAhead->PrefetchForRender(step);
+        const CBaseDo* pObject = objectAt(i);
+        if (pObject == nullptr)
+            continue;
+        if (stack.IsSettled(pObject->GetBoundsRect(2))) {
+            found[i] = kHidden;
+            ++hidden;
+            continue;
+        }
+        if ((++drawn > trial && hidden < drawn) || !DrawsOnlyThroughStack(*pObject))
+            break;
+        const CBaseDoPtr held(const_cast<CBaseDo*>(pObject));
+        stack.BeginSettlingObject();
+        held->RenderEffects(&stack);
+        found[i] = stack.EndSettlingObject();
+        if (found[i] == kHidden)
+            ++hidden;
+        if (m_index.GetListChanges() != changes) {
+            changed = true;
+            break;
+        }
+    }
+    stack.EndSettling();
+    if (changed || (hidden == 0 && std::none_of(found.begin(), found.end(), [](int r) { return r >= 0; }))) {
+        stack.DropSettled();
+        return false;
+    }
+    std::vector<int> shown;
+    shown.reserve(count - hidden);
+    records.clear();
+    records.reserve(count - hidden);
+    for (size_t i = 0; i < count; ++i)
+        if (found[i] != kHidden) {
+            shown.push_back(listed ? positions[i] : static_cast<int>(i));
+            records.push_back(found[i]);
+        }
+    positions.swap(shown);
+    return true;
 }
 
 void CLayer::CopyValues(const CLayer& other)

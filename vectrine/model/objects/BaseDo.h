@@ -78,6 +78,8 @@ public:
     void SetEffectsOption(bool option);
     // The object's effects holder; the shared plain one while it has none of its own.
     const CDoFX* GetEffectsHolder() const;
+    // Whether the object has an effects holder of its own (which then draws it).
+    bool HasOwnEffectsHolder() const { return m_pFX != nullptr; }
     virtual CDo3dBaseEffects* Get3dEffects() { return nullptr; }
     virtual const CDo3dBaseEffects* Get3dEffects() const { return nullptr; }
     virtual void Set3dEffectsEnabled(bool) {}

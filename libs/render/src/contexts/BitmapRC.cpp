@@ -6,6 +6,8 @@
 #include <QuarnGDI/fills/FillPainter.h>
 #include <QuarnGDI/fills/FillSolid.h>
 #include "contexts/ClipMask.h"
+#include "contexts/SettledPixels.h"
+#include "text/TextOutline.h"
 #include <typeinfo>
 #include "bitmaps/Composite.h"
 #include "GDIInternal.h"
@@ -33,13 +35,29 @@ bool UsableTarget(const CLtBitmap *b)
     return b && b->IsValid() && b->GetBitsPerPixel() == 32 && b->GetColourOrder() == Kernel::ColourOrder_BGR;
 }
 
+// The thread's scan converter, holding the path's rings.
+Detail::CScanConverter &ConverterOf(const CDevicePath &path)
+{
+    Detail::CScanConverter &sc = Detail::ThreadConverter();
+    sc.Reset();
+    const double *p = path.xy.data();
+    for (int n : path.counts) {
+        sc.AddRing(p, n);
+        p += 2 * n;
+    }
+    return sc;
+}
+
 }  // namespace
 
 CBitmapRC::CBitmapRC() = default;
 
 CBitmapRC::CBitmapRC(CLtBitmap *pTarget) : m_bitmap(pTarget) {}
 
-CBitmapRC::~CBitmapRC() = default;
+CBitmapRC::~CBitmapRC()
+{
+    if (m_masksPinned) Detail::KeepGlyphMasks(false);
+}
 
 bool CBitmapRC::Create(int width, int height, const CRect *pLayoutRect)
 {
@@ -105,14 +123,12 @@ void CBitmapRC::FillDevicePath(const CDevicePath &path, bool evenOdd, const CFil
                                const CDrawState &state)
 {
     if (!UsableTarget(m_bitmap) || path.IsEmpty()) return;
-    if (m_pColourCount) m_pColourCount->AddFill(fill);
-    Detail::CScanConverter &sc = Detail::ThreadConverter();
-    sc.Reset();
-    const double *p = path.xy.data();
-    for (int n : path.counts) {
-        sc.AddRing(p, n);
-        p += 2 * n;
+    if (m_settling) {
+        SettlePath(path, evenOdd, fill, pTransparency, state);
+        return;
     }
+    if (m_pColourCount) m_pColourCount->AddFill(fill);
+    Detail::CScanConverter &sc = ConverterOf(path);
     CPaintSetup setup { state.toDevice, GetColourTransform() };
     auto painter = fill.CreatePainter(setup);
     std::unique_ptr<CFillPainter> levels;
@@ -123,6 +139,42 @@ void CBitmapRC::FillDevicePath(const CDevicePath &path, bool evenOdd, const CFil
     clip.IntersectRect(&own, &state.clip);
     Detail::FillConverted(BitmapCanvas(*m_bitmap, clip), sc, evenOdd, SubScanlinesOf(state.quality), *painter,
                           levels.get(), 255, state.pClipMask);
+}
+
+void CBitmapRC::SettlePath(const CDevicePath &path, bool evenOdd, const CFill &fill, const CFill *pTransparency,
+                           const CDrawState &state)
+{
+    CRect clip;
+    const CRect own = GetClipRect();
+    if (!clip.IntersectRect(&own, &state.clip)) return;
+    // A uniform opaque colour settles the pixels it covers wholly; anything
+    // else may change whatever lies within the path's box.
+    DWORD uniform = 0;
+    bool settles = !state.pClipMask && (!pTransparency || pTransparency->IsNone());
+    if (settles) {
+        const auto painter = fill.CreatePainter(CPaintSetup { state.toDevice, GetColourTransform() });
+        settles = painter && painter->GetUniform(uniform) && (uniform >> 24) == 255;
+    }
+    Detail::CScanConverter &sc = ConverterOf(path);
+    // The pixels the path's coverage is worked out over, as a drawing of it
+    // works them out.
+    double l, t, r, b;
+    if (!sc.GetBounds(l, t, r, b)) return;
+    const double lim = 1e9;
+    CRect box(LONG(std::floor(std::max(l, -lim))), LONG(std::floor(std::max(t, -lim))),
+              LONG(std::ceil(std::min(r, lim))) + 1, LONG(std::ceil(std::min(b, lim))) + 1);
+    if (!box.IntersectRect(&box, &clip)) return;
+    if (!settles) {
+        m_pSettled->AddOther(box);
+        return;
+    }
+    thread_local std::vector<BYTE> coverage;
+    const size_t need = size_t(box.Width()) * size_t(box.Height());
+    if (coverage.size() < need) coverage.resize(need);
+    const CRect touched = sc.Render(coverage.data(), box.Width(), box, evenOdd, SubScanlinesOf(state.quality));
+    if (touched.IsRectEmpty()) return;
+    m_pSettled->AddDrawn(coverage.data() + std::ptrdiff_t(touched.top - box.top) * box.Width() + (touched.left - box.left),
+                         box.Width(), touched);
 }
 
 namespace {
@@ -152,6 +204,15 @@ void CBitmapRC::FillDeviceCoverage(const BYTE *mask, int stride, const CRect &re
     CRect clip = ClipOf(state);
     if (clip.IsRectEmpty() || !clip.IntersectRect(&clip, &rect)) return;
     const bool noLevels = !pTransparency || pTransparency->IsNone();
+    if (m_settling) {
+        if (!state.pClipMask && noLevels && typeid(fill) == typeid(CFillSolid))
+            m_pSettled->AddCoverage(mask + std::ptrdiff_t(clip.top - rect.top) * stride + (clip.left - rect.left), stride,
+                                    clip, Detail::ToPixel(static_cast<const CFillSolid &>(fill).GetRGB(GetColourTransform())),
+                                    false);
+        else
+            m_pSettled->AddOther(clip);
+        return;
+    }
     if (!state.pClipMask && noLevels && typeid(fill) == typeid(CFillSolid)) {
         const DWORD pixel = Detail::ToPixel(static_cast<const CFillSolid &>(fill).GetRGB(GetColourTransform()));
         Detail::BlendOpaqueCoverage(BitmapCanvas(*m_bitmap, clip), mask + std::ptrdiff_t(clip.top - rect.top) * stride +
@@ -180,6 +241,22 @@ void CBitmapRC::FillDeviceCoverage(const BYTE *mask, int stride, const CRect &re
 void CBitmapRC::FillDeviceCoveragePieces(const std::vector<CCoveragePiece> &pieces, const CFill &fill,
                                          const CDrawState &state)
 {
+    if (m_settling) {
+        // The pieces are the screen's glyph masks, kept while settling.
+        const CRect clip = ClipOf(state);
+        const bool solid = !state.pClipMask && typeid(fill) == typeid(CFillSolid);
+        const DWORD pixel = solid ? Detail::ToPixel(static_cast<const CFillSolid &>(fill).GetRGB(GetColourTransform())) : 0;
+        for (const CCoveragePiece &piece : pieces) {
+            CRect meet;
+            if (piece.rect.IsRectEmpty() || !meet.IntersectRect(&clip, &piece.rect)) continue;
+            if (!solid) {
+                m_pSettled->AddOther(meet);
+                continue;
+            }
+            m_pSettled->AddPiece(piece, meet, pixel);
+        }
+        return;
+    }
     // A solid colour straight on: the colour, the clip and the pixels are
     // worked out once for the pieces.
     if (state.pClipMask || m_pColourCount || typeid(fill) != typeid(CFillSolid) || !UsableTarget(m_bitmap)) {
@@ -222,6 +299,10 @@ void CBitmapRC::FillDeviceCoveragePieces(const std::vector<CCoveragePiece> &piec
 void CBitmapRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice, const CDrawState &state)
 {
     if (!UsableTarget(m_bitmap)) return;
+    if (m_settling) {
+        m_pSettled->AddOther(ClipOf(state));
+        return;
+    }
     if (m_pColourCount) m_pColourCount->AddPicture();
     Detail::CScanConverter &sc = Detail::ThreadConverter();
     sc.Reset();
@@ -245,6 +326,48 @@ void CBitmapRC::PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &p
     clip.IntersectRect(&own, &state.clip);
     Detail::FillConverted(BitmapCanvas(*m_bitmap, clip), sc, false, SubScanlinesOf(state.quality), *painter, levels.get(),
                           255, state.pClipMask);
+}
+
+bool CBitmapRC::BeginSettling(const CRect &deviceArea)
+{
+    if (!UsableTarget(m_bitmap) || m_pColourCount || InDeviceSession()) return false;
+    if (!m_pSettled) m_pSettled = std::make_unique<Detail::CSettledPixels>();
+    const CRect own = GetClipRect();
+    CRect area;
+    if (!area.IntersectRect(&deviceArea, &own)) area.SetRectEmpty();
+    m_pSettled->Reset(area);
+    if (!m_masksPinned) Detail::KeepGlyphMasks(true);
+    m_masksPinned = m_settling = true;
+    return true;
+}
+
+bool CBitmapRC::IsSettled(const CRect &deviceRect) const
+{
+    return m_settling && m_pSettled->AllSettled(deviceRect);
+}
+
+void CBitmapRC::BeginSettlingObject()
+{
+    if (m_settling) m_pSettled->BeginObject();
+}
+
+int CBitmapRC::EndSettlingObject()
+{
+    return m_settling ? m_pSettled->EndObject() : Detail::CSettledPixels::Live;
+}
+
+void CBitmapRC::DrawSettled(int record)
+{
+    if (m_settling || !m_pSettled || !UsableTarget(m_bitmap)) return;
+    m_pSettled->Draw(record, BitmapCanvas(*m_bitmap, GetClipRect()), Kernel::IsAVX2Available());
+}
+
+void CBitmapRC::DropSettled()
+{
+    m_settling = false;
+    if (m_pSettled) m_pSettled->Reset(CRect());
+    if (m_masksPinned) Detail::KeepGlyphMasks(false);
+    m_masksPinned = false;
 }
 
 // ---- CAlphaBitmapRC ---------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "GDIInternal.h"
 #include "bitmaps/ScanConverter.h"
 #include "text/TextOutline.h"
+#include <algorithm>
 #include <cmath>
 
 namespace QuarnGDI {
@@ -344,6 +345,69 @@ bool CRenderContextStack::IsVisible(const CRect &worldRect) const
     t.ApplyToMaxRect(r);
     CRect meet;
     return meet.IntersectRect(&r, &clip) != FALSE;
+}
+
+bool CRenderContextStack::BeginSettling()
+{
+    DropSettled();
+    CRenderContext *context = GetContext();
+    const CRect clip = GetDeviceClip();
+    if (!context || clip.IsRectEmpty() || !context->BeginSettling(clip)) return false;
+    const Q2DLtGeneral t = GetDeviceTransform();
+    m_settle = { context, { t.GetM11(), t.GetM12(), t.GetM13(), t.GetM21(), t.GetM22(), t.GetM23() } };
+    return true;
+}
+
+void CRenderContextStack::BeginSettlingObject()
+{
+    if (m_settle.context) m_settle.context->BeginSettlingObject();
+}
+
+int CRenderContextStack::EndSettlingObject()
+{
+    return m_settle.context ? m_settle.context->EndSettlingObject() : -1;
+}
+
+void CRenderContextStack::EndSettling()
+{
+    if (m_settle.context) m_settle.context->EndSettling();
+}
+
+void CRenderContextStack::DrawSettled(int record)
+{
+    if (m_settle.context) m_settle.context->DrawSettled(record);
+}
+
+void CRenderContextStack::DropSettled()
+{
+    if (m_settle.context) m_settle.context->DropSettled();
+    m_settle.context = nullptr;
+}
+
+bool CRenderContextStack::IsSettled(const CRect &worldRect) const
+{
+    if (!m_settle.context) return false;
+    CRect r = worldRect;
+    r.NormalizeRect();
+    // A line or a point still shows, as IsVisible takes it.
+    if (r.right == r.left) ++r.right;
+    if (r.bottom == r.top) ++r.bottom;
+    const double *m = m_settle.m;
+    const double xs[2] = { double(r.left), double(r.right) }, ys[2] = { double(r.top), double(r.bottom) };
+    double l = HUGE_VAL, t = HUGE_VAL, rt = -HUGE_VAL, b = -HUGE_VAL;
+    for (double x : xs)
+        for (double y : ys) {
+            const double dx = m[0] * x + m[1] * y + m[2], dy = m[3] * x + m[4] * y + m[5];
+            l = std::min(l, dx);
+            rt = std::max(rt, dx);
+            t = std::min(t, dy);
+            b = std::max(b, dy);
+        }
+    // A pixel more on each side: rounding may reach past the box's own.
+    const double lim = 1e9;
+    if (!(l > -lim && t > -lim && rt < lim && b < lim)) return false;
+    const CRect device(LONG(std::floor(l)) - 1, LONG(std::floor(t)) - 1, LONG(std::ceil(rt)) + 1, LONG(std::ceil(b)) + 1);
+    return m_settle.context->IsSettled(device);
 }
 
 void CRenderContextStack::PushFont(const LOGFONTW *pFont)

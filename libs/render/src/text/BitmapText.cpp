@@ -40,6 +40,12 @@ bool CBitmapRC::DrawTextRun(const CTextRun &run, const CDrawState &state)
                         run.count > 0 && fill && !fill->IsNone() && !state.pClipMask && (!line || line->IsNone()) &&
                         upright && state.pFont->lfEscapement % 3600 == 0 && !state.pFont->lfWidth &&
                         (!state.brush.GetTransparency() || state.brush.GetTransparency()->IsNone());
+    // Hinted glyphs cover other pixels than the masks settling notes: such
+    // text is drawn anew.
+    if (asText && m_settling) {
+        m_pSettled->AddOther(ClipOf(state));
+        return true;
+    }
     DWORD pixel = 0;
     std::unique_ptr<CFillPainter> painter;
     if (asText) painter = fill->CreatePainter(CPaintSetup { t, GetColourTransform() });

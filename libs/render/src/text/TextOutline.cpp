@@ -322,6 +322,9 @@ struct CMaskKeyHash {
 struct CGlyphMask {
     CRect rect;
     std::vector<BYTE> bytes;
+    // The rows as bits (see CCoveragePiece): inked, then whole.
+    std::vector<std::uint64_t> bits;
+    int words = 0;
 };
 
 // The masks last found, by character and offset, for the runs of one face,
@@ -398,6 +401,8 @@ CMaskStore &Masks()
     return store;
 }
 
+thread_local int t_keepMasks = 0;
+
 // The glyph's coverage under map (reference units to pixels, the offset from
 // the whole pixel included), rasterised as a run's outline would be.
 void MakeMask(const CGlyph &g, const QTransform &map, int samples, CScanConverter &sc, CGlyphMask &mask)
@@ -418,6 +423,19 @@ void MakeMask(const CGlyph &g, const QTransform &map, int samples, CScanConverte
         mask.bytes.clear();
     }
     mask.bytes.shrink_to_fit();
+    if (mask.rect.IsRectEmpty()) return;
+    const int w = mask.rect.Width(), h = mask.rect.Height();
+    mask.words = (w + 63) / 64;
+    mask.bits.assign(size_t(2) * size_t(h) * size_t(mask.words), 0);
+    std::uint64_t *inked = mask.bits.data(), *whole = inked + size_t(h) * size_t(mask.words);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const BYTE c = mask.bytes[size_t(y) * size_t(w) + size_t(x)];
+            const size_t at = size_t(y) * size_t(mask.words) + size_t(x >> 6);
+            const std::uint64_t bit = std::uint64_t(1) << (x & 63);
+            if (c) inked[at] |= bit;
+            if (c == 255) whole[at] |= bit;
+        }
 }
 
 // The share of its box a glyph inks: the area its outline encloses, the
@@ -453,6 +471,11 @@ std::int64_t Quantised(double v)
 
 }  // namespace
 
+void KeepGlyphMasks(bool keep)
+{
+    t_keepMasks += keep ? 1 : (t_keepMasks > 0 ? -1 : 0);
+}
+
 bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &toDevice, const CRect &clip, int samples,
                  bool compose, CRunCoverage &out)
 {
@@ -472,7 +495,7 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
     const bool tiny = em <= kTinyEm;
     CMaskStore &store = Masks();
     // Dropped between runs, never during one: the masks a run places stay.
-    if (store.bytes > kMaskBudget) {
+    if (store.bytes > kMaskBudget && t_keepMasks == 0) {
         store.masks.clear();
         store.bytes = 0;
         store.recent.Renew();
@@ -554,7 +577,8 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
                 const QTransform map(scales.m11(), scales.m12(), scales.m21(), scales.m22(), double(qx) / kSubPixel,
                                      double(qy) / kSubPixel);
                 MakeMask(g, map, samples, sc, found->second);
-                store.bytes += found->second.bytes.size() + sizeof(CGlyphMask) + sizeof(CMaskKey);
+                store.bytes += found->second.bytes.size() + found->second.bits.size() * sizeof(std::uint64_t) +
+                               sizeof(CGlyphMask) + sizeof(CMaskKey);
             }
             kept = &found->second;
             recent.Keep(c, offset, kept);
@@ -573,7 +597,7 @@ bool RunCoverage(const LOGFONTW &font, const CTextRun &run, const Q2DLtGeneral &
         for (const CPlaced &p : placed) {
             CRect at = p.mask->rect;
             at.OffsetRect(p.x, p.y);
-            out.pieces.push_back({ p.mask->bytes.data(), int(p.mask->rect.Width()), at });
+            out.pieces.push_back({ p.mask->bytes.data(), int(p.mask->rect.Width()), at, p.mask->bits.data(), p.mask->words });
         }
         out.rect = box;
         return true;

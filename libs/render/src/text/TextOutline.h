@@ -23,6 +23,10 @@ struct CRunCoverage {
     using CPiece = CCoveragePiece;
     std::vector<CPiece> pieces;
 };
+// While kept (calls nest), the thread's glyph masks are not dropped to make
+// room: coverage pieces handed out meanwhile stay valid.
+void KeepGlyphMasks(bool keep);
+
 // The run's glyph fills as coverage built from glyph masks kept per thread
 // (keyed by face, size, turn and the origin's offset from the whole pixel,
 // to a quarter pixel; bounded in memory), within about an eighth of a pixel

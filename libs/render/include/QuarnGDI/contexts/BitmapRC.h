@@ -5,9 +5,14 @@
 // into a bitmap the caller gives.
 #pragma once
 #include <QuarnGDI/bitmaps/LtBitmap.h>
+#include <memory>
 #include "RenderContext.h"
 
 namespace QuarnGDI {
+
+namespace Detail {
+class CSettledPixels;
+}
 
 class CBitmapRC : public CRenderContext {
 public:
@@ -46,6 +51,19 @@ public:
     void PopDrawMode() { m_pColourCount = nullptr; }
     CDrawModeColourCount *GetColourCount() const { return m_pColourCount; }
 
+    // Settles what solid opaque colours cover wholly through coverage masks
+    // (the screen's text and tiny shapes), and keeps such coverage for its
+    // records; an object drawn otherwise is drawn anew. Not while colours
+    // are counted or a device session is open. The screen's glyph masks
+    // stay kept (not dropped for room) until DropSettled.
+    bool BeginSettling(const CRect &deviceArea) override;
+    void EndSettling() override { m_settling = false; }
+    bool IsSettled(const CRect &deviceRect) const override;
+    void BeginSettlingObject() override;
+    int EndSettlingObject() override;
+    void DrawSettled(int record) override;
+    void DropSettled() override;
+
 protected:
     void FillDevicePath(const CDevicePath &path, bool evenOdd, const CFill &fill, const CFill *pTransparency,
                         const CDrawState &state) override;
@@ -56,8 +74,15 @@ protected:
     void PaintDeviceBitmap(const CLtBitmap &bitmap, const Q2DLtGeneral &pixelsToDevice,
                            const CDrawState &state) override;
 
+    // FillDevicePath while settling.
+    void SettlePath(const CDevicePath &path, bool evenOdd, const CFill &fill, const CFill *pTransparency,
+                    const CDrawState &state);
+
     Kernel::CPtr<CLtBitmap> m_bitmap;
     CDrawModeColourCount *m_pColourCount { nullptr };
+    std::unique_ptr<Detail::CSettledPixels> m_pSettled;
+    bool m_settling { false };
+    bool m_masksPinned { false };
 };
 
 }  // namespace QuarnGDI

@@ -27,6 +27,7 @@
 #include <Q2DLtGeneral.h>
 #include <afxstr.h>
 #include <atltypes.h>
+#include <cstdint>
 #include <vector>
 #include "DevicePath.h"
 #include <QuarnGDI/bitmaps/PolygonFill.h>
@@ -73,6 +74,11 @@ struct CCoveragePiece {
     const BYTE *bytes;
     int stride;
     CRect rect;
+    // Where known, the mask's rows as bits (words a row, the first pixel in
+    // the lowest bit): the pixels it inks, then, after all the rows, those
+    // it covers wholly. Null when not known.
+    const std::uint64_t *bits = nullptr;
+    int words = 0;
 };
 
 class CRenderContext {
@@ -176,6 +182,23 @@ public:
     // about a pixel as boxes of their ink.
     void SetTakesTinyShapes(bool on) { m_takesTinyShapes = on; }
     bool TakesTinyShapes() const { return m_takesTinyShapes; }
+    // Settling (see CRenderContextStack::BeginSettling): while it lasts the
+    // context changes no pixel. Of each object drawn between
+    // BeginSettlingObject and EndSettlingObject it notes as settled the
+    // pixels of the area (device pixels) that the object covers wholly with
+    // an opaque colour, and answers whether the object is hidden (-2: all
+    // it would change is settled already), to be drawn anew (-1), or kept
+    // as a record (from 0) that DrawSettled blends again once settling has
+    // ended. DropSettled forgets the records. A context that cannot settle
+    // answers false to BeginSettling and draws on.
+    virtual bool BeginSettling(const CRect &deviceArea) { return false; }
+    virtual void EndSettling() {}
+    // Whether every pixel of the device rectangle within the area is settled.
+    virtual bool IsSettled(const CRect &deviceRect) const { return false; }
+    virtual void BeginSettlingObject() {}
+    virtual int EndSettlingObject() { return -1; }
+    virtual void DrawSettled(int record) {}
+    virtual void DropSettled() {}
     // Off, every shape and glyph is drawn whole at any size on every context
     // (benchmarks and tests compare the two); on by default.
     static void SetDrawTinyShapes(bool on);

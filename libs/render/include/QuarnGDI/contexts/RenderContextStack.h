@@ -166,6 +166,26 @@ public:
     // The state the top context draws with now.
     CDrawState GetDrawState() const;
 
+    // Settling, for a pass over objects that lie many deep: walked from the
+    // front, an object whose every pixel is settled already (IsSettled: each
+    // was covered wholly by an opaque colour of something in front of it)
+    // would change nothing that shows; any other is drawn between
+    // BeginSettlingObject and EndSettlingObject while the top context
+    // settles, which changes no pixel but notes those the object covers
+    // wholly and answers -2 (hidden after all), -1 (to be drawn anew) or a
+    // record. After EndSettling the objects not hidden are drawn from the
+    // back: anew, or their records through DrawSettled; then DropSettled.
+    // BeginSettling settles within the device clip in force and answers
+    // false where the top context cannot; IsSettled takes world rectangles
+    // under the transform in force then.
+    bool BeginSettling();
+    bool IsSettled(const CRect &worldRect) const;
+    void BeginSettlingObject();
+    int EndSettlingObject();
+    void EndSettling();
+    void DrawSettled(int record);
+    void DropSettled();
+
     // Whether the stack draws beside others at once (a worker's tile of a
     // screen): nothing drawn changes meanwhile, so what walks the drawn data
     // need not hold on to it.
@@ -189,6 +209,11 @@ private:
     std::vector<CClipEntry> m_clips;  // device clips of the top context
     std::vector<std::unique_ptr<CClipMask>> m_spareMasks;  // kept for the next area
     bool m_concurrent { false };
+    // The context settling and the map to its pixels when settling began.
+    struct CSettling {
+        CRenderContext *context { nullptr };
+        double m[6] { 0, 0, 0, 0, 0, 0 };  // x' = m0 x + m1 y + m2, y' = m3 x + m4 y + m5
+    } m_settle;
     // The world rectangles that lie well inside and well outside the device
     // clip, under an upright map, as IsVisible last worked them out: most
     // objects are told without mapping their boxes.
