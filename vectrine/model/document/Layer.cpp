@@ -4,6 +4,7 @@
 #include "model/objects/GroupDo.h"
 #include "model/objects/ObjectVisitor.h"
 #include "model/objects/PolyCurveDo.h"
+#include "model/objects/connectors/ConnectorDo.h"
 #include "model/objects/quickshapes/QShapeDo.h"
 #include "model/objects/text/ArtTextDo.h"
 #include "model/selection/SerializePtrVector.h"
@@ -62,7 +63,8 @@ bool DrawsOnlyThroughStack(const CBaseDo& object)
     if (object.HasOwnEffectsHolder() || object.Has3dEffects())
         return false;
     const CRuntimeClass* kind = object.GetRuntimeClass();
-    if (kind == RUNTIME_CLASS(CPolyCurveDo) || kind == RUNTIME_CLASS(CArtTextDo) || kind == RUNTIME_CLASS(CQShapeDo))
+    if (kind == RUNTIME_CLASS(CPolyCurveDo) || kind == RUNTIME_CLASS(CArtTextDo) || kind == RUNTIME_CLASS(CQShapeDo) ||
+        kind == RUNTIME_CLASS(CConnectorDo))
         return true;
     if (kind != RUNTIME_CLASS(CGroupDo))
         return false;
