@@ -161,7 +161,7 @@ struct CConnectorGraph::RouteInputs {
 struct CConnectorGraph::Scratch {
     struct Part {
         Items items;
-        // Where in the items each top-level object left unread goes.
+        // Where in the items each object left unread goes.
         std::vector<std::pair<size_t, CBaseDo*>> unread;
     };
     std::vector<std::vector<int>> positions;
@@ -170,16 +170,19 @@ struct CConnectorGraph::Scratch {
     std::vector<Items> spare;
     // What listing met, when asked to note it, by the runs of its walk: in
     // the walk's order, every automatic connector (whose stubs are read
-    // later) and every obstacle's box, and where each top-level object left
-    // unread goes. Good for the reroute that listed it.
+    // later) and every obstacle, by its box or, where its box was not worked
+    // out yet, by the object (its box is read when the items are). Good for
+    // the reroute that listed it.
     struct Met {
+        enum Kind : char { Box, Connector, Obstacle };
         CRect box;
-        const CConnectorDo* pConnector;
+        // The connector, or the obstacle whose box is to be read.
+        const CBaseDo* pObject;
+        Kind kind;
     };
     using Mets = std::vector<Met, UnwrittenRoom<Met>>;
     struct Walked {
         Mets met;
-        std::vector<std::pair<size_t, CBaseDo*>> unread;
     };
     std::vector<Walked> walked;
     size_t walkedParts { 0 };
@@ -1054,8 +1057,8 @@ void PrefetchForWalk(const CBaseDo& object, int step)
 }
 
 // Whether a top-level object holds a connector, reading only; when asked,
-// notes in the walk's order every connector and the box of every obstacle
-// it holds, or that a box is not worked out yet.
+// notes in the walk's order every connector and every obstacle it holds,
+// by its box where that is worked out already.
 class CVNoteWalked : public CObjectVisitor
 {
 public:
@@ -1063,41 +1066,32 @@ public:
 
     void VisitObject(CBaseDo* pObject) override
     {
+        using Met = CConnectorGraph::Scratch::Met;
         if (pObject == nullptr)
             return;
-        // Once a box could not be read nothing more is noted, but the
-        // connectors are still looked for.
-        const bool noting = m_pMet != nullptr && !m_unread;
         if (auto* pConnector = m_kinds.Connector(pObject)) {
             m_found = true;
-            if (noting)
-                m_pMet->push_back({ CRect(0, 0, 0, 0), pConnector });
+            if (m_pMet != nullptr)
+                m_pMet->push_back({ CRect(0, 0, 0, 0), pConnector, Met::Connector });
             return;
         }
         if (m_kinds.Container(pObject) != nullptr) {
             VisitChildrenOf(pObject);
             return;
         }
-        if (noting && pObject->CanConnect()) {
-            if (!pObject->HasCurrentBounds()) {
-                m_unread = true;
-                return;
-            }
-            m_pMet->push_back({ pObject->GetBoundsRect(2), nullptr });
+        if (m_pMet != nullptr && pObject->CanConnect()) {
+            if (pObject->HasCurrentBounds())
+                m_pMet->push_back({ pObject->GetBoundsRect(2), nullptr, Met::Box });
+            else
+                m_pMet->push_back({ CRect(0, 0, 0, 0), pObject, Met::Obstacle });
         }
     }
 
-    // Visits a top-level object: whether it holds a connector; false in
-    // unread when every box it holds could be read (what it noted else is
-    // taken back).
-    bool VisitTop(CBaseDo* pTop, bool& unread)
+    // Visits a top-level object: whether it holds a connector.
+    bool VisitTop(CBaseDo* pTop)
     {
-        const size_t mark = m_pMet != nullptr ? m_pMet->size() : 0;
-        m_found = m_unread = false;
+        m_found = false;
         pTop->AcceptVisitorLeaf(*this);
-        unread = m_unread;
-        if (m_unread && m_pMet != nullptr)
-            m_pMet->resize(mark);
         return m_found;
     }
 
@@ -1105,7 +1099,6 @@ private:
     CConnectorGraph::Scratch::Mets* m_pMet;
     CConnectorKinds m_kinds;
     bool m_found { false };
-    bool m_unread { false };
 };
 
 // Lists every connector in the manager, brings each one's ends up to date and
@@ -1224,7 +1217,6 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
         Scratch::Walked* pWalked = noteWalked ? &walked[part] : nullptr;
         if (pWalked != nullptr) {
             pWalked->met.clear();
-            pWalked->unread.clear();
             pWalked->met.reserve(2 * (to - from));
         }
         CVNoteWalked finder(pWalked != nullptr ? &pWalked->met : nullptr);
@@ -1246,11 +1238,8 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
                 continue;
             if (NeedsCallingThread(*pObject))
                 calling[part].push_back(pObject);
-            bool unread = false;
-            if (finder.VisitTop(pObject, unread))
+            if (finder.VisitTop(pObject))
                 holding[part].push_back(at);
-            if (unread)
-                pWalked->unread.emplace_back(pWalked->met.size(), pObject);
         }
     });
     // The walks that follow read every box, and the first query of a
@@ -1337,8 +1326,8 @@ private:
 };
 
 // Joins the items the runs of a walk collected, in order, with those of
-// each top-level object a run left unread, visited in its place on the
-// calling thread.
+// each object a run left unread, visited in its place on the calling
+// thread.
 void JoinParts(std::vector<CConnectorGraph::Scratch::Part>& done, size_t parts, CVGatherItems& visitor,
                CConnectorGraph::Items& gathered, size_t room)
 {
@@ -1347,6 +1336,13 @@ void JoinParts(std::vector<CConnectorGraph::Scratch::Part>& done, size_t parts, 
     for (size_t part = 0; part < parts; ++part) {
         total += done[part].items.size();
         unread = unread || !done[part].unread.empty();
+    }
+    if (!unread && parts == 1 && gathered.empty() && room == 0) {
+        // One run that read all it met: its items are the list, taken
+        // whole rather than copied (the run is left the list's room).
+        std::swap(gathered, done[0].items);
+        done[0].items.clear();
+        return;
     }
     gathered.reserve(gathered.size() + total + room);
     if (!unread && parts > 1) {
@@ -1495,8 +1491,8 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
     reaches.Freeze();
     // What listing noted holds every object in reach (and more) in the
     // walk's order: the items are read from it, as a walk over the objects
-    // the index finds would give them. An object left unread is visited
-    // now, in its place.
+    // the index finds would give them. An object whose box could not be
+    // read is visited now, in its place.
     if (scratch.walkedParts > 0) {
         // The layers' indexes are brought up to date here all the same, as
         // a gathering through them does: the drawing that follows needs
@@ -1510,46 +1506,44 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
         }
         // Each run's notes are read on a thread of its own (the reaches are
         // frozen, the stubs only read) into the run's items, which are then
-        // joined in order, each top-level object left unread visited in its
-        // place on this thread.
-        const auto take = [&](const CConnectorGraph::Scratch::Mets& met, size_t from, size_t to,
-                              CConnectorGraph::Items& taken) {
-            for (size_t k = from; k < to; ++k) {
-                const CConnectorGraph::Scratch::Met& one = met[k];
-                if (one.pConnector != nullptr) {
-                    const auto found = stubs.find(one.pConnector);
-                    if (found != stubs.end())
-                        for (int end = 0; end < 2; ++end) {
-                            const CPoint stub = found->second->GetStub(end);
-                            taken.push_back({ CRect(stub, stub), true });
-                        }
-                } else if (reaches.Meets(one.box)) {
-                    taken.push_back({ one.box, false });
-                }
-            }
-        };
+        // joined in order. An obstacle whose box was not worked out when
+        // listing met it most likely has it now (the indexes were brought up
+        // to date since): it is read here, and else left to this thread, in
+        // its place. Those are read far apart, so each is asked of memory a
+        // few notes ahead.
+        constexpr size_t kReadAhead = 16;
         const size_t parts = scratch.walkedParts;
         std::vector<CConnectorGraph::Scratch::Part>& done = scratch.parts;
         if (done.size() < parts)
             done.resize(parts);
         RunParts(parts, [&](size_t part) {
-            const CConnectorGraph::Scratch::Walked& walked = scratch.walked[part];
+            using Met = CConnectorGraph::Scratch::Met;
+            const CConnectorGraph::Scratch::Mets& met = scratch.walked[part].met;
             CConnectorGraph::Scratch::Part& mine = done[part];
             mine.items.clear();
             mine.unread.clear();
-            mine.items.reserve(2 * walked.met.size());
-            // A top-level object whose box was not worked out when listing
-            // met it most likely has it now (the indexes were brought up to
-            // date since): it is read here, and else left to this thread.
-            CVGatherItems reader(reaches, stubs, mine.items, true);
-            size_t copied = 0;
-            for (const auto& [at, pTop] : walked.unread) {
-                take(walked.met, copied, at, mine.items);
-                copied = at;
-                if (!reader.VisitTop(pTop))
-                    mine.unread.emplace_back(mine.items.size(), pTop);
+            mine.items.reserve(2 * met.size());
+            for (size_t k = 0; k < met.size(); ++k) {
+                if (k + kReadAhead < met.size() && met[k + kReadAhead].kind == Met::Obstacle)
+                    met[k + kReadAhead].pObject->PrefetchForRender(0);
+                const Met& one = met[k];
+                if (one.kind == Met::Connector) {
+                    const auto found = stubs.find(static_cast<const CConnectorDo*>(one.pObject));
+                    if (found != stubs.end())
+                        for (int end = 0; end < 2; ++end) {
+                            const CPoint stub = found->second->GetStub(end);
+                            mine.items.push_back({ CRect(stub, stub), true });
+                        }
+                    continue;
+                }
+                if (one.kind == Met::Obstacle && !one.pObject->HasCurrentBounds()) {
+                    mine.unread.emplace_back(mine.items.size(), const_cast<CBaseDo*>(one.pObject));
+                    continue;
+                }
+                const CRect& box = one.kind == Met::Box ? one.box : one.pObject->GetBoundsRect(2);
+                if (reaches.Meets(box))
+                    mine.items.push_back({ box, false });
             }
-            take(walked.met, copied, walked.met.size(), mine.items);
         });
         CConnectorGraph::Items gathered = scratch.TakeSpare();
         CVGatherItems visitor(reaches, stubs, gathered, false);
