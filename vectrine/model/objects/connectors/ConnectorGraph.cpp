@@ -1033,26 +1033,37 @@ void ReadyIndexes(const std::vector<CLayer*>& layers, const std::vector<std::vec
         pLayer->PrepareIndex(static_cast<int>(threads), run);
 }
 
-// How far ahead of the walk over a spread's objects what it reads of them is
-// asked for: the object itself twice this far ahead, the first sub-curve of
-// a curve (whether it is closed tells whether it can be connected) this far.
-// Each step reads only what the one before asked for.
+// How far apart the levels of what a walk over objects reads are asked of
+// memory ahead of it: the object itself furthest ahead, then each level of
+// what it points at a step nearer. Each level reads only what the one
+// before asked for.
 constexpr size_t kWalkAhead = 8;
+// The levels a walk over a spread's objects reads: the object; a curve's
+// list of sub-curves (or a container's list of children); the first
+// sub-curve (whether it is closed tells whether a curve can be connected),
+// or the children's own bytes; the children's lists of sub-curves; their
+// first sub-curves.
+constexpr int kWalkLevels = 5;
 
-void PrefetchForWalk(const CBaseDo& object, int step)
+// How far ahead of an object of the walk the level is asked for, of those
+// levels asked.
+size_t WalkAhead(int level, int levels)
 {
-    if (step == 0) {
+    return kWalkAhead * static_cast<size_t>(levels - level);
+}
+
+void PrefetchForWalk(const CBaseDo& object, int level)
+{
+    if (level == 0) {
         object.PrefetchForRender(0);
-        return;
-    }
-    if (typeid(object) != typeid(CPolyCurveDo))
-        return;
-    const Q2DPolyCurve& curves = static_cast<const CPolyCurveDo&>(object).GetLocalCurves();
-    if (curves.GetSize() > 0) {
-        // Two lines hold the start of the curve wherever it lies.
-        const char* pCurve = reinterpret_cast<const char*>(curves.GetAt(0));
-        __builtin_prefetch(pCurve);
-        __builtin_prefetch(pCurve + 64);
+    } else if (level <= 2) {
+        object.PrefetchForBounds(level);
+    } else if (const CDoContainer* pList = object.GetContainer()) {
+        // A group's children, a level below the group's own.
+        const int count = std::min(pList->GetCount(), 4);
+        for (int i = 0; i < count; ++i)
+            if (const CBaseDo* pChild = pList->GetAt(i))
+                pChild->PrefetchForBounds(level - 2);
     }
 }
 
@@ -1227,16 +1238,18 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
             const int count = static_cast<int>(firsts[l + 1] - firsts[l]);
             const int i = count - 1 - static_cast<int>(at - firsts[l]);
             // Those ahead in this layer, as far as the run goes.
-            for (int step = 0; step < 2; ++step) {
-                const size_t ahead = kWalkAhead * static_cast<size_t>(2 - step);
+            for (int level = 0; level < kWalkLevels; ++level) {
+                const size_t ahead = WalkAhead(level, kWalkLevels);
                 if (at + ahead < std::min(to, firsts[l + 1]))
                     if (const CBaseDo* pAhead = layers[l]->GetAt(i - static_cast<int>(ahead)))
-                        PrefetchForWalk(*pAhead, step);
+                        PrefetchForWalk(*pAhead, level);
             }
             CBaseDo* pObject = layers[l]->GetAt(i);
             if (pObject == nullptr)
                 continue;
-            if (NeedsCallingThread(*pObject))
+            // Walked in one part, every box is worked out on this thread
+            // all the same: the index's build works them out, asking ahead.
+            if (parts > 1 && NeedsCallingThread(*pObject))
                 calling[part].push_back(pObject);
             if (finder.VisitTop(pObject))
                 holding[part].push_back(at);
@@ -1993,12 +2006,13 @@ CRect CConnectorGraph::SelectionBox() const
     CConnectorKinds kinds;
     const int count = selection.GetCount();
     for (int i = 0; i < count; ++i) {
-        // The objects ahead, as the walk over a spread asks for them.
-        for (int step = 0; step < 2; ++step) {
-            const int ahead = i + static_cast<int>(kWalkAhead) * (2 - step);
+        // The objects ahead, as the walk over a spread asks for them, as
+        // far as a curve's first sub-curve.
+        for (int level = 0; level < 3; ++level) {
+            const int ahead = i + static_cast<int>(WalkAhead(level, 3));
             if (ahead < count)
                 if (const CBaseDo* pAhead = selection.GetAt(ahead))
-                    PrefetchForWalk(*pAhead, step);
+                    PrefetchForWalk(*pAhead, level);
         }
         const CBaseDo* pObject = selection.GetAt(i);
         if (pObject == nullptr)
