@@ -535,15 +535,20 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
                         int& count = cell.count;
                         for (int e = 0; e < count;) {
                             const BoxEntry& entry = entries[e];
+                            // Most of a cell's boxes lie outside a narrow
+                            // range: those are passed over by their own
+                            // bytes, without asking whether they are listed.
+                            if (entry.box.left < x0 || entry.box.left > x1 || entry.box.top < y0 ||
+                                entry.box.top > y1) {
+                                ++e;
+                                continue;
+                            }
                             // A box no longer listed leaves its cell.
                             if (!m_seqAlive[static_cast<size_t>(entry.seq)]) {
                                 entries[e] = entries[--count];
                                 continue;
                             }
                             ++e;
-                            if (entry.box.left < x0 || entry.box.left > x1 || entry.box.top < y0 ||
-                                entry.box.top > y1)
-                                continue;
                             if (!found(entry.seq, entry.box))
                                 return false;
                         }
