@@ -55,13 +55,15 @@ void UniteBounds(CRect& outline, CRect& display, const CBaseDo& object, bool& fi
 // Asks memory for what working out the boxes of the objects a few places on
 // reads, as a build of a layer's index does: each object's own bytes well
 // ahead, then each level of what it points at (its lines and curves, a
-// group's children; the curves; their points) nearer, once the level
-// before has had time to arrive. The selected objects of a large selection
-// lie far apart, and each read would otherwise wait for memory in turn.
-void PrefetchBoxesAhead(const CBaseDoVector& objects, size_t at)
+// group's children; the curves, the children's own bytes; the points)
+// nearer, once the level before has had time to arrive; as many levels as
+// the pass reads (one for boxes already worked out). The selected objects
+// of a large selection lie far apart, and each read would otherwise wait
+// for memory in turn.
+void PrefetchBoxesAhead(const CBaseDoVector& objects, size_t at, int levels = 4)
 {
     constexpr size_t kAhead = 32;
-    for (int step = 0; step < 4; ++step) {
+    for (int step = 0; step < levels; ++step) {
         const size_t ahead = at + (kAhead >> step);
         if (ahead >= objects.size())
             continue;
@@ -385,7 +387,10 @@ void CSelection::Summarise() const
     bool agreeing = true;
     CRuntimeClass* pAgreed = nullptr;
     const CRuntimeClass* pAsked = nullptr;
-    for (const CBaseDoPtr& object : m_objects) {
+    for (size_t at = 0; at < m_objects.size(); ++at) {
+        // The objects, and a group's children, ahead.
+        PrefetchBoxesAhead(m_objects, at, 3);
+        const CBaseDoPtr& object = m_objects[at];
         if (object->GetTextAtt() != nullptr)
             texts->push_back(object.Get());
         if (!rotation)
@@ -824,8 +829,10 @@ void CSelection::RecalcBounds()
     m_outlineBounds.SetRectEmpty();
     m_displayBounds.SetRectEmpty();
     bool first = true;
-    for (const CBaseDoPtr& object : m_objects)
-        UniteBounds(m_outlineBounds, m_displayBounds, *object, first);
+    for (size_t at = 0; at < m_objects.size(); ++at) {
+        PrefetchBoxesAhead(m_objects, at, 1);
+        UniteBounds(m_outlineBounds, m_displayBounds, *m_objects[at], first);
+    }
     m_centre = m_outlineBounds.CenterPoint();
     m_boundsState = BoundsClean;
 }
