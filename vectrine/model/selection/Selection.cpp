@@ -52,6 +52,26 @@ void UniteBounds(CRect& outline, CRect& display, const CBaseDo& object, bool& fi
     UnionInto(display, object.GetBoundsRect(2), first);
 }
 
+// Asks memory for what working out the boxes of the objects a few places on
+// reads, as a build of a layer's index does: each object's own bytes well
+// ahead, then each level of what it points at (its lines and curves, a
+// group's children; the curves, the children's own bytes; the points)
+// nearer, once the level before has had time to arrive; as many levels as
+// the pass reads (one for boxes already worked out). The selected objects
+// of a large selection lie far apart, and each read would otherwise wait
+// for memory in turn.
+void PrefetchBoxesAhead(const CBaseDoVector& objects, size_t at, int levels = 4)
+{
+    constexpr size_t kAhead = 32;
+    for (int step = 0; step < levels; ++step) {
+        const size_t ahead = at + (kAhead >> step);
+        if (ahead >= objects.size())
+            continue;
+        if (const CBaseDo* pAhead = objects[ahead].Get())
+            step == 0 ? pAhead->PrefetchForRender(0) : pAhead->PrefetchForBounds(step);
+    }
+}
+
 // Whether the object or anything inside it is a 3-D rotation. Objects of
 // the class last seen to be none skip the walk up its bases.
 bool ObjectHolds3dRotation(const CBaseDo& object, const CRuntimeClass*& pPlain)
@@ -246,7 +266,9 @@ CRect CSelection::GetBox(bool withLine)
     CRect box(0, 0, 0, 0);
     bool first = true;
     bool firstBounds = true;
-    for (const CBaseDoPtr& object : m_objects) {
+    for (size_t at = 0; at < m_objects.size(); ++at) {
+        PrefetchBoxesAhead(m_objects, at);
+        const CBaseDoPtr& object = m_objects[at];
         if (bounds)
             UniteBounds(m_outlineBounds, m_displayBounds, *object, firstBounds);
         CRect local = object->GetLocalBox(withLine);
@@ -365,7 +387,10 @@ void CSelection::Summarise() const
     bool agreeing = true;
     CRuntimeClass* pAgreed = nullptr;
     const CRuntimeClass* pAsked = nullptr;
-    for (const CBaseDoPtr& object : m_objects) {
+    for (size_t at = 0; at < m_objects.size(); ++at) {
+        // The objects, and a group's children, ahead.
+        PrefetchBoxesAhead(m_objects, at, 3);
+        const CBaseDoPtr& object = m_objects[at];
         if (object->GetTextAtt() != nullptr)
             texts->push_back(object.Get());
         if (!rotation)
@@ -804,8 +829,10 @@ void CSelection::RecalcBounds()
     m_outlineBounds.SetRectEmpty();
     m_displayBounds.SetRectEmpty();
     bool first = true;
-    for (const CBaseDoPtr& object : m_objects)
-        UniteBounds(m_outlineBounds, m_displayBounds, *object, first);
+    for (size_t at = 0; at < m_objects.size(); ++at) {
+        PrefetchBoxesAhead(m_objects, at, 1);
+        UniteBounds(m_outlineBounds, m_displayBounds, *m_objects[at], first);
+    }
     m_centre = m_outlineBounds.CenterPoint();
     m_boundsState = BoundsClean;
 }

@@ -161,7 +161,7 @@ struct CConnectorGraph::RouteInputs {
 struct CConnectorGraph::Scratch {
     struct Part {
         Items items;
-        // Where in the items each top-level object left unread goes.
+        // Where in the items each object left unread goes.
         std::vector<std::pair<size_t, CBaseDo*>> unread;
     };
     std::vector<std::vector<int>> positions;
@@ -170,16 +170,19 @@ struct CConnectorGraph::Scratch {
     std::vector<Items> spare;
     // What listing met, when asked to note it, by the runs of its walk: in
     // the walk's order, every automatic connector (whose stubs are read
-    // later) and every obstacle's box, and where each top-level object left
-    // unread goes. Good for the reroute that listed it.
+    // later) and every obstacle, by its box or, where its box was not worked
+    // out yet, by the object (its box is read when the items are). Good for
+    // the reroute that listed it.
     struct Met {
+        enum Kind : char { Box, Connector, Obstacle };
         CRect box;
-        const CConnectorDo* pConnector;
+        // The connector, or the obstacle whose box is to be read.
+        const CBaseDo* pObject;
+        Kind kind;
     };
     using Mets = std::vector<Met, UnwrittenRoom<Met>>;
     struct Walked {
         Mets met;
-        std::vector<std::pair<size_t, CBaseDo*>> unread;
     };
     std::vector<Walked> walked;
     size_t walkedParts { 0 };
@@ -532,15 +535,20 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
                         int& count = cell.count;
                         for (int e = 0; e < count;) {
                             const BoxEntry& entry = entries[e];
+                            // Most of a cell's boxes lie outside a narrow
+                            // range: those are passed over by their own
+                            // bytes, without asking whether they are listed.
+                            if (entry.box.left < x0 || entry.box.left > x1 || entry.box.top < y0 ||
+                                entry.box.top > y1) {
+                                ++e;
+                                continue;
+                            }
                             // A box no longer listed leaves its cell.
                             if (!m_seqAlive[static_cast<size_t>(entry.seq)]) {
                                 entries[e] = entries[--count];
                                 continue;
                             }
                             ++e;
-                            if (entry.box.left < x0 || entry.box.left > x1 || entry.box.top < y0 ||
-                                entry.box.top > y1)
-                                continue;
                             if (!found(entry.seq, entry.box))
                                 return false;
                         }
@@ -1030,32 +1038,43 @@ void ReadyIndexes(const std::vector<CLayer*>& layers, const std::vector<std::vec
         pLayer->PrepareIndex(static_cast<int>(threads), run);
 }
 
-// How far ahead of the walk over a spread's objects what it reads of them is
-// asked for: the object itself twice this far ahead, the first sub-curve of
-// a curve (whether it is closed tells whether it can be connected) this far.
-// Each step reads only what the one before asked for.
+// How far apart the levels of what a walk over objects reads are asked of
+// memory ahead of it: the object itself furthest ahead, then each level of
+// what it points at a step nearer. Each level reads only what the one
+// before asked for.
 constexpr size_t kWalkAhead = 8;
+// The levels a walk over a spread's objects reads: the object; a curve's
+// list of sub-curves (or a container's list of children); the first
+// sub-curve (whether it is closed tells whether a curve can be connected),
+// or the children's own bytes; the children's lists of sub-curves; their
+// first sub-curves.
+constexpr int kWalkLevels = 5;
 
-void PrefetchForWalk(const CBaseDo& object, int step)
+// How far ahead of an object of the walk the level is asked for, of those
+// levels asked.
+size_t WalkAhead(int level, int levels)
 {
-    if (step == 0) {
+    return kWalkAhead * static_cast<size_t>(levels - level);
+}
+
+void PrefetchForWalk(const CBaseDo& object, int level)
+{
+    if (level == 0) {
         object.PrefetchForRender(0);
-        return;
-    }
-    if (typeid(object) != typeid(CPolyCurveDo))
-        return;
-    const Q2DPolyCurve& curves = static_cast<const CPolyCurveDo&>(object).GetLocalCurves();
-    if (curves.GetSize() > 0) {
-        // Two lines hold the start of the curve wherever it lies.
-        const char* pCurve = reinterpret_cast<const char*>(curves.GetAt(0));
-        __builtin_prefetch(pCurve);
-        __builtin_prefetch(pCurve + 64);
+    } else if (level <= 2) {
+        object.PrefetchForBounds(level);
+    } else if (const CDoContainer* pList = object.GetContainer()) {
+        // A group's children, a level below the group's own.
+        const int count = std::min(pList->GetCount(), 4);
+        for (int i = 0; i < count; ++i)
+            if (const CBaseDo* pChild = pList->GetAt(i))
+                pChild->PrefetchForBounds(level - 2);
     }
 }
 
 // Whether a top-level object holds a connector, reading only; when asked,
-// notes in the walk's order every connector and the box of every obstacle
-// it holds, or that a box is not worked out yet.
+// notes in the walk's order every connector and every obstacle it holds,
+// by its box where that is worked out already.
 class CVNoteWalked : public CObjectVisitor
 {
 public:
@@ -1063,41 +1082,32 @@ public:
 
     void VisitObject(CBaseDo* pObject) override
     {
+        using Met = CConnectorGraph::Scratch::Met;
         if (pObject == nullptr)
             return;
-        // Once a box could not be read nothing more is noted, but the
-        // connectors are still looked for.
-        const bool noting = m_pMet != nullptr && !m_unread;
         if (auto* pConnector = m_kinds.Connector(pObject)) {
             m_found = true;
-            if (noting)
-                m_pMet->push_back({ CRect(0, 0, 0, 0), pConnector });
+            if (m_pMet != nullptr)
+                m_pMet->push_back({ CRect(0, 0, 0, 0), pConnector, Met::Connector });
             return;
         }
         if (m_kinds.Container(pObject) != nullptr) {
             VisitChildrenOf(pObject);
             return;
         }
-        if (noting && pObject->CanConnect()) {
-            if (!pObject->HasCurrentBounds()) {
-                m_unread = true;
-                return;
-            }
-            m_pMet->push_back({ pObject->GetBoundsRect(2), nullptr });
+        if (m_pMet != nullptr && pObject->CanConnect()) {
+            if (pObject->HasCurrentBounds())
+                m_pMet->push_back({ pObject->GetBoundsRect(2), nullptr, Met::Box });
+            else
+                m_pMet->push_back({ CRect(0, 0, 0, 0), pObject, Met::Obstacle });
         }
     }
 
-    // Visits a top-level object: whether it holds a connector; false in
-    // unread when every box it holds could be read (what it noted else is
-    // taken back).
-    bool VisitTop(CBaseDo* pTop, bool& unread)
+    // Visits a top-level object: whether it holds a connector.
+    bool VisitTop(CBaseDo* pTop)
     {
-        const size_t mark = m_pMet != nullptr ? m_pMet->size() : 0;
-        m_found = m_unread = false;
+        m_found = false;
         pTop->AcceptVisitorLeaf(*this);
-        unread = m_unread;
-        if (m_unread && m_pMet != nullptr)
-            m_pMet->resize(mark);
         return m_found;
     }
 
@@ -1105,7 +1115,6 @@ private:
     CConnectorGraph::Scratch::Mets* m_pMet;
     CConnectorKinds m_kinds;
     bool m_found { false };
-    bool m_unread { false };
 };
 
 // Lists every connector in the manager, brings each one's ends up to date and
@@ -1224,7 +1233,6 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
         Scratch::Walked* pWalked = noteWalked ? &walked[part] : nullptr;
         if (pWalked != nullptr) {
             pWalked->met.clear();
-            pWalked->unread.clear();
             pWalked->met.reserve(2 * (to - from));
         }
         CVNoteWalked finder(pWalked != nullptr ? &pWalked->met : nullptr);
@@ -1235,22 +1243,21 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
             const int count = static_cast<int>(firsts[l + 1] - firsts[l]);
             const int i = count - 1 - static_cast<int>(at - firsts[l]);
             // Those ahead in this layer, as far as the run goes.
-            for (int step = 0; step < 2; ++step) {
-                const size_t ahead = kWalkAhead * static_cast<size_t>(2 - step);
+            for (int level = 0; level < kWalkLevels; ++level) {
+                const size_t ahead = WalkAhead(level, kWalkLevels);
                 if (at + ahead < std::min(to, firsts[l + 1]))
                     if (const CBaseDo* pAhead = layers[l]->GetAt(i - static_cast<int>(ahead)))
-                        PrefetchForWalk(*pAhead, step);
+                        PrefetchForWalk(*pAhead, level);
             }
             CBaseDo* pObject = layers[l]->GetAt(i);
             if (pObject == nullptr)
                 continue;
-            if (NeedsCallingThread(*pObject))
+            // Walked in one part, every box is worked out on this thread
+            // all the same: the index's build works them out, asking ahead.
+            if (parts > 1 && NeedsCallingThread(*pObject))
                 calling[part].push_back(pObject);
-            bool unread = false;
-            if (finder.VisitTop(pObject, unread))
+            if (finder.VisitTop(pObject))
                 holding[part].push_back(at);
-            if (unread)
-                pWalked->unread.emplace_back(pWalked->met.size(), pObject);
         }
     });
     // The walks that follow read every box, and the first query of a
@@ -1337,8 +1344,8 @@ private:
 };
 
 // Joins the items the runs of a walk collected, in order, with those of
-// each top-level object a run left unread, visited in its place on the
-// calling thread.
+// each object a run left unread, visited in its place on the calling
+// thread.
 void JoinParts(std::vector<CConnectorGraph::Scratch::Part>& done, size_t parts, CVGatherItems& visitor,
                CConnectorGraph::Items& gathered, size_t room)
 {
@@ -1347,6 +1354,13 @@ void JoinParts(std::vector<CConnectorGraph::Scratch::Part>& done, size_t parts, 
     for (size_t part = 0; part < parts; ++part) {
         total += done[part].items.size();
         unread = unread || !done[part].unread.empty();
+    }
+    if (!unread && parts == 1 && gathered.empty() && room == 0) {
+        // One run that read all it met: its items are the list, taken
+        // whole rather than copied (the run is left the list's room).
+        std::swap(gathered, done[0].items);
+        done[0].items.clear();
+        return;
     }
     gathered.reserve(gathered.size() + total + room);
     if (!unread && parts > 1) {
@@ -1495,8 +1509,8 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
     reaches.Freeze();
     // What listing noted holds every object in reach (and more) in the
     // walk's order: the items are read from it, as a walk over the objects
-    // the index finds would give them. An object left unread is visited
-    // now, in its place.
+    // the index finds would give them. An object whose box could not be
+    // read is visited now, in its place.
     if (scratch.walkedParts > 0) {
         // The layers' indexes are brought up to date here all the same, as
         // a gathering through them does: the drawing that follows needs
@@ -1510,46 +1524,44 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
         }
         // Each run's notes are read on a thread of its own (the reaches are
         // frozen, the stubs only read) into the run's items, which are then
-        // joined in order, each top-level object left unread visited in its
-        // place on this thread.
-        const auto take = [&](const CConnectorGraph::Scratch::Mets& met, size_t from, size_t to,
-                              CConnectorGraph::Items& taken) {
-            for (size_t k = from; k < to; ++k) {
-                const CConnectorGraph::Scratch::Met& one = met[k];
-                if (one.pConnector != nullptr) {
-                    const auto found = stubs.find(one.pConnector);
-                    if (found != stubs.end())
-                        for (int end = 0; end < 2; ++end) {
-                            const CPoint stub = found->second->GetStub(end);
-                            taken.push_back({ CRect(stub, stub), true });
-                        }
-                } else if (reaches.Meets(one.box)) {
-                    taken.push_back({ one.box, false });
-                }
-            }
-        };
+        // joined in order. An obstacle whose box was not worked out when
+        // listing met it most likely has it now (the indexes were brought up
+        // to date since): it is read here, and else left to this thread, in
+        // its place. Those are read far apart, so each is asked of memory a
+        // few notes ahead.
+        constexpr size_t kReadAhead = 16;
         const size_t parts = scratch.walkedParts;
         std::vector<CConnectorGraph::Scratch::Part>& done = scratch.parts;
         if (done.size() < parts)
             done.resize(parts);
         RunParts(parts, [&](size_t part) {
-            const CConnectorGraph::Scratch::Walked& walked = scratch.walked[part];
+            using Met = CConnectorGraph::Scratch::Met;
+            const CConnectorGraph::Scratch::Mets& met = scratch.walked[part].met;
             CConnectorGraph::Scratch::Part& mine = done[part];
             mine.items.clear();
             mine.unread.clear();
-            mine.items.reserve(2 * walked.met.size());
-            // A top-level object whose box was not worked out when listing
-            // met it most likely has it now (the indexes were brought up to
-            // date since): it is read here, and else left to this thread.
-            CVGatherItems reader(reaches, stubs, mine.items, true);
-            size_t copied = 0;
-            for (const auto& [at, pTop] : walked.unread) {
-                take(walked.met, copied, at, mine.items);
-                copied = at;
-                if (!reader.VisitTop(pTop))
-                    mine.unread.emplace_back(mine.items.size(), pTop);
+            mine.items.reserve(2 * met.size());
+            for (size_t k = 0; k < met.size(); ++k) {
+                if (k + kReadAhead < met.size() && met[k + kReadAhead].kind == Met::Obstacle)
+                    met[k + kReadAhead].pObject->PrefetchForRender(0);
+                const Met& one = met[k];
+                if (one.kind == Met::Connector) {
+                    const auto found = stubs.find(static_cast<const CConnectorDo*>(one.pObject));
+                    if (found != stubs.end())
+                        for (int end = 0; end < 2; ++end) {
+                            const CPoint stub = found->second->GetStub(end);
+                            mine.items.push_back({ CRect(stub, stub), true });
+                        }
+                    continue;
+                }
+                if (one.kind == Met::Obstacle && !one.pObject->HasCurrentBounds()) {
+                    mine.unread.emplace_back(mine.items.size(), const_cast<CBaseDo*>(one.pObject));
+                    continue;
+                }
+                const CRect& box = one.kind == Met::Box ? one.box : one.pObject->GetBoundsRect(2);
+                if (reaches.Meets(box))
+                    mine.items.push_back({ box, false });
             }
-            take(walked.met, copied, walked.met.size(), mine.items);
         });
         CConnectorGraph::Items gathered = scratch.TakeSpare();
         CVGatherItems visitor(reaches, stubs, gathered, false);
@@ -1999,12 +2011,13 @@ CRect CConnectorGraph::SelectionBox() const
     CConnectorKinds kinds;
     const int count = selection.GetCount();
     for (int i = 0; i < count; ++i) {
-        // The objects ahead, as the walk over a spread asks for them.
-        for (int step = 0; step < 2; ++step) {
-            const int ahead = i + static_cast<int>(kWalkAhead) * (2 - step);
+        // The objects ahead, as the walk over a spread asks for them, as
+        // far as a curve's first sub-curve.
+        for (int level = 0; level < 3; ++level) {
+            const int ahead = i + static_cast<int>(WalkAhead(level, 3));
             if (ahead < count)
                 if (const CBaseDo* pAhead = selection.GetAt(ahead))
-                    PrefetchForWalk(*pAhead, step);
+                    PrefetchForWalk(*pAhead, level);
         }
         const CBaseDo* pObject = selection.GetAt(i);
         if (pObject == nullptr)

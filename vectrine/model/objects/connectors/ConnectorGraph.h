@@ -181,8 +181,10 @@ private:
     // heights too), by the cell of their top left corner. The cells are laid
     // out ahead from the plan, with room for the boxes the plan files in
     // each; a box joins its cell when it is added and leaves it when a
-    // search meets it no longer listed. Each box has a sequence number in
-    // the order m_boxes lists it, and counts while it is listed.
+    // search meets it in its range no longer listed (what a search is told
+    // does not depend on the order of a cell's boxes). Each box has a
+    // sequence number in the order m_boxes lists it, and counts while it is
+    // listed.
     // Plain data, so that the room made for a class's boxes is not written
     // ahead: the pages of boxes never listed (those inside others) are
     // never touched.
@@ -215,7 +217,8 @@ private:
         std::vector<int> blockCounts;
     };
     static constexpr long long kBlock = 8;
-    // Takes a listed box off the list (its cells drop it when next read).
+    // Takes a listed box off the list (its cells drop it when a search
+    // next meets it).
     void Unlist(int seq);
     // Lists the box of that number, filed ahead or not.
     void Register(int seq);
