@@ -67,6 +67,12 @@ public:
     BOOL IsRotateOrShear() const;
     BOOL IsScaleOrTranslate() const { return !IsRotateOrShear(); }
     double GetDeterminant() const { return m_11 * m_22 - m_12 * m_21; }
+    // As Q2DLtBase::IsIdentity (the third row is always 0 0 1), read from
+    // the six values without building the matrix.
+    BOOL IsIdentity() const
+    {
+        return m_11 == 1 && m_12 == 0 && m_13 == 0 && m_21 == 0 && m_22 == 1 && m_23 == 0;
+    }
 
     // The scale part: for a scale-and-translate transform its own factors
     // (signs kept); otherwise the lengths of the images of the unit x and y
