@@ -90,6 +90,10 @@ public:
 
     using Q2DLtBase::GetMatrix;
     void GetMatrix(Q2DMatrix3x3 &m) const override;
+    // As Q2DLtBase::ApplyToMaxRect, the corners mapped from the six values
+    // with the same arithmetic, without building the matrix.
+    using Q2DLtBase::ApplyToMaxRect;
+    void ApplyToMaxRect(CRect &rect) const;
     // Own schema first, then the six values as doubles.
     void Serialize(CArchive &ar) override;
 
