@@ -280,6 +280,8 @@ void CPackedBoxes::Pack(const uint32_t* pSlots, size_t count, const BlockVector<
 {
     const auto slotOf = [pSlots](size_t i) { return pSlots != nullptr ? pSlots[i] : static_cast<uint32_t>(i); };
     constexpr size_t kShareOf = 16384;
+    // How many entries ahead a pass that reads out of order asks for them.
+    constexpr size_t kGatherAhead = 32;
     // The grid spans the middles of the boxes (twice each, exact in a long
     // long); each box's place on the curve is its middle's cell.
     long long minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
@@ -321,8 +323,14 @@ void CPackedBoxes::Pack(const uint32_t* pSlots, size_t count, const BlockVector<
             ++counts[(place[i] >> 16) + 1];
         for (size_t k = 1; k < counts.size(); ++k)
             counts[k] += counts[k - 1];
-        for (const uint32_t i : spare)
+        // The places are read in the order of the first pass: asked of
+        // memory a little ahead.
+        for (size_t j = 0; j < count; ++j) {
+            if (j + kGatherAhead < count)
+                __builtin_prefetch(&place[spare[j + kGatherAhead]]);
+            const uint32_t i = spare[j];
             order[counts[place[i] >> 16]++] = i;
+        }
     }
     // The places are read no more: their block, written already, takes the
     // entries of the slots where the index has none large enough (its first
@@ -335,18 +343,32 @@ void CPackedBoxes::Pack(const uint32_t* pSlots, size_t count, const BlockVector<
         for (uint32_t& i : order)
             i = pSlots[i];
     m_slot = std::move(order);
-    m_at.assign(slotCount, kNone);
-    for (size_t i = 0; i < count; ++i)
-        m_at[m_slot[i]] = static_cast<uint32_t>(i);
+    // Where every slot is packed each entry is written below; otherwise
+    // those of the slots left out read none.
+    if (count == slotCount)
+        m_at.resize(slotCount);
+    else
+        m_at.assign(slotCount, kNone);
     m_levels.clear();
     if (count == 0)
         return;
+    // The slots' entries and the runs' boxes in one pass along the curve,
+    // the boxes and entries of the slots a little on asked of memory (the
+    // curve visits them out of order).
     std::vector<CRect> level((count + kFan - 1) / kFan);
     for (size_t j = 0; j < level.size(); ++j) {
         const size_t first = j * kFan, last = std::min(count, first + kFan);
         CRect u = boxes[m_slot[first]];
-        for (size_t i = first + 1; i < last; ++i)
-            Widen(u, boxes[m_slot[i]]);
+        for (size_t i = first; i < last; ++i) {
+            if (i + kGatherAhead < count) {
+                const uint32_t ahead = m_slot[i + kGatherAhead];
+                __builtin_prefetch(&boxes[ahead]);
+                __builtin_prefetch(&m_at[ahead], 1);
+            }
+            const uint32_t slot = m_slot[i];
+            m_at[slot] = static_cast<uint32_t>(i);
+            Widen(u, boxes[slot]);
+        }
         level[j] = u;
     }
     m_levels.push_back(std::move(level));
