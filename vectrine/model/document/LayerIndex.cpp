@@ -774,8 +774,10 @@ void CLayerIndex::WorkOutBoxes(const CBaseDoVector& objects, uint32_t first, uin
 void CLayerIndex::Rebuild(const CBaseDoVector& objects, const Sharing& sharing)
 {
     const size_t count = objects.size();
-    LayerIndexDetail::BlockVector<uint32_t>().swap(m_slotAt);
-    LayerIndexDetail::BlockVector<uint32_t>().swap(m_placeOf);
+    // Slot and place are one until an edit: the maps keep their room for
+    // it.
+    m_slotAt.clear();
+    m_placeOf.clear();
     m_mapped = false;
     m_state.assign(count, SlotQueued);
     m_box.assign(count, CRect(0, 0, 0, 0));
