@@ -67,6 +67,12 @@ public:
     BOOL IsRotateOrShear() const;
     BOOL IsScaleOrTranslate() const { return !IsRotateOrShear(); }
     double GetDeterminant() const { return m_11 * m_22 - m_12 * m_21; }
+    // As Q2DLtBase::IsIdentity (the third row is always 0 0 1), read from
+    // the six values without building the matrix.
+    BOOL IsIdentity() const
+    {
+        return m_11 == 1 && m_12 == 0 && m_13 == 0 && m_21 == 0 && m_22 == 1 && m_23 == 0;
+    }
 
     // The scale part: for a scale-and-translate transform its own factors
     // (signs kept); otherwise the lengths of the images of the unit x and y
@@ -84,6 +90,10 @@ public:
 
     using Q2DLtBase::GetMatrix;
     void GetMatrix(Q2DMatrix3x3 &m) const override;
+    // As Q2DLtBase::ApplyToMaxRect, the corners mapped from the six values
+    // with the same arithmetic, without building the matrix.
+    using Q2DLtBase::ApplyToMaxRect;
+    void ApplyToMaxRect(CRect &rect) const;
     // Own schema first, then the six values as doubles.
     void Serialize(CArchive &ar) override;
 

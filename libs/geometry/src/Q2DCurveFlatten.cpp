@@ -15,6 +15,7 @@
 #include "Q2DPolyPolygon.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -57,6 +58,89 @@ struct PointWriter {
         ++count;
     }
 };
+
+// One coordinate of a cubic in power form, v0 + u (c1 + u (c2 + u c3)), as
+// the flattening works out its points: the same arithmetic wherever it is read.
+struct PowerForm {
+    double v0, c1, c2, c3;
+
+    double At(double u) const { return v0 + u * (c1 + u * (c2 + u * c3)); }
+};
+
+// At most this many steps are walked point by point for their extremes.
+constexpr INT_PTR kFewSteps = 8;
+
+// The least and greatest of f.At(k dt) for k from 1 to steps - 1, read at a
+// few k only: the first and last, and those either side of each turn of the
+// cubic, where its derivative 3 c3 u^2 + 2 c2 u + c1 changes sign. Between
+// two k read the cubic runs one way only, so every value there lies between
+// theirs but for the rounding of the arithmetic, far below the margin
+// allowed. False, with nothing found, where that cannot be shown with room to
+// spare (a slope near nothing at an end of a stretch not read, a turn missed)
+// or where the margin could change which whole number an extreme rounds to:
+// the caller then reads every k.
+bool FewExtremes(const PowerForm &f, INT_PTR steps, double dt, double &low, double &high)
+{
+    INT_PTR read[12];
+    int count = 0;
+    const auto add = [&](INT_PTR k) {
+        if (k >= 1 && k <= steps - 1) read[count++] = k;
+    };
+    add(1);
+    add(steps - 1);
+    // The turns, as roots of the derivative (the stable pair); where they
+    // are worked out loosely the check of the stretches below finds it.
+    const double a = 3 * f.c3, b = 2 * f.c2, c = f.c1;
+    double turns[2];
+    int turnCount = 0;
+    if (a != 0) {
+        const double disc = b * b - 4 * a * c;
+        if (disc >= 0) {
+            const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+            turns[turnCount++] = q / a;
+            if (q != 0) turns[turnCount++] = c / q;
+        }
+    } else if (b != 0) {
+        turns[turnCount++] = -c / b;
+    }
+    for (int i = 0; i < turnCount; ++i) {
+        if (!(turns[i] > -0.5 && turns[i] < 1.5)) continue;
+        const INT_PTR around = static_cast<INT_PTR>(std::floor(turns[i] * double(steps)));
+        for (INT_PTR k = around - 1; k <= around + 2; ++k) add(k);
+    }
+    std::sort(read, read + count);
+    count = static_cast<int>(std::unique(read, read + count) - read);
+    // Every stretch of k not read lies where the derivative keeps one sign
+    // clear of nothing: at both ends, and at its own turn when that falls
+    // between them (a quadratic is furthest from its ends' values there).
+    const double slopeScale = std::fabs(a) + std::fabs(b) + std::fabs(c);
+    const double clear = slopeScale * 1e-9;
+    const auto slope = [&](double u) { return (a * u + b) * u + c; };
+    for (int i = 0; i + 1 < count; ++i) {
+        if (read[i + 1] == read[i] + 1) continue;
+        const double u0 = double(read[i]) * dt, u1 = double(read[i + 1]) * dt;
+        const double s0 = slope(u0), s1 = slope(u1);
+        if (!(std::fabs(s0) > clear) || !(std::fabs(s1) > clear) || (s0 > 0) != (s1 > 0)) return false;
+        if (a != 0) {
+            const double vertex = -b / (2 * a);
+            if (vertex > u0 && vertex < u1) {
+                const double sv = slope(vertex);
+                if (!(std::fabs(sv) > clear) || (sv > 0) != (s0 > 0)) return false;
+            }
+        }
+    }
+    low = high = f.At(double(read[0]) * dt);
+    for (int i = 1; i < count; ++i) {
+        const double v = f.At(double(read[i]) * dt);
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    // A value not read is within twice the arithmetic's error of the
+    // extremes read (each off the cubic by at most that error, the cubic
+    // between them): a bound far above the power form's few roundings.
+    const double error = 1e-12 * (std::fabs(f.v0) + std::fabs(f.c1) + std::fabs(f.c2) + std::fabs(f.c3));
+    return Q2DRound(low - 2 * error) == Q2DRound(low) && Q2DRound(high + 2 * error) == Q2DRound(high);
+}
 
 }  // namespace
 
@@ -112,47 +196,42 @@ void Q2DCurve::FlattenWith(Writer &w, double tolerance, const CRect *pClip, doub
             const INT_PTR steps = cubic < kKept ? kept[cubic++] : stepsOf(i0, i1, i2, i3);
             // Power form: P(t) = P0 + t (c1 + t (c2 + t c3)).
             const double x0 = p[i0].x, y0 = p[i0].y;
-            const double c1x = 3.0 * (double(p[i1].x) - x0), c1y = 3.0 * (double(p[i1].y) - y0);
-            const double c2x = 3.0 * (x0 - 2.0 * p[i1].x + p[i2].x), c2y = 3.0 * (y0 - 2.0 * p[i1].y + p[i2].y);
-            const double c3x = double(p[i3].x) - x0 + 3.0 * (double(p[i1].x) - p[i2].x);
-            const double c3y = double(p[i3].y) - y0 + 3.0 * (double(p[i1].y) - p[i2].y);
+            const PowerForm fx { x0, 3.0 * (double(p[i1].x) - x0), 3.0 * (x0 - 2.0 * p[i1].x + p[i2].x),
+                                 double(p[i3].x) - x0 + 3.0 * (double(p[i1].x) - p[i2].x) };
+            const PowerForm fy { y0, 3.0 * (double(p[i1].y) - y0), 3.0 * (y0 - 2.0 * p[i1].y + p[i2].y),
+                                 double(p[i3].y) - y0 + 3.0 * (double(p[i1].y) - p[i2].y) };
             const double dt = 1.0 / double(steps);
-            // A point's coordinates before rounding.
-            const auto xRaw = [&](INT_PTR k) {
-                const double u = double(k) * dt;
-                return x0 + u * (c1x + u * (c2x + u * c3x));
-            };
-            const auto yRaw = [&](INT_PTR k) {
-                const double u = double(k) * dt;
-                return y0 + u * (c1y + u * (c2y + u * c3y));
-            };
             if constexpr (Writer::TakesSides()) {
                 // Only the extremes of the inner points on the sides wanted.
                 // Rounding keeps the order of values (these are finite), so
                 // the extremes of the rounded points are the rounded extremes
                 // of the values: each side rounds two values, not every one.
                 const int wanted = steps > 1 ? w.SidesWanted(p[i0], p[i1], p[i2], p[i3]) : 0;
-                const auto extremes = [steps](const auto &at, double &low, double &high) {
-                    low = high = at(1);
+                const auto extremes = [steps, dt](const PowerForm &f, double &low, double &high) {
+                    if (steps > kFewSteps && FewExtremes(f, steps, dt, low, high)) return;
+                    low = high = f.At(dt);
                     for (INT_PTR k = 2; k < steps; ++k) {
-                        const double v = at(k);
+                        const double v = f.At(double(k) * dt);
                         low = std::min(low, v);
                         high = std::max(high, v);
                     }
                 };
                 double low, high;
                 if (wanted & 1) {
-                    extremes(xRaw, low, high);
+                    extremes(fx, low, high);
                     w.PutX(Q2DRound(low));
                     w.PutX(Q2DRound(high));
                 }
                 if (wanted & 2) {
-                    extremes(yRaw, low, high);
+                    extremes(fy, low, high);
                     w.PutY(Q2DRound(low));
                     w.PutY(Q2DRound(high));
                 }
             } else {
-                for (INT_PTR k = 1; k < steps; ++k) w.Put(Q2DRound(xRaw(k)), Q2DRound(yRaw(k)));
+                for (INT_PTR k = 1; k < steps; ++k) {
+                    const double u = double(k) * dt;
+                    w.Put(Q2DRound(fx.At(u)), Q2DRound(fy.At(u)));
+                }
             }
             w.Put(p[i3].x, p[i3].y);
         });

@@ -183,6 +183,18 @@ void Q2DLtGeneral::PolarDecompose(Q2DLtGeneral &remainder, Q2DLtScale &scale, Q2
     rotation.SetFromRadians(theta.GetAngle() + phi);
 }
 
+void Q2DLtGeneral::ApplyToMaxRect(CRect &rect) const
+{
+    // The corners in the order and with the sums the general mapping uses
+    // (a Q2DLtGeneral's third row is 0 0 1: nothing is divided).
+    const double xs[4] = { double(rect.left), double(rect.right), double(rect.right), double(rect.left) };
+    const double ys[4] = { double(rect.top), double(rect.top), double(rect.bottom), double(rect.bottom) };
+    Q2DDetail::Bounds bounds;
+    for (int k = 0; k < 4; ++k)
+        bounds.Add(m_11 * xs[k] + m_12 * ys[k] + m_13, m_21 * xs[k] + m_22 * ys[k] + m_23);
+    rect = bounds.ToRect();
+}
+
 void Q2DLtGeneral::GetMatrix(Q2DMatrix3x3 &m) const { m = Q2DMatrix3x3(m_11, m_12, m_13, m_21, m_22, m_23); }
 
 void Q2DLtGeneral::Serialize(CArchive &ar)

@@ -248,6 +248,74 @@ TEST(Q2DFlattening, TheFlattenedBoxSkipsNoSideThatWidensIt)
     }
 }
 
+// Cubics that turn within their span, alone on their curve so that their
+// inner points make the box: turns at a flattening point or between two,
+// points whose values fall on halves, a flat turn (the slope nothing without
+// changing sign), an S with two turns, a turn at an end, control points all
+// over a large span and nearly in line. The box is always the box of the
+// points the flattening writes, however few of them it works out.
+TEST(Q2DFlattening, TheFlattenedBoxOfTurningCubicsIsThatOfEveryPoint)
+{
+    struct Case {
+        const char *name;
+        POINT p0, p1, p2, p3;
+    };
+    const Case table[] = {
+        { "arch, its top on a half", { 0, 0 }, { 100, 2 }, { 200, 2 }, { 300, 0 } },
+        { "arch, its top between points", { 0, 0 }, { 1000, 7001 }, { 2000, 7001 }, { 3001, 0 } },
+        { "lopsided arch", { 0, 0 }, { 10, -90000 }, { 7000, -3 }, { 7001, 5 } },
+        { "flat turn", { 0, -1000 }, { 300, 1000 }, { 600, -1000 }, { 900, 1000 } },
+        { "S with two turns", { 0, 0 }, { 500, 40000 }, { 1000, -40000 }, { 1500, 0 } },
+        { "turn at the start", { 0, 0 }, { 0, 0 }, { 5000, 9000 }, { 100, 2 } },
+        { "loop", { 0, 0 }, { 30000, 30000 }, { -30000, 30000 }, { 1, 1 } },
+        { "nearly a line", { 0, 0 }, { 100000, 1 }, { -50000, 2 }, { 60000, 3 } },
+        { "far from the origin", { 2000000000, -2000000000 }, { 2000009000, -2000030000 },
+          { 2000018000, -2000030000 }, { 2000027000, -2000000001 } },
+        { "blob", { 0, 405 }, { 0, 0 }, { 810, 0 }, { 810, 405 } },
+    };
+    std::vector<std::pair<std::string, Q2DCurve>> curves;
+    for (const Case &c : table) {
+        Q2DCurve curve;
+        curve.StartCurve(c.p0);
+        curve.AddCubic(c.p1, c.p2, c.p3);
+        curves.emplace_back(c.name, curve);
+        // Each turned a quarter, so that the same shapes make the x sides.
+        Q2DCurve turned;
+        turned.StartCurve(CPoint(c.p0.y, c.p0.x));
+        turned.AddCubic(CPoint(c.p1.y, c.p1.x), CPoint(c.p2.y, c.p2.x), CPoint(c.p3.y, c.p3.x));
+        curves.emplace_back(std::string(c.name) + ", turned", turned);
+    }
+    // Control points anywhere in a span ten times that of the ends, and
+    // arches whose tops land on halves at every count of steps.
+    std::mt19937 random(20261218);
+    for (int i = 0; i < 300; ++i) {
+        const LONG span = LONG(1 + random() % 50000);
+        auto at = [&](LONG reach) { return LONG(LONG(random() % uint32_t(2 * reach + 1)) - reach); };
+        Q2DCurve curve;
+        curve.StartCurve(CPoint(at(span), at(span)));
+        curve.AddCubic(CPoint(at(10 * span), at(10 * span)), CPoint(at(10 * span), at(10 * span)),
+                       CPoint(at(span), at(span)));
+        curves.emplace_back("random " + std::to_string(i), curve);
+        const LONG height = LONG(2 * (1 + random() % 4000));
+        Q2DCurve arch;
+        arch.StartCurve(CPoint(0, 0));
+        arch.AddCubic(CPoint(span / 3, height), CPoint(2 * span / 3, height), CPoint(span, 0));
+        curves.emplace_back("arch " + std::to_string(i), arch);
+    }
+    for (const auto &[name, curve] : curves) {
+        for (double tol : { 0.0, 0.5, 1.0, 3.0, 25.0 }) {
+            SCOPED_TRACE(name + " at " + std::to_string(tol));
+            Q2DArrayPoint pts;
+            curve.ExpandAdaptive(pts, tol);
+            CRect box(0, 0, 0, 0);
+            bool any = false;
+            curve.AddFlattenedBBox(tol, box, any);
+            ASSERT_TRUE(any);
+            ASSERT_EQ(box, pts.GetBBox());
+        }
+    }
+}
+
 TEST(Q2DFlattening, LongCurvesFlattenAsTheirPiecesDo)
 {
     // Hundreds of cubics of varied sizes, mixed with lines.

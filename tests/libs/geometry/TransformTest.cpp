@@ -2,6 +2,8 @@
 #include <Q2DLtShear.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -189,6 +191,34 @@ TEST(Q2DTransforms, MaxRectEnclosesEveryMappedCornerTightly)
         EXPECT_LT(box.right, x1 + 1);
         EXPECT_GT(box.top, y0 - 1);
         EXPECT_LT(box.bottom, y1 + 1);
+    }
+}
+
+// A general transform maps a rectangle's corners itself; the box is the one
+// the mapping through its matrix gives, for turns, shears, mirrors, offsets
+// on halves, and rectangles at the ends of the range.
+TEST(Q2DTransforms, GeneralMaxRectIsTheMatrixMappingsBox)
+{
+    const Q2DLtGeneral transforms[] = {
+        Q2DLtGeneral(),
+        Q2DLtGeneral(1, 0, 0.5, 0, 1, -0.5),
+        Q2DLtGeneral(1, 0, 1234567, 0, 1, -7654321),
+        Q2DLtGeneral(-1, 0, 0, 0, 1, 0),
+        Q2DLtGeneral(0.3, 1.7, -2.25, -0.9, 0.1, 3.75),
+        Q2DLtGeneral(CPoint(250, -40), Q2DLtRotate(3000)),
+        Q2DLtGeneral(1e-9, 0, 0, 0, 1e9, 0),
+        Q2DLtGeneral(1, -0.0, -0.0, 0, 1, 0),
+    };
+    const CRect rects[] = { CRect(-300, 100, 1700, 900), CRect(0, 0, 0, 0), CRect(5, 5, -5, -5),
+                            CRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), CRect(7, -3, 8, 11) };
+    for (size_t i = 0; i < std::size(transforms); ++i) {
+        for (const CRect &rect : rects) {
+            SCOPED_TRACE(std::to_string(i) + ": " + std::to_string(rect.left) + ", " + std::to_string(rect.top));
+            CRect own = rect, general = rect;
+            transforms[i].ApplyToMaxRect(own);
+            static_cast<const Q2DLtBase &>(transforms[i]).ApplyToMaxRect(general);
+            EXPECT_EQ(own, general);
+        }
     }
 }
 

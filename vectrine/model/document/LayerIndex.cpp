@@ -141,10 +141,11 @@ public:
     static constexpr size_t kFan = 16;
     static constexpr uint32_t kNone = UINT32_MAX;
 
-    // Packs the slots given (ascending) by their boxes, which are upright
-    // (left at most right, top at most bottom). With a runner the curve's
-    // places are worked out a share at a time on its threads.
-    void Pack(const BlockVector<uint32_t>& slots, const BlockVector<CRect>& boxes, size_t slotCount, int threads,
+    // Packs the count slots given (ascending; none given: the slots below
+    // count) by their boxes, which are upright (left at most right, top at
+    // most bottom). With a runner the curve's places are worked out a share
+    // at a time on its threads.
+    void Pack(const uint32_t* pSlots, size_t count, const BlockVector<CRect>& boxes, size_t slotCount, int threads,
               const CLayerIndex::Runner* run);
     bool Holds(uint32_t slot) const { return slot < m_at.size() && m_at[slot] != kNone; }
     // Takes the slot out (it must be held) while the boxes still hold every
@@ -274,16 +275,18 @@ CRect CPackedBoxes::Union(const CRect* first, size_t count)
     return u;
 }
 
-void CPackedBoxes::Pack(const BlockVector<uint32_t>& slots, const BlockVector<CRect>& boxes, size_t slotCount,
+void CPackedBoxes::Pack(const uint32_t* pSlots, size_t count, const BlockVector<CRect>& boxes, size_t slotCount,
                         int threads, const CLayerIndex::Runner* run)
 {
-    const size_t count = slots.size();
+    const auto slotOf = [pSlots](size_t i) { return pSlots != nullptr ? pSlots[i] : static_cast<uint32_t>(i); };
     constexpr size_t kShareOf = 16384;
+    // How many entries ahead a pass that reads out of order asks for them.
+    constexpr size_t kGatherAhead = 32;
     // The grid spans the middles of the boxes (twice each, exact in a long
     // long); each box's place on the curve is its middle's cell.
     long long minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
-    for (const uint32_t slot : slots) {
-        const CRect& r = boxes[slot];
+    for (size_t i = 0; i < count; ++i) {
+        const CRect& r = boxes[slotOf(i)];
         const long long x = static_cast<long long>(r.left) + r.right, y = static_cast<long long>(r.top) + r.bottom;
         minX = std::min(minX, x);
         maxX = std::max(maxX, x);
@@ -300,7 +303,7 @@ void CPackedBoxes::Pack(const BlockVector<uint32_t>& slots, const BlockVector<CR
     BlockVector<uint32_t> place(count);
     InShares(count, kShareOf, threads, run, [&](size_t first, size_t last) {
         for (size_t i = first; i < last; ++i) {
-            const CRect& r = boxes[slots[i]];
+            const CRect& r = boxes[slotOf(i)];
             place[i] = HilbertPlace(cell(static_cast<long long>(r.left) + r.right, minX, maxX),
                                     cell(static_cast<long long>(r.top) + r.bottom, minY, maxY));
         }
@@ -320,8 +323,14 @@ void CPackedBoxes::Pack(const BlockVector<uint32_t>& slots, const BlockVector<CR
             ++counts[(place[i] >> 16) + 1];
         for (size_t k = 1; k < counts.size(); ++k)
             counts[k] += counts[k - 1];
-        for (const uint32_t i : spare)
+        // The places are read in the order of the first pass: asked of
+        // memory a little ahead.
+        for (size_t j = 0; j < count; ++j) {
+            if (j + kGatherAhead < count)
+                __builtin_prefetch(&place[spare[j + kGatherAhead]]);
+            const uint32_t i = spare[j];
             order[counts[place[i] >> 16]++] = i;
+        }
     }
     // The places are read no more: their block, written already, takes the
     // entries of the slots where the index has none large enough (its first
@@ -330,21 +339,36 @@ void CPackedBoxes::Pack(const BlockVector<uint32_t>& slots, const BlockVector<CR
         m_at.swap(place);
     BlockVector<uint32_t>().swap(place);
     BlockVector<uint32_t>().swap(spare);
-    for (uint32_t& i : order)
-        i = slots[i];
+    if (pSlots != nullptr)
+        for (uint32_t& i : order)
+            i = pSlots[i];
     m_slot = std::move(order);
-    m_at.assign(slotCount, kNone);
-    for (size_t i = 0; i < count; ++i)
-        m_at[m_slot[i]] = static_cast<uint32_t>(i);
+    // Where every slot is packed each entry is written below; otherwise
+    // those of the slots left out read none.
+    if (count == slotCount)
+        m_at.resize(slotCount);
+    else
+        m_at.assign(slotCount, kNone);
     m_levels.clear();
     if (count == 0)
         return;
+    // The slots' entries and the runs' boxes in one pass along the curve,
+    // the boxes and entries of the slots a little on asked of memory (the
+    // curve visits them out of order).
     std::vector<CRect> level((count + kFan - 1) / kFan);
     for (size_t j = 0; j < level.size(); ++j) {
         const size_t first = j * kFan, last = std::min(count, first + kFan);
         CRect u = boxes[m_slot[first]];
-        for (size_t i = first + 1; i < last; ++i)
-            Widen(u, boxes[m_slot[i]]);
+        for (size_t i = first; i < last; ++i) {
+            if (i + kGatherAhead < count) {
+                const uint32_t ahead = m_slot[i + kGatherAhead];
+                __builtin_prefetch(&boxes[ahead]);
+                __builtin_prefetch(&m_at[ahead], 1);
+            }
+            const uint32_t slot = m_slot[i];
+            m_at[slot] = static_cast<uint32_t>(i);
+            Widen(u, boxes[slot]);
+        }
         level[j] = u;
     }
     m_levels.push_back(std::move(level));
@@ -471,6 +495,7 @@ struct CLayerIndex::Kept {
     std::vector<const CBaseDo*> objects;
     std::vector<int> removed;
     LayerIndexDetail::BlockVector<uint32_t> slotAt, placeOf;
+    bool mapped { false };
     std::vector<uint32_t> free, loose;
     LayerIndexDetail::BlockVector<uint8_t> state;
     LayerIndexDetail::BlockVector<CRect> box;
@@ -494,6 +519,16 @@ void CLayerIndex::MarkStale()
     m_verify.clear();
 }
 
+void CLayerIndex::MapSlots()
+{
+    if (m_mapped)
+        return;
+    m_slotAt.resize(m_state.size());
+    std::iota(m_slotAt.begin(), m_slotAt.end(), 0u);
+    m_placeOf = m_slotAt;
+    m_mapped = true;
+}
+
 void CLayerIndex::NoteInserted(int position)
 {
     std::unique_lock lock(m_mutex);
@@ -503,10 +538,11 @@ void CLayerIndex::NoteInserted(int position)
     m_current = false;
     if (m_stale)
         return;
-    if (++m_edits > kEditLimit || position < 0 || position > static_cast<int>(m_slotAt.size())) {
+    if (++m_edits > kEditLimit || position < 0 || static_cast<size_t>(position) > Places()) {
         MarkStale();
         return;
     }
+    MapSlots();
     uint32_t slot;
     if (m_free.empty()) {
         slot = static_cast<uint32_t>(m_placeOf.size());
@@ -534,10 +570,11 @@ void CLayerIndex::NoteRemoved(int position)
     m_current = false;
     if (m_stale)
         return;
-    if (++m_edits > kEditLimit || position < 0 || position >= static_cast<int>(m_slotAt.size())) {
+    if (++m_edits > kEditLimit || position < 0 || static_cast<size_t>(position) >= Places()) {
         MarkStale();
         return;
     }
+    MapSlots();
     const uint32_t slot = m_slotAt[position];
     Forget(slot);
     m_state[slot] = SlotFree;
@@ -564,7 +601,7 @@ void CLayerIndex::NoteRemovingPlaces(const CBaseDoVector& objects, const std::ve
     m_pKept.reset();
     // Kept only where it matches the list and needs no building: a few
     // changes are mended first.
-    if (!m_stale && !m_allChanged && m_slotAt.size() == objects.size() && m_changed.size() + m_queued.size() < 1024) {
+    if (!m_stale && !m_allChanged && Places() == objects.size() && m_changed.size() + m_queued.size() < 1024) {
         Update(objects, Sharing());
         if (!m_stale && m_pTree) {
             auto kept = std::make_unique<Kept>();
@@ -574,6 +611,7 @@ void CLayerIndex::NoteRemovingPlaces(const CBaseDoVector& objects, const std::ve
             kept->removed = places;
             kept->slotAt = std::move(m_slotAt);
             kept->placeOf = std::move(m_placeOf);
+            kept->mapped = m_mapped;
             kept->free = std::move(m_free);
             kept->loose = std::move(m_loose);
             kept->state = std::move(m_state);
@@ -601,6 +639,7 @@ void CLayerIndex::NoteRestored(const CBaseDoVector& objects)
         return;
     m_slotAt = std::move(kept->slotAt);
     m_placeOf = std::move(kept->placeOf);
+    m_mapped = kept->mapped;
     m_free = std::move(kept->free);
     m_loose = std::move(kept->loose);
     m_state = std::move(kept->state);
@@ -611,8 +650,8 @@ void CLayerIndex::NoteRestored(const CBaseDoVector& objects)
     m_changed = std::move(kept->changed);
     m_verify.reserve(kept->removed.size());
     for (const int place : kept->removed)
-        if (place >= 0 && static_cast<size_t>(place) < m_slotAt.size())
-            m_verify.push_back(m_slotAt[static_cast<size_t>(place)]);
+        if (place >= 0 && static_cast<size_t>(place) < Places())
+            m_verify.push_back(SlotAt(static_cast<size_t>(place)));
     m_stale = false;
     m_current = false;
     m_edits = 0;
@@ -639,7 +678,7 @@ void CLayerIndex::NoteBoundsInvalid(const CBaseDo* pObject)
     }
     // Past a quarter of the layer every box is looked at again rather than
     // found one by one.
-    if (m_changed.size() > m_slotAt.size() / 4 + 256) {
+    if (m_changed.size() > Places() / 4 + 256) {
         m_allChanged = true;
         m_changed.clear();
     } else {
@@ -663,7 +702,7 @@ void CLayerIndex::Forget(uint32_t slot)
 void CLayerIndex::Refresh(const CBaseDoVector& objects, uint32_t slot)
 {
     CRect box;
-    const bool loose = WholeBox(objects[m_placeOf[slot]].Get(), box);
+    const bool loose = WholeBox(objects[PlaceOf(slot)].Get(), box);
     m_box[slot] = box;
     if (loose) {
         m_state[slot] = SlotLoose;
@@ -680,7 +719,7 @@ void CLayerIndex::Verify(const CBaseDoVector& objects)
         if (m_state[slot] != SlotInTree && m_state[slot] != SlotLoose)
             continue;
         CRect box;
-        const bool loose = WholeBox(objects[m_placeOf[slot]].Get(), box);
+        const bool loose = WholeBox(objects[PlaceOf(slot)].Get(), box);
         if (box != m_box[slot] || loose != (m_state[slot] == SlotLoose)) {
             Forget(slot);
             m_queued.push_back(slot);
@@ -696,7 +735,7 @@ void CLayerIndex::ResolveChanged(const CBaseDoVector& objects)
     std::sort(m_changed.begin(), m_changed.end());
     m_changed.erase(std::unique(m_changed.begin(), m_changed.end()), m_changed.end());
     const auto queue = [&](size_t place) {
-        const uint32_t slot = m_slotAt[place];
+        const uint32_t slot = SlotAt(place);
         if (m_state[slot] == SlotInTree || m_state[slot] == SlotLoose) {
             Forget(slot);
             m_queued.push_back(slot);
@@ -735,9 +774,11 @@ void CLayerIndex::WorkOutBoxes(const CBaseDoVector& objects, uint32_t first, uin
 void CLayerIndex::Rebuild(const CBaseDoVector& objects, const Sharing& sharing)
 {
     const size_t count = objects.size();
-    m_slotAt.resize(count);
-    std::iota(m_slotAt.begin(), m_slotAt.end(), 0u);
-    m_placeOf = m_slotAt;
+    // Slot and place are one until an edit: the maps keep their room for
+    // it.
+    m_slotAt.clear();
+    m_placeOf.clear();
+    m_mapped = false;
     m_state.assign(count, SlotQueued);
     m_box.assign(count, CRect(0, 0, 0, 0));
     m_free.clear();
@@ -772,7 +813,7 @@ bool CLayerIndex::FollowAllChanged(const CBaseDoVector& objects, const Sharing& 
     const size_t count = objects.size();
     const auto walk = [&](size_t first, size_t last, Follow& f) {
         for (size_t place = first; place < last; ++place) {
-            const uint32_t slot = m_slotAt[place];
+            const uint32_t slot = SlotAt(place);
             const uint8_t state = m_state[slot];
             if (state != SlotInTree && state != SlotLoose)
                 continue;
@@ -835,18 +876,25 @@ bool CLayerIndex::FollowAllChanged(const CBaseDoVector& objects, const Sharing& 
 
 void CLayerIndex::Pack(const Sharing& sharing)
 {
-    // From the boxes and states every slot holds now.
+    // From the boxes and states every slot holds now. The slots in the
+    // tree are listed only when some are not (the list would be every
+    // slot, in order).
     m_loose.clear();
+    const size_t slots = m_state.size();
+    const size_t inTreeCount = static_cast<size_t>(std::count(m_state.begin(), m_state.end(), uint8_t(SlotInTree)));
     LayerIndexDetail::BlockVector<uint32_t> inTree;
-    inTree.reserve(m_state.size());
-    for (uint32_t slot = 0; slot < m_state.size(); ++slot) {
-        if (m_state[slot] == SlotInTree)
-            inTree.push_back(slot);
-        else if (m_state[slot] == SlotLoose)
-            m_loose.push_back(slot);
+    if (inTreeCount != slots) {
+        inTree.reserve(inTreeCount);
+        for (uint32_t slot = 0; slot < slots; ++slot) {
+            if (m_state[slot] == SlotInTree)
+                inTree.push_back(slot);
+            else if (m_state[slot] == SlotLoose)
+                m_loose.push_back(slot);
+        }
     }
     auto tree = std::make_unique<Tree>();
-    tree->packed.Pack(inTree, m_box, m_state.size(), sharing.threads, sharing.run);
+    tree->packed.Pack(inTreeCount != slots ? inTree.data() : nullptr, inTreeCount, m_box, slots, sharing.threads,
+                      sharing.run);
     m_pTree = std::move(tree);
     m_shiftX = m_shiftY = 0;
 }
@@ -855,7 +903,7 @@ void CLayerIndex::Update(const CBaseDoVector& objects, const Sharing& sharing)
 {
     const CUpdating updating(this);
     // A list that does not match what the index was told is read afresh.
-    if (!m_stale && m_slotAt.size() != objects.size())
+    if (!m_stale && Places() != objects.size())
         MarkStale();
     if (!m_stale) {
         if (m_allChanged) {
@@ -945,12 +993,12 @@ void CLayerIndex::Collect(size_t count, const CRect& rect, std::vector<int>& pos
     const double sides[4] = { bg::get<bg::min_corner, 0>(wanted), bg::get<bg::min_corner, 1>(wanted),
                               bg::get<bg::max_corner, 0>(wanted), bg::get<bg::max_corner, 1>(wanted) };
     m_pTree->packed.Query(sides, m_box, m_shiftX, m_shiftY,
-                          [&](uint32_t slot) { positions.push_back(static_cast<int>(m_placeOf[slot])); });
+                          [&](uint32_t slot) { positions.push_back(static_cast<int>(PlaceOf(slot))); });
     m_pTree->added.query(bgi::intersects(wanted), boost::iterators::make_function_output_iterator([&](const IndexValue& v) {
-                             positions.push_back(static_cast<int>(m_placeOf[v.second]));
+                             positions.push_back(static_cast<int>(PlaceOf(v.second)));
                          }));
     for (const uint32_t slot : m_loose)
-        positions.push_back(static_cast<int>(m_placeOf[slot]));
+        positions.push_back(static_cast<int>(PlaceOf(slot)));
     const size_t found = positions.size() - first;
     // More than a few are put in order by marking places in words of 64 and
     // reading the marks back word by word, a cost of a word per 64 places of

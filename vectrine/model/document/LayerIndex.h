@@ -100,6 +100,14 @@ private:
     enum SlotState : uint8_t { SlotFree, SlotQueued, SlotInTree, SlotLoose };
 
     void MarkStale();
+    // The places of the list the index holds, the slot at a place and the
+    // place of a slot.
+    size_t Places() const { return m_mapped ? m_slotAt.size() : m_state.size(); }
+    uint32_t SlotAt(size_t place) const { return m_mapped ? m_slotAt[place] : static_cast<uint32_t>(place); }
+    uint32_t PlaceOf(uint32_t slot) const { return m_mapped ? m_placeOf[slot] : slot; }
+    // Writes out the maps between slots and places, before an edit moves
+    // the one against the other.
+    void MapSlots();
     // Threads and the runner to share a build among (none: this thread).
     struct Sharing {
         int threads { 1 };
@@ -140,9 +148,12 @@ private:
     // by everything else that takes the lock. The layer is edited on one
     // thread, with no query running.
     std::atomic<bool> m_boundsIgnored { false };
-    // A slot per object: its place in the list, its state and box.
+    // A slot per object: its place in the list, its state and box. After a
+    // build slot and place are one, and the two maps hold nothing until the
+    // first insert or removal writes them out (m_mapped).
     LayerIndexDetail::BlockVector<uint32_t> m_slotAt;
     LayerIndexDetail::BlockVector<uint32_t> m_placeOf;
+    bool m_mapped { false };
     LayerIndexDetail::BlockVector<uint8_t> m_state;
     LayerIndexDetail::BlockVector<CRect> m_box;
     std::vector<uint32_t> m_free;

@@ -36,7 +36,7 @@ public:
     const Q2DLtGeneral& Get() const { return m_p ? *m_p : Identity(); }
     operator const Q2DLtGeneral&() const { return Get(); }
 
-    BOOL IsIdentity() const { return Get().IsIdentity(); }
+    BOOL IsIdentity() const { return !m_p || m_p->IsIdentity(); }
     Q2DLtScale GetScale() const { return Get().GetScale(); }
     void SetToIdentity()
     {

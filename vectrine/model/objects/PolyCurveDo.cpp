@@ -330,9 +330,19 @@ bool CPolyCurveDo::GetOutlineBBox(int precision, CRect& box) const
     // Kinds made from curves may have outlines of their own.
     if (GetRuntimeClass() != RUNTIME_CLASS(CPolyCurveDo))
         return false;
-    // The points GetOutline's flattening writes, taken as they come.
-    const std::unique_ptr<Q2DPolyCurve> placed = PlacedCurves();
-    const Q2DPolyCurve& curves = placed ? *placed : *GetEditCurves();
+    // The points GetOutline's flattening writes, taken as they come: from
+    // the curves kept placed, the local curves where the transform is the
+    // identity, or else curves placed for the moment. The transform is
+    // looked at once.
+    std::unique_ptr<Q2DPolyCurve> placed;
+    const Q2DPolyCurve* pCurves = m_pTransformed.get();
+    if (pCurves == nullptr && m_geometryTransform.IsIdentity())
+        pCurves = &m_curves;
+    if (pCurves == nullptr) {
+        placed = PlacedCurves();
+        pCurves = placed.get();
+    }
+    const Q2DPolyCurve& curves = *pCurves;
     box = CRect(0, 0, 0, 0);
     bool any = false;
     for (INT_PTR i = 0; i < curves.GetSize(); ++i)
