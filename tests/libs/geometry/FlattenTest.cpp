@@ -17,6 +17,19 @@ std::vector<Pt> Flatten(const Q2DCurve &curve, double tolerance)
     return ToPts(pts);
 }
 
+// The curve's flattened box at the tolerance is the box of the points its
+// flattening writes.
+void ExpectFlattenedBoxOfPoints(const Q2DCurve &curve, double tol)
+{
+    Q2DArrayPoint pts;
+    curve.ExpandAdaptive(pts, tol);
+    CRect box(0, 0, 0, 0);
+    bool any = false;
+    curve.AddFlattenedBBox(tol, box, any);
+    ASSERT_TRUE(any);
+    ASSERT_EQ(box, pts.GetBBox());
+}
+
 struct CubicCase {
     const char *name;
     Pt p0, p1, p2, p3;
@@ -236,13 +249,7 @@ TEST(Q2DFlattening, TheFlattenedBoxSkipsNoSideThatWidensIt)
             for (double tol : { 0.0, 1.0, 25.0 }) {
                 SCOPED_TRACE("base " + std::to_string(base) + ", curve " + std::to_string(i) + " at " +
                              std::to_string(tol));
-                Q2DArrayPoint pts;
-                curve.ExpandAdaptive(pts, tol);
-                CRect box(0, 0, 0, 0);
-                bool any = false;
-                curve.AddFlattenedBBox(tol, box, any);
-                ASSERT_TRUE(any);
-                ASSERT_EQ(box, pts.GetBBox());
+                ASSERT_NO_FATAL_FAILURE(ExpectFlattenedBoxOfPoints(curve, tol));
             }
         }
     }
@@ -305,13 +312,7 @@ TEST(Q2DFlattening, TheFlattenedBoxOfTurningCubicsIsThatOfEveryPoint)
     for (const auto &[name, curve] : curves) {
         for (double tol : { 0.0, 0.5, 1.0, 3.0, 25.0 }) {
             SCOPED_TRACE(name + " at " + std::to_string(tol));
-            Q2DArrayPoint pts;
-            curve.ExpandAdaptive(pts, tol);
-            CRect box(0, 0, 0, 0);
-            bool any = false;
-            curve.AddFlattenedBBox(tol, box, any);
-            ASSERT_TRUE(any);
-            ASSERT_EQ(box, pts.GetBBox());
+            ASSERT_NO_FATAL_FAILURE(ExpectFlattenedBoxOfPoints(curve, tol));
         }
     }
 }
