@@ -150,6 +150,7 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
         culled = true;
     }
     const size_t count = culled ? positions.size() : m_objects.size();
+    const auto recorded = [&](size_t i) { return !records.empty() && records[i] >= 0; };
     // A drawing of many small objects waits on memory more than it works:
     // the objects a few places on are asked into the cache while this one
     // draws. Hints only: nothing changes. (Half those distances drew no
@@ -159,7 +160,7 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
         // at, four on what that points at.
         for (int step = 0; step < 3; ++step) {
             const size_t k = i + (size_t(16) >> step);
-            if (k >= count || (!records.empty() && records[k] >= 0))
+            if (k >= count || recorded(k))
                 continue;
             const size_t at = culled ? static_cast<size_t>(positions[k]) : k;
             if (at < m_objects.size())
@@ -171,7 +172,7 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
         // A tile drawn beside others: nobody edits the document meanwhile, and
         // holding each object would only make the threads fight over the counts.
         for (size_t i = 0; i < count; ++i) {
-            if (!records.empty() && records[i] >= 0) {
+            if (recorded(i)) {
                 stack.DrawSettled(records[i]);
                 continue;
             }
@@ -185,7 +186,7 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
     // changes the list: the places it visits would no longer be the list's.
     const uint64_t changes = m_index.GetListChanges();
     for (size_t i = 0; i < count && m_index.GetListChanges() == changes; ++i) {
-        if (!records.empty() && records[i] >= 0) {
+        if (recorded(i)) {
             stack.DrawSettled(records[i]);
             continue;
         }
