@@ -420,8 +420,41 @@ void CGDIContext::TextOutW(const CPoint& origin, const CString& text, const CDWo
     for (int i = 0; i < text.GetLength(); ++i)
         characters += wchar_t(text[i]);
     const int count = int(std::min<INT_PTR>(characters.size(), advances.GetSize()));
+    // A long line (a crawl) runs far past the frame: only the glyphs from
+    // the first to the last near it are outlined. A glyph's ink stays within
+    // an em of its advance's cell.
+    int first = 0, end = count;
+    CPoint from = origin;
+    const LONG em = std::abs(font.lfHeight);
+    if (em > 0 && count > 1) {
+        // Far out of the coordinate range counts as not near.
+        const auto nearFrame = [&](long long x, LONG advance) {
+            constexpr long long kFar = 1LL << 29;
+            if (x < -kFar || x > kFar || advance < -kFar || advance > kFar || em > kFar)
+                return false;
+            CRect cell(LONG(x), origin.y, LONG(x + advance), origin.y);
+            cell.NormalizeRect();
+            cell.InflateRect(em, 2 * em);
+            return RectVisible(cell);
+        };
+        long long x = origin.x;
+        first = count;
+        for (int i = 0; i < count; ++i) {
+            const LONG advance = LONG(advances[i]);
+            if (nearFrame(x, advance)) {
+                if (first == count) {
+                    first = i;
+                    from.x = LONG(x);
+                }
+                end = i + 1;
+            }
+            x += advance;
+        }
+    }
     Q2DPolyCurve outlines;
-    QuarnGDI::GetTextOutlines(font, origin, characters.c_str(), count, advances.GetData(), outlines);
+    if (first < end)
+        QuarnGDI::GetTextOutlines(font, from, characters.c_str() + first, end - first, advances.GetData() + first,
+                                  outlines);
     // The contours fill together: a glyph's inner contours wind against its
     // outer one and so cut its counters out.
     PushFillMode(QuarnGDI::PolyFill_Winding);

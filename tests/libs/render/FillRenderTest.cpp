@@ -3,6 +3,7 @@
 // transform), so a pixel's centre is at (x + 0.5, y + 0.5).
 #include "RenderCheck.h"
 #include <crtrand.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -322,6 +323,58 @@ TEST(QuarnGDIRasteriser, WritesTheWholeClipAndNothingBeyond)
     ASSERT_TRUE(IPolyPolygon(mask, away.GetData(), &n, 1, kIdentity, DrawQuality_High));
     EXPECT_EQ(At(*mask, 10, 10), 0);
     EXPECT_EQ(At(*mask, 4, 5), 7);
+}
+
+TEST(QuarnGDIRasteriser, ManyHolesBeginningOnOneRowCutTheShapeAroundThem)
+{
+    // Triangles listed out of order, whose tops all begin on one
+    // sub-scanline inside a frame already under way, cut holes under the
+    // even-odd rule: each pixel inside the frame is full less what the one
+    // triangle over it covers when drawn alone.
+    const int kShapes = 60, w = 4 * kShapes + 8, h = 12;
+    const Q2DLtGeneral quarter(0.25, 0, 0, 0, 0.25, 0);
+    std::vector<int> order(kShapes);
+    for (int i = 0; i < kShapes; ++i) order[size_t(i)] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    const CRect frame(1, 1, w - 1, h - 1);
+    std::vector<std::vector<POINT>> rings {
+        { { 4 * frame.left, 4 * frame.top }, { 4 * frame.right, 4 * frame.top },
+          { 4 * frame.right, 4 * frame.bottom }, { 4 * frame.left, 4 * frame.bottom } }
+    };
+    for (const int i : order) {
+        const LONG x = 4 * (4 + 4 * i);
+        rings.push_back({ { x + 1, 12 }, { x + 13, 12 }, { x + 7, 40 } });
+    }
+    std::vector<POINT> all;
+    std::vector<int> counts;
+    for (const auto &ring : rings) {
+        all.insert(all.end(), ring.begin(), ring.end());
+        counts.push_back(int(ring.size()));
+    }
+    const TagPolyFillMode old = SetPolygonFillMode(PolyFill_Alternate);
+    auto together = Mask(w, h);
+    ASSERT_TRUE(IPolyPolygon(together, all.data(), counts.data(), int(counts.size()), quarter, DrawQuality_High));
+    std::vector<int> expected(size_t(w * h), 0);
+    for (int y = frame.top; y < frame.bottom; ++y)
+        for (int x = frame.left; x < frame.right; ++x) expected[size_t(y * w + x)] = 255;
+    for (size_t r = 1; r < rings.size(); ++r) {
+        auto alone = Mask(w, h);
+        const int n = int(rings[r].size());
+        ASSERT_TRUE(IPolyPolygon(alone, rings[r].data(), &n, 1, quarter, DrawQuality_High));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) expected[size_t(y * w + x)] -= At(*alone, x, y);
+    }
+    SetPolygonFillMode(old);
+    // Coverage is rounded once per pixel: a hole's edge may round apart by one.
+    int differing = 0, cut = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int e = expected[size_t(y * w + x)];
+            differing += std::abs(At(*together, x, y) - e) > 1;
+            cut += e < 128 && y >= frame.top && y < frame.bottom && x >= frame.left && x < frame.right;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(cut, kShapes * 4);
 }
 
 TEST(QuarnGDIRasteriser, RefusesWhatIsNotACoverageBitmapOrBadCounts)

@@ -69,6 +69,10 @@ inline void Touch(CRect &touched, LONG left, LONG right, int y)
     touched.bottom = std::max<LONG>(touched.bottom, y + 1);
 }
 
+// More edges than this joining on one sub-scanline are sorted and merged
+// rather than inserted one by one.
+constexpr size_t kManyJoining = 16;
+
 }  // namespace
 
 void CScanConverter::Reset()
@@ -329,12 +333,25 @@ CRect CScanConverter::Render(BYTE *first, std::ptrdiff_t stride, const CRect &cl
             }
             activeCount = keep;
             // Edges that begin at or above it join, at their x on it.
+            const size_t stepped = activeCount;
             while (next < edgeCount && edges[next].y0 <= ys) {
                 const Edge &e = edges[next++];
                 if (e.y1 > ys) active[activeCount++] = { e.x0 + (ys - e.y0) * e.dxdy, e.dxdy * step, e.y1, e.dir };
             }
             if (activeCount < 2) continue;
-            sortActive();
+            if (activeCount - stepped > kManyJoining) {
+                // Many joining at once (the tops of a line of glyphs): put
+                // in one by one they would each move past most of the list.
+                const size_t joined = activeCount;
+                activeCount = stepped;
+                sortActive();
+                activeCount = joined;
+                const auto byX = [](const Active &a, const Active &b) { return a.x < b.x; };
+                std::sort(active + stepped, active + joined, byX);
+                std::inplace_merge(active, active + stepped, active + joined, byX);
+            } else {
+                sortActive();
+            }
             if (activeCount == 2) {
                 if (evenOdd || active[0].dir != active[1].dir) addSpan(active[0].x, active[1].x);
                 continue;

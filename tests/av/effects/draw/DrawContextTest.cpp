@@ -318,6 +318,46 @@ TEST(DrawContextText, GlyphsFillAndUnderlineSpansTheLine)
     SavePicture(*bitmap, "text_hi_underlined.png");
 }
 
+TEST(DrawContextText, ALineRunningFarPastTheFrameDrawsWhatItDrawsWhole)
+{
+    // Glyphs closer than their width, so that ink reaches past each cell:
+    // a frame on the middle of the line shows what the whole line shows there.
+    const int kGlyphs = 200, kStep = 7, kFrameLeft = 700;
+    CString text;
+    CDWordArray advances;
+    for (int i = 0; i < kGlyphs; ++i) {
+        text += (i % 3 == 0) ? L'W' : L'g';
+        advances.Add(DWORD(kStep));
+    }
+    const auto draw = [&](const CBitmapPtr& bitmap, LONG originX) {
+        CGDIContext context;
+        context.SetDevice(bitmap.Get());
+        const CBrush white(RGB(255, 255, 255));
+        const CPen none;
+        context.PushBrush(&white);
+        context.PushPen(&none);
+        context.PushFont(Arial(-40));
+        context.TextOutW(CPoint(originX, 40), text, advances, nullptr);
+        context.PopFont();
+        context.PopPen();
+        context.PopBrush();
+    };
+    const CBitmapPtr whole = NewBitmap(kGlyphs * kStep + 60, 60);
+    draw(whole, 10);
+    const CBitmapPtr frame = NewBitmap(100, 60);
+    draw(frame, 10 - kFrameLeft);
+    int differing = 0, inked = 0;
+    for (LONG y = 0; y < 60; ++y)
+        for (LONG x = 0; x < 100; ++x) {
+            const Bgra a = At(*frame, x, y), b = At(*whole, x + kFrameLeft, y);
+            for (int c = 0; c < 4; ++c)
+                differing += std::abs(a[size_t(c)] - b[size_t(c)]) > 1;
+            inked += a[3] != 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 1000);
+}
+
 TEST(DrawContextText, CountersOfGlyphsStayOpen)
 {
     const CBitmapPtr bitmap = NewBitmap(100, 100);
