@@ -8,12 +8,27 @@
 
 namespace QuarnGDI::Detail {
 
+namespace {
+
+// Room of each list kept from one pass for the next.
+constexpr std::size_t kRoomKept = std::size_t(16) << 20;
+
+}  // namespace
+
 void CSettledPixels::Reset(const CRect &area)
 {
-    // The records of a large pass take megabytes: given back, not kept.
-    std::vector<CKept>().swap(m_kept);
-    std::vector<BYTE>().swap(m_bytes);
-    std::vector<std::pair<std::size_t, std::size_t>>().swap(m_records);
+    // The next pass (the next tile) keeps about as much again: the room is
+    // kept for it, so that it neither grows the lists anew nor meets fresh
+    // pages, unless it is more than a large pass takes.
+    const auto clear = [](auto &list) {
+        if (list.capacity() * sizeof(list[0]) > kRoomKept)
+            std::remove_reference_t<decltype(list)>().swap(list);
+        else
+            list.clear();
+    };
+    clear(m_kept);
+    clear(m_bytes);
+    clear(m_records);
     m_objectFirst = m_objectBytes = 0;
     m_touches = m_live = false;
     m_area = area;
@@ -109,13 +124,12 @@ void CSettledPixels::Settle(const BYTE *first, std::ptrdiff_t stride, const CRec
 void CSettledPixels::Keep(const BYTE *first, std::ptrdiff_t stride, const CRect &area, DWORD pixel, bool lasting)
 {
     m_touches = true;
-    CKept kept { first, 0, stride, area, pixel };
+    CKept kept { reinterpret_cast<std::uintptr_t>(first), area, std::int32_t(stride), pixel };
     if (!lasting) {
         // Copied, rows packed.
         const std::size_t w = std::size_t(area.Width());
-        kept.bytes = nullptr;
-        kept.offset = m_bytes.size();
-        kept.stride = std::ptrdiff_t(w);
+        kept.at = m_bytes.size();
+        kept.stride = -std::int32_t(w);
         for (int y = area.top; y < area.bottom; ++y, first += stride) m_bytes.insert(m_bytes.end(), first, first + w);
     }
     m_kept.push_back(kept);
@@ -210,14 +224,14 @@ int CSettledPixels::EndObject()
     // told against what lies in front of it alone.
     for (std::size_t k = m_objectFirst; k < m_kept.size(); ++k) {
         const CKept &kept = m_kept[k];
-        Settle(kept.bytes ? kept.bytes : m_bytes.data() + kept.offset, kept.stride, kept.area);
+        Settle(FirstOf(kept), StrideOf(kept), kept.area);
     }
     if (!m_touches || m_live) {
         m_kept.resize(m_objectFirst);
         m_bytes.resize(m_objectBytes);
         return m_touches ? Live : Hidden;
     }
-    m_records.emplace_back(m_objectFirst, m_kept.size() - m_objectFirst);
+    m_records.emplace_back(std::uint32_t(m_objectFirst), std::uint32_t(m_kept.size() - m_objectFirst));
     return int(m_records.size() - 1);
 }
 
@@ -226,11 +240,10 @@ void CSettledPixels::Draw(int record, const CCanvas &canvas, bool wide) const
     if (record < 0 || std::size_t(record) >= m_records.size()) return;
     const auto [first, count] = m_records[std::size_t(record)];
     CCanvas c = canvas;
-    for (std::size_t k = first; k < first + count; ++k) {
+    for (std::size_t k = first; k < std::size_t(first) + count; ++k) {
         const CKept &kept = m_kept[k];
         c.clip = kept.area;
-        BlendOpaqueCoverage(c, kept.bytes ? kept.bytes : m_bytes.data() + kept.offset, kept.stride, kept.area,
-                            kept.pixel, wide);
+        BlendOpaqueCoverage(c, FirstOf(kept), StrideOf(kept), kept.area, kept.pixel, wide);
     }
 }
 

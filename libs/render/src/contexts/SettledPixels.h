@@ -50,13 +50,18 @@ public:
     void Draw(int record, const CCanvas &canvas, bool wide) const;
 
 private:
+    // A tile of a large drawing keeps a hundred thousand of these: small.
     struct CKept {
-        const BYTE *bytes;  // null: at offset in m_bytes
-        std::size_t offset;
-        std::ptrdiff_t stride;
+        std::uintptr_t at;    // the first byte's address, or its offset in m_bytes when copied
         CRect area;
+        std::int32_t stride;  // negative when copied (rows of -stride bytes)
         DWORD pixel;
     };
+    const BYTE *FirstOf(const CKept &kept) const
+    {
+        return kept.stride < 0 ? m_bytes.data() + kept.at : reinterpret_cast<const BYTE *>(kept.at);
+    }
+    static std::ptrdiff_t StrideOf(const CKept &kept) { return kept.stride < 0 ? -kept.stride : kept.stride; }
 
     // Whether a row of coverage (n pixels from left, within the area)
     // reaches a pixel not settled.
@@ -84,7 +89,7 @@ private:
     std::size_t m_objectFirst = 0, m_objectBytes = 0;
     bool m_touches = false, m_live = false;
     // Each record's first kept coverage and its count.
-    std::vector<std::pair<std::size_t, std::size_t>> m_records;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_records;
 };
 
 }  // namespace QuarnGDI::Detail
