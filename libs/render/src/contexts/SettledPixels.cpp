@@ -155,13 +155,6 @@ void CSettledPixels::AddCoverage(const BYTE *first, std::ptrdiff_t stride, const
     if (top < bottom) Keep(first + (top - area.top) * stride, stride, CRect(area.left, top, area.right, bottom), pixel, lasting);
 }
 
-inline std::uint64_t CSettledPixels::Bits(const std::uint64_t *row, int x) const
-{
-    const int word = x >= 0 ? x / 64 : -((63 - x) / 64), shift = x - word * 64;
-    const auto at = [&](int w) { return w >= 0 && w < m_words ? row[w] : ~std::uint64_t(0); };
-    return shift == 0 ? at(word) : (at(word) >> shift) | (at(word + 1) << (64 - shift));
-}
-
 void CSettledPixels::AddPiece(const CCoveragePiece &piece, const CRect &meet, DWORD pixel)
 {
     const BYTE *first = piece.bytes + std::ptrdiff_t(meet.top - piece.rect.top) * piece.stride + (meet.left - piece.rect.left);
@@ -183,23 +176,30 @@ void CSettledPixels::AddPiece(const CCoveragePiece &piece, const CRect &meet, DW
         within[w] = lo >= hi ? 0 : (hi - lo == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << (hi - lo)) - 1) << lo);
     }
     // The piece's word w lies over the area's bits from column x + 64 w: the
-    // same shift for every row.
+    // same words and shift for every row (words beyond the area count as
+    // settled).
     const int x = piece.rect.left - m_area.left;
-    const bool straight = x >= 0 && (x & 63) == 0 && (x >> 6) + words <= m_words;
-    int top = meet.bottom, bottom = meet.top;
-    for (int y = meet.top; y < meet.bottom; ++y) {
+    const int base = x >> 6, shift = x & 63;
+    const auto settledAt = [&](const std::uint64_t *row, int w) {
+        const int i = base + w;
+        const std::uint64_t lo = unsigned(i) < unsigned(m_words) ? row[i] : ~std::uint64_t(0);
+        if (shift == 0) return lo;
+        const std::uint64_t hi = unsigned(i + 1) < unsigned(m_words) ? row[i + 1] : ~std::uint64_t(0);
+        return (lo >> shift) | (hi << (64 - shift));
+    };
+    const auto shows = [&](int y) {
         const std::uint64_t *inked = piece.bits + std::size_t(y - piece.rect.top) * std::size_t(piece.words);
         const std::uint64_t *row = Row(y);
-        bool shows = false;
-        for (int w = 0; w < words && !shows; ++w) {
-            const std::uint64_t b = inked[w] & within[w];
-            shows = b && (b & ~(straight ? row[(x >> 6) + w] : Bits(row, x + 64 * w)));
-        }
-        if (shows) {
-            top = std::min(top, y);
-            bottom = y + 1;
-        }
-    }
+        for (int w = 0; w < words; ++w)
+            if (const std::uint64_t b = inked[w] & within[w]; b && (b & ~settledAt(row, w))) return true;
+        return false;
+    };
+    // Only the first and the last rows that show are wanted: looked for from
+    // each end.
+    int top = meet.top;
+    while (top < meet.bottom && !shows(top)) ++top;
+    int bottom = meet.bottom;
+    while (bottom - 1 > top && !shows(bottom - 1)) --bottom;
     if (top < bottom)
         Keep(first + std::ptrdiff_t(top - meet.top) * piece.stride, piece.stride, CRect(meet.left, top, meet.right, bottom),
              pixel, true);

@@ -66,8 +66,6 @@ private:
     // Whether a row of coverage (n pixels from left, within the area)
     // reaches a pixel not settled.
     bool RowTouches(const BYTE *cov, int y, int left, int n) const;
-    // The settled bits of a row from area column x on (outside the area: set).
-    std::uint64_t Bits(const std::uint64_t *row, int x) const;
     void Keep(const BYTE *first, std::ptrdiff_t stride, const CRect &area, DWORD pixel, bool lasting);
     // Settles the pixels the coverage covers wholly.
     void Settle(const BYTE *first, std::ptrdiff_t stride, const CRect &area);
