@@ -129,9 +129,10 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
     // round everything visits the whole list without listing it.
     CRect visible;
     std::vector<int> positions;
+    std::vector<CRect> boxes;
     bool culled = GetVisibleArea(stack, visible) && !m_index.FindsAll(m_objects, visible);
     if (culled)
-        FindObjectsNear(visible, positions);
+        m_index.Find(m_objects, visible, positions, boxes);
     // Seen whole, a large drawing lies many objects deep: those wholly under
     // others are left out, and those settling kept are blended from what it
     // kept (records[i] for positions[i]; -1: drawn as ever).
@@ -145,7 +146,7 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
                 stack.DropSettled();
         }
     } settled { stack, false };
-    if (!printing && FindHidden(stack, positions, culled, records)) {
+    if (!printing && FindHidden(stack, positions, culled ? &boxes : nullptr, records)) {
         settled.on = true;
         culled = true;
     }
@@ -199,9 +200,10 @@ void CLayer::Render(QuarnGDI::CRenderContextStack& stack)
     }
 }
 
-bool CLayer::FindHidden(QuarnGDI::CRenderContextStack& stack, std::vector<int>& positions, bool listed,
-                        std::vector<int>& records) const
+bool CLayer::FindHidden(QuarnGDI::CRenderContextStack& stack, std::vector<int>& positions,
+                        const std::vector<CRect>* pBoxes, std::vector<int>& records) const
 {
+    const bool listed = pBoxes != nullptr;
     const size_t count = listed ? positions.size() : m_objects.size();
     if (count < kHideFrom || !stack.BeginSettling())
         return false;
@@ -210,6 +212,9 @@ bool CLayer::FindHidden(QuarnGDI::CRenderContextStack& stack, std::vector<int>& 
     // anywhere leaves what was found true: the objects further back are then
     // all drawn as ever.
     constexpr int kHidden = -2;
+    // Found settled over while still a few places on: hidden, and not asked
+    // of memory.
+    constexpr int kSeenHidden = -3;
     std::vector<int> found(count, -1);
     size_t hidden = 0, drawn = 0;
     // Where little lies hidden the settling drawing is work done twice:
@@ -221,22 +226,41 @@ bool CLayer::FindHidden(QuarnGDI::CRenderContextStack& stack, std::vector<int>& 
         const size_t at = listed ? static_cast<size_t>(positions[i]) : i;
         return at < m_objects.size() ? m_objects[at].Get() : nullptr;
     };
+    // The index's boxes hold each object's bounds (and more) without reading
+    // the object, while no object has said its bounds changed since.
+    const uint64_t notices = m_index.GetBoundsNotices();
+    const auto indexBox = [&](size_t i) -> const CRect* {
+        return listed && pBoxes->size() == count && m_index.GetBoundsNotices() == notices ? &(*pBoxes)[i] : nullptr;
+    };
     bool changed = false;
+    size_t stopped = 0;
     for (size_t i = count; i-- > 0;) {
-        for (int step = 0; step < 3; ++step)
-            if (i >= (size_t(16) >> step))
-                if (const CBaseDo* pAhead = objectAt(i - (size_t(16) >> step)))
-                    pAhead->PrefetchForRender(step);
+        for (int step = 0; step < 3; ++step) {
+            if (i < (size_t(16) >> step))
+                continue;
+            const size_t k = i - (size_t(16) >> step);
+            if (found[k] == kSeenHidden)
+                continue;
+            if (const CRect* pBox = step == 0 ? indexBox(k) : nullptr; pBox && stack.IsSettled(*pBox)) {
+                found[k] = kSeenHidden;
+                continue;
+            }
+            if (const CBaseDo* pAhead = objectAt(k))
+                pAhead->PrefetchForRender(step);
+        }
         const CBaseDo* pObject = objectAt(i);
         if (pObject == nullptr)
             continue;
-        if (stack.IsSettled(pObject->GetBoundsRect(2))) {
+        const CRect* pBox = indexBox(i);
+        if (found[i] == kSeenHidden || stack.IsSettled(pBox ? *pBox : pObject->GetBoundsRect(2))) {
             found[i] = kHidden;
             ++hidden;
             continue;
         }
-        if ((++drawn > trial && hidden < drawn) || !DrawsOnlyThroughStack(*pObject))
+        if ((++drawn > trial && hidden < drawn) || !DrawsOnlyThroughStack(*pObject)) {
+            stopped = i + 1;
             break;
+        }
         const CBaseDoPtr held(const_cast<CBaseDo*>(pObject));
         stack.BeginSettlingObject();
         held->RenderEffects(&stack);
@@ -249,6 +273,11 @@ bool CLayer::FindHidden(QuarnGDI::CRenderContextStack& stack, std::vector<int>& 
         }
     }
     stack.EndSettling();
+    // Behind where the walk stopped everything is drawn as ever, even what
+    // was seen hidden on the way.
+    for (size_t k = 0; k < stopped; ++k)
+        if (found[k] == kSeenHidden)
+            found[k] = -1;
     if (changed || (hidden == 0 && std::none_of(found.begin(), found.end(), [](int r) { return r >= 0; }))) {
         stack.DropSettled();
         return false;

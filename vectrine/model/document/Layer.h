@@ -100,14 +100,14 @@ public:
     void InsertObjects(std::vector<std::pair<int, CBaseDoPtr>>&& placed);
 
 private:
-    // Takes out of the pass's objects (positions when listed, else the whole
-    // list) those that the ones in front of them hide wholly, leaving the
-    // rest listed in positions, each with its record of the settling pass
-    // in records (-1: drawn as ever); false, with nothing changed and the
-    // stack not settling, where none is left out or kept (small passes,
-    // contexts that cannot tell). On true the caller drops what the stack
-    // settled once drawn.
-    bool FindHidden(QuarnGDI::CRenderContextStack& stack, std::vector<int>& positions, bool listed,
+    // Takes out of the pass's objects (positions when listed with their
+    // index boxes, else the whole list) those that the ones in front of them
+    // hide wholly, leaving the rest listed in positions, each with its record
+    // of the settling pass in records (-1: drawn as ever); false, with
+    // nothing changed and the stack not settling, where none is left out or
+    // kept (small passes, contexts that cannot tell). On true the caller
+    // drops what the stack settled once drawn.
+    bool FindHidden(QuarnGDI::CRenderContextStack& stack, std::vector<int>& positions, const std::vector<CRect>* pBoxes,
                     std::vector<int>& records) const;
 
     CString m_strName;

@@ -659,7 +659,10 @@ void CLayerIndex::NoteRestored(const CBaseDoVector& objects)
 
 void CLayerIndex::NoteBoundsInvalid(const CBaseDo* pObject)
 {
-    if (t_pUpdating == this || m_boundsIgnored.load(std::memory_order_relaxed))
+    if (t_pUpdating == this)
+        return;
+    m_boundsNotices.fetch_add(1, std::memory_order_relaxed);
+    if (m_boundsIgnored.load(std::memory_order_relaxed))
         return;
     std::unique_lock lock(m_mutex);
     m_current = false;
@@ -958,6 +961,18 @@ void CLayerIndex::Find(const CBaseDoVector& objects, const CRect& rect, std::vec
     BringUpToDate(objects, Sharing());
     std::shared_lock shared(m_mutex);
     Collect(objects.size(), rect, positions);
+}
+
+void CLayerIndex::Find(const CBaseDoVector& objects, const CRect& rect, std::vector<int>& positions,
+                       std::vector<CRect>& boxes)
+{
+    BringUpToDate(objects, Sharing());
+    std::shared_lock shared(m_mutex);
+    const size_t first = positions.size();
+    Collect(objects.size(), rect, positions);
+    boxes.resize(positions.size());
+    for (size_t i = first; i < positions.size(); ++i)
+        boxes[i] = m_box[SlotAt(static_cast<size_t>(positions[i]))];
 }
 
 bool CLayerIndex::FindsAll(const CBaseDoVector& objects, const CRect& rect)

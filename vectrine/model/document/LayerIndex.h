@@ -87,6 +87,11 @@ public:
     // boxes meet the rectangle (edges included) and of every object whose
     // hit test reaches past its bounds. The list is the layer's own.
     void Find(const CBaseDoVector& objects, const CRect& rect, std::vector<int>& positions);
+    // The same, with the box the index holds for each place found in boxes
+    // (the object's own bounds with everything it holds, as they stood at
+    // this Find), so that a pass can tell which objects lie wholly under
+    // others without reading the objects themselves.
+    void Find(const CBaseDoVector& objects, const CRect& rect, std::vector<int>& positions, std::vector<CRect>& boxes);
     // Whether Find over the rectangle would list every object of the list:
     // the rectangle holds every box of the index.
     bool FindsAll(const CBaseDoVector& objects, const CRect& rect);
@@ -94,6 +99,9 @@ public:
     // removals, resets), so that a pass over the list can tell that it
     // changed under it.
     uint64_t GetListChanges() const { return m_listChanges; }
+    // Counts the notices that an object's bounds changed: a box read before
+    // one may no longer be the object's.
+    uint64_t GetBoundsNotices() const { return m_boundsNotices.load(std::memory_order_relaxed); }
 
 private:
     struct Tree;
@@ -148,6 +156,7 @@ private:
     // by everything else that takes the lock. The layer is edited on one
     // thread, with no query running.
     std::atomic<bool> m_boundsIgnored { false };
+    std::atomic<uint64_t> m_boundsNotices { 0 };
     // A slot per object: its place in the list, its state and box. After a
     // build slot and place are one, and the two maps hold nothing until the
     // first insert or removal writes them out (m_mapped).
