@@ -273,6 +273,7 @@ void CConnectorGraph::ClearGrid()
     m_plannedNext = m_plannedCount = 0;
     m_looseBoxes.clear();
     m_deadBoxes = 0;
+    m_lastHolder = -1;
 }
 
 void CConnectorGraph::Clear()
@@ -370,16 +371,37 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
     // each a run of them: the threads write the pages of the lists the
     // first time, which is slow. The classes are numbered here after, in
     // the order the boxes come.
+    //
+    // A box that one planned before it holds is marked as held: AddBox
+    // passes over it, and it is filed nowhere. Every box added lies inside
+    // one listed at the time (it is listed, or passed over as inside one
+    // listed, and leaves the list only for one holding it), so AddBox would
+    // find it inside and pass it over all the same. Neighbours come one
+    // after another: the box that held the last one held, and the last not
+    // held, are asked. Where large boxes hold many small ones, this spares
+    // looking round each small one.
     const size_t planned = m_seqBoxes.size() - first;
     m_seqAlive.resize(m_seqBoxes.size());
     m_seqClass.resize(m_seqBoxes.size());
     const size_t parts = WalkParts(planned);
     RunParts(parts, [&](size_t part) {
         const size_t from = first + planned * part / parts, to = first + planned * (part + 1) / parts;
+        const RECT* pHolder = nullptr;
+        const RECT* pLast = nullptr;
         for (size_t seq = from; seq < to; ++seq) {
             const RECT& box = m_seqBoxes[seq];
-            const long long w = DoRect::Width(box), h = DoRect::Height(box);
             m_seqAlive[seq] = 0;
+            if (pHolder != nullptr && BoxContains(*pHolder, box)) {
+                m_seqClass[seq] = kHeld;
+                continue;
+            }
+            if (pLast != nullptr && BoxContains(*pLast, box)) {
+                pHolder = pLast;
+                m_seqClass[seq] = kHeld;
+                continue;
+            }
+            pLast = &box;
+            const long long w = DoRect::Width(box), h = DoRect::Height(box);
             m_seqClass[seq] = w < 0 || h < 0 ? -1 : SizeClass(w) * 1024 + SizeClass(h);
         }
     });
@@ -605,8 +627,15 @@ void CConnectorGraph::AddBox(const CRect& rect)
         else
             m_plannedCount = m_plannedNext;
     }
+    if (planned >= 0 && m_seqClass[static_cast<size_t>(planned)] == kHeld)
+        return;
     const CRect reach = DoRect::Inflated(box, m_stepX, m_stepY);
     const long long left = box.left, top = box.top, right = box.right, bottom = box.bottom;
+    // Neighbours come one after another, and the box that held the last
+    // one found inside most often holds the next: it is asked first. It
+    // may have left the list since, but only for one holding it.
+    if (m_lastHolder >= 0 && BoxContains(m_seqBoxes[static_cast<size_t>(m_lastHolder)], box))
+        return;
     // A box that holds this one has its top left corner no further than the
     // widest of a class from its right and bottom sides.
     bool inside = false;
@@ -618,8 +647,10 @@ void CConnectorGraph::AddBox(const CRect& rect)
             y1 = top;
             return true;
         },
-        [&](int, const RECT& other) {
+        [&](int seq, const RECT& other) {
             inside = BoxContains(other, box);
+            if (inside)
+                m_lastHolder = seq;
             return !inside;
         });
     if (inside)

@@ -251,8 +251,10 @@ private:
     BoxList m_seqBoxes;
     std::vector<char, UnwrittenRoom<char>> m_seqAlive;
     std::vector<BoxClass> m_boxClasses;
-    // The class each box is filed in; -1 for none.
+    // The class each box is filed in; -1 for none, kHeld for a box the plan
+    // found inside one planned before it.
     std::vector<int, UnwrittenRoom<int>> m_seqClass;
+    static constexpr int kHeld = -2;
     // Boxes filed ahead are numbered in the plan's order; the next to come.
     size_t m_plannedNext { 0 };
     size_t m_plannedCount { 0 };
@@ -260,6 +262,8 @@ private:
     std::vector<int> m_looseBoxes;
     std::vector<int> m_gapSeqs;
     size_t m_deadBoxes { 0 };
+    // The number of the box found last to hold one added; -1 for none.
+    int m_lastHolder { -1 };
     int m_stepX { kStep };
     int m_stepY { kStep };
     bool m_dirty { true };

@@ -303,14 +303,19 @@ TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
 {
     // The plain rule, every box against every box met before it, beside the
     // graph's: boxes of many sizes, inside each other, wide ones over many
-    // cells, crowded and far apart, on both sides of zero; and a crowd of
+    // cells, crowded and far apart, on both sides of zero; a crowd of
     // small boxes whose grown boxes overlap many others, with boxes of the
-    // same size at the same places. Each either added as it comes or filed
-    // ahead (as a grid is laid), in part out of the plan's order.
+    // same size at the same places; and large boxes each met before or
+    // after the small ones they hold (some twice over, some inside a box
+    // inside it), with boxes outside them in between. Each either added as
+    // it comes or filed ahead (as a grid is laid), in part out of the plan's
+    // order.
     const int standoff = Standoff();
-    for (const bool crowded : { false, true })
+    enum Layout { Scattered, Crowded, Nested };
+    for (const Layout layout : { Scattered, Crowded, Nested })
         for (const int plan : { 0, 1, 2 }) {
-            SCOPED_TRACE(testing::Message() << (crowded ? "crowded" : "scattered") << ", plan " << plan);
+            const bool crowded = layout == Crowded;
+            SCOPED_TRACE(testing::Message() << "layout " << layout << ", plan " << plan);
             CArray<int> xs, ys;
             std::vector<CRect> boxes;
             auto reference = [&](const CRect& rect) {
@@ -351,6 +356,26 @@ TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
             };
             std::vector<CRect> rects;
             for (int i = 0; i < 3000; ++i) {
+                if (layout == Nested) {
+                    // Groups of six, every third met from its last box to
+                    // its first: a large box, a box inside it, one outside
+                    // it, one inside it again (the first again in every
+                    // fourth group), a middling box inside it and a small
+                    // one inside that.
+                    const int group = i / 6, x = (group % 25) * 70000 - 800000, y = (group / 25) * 70000 - 400000;
+                    const int k = group % 3 == 2 ? 5 - i % 6 : i % 6;
+                    const int dx = 2000 + (group * 7919) % 20000, dy = 3000 + (group * 104729) % 20000;
+                    const CRect inner(x + dx, y + dy, x + dx + 3000, y + dy + 2000);
+                    const CRect middle(x + 20000, y + 22000, x + 38000, y + 38000);
+                    const CRect cases[] = { CRect(x, y, x + 40000, y + 40000),
+                                            inner,
+                                            CRect(x + 45000, y + dy, x + 48000, y + dy + 3000),
+                                            group % 4 == 1 ? inner : CRect(inner.left + 1000, inner.top, inner.right + 900, inner.bottom),
+                                            middle,
+                                            CRect(middle.left + 500 + dx / 4, middle.top + 700, middle.left + 5000 + dx / 4, middle.top + 4000) };
+                    rects.push_back(cases[k]);
+                    continue;
+                }
                 if (crowded) {
                     const int at = i % 1500, x = (at % 40) * 1100 - 20000, y = (at / 40) * 1100 - 20000;
                     const int w = i % 3 == 0 ? 400 : 800 + next(3) * 10, h = i % 7 == 0 ? 500 : 800;
@@ -380,8 +405,12 @@ TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
             ASSERT_EQ(Graph().GetBoxes().GetSize(), static_cast<INT_PTR>(boxes.size()));
             for (size_t i = 0; i < boxes.size(); ++i)
                 EXPECT_EQ(Graph().GetBoxes()[static_cast<INT_PTR>(i)], boxes[i]) << i;
-            if (crowded)
+            if (crowded) {
                 EXPECT_GT(xs.GetSize(), 20) << "the crowd lays midlines";
+            }
+            if (layout == Nested) {
+                EXPECT_LT(boxes.size(), rects.size() / 2) << "most boxes lie inside others";
+            }
         }
 }
 
