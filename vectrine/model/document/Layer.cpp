@@ -228,9 +228,10 @@ bool CLayer::FindHidden(QuarnGDI::CRenderContextStack& stack, std::vector<int>& 
     };
     // The index's boxes hold each object's bounds (and more) without reading
     // the object, while no object has said its bounds changed since.
+    const bool boxed = listed && pBoxes->size() == count;
     const uint64_t notices = m_index.GetBoundsNotices();
     const auto indexBox = [&](size_t i) -> const CRect* {
-        return listed && pBoxes->size() == count && m_index.GetBoundsNotices() == notices ? &(*pBoxes)[i] : nullptr;
+        return boxed && m_index.GetBoundsNotices() == notices ? &(*pBoxes)[i] : nullptr;
     };
     bool changed = false;
     size_t stopped = 0;
@@ -249,7 +250,7 @@ bool CLayer::FindHidden(QuarnGDI::CRenderContextStack& stack, std::vector<int>& 
                 pAhead->PrefetchForRender(step);
         }
         const CBaseDo* pObject = objectAt(i);
-        if (pObject == nullptr)
+        if (pObject == nullptr && found[i] != kSeenHidden)
             continue;
         const CRect* pBox = indexBox(i);
         if (found[i] == kSeenHidden || stack.IsSettled(pBox ? *pBox : pObject->GetBoundsRect(2))) {

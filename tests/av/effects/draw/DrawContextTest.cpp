@@ -64,6 +64,23 @@ LOGFONTW Arial(LONG height, bool underline = false, bool strikeOut = false)
     return font;
 }
 
+// White glyphs without an outline, drawn into the bitmap.
+void DrawWhiteText(const CBitmapPtr& bitmap, const LOGFONTW& font, const CPoint& origin, const CString& text,
+                   const CDWordArray& advances, const CRect* line)
+{
+    CGDIContext context;
+    context.SetDevice(bitmap.Get());
+    const CBrush white(RGB(255, 255, 255));
+    const CPen none;
+    context.PushBrush(&white);
+    context.PushPen(&none);
+    context.PushFont(font);
+    context.TextOutW(origin, text, advances, line);
+    context.PopFont();
+    context.PopPen();
+    context.PopBrush();
+}
+
 void SavePicture(const Kernel::CBaseBitmap& bitmap, const std::string& name)
 {
     QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32);
@@ -292,23 +309,13 @@ TEST(DrawContextPen, LineBetweenEqualPointsDrawsNothing)
 TEST(DrawContextText, GlyphsFillAndUnderlineSpansTheLine)
 {
     const CBitmapPtr bitmap = NewBitmap(120, 60);
-    CGDIContext context;
-    context.SetDevice(bitmap.Get());
-    const CBrush white(RGB(255, 255, 255));
-    const CPen none;
-    context.PushBrush(&white);
-    context.PushPen(&none);
-    context.PushFont(Arial(-40, true));
     CDWordArray advances;
     int own[2] = {};
     ASSERT_TRUE(QuarnGDI::GetTextAdvances(Arial(-40), L"HI", 2, own));
     advances.Add(DWORD(own[0]));
     advances.Add(DWORD(own[1]));
     const CRect line(0, 0, 110, 50);
-    context.TextOutW(CPoint(10, 40), CString(L"HI"), advances, &line);
-    context.PopFont();
-    context.PopPen();
-    context.PopBrush();
+    DrawWhiteText(bitmap, Arial(-40, true), CPoint(10, 40), CString(L"HI"), advances, &line);
     // The H's left stem, the space above the letters, the underline far right.
     EXPECT_EQ(At(*bitmap, 14, 25)[3], 255);
     EXPECT_EQ(At(*bitmap, 14, 5)[3], 0);
@@ -329,23 +336,10 @@ TEST(DrawContextText, ALineRunningFarPastTheFrameDrawsWhatItDrawsWhole)
         text += (i % 3 == 0) ? L'W' : L'g';
         advances.Add(DWORD(kStep));
     }
-    const auto draw = [&](const CBitmapPtr& bitmap, LONG originX) {
-        CGDIContext context;
-        context.SetDevice(bitmap.Get());
-        const CBrush white(RGB(255, 255, 255));
-        const CPen none;
-        context.PushBrush(&white);
-        context.PushPen(&none);
-        context.PushFont(Arial(-40));
-        context.TextOutW(CPoint(originX, 40), text, advances, nullptr);
-        context.PopFont();
-        context.PopPen();
-        context.PopBrush();
-    };
     const CBitmapPtr whole = NewBitmap(kGlyphs * kStep + 60, 60);
-    draw(whole, 10);
+    DrawWhiteText(whole, Arial(-40), CPoint(10, 40), text, advances, nullptr);
     const CBitmapPtr frame = NewBitmap(100, 60);
-    draw(frame, 10 - kFrameLeft);
+    DrawWhiteText(frame, Arial(-40), CPoint(10 - kFrameLeft, 40), text, advances, nullptr);
     int differing = 0, inked = 0;
     for (LONG y = 0; y < 60; ++y)
         for (LONG x = 0; x < 100; ++x) {
