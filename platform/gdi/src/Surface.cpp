@@ -1,6 +1,8 @@
 // Windows' pixels shared between threads, and the DCs that draw into them.
 #include "GdiInternal.h"
 
+#include <memoryapi.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +17,26 @@ void FillRows(QImage &image, int top, int bottom, int left, int right)
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
         std::fill(row + left, row + right, QRgb(0xFFFFFFFF));
     }
+}
+
+// A window's pixels, white once Image has filled them. A screen's worth is
+// megabytes, every byte of it touched at once: such an image lies on large
+// pages, which fault once each rather than once every four kilobytes.
+QImage NewImage(const QSize &size)
+{
+    const size_t row = size_t(size.width()) * 4, bytes = row * size_t(size.height());
+    const size_t large = GetLargePageMinimum();
+    constexpr size_t kMostOnLargePages = size_t(1) << 30;
+    if (bytes >= large && bytes <= kMostOnLargePages) {
+        const size_t pages = (bytes + large - 1) / large * large;
+        if (void *p = VirtualAlloc(nullptr, pages, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE)) {
+            QImage image(static_cast<uchar *>(p), size.width(), size.height(), qsizetype(row), QImage::Format_RGB32,
+                         [](void *pages) { VirtualFree(pages, 0, MEM_RELEASE); }, p);
+            if (!image.isNull()) return image;
+            VirtualFree(p, 0, MEM_RELEASE);
+        }
+    }
+    return QImage(size, QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -37,7 +59,7 @@ QImage &WindowSurface::Image()
     }
     const QRect kept = m_kept;
     if (m_image.size() != m_size) {
-        QImage image(m_size, QImage::Format_RGB32);
+        QImage image = NewImage(m_size);
         if (image.isNull()) {
             // No memory for it: the window shows nothing until a size that fits.
             m_image = QImage();

@@ -36,6 +36,7 @@
 #define MEM_RELEASE 0x00008000
 #define MEM_RESET 0x00080000
 #define MEM_TOP_DOWN 0x00100000
+#define MEM_LARGE_PAGES 0x20000000
 
 // A mapping of INVALID_HANDLE_VALUE is backed by shared memory; a named one
 // is seen by every process of this user that opens the same name. Views
@@ -51,8 +52,14 @@ BOOL UnmapViewOfFile(LPCVOID lpBaseAddress);
 BOOL FlushViewOfFile(LPCVOID lpBaseAddress, SIZE_T dwNumberOfBytesToFlush);
 
 // Reserve and commit go together; MEM_RELEASE frees a whole allocation.
+// MEM_LARGE_PAGES (with both, at no given address, for a multiple of
+// GetLargePageMinimum's bytes) gives a region that starts on a large page
+// and asks the system to back it with large pages: first touching it then
+// faults once a large page rather than once a page. Where the system has
+// none to give, the region works as well with pages of the usual size.
 LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWORD flProtect);
 BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType);
+SIZE_T GetLargePageMinimum(void);
 
 #define CreateFileMapping CreateFileMappingW
 #define OpenFileMapping OpenFileMappingW

@@ -135,6 +135,38 @@ TEST(VirtualMemory, ReservesCommitsAndReleases)
     EXPECT_TRUE(VirtualFree(both, 0, MEM_RELEASE));
 }
 
+TEST(VirtualMemory, LargePagesStartOnALargePageAndTakeOnlyWholeOnes)
+{
+    const SIZE_T large = GetLargePageMinimum();
+    ASSERT_GE(large, SIZE_T(4096));
+    auto *region = static_cast<char *>(
+        VirtualAlloc(nullptr, 2 * large, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE));
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(region) % large, 0u);
+    EXPECT_EQ(region[0], 0);
+    EXPECT_EQ(region[2 * large - 1], 0);
+    region[0] = 1;
+    region[2 * large - 1] = 2;
+    EXPECT_FALSE(VirtualFree(region + large, 0, MEM_RELEASE));
+    EXPECT_TRUE(VirtualFree(region, 0, MEM_RELEASE));
+    // Only whole large pages, reserved and committed at once, wherever the
+    // system puts them.
+    const struct {
+        LPVOID address;
+        SIZE_T size;
+        DWORD type;
+    } refused[] = {
+        { nullptr, large + 4096, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES },
+        { nullptr, large, MEM_RESERVE | MEM_LARGE_PAGES },
+        { reinterpret_cast<LPVOID>(large * 64), large, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES },
+    };
+    for (const auto &r : refused) {
+        SetLastError(0);
+        EXPECT_EQ(VirtualAlloc(r.address, r.size, r.type, PAGE_READWRITE), nullptr) << r.size << ' ' << r.type;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    }
+}
+
 class FileMappings : public ::testing::Test {
 protected:
     void SetUp() override

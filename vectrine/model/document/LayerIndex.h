@@ -22,7 +22,7 @@
 // built.
 #pragma once
 
-#include "model/base/LargeBlocks.h"
+#include <Kernel/LargeBlocks.h>
 #include "model/objects/ObjectsForward.h"
 
 #include <atltypes.h>

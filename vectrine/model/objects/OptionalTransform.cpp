@@ -1,6 +1,6 @@
 #include "model/objects/OptionalTransform.h"
 
-#include "model/base/LargeBlocks.h"
+#include <Kernel/LargeBlocks.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -10,7 +10,7 @@
 // lines known before each is given back after the next.
 #pragma once
 
-#include "model/base/LargeBlocks.h"
+#include <Kernel/LargeBlocks.h>
 #include "model/objects/ObjectsForward.h"
 #include "model/selection/Selection.h"
 #include "model/undo/UndoEvent.h"

@@ -8,6 +8,7 @@
 // of 64-bit words.
 #pragma once
 #include <QuarnGDI/contexts/RenderContext.h>
+#include <Kernel/LargeBlocks.h>
 #include <atltypes.h>
 #include <windef.h>
 #include <cstddef>
@@ -82,12 +83,13 @@ private:
     // The object being drawn: its coverage that reaches unsettled pixels
     // kept from m_objectFirst on (settled when it is done), whether it has
     // any and whether it draws otherwise too.
-    std::vector<CKept> m_kept;
-    std::vector<BYTE> m_bytes;
+    // A pass keeps megabytes of them: on large pages once so large.
+    LargeBlocks::BlockVector<CKept> m_kept;
+    LargeBlocks::BlockVector<BYTE> m_bytes;
     std::size_t m_objectFirst = 0, m_objectBytes = 0;
     bool m_touches = false, m_live = false;
     // Each record's first kept coverage and its count.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_records;
+    LargeBlocks::BlockVector<std::pair<std::uint32_t, std::uint32_t>> m_records;
 };
 
 }  // namespace QuarnGDI::Detail

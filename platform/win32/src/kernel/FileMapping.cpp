@@ -3,6 +3,7 @@
 #include "Sync.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <map>
 #include <sys/mman.h>
@@ -345,6 +346,31 @@ LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWO
         }
         return reinterpret_cast<LPVOID>(start);
     }
+    if (flAllocationType & MEM_LARGE_PAGES) {
+        const uintptr_t large = GetLargePageMinimum();
+        if (lpAddress || (flAllocationType & (MEM_COMMIT | MEM_RESERVE)) != (MEM_COMMIT | MEM_RESERVE) ||
+            dwSize % large != 0 || dwSize > SIZE_MAX - large) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        // Mapped with a large page to spare, then trimmed to start on one.
+        const size_t mapped = dwSize + large;
+        void *first = mmap(nullptr, mapped, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (first == MAP_FAILED) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(first) + large - 1) & ~(large - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(first) + mapped;
+        if (start != reinterpret_cast<uintptr_t>(first))
+            munmap(first, start - reinterpret_cast<uintptr_t>(first));
+        if (start + dwSize != end)
+            munmap(reinterpret_cast<void *>(start + dwSize), end - (start + dwSize));
+        // A request the system may turn down: the pages then come small.
+        madvise(reinterpret_cast<void *>(start), dwSize, MADV_HUGEPAGE);
+        views.virtualRegions[start] = dwSize;
+        return reinterpret_cast<LPVOID>(start);
+    }
     size_t length = (dwSize + page - 1) & ~(page - 1);
     void *hint = lpAddress ? reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(lpAddress) & ~(kGranularity - 1)) : nullptr;
     int flags = MAP_PRIVATE | MAP_ANONYMOUS | (hint ? MAP_FIXED_NOREPLACE : 0);
@@ -355,6 +381,11 @@ LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWO
     }
     views.virtualRegions[reinterpret_cast<uintptr_t>(region)] = length;
     return region;
+}
+
+SIZE_T GetLargePageMinimum(void)
+{
+    return SIZE_T(2) << 20;
 }
 
 BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType)

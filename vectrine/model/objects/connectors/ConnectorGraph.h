@@ -13,7 +13,7 @@
 // objects in reach, the spread's bounds and the manager's distances.
 #pragma once
 
-#include "model/base/LargeBlocks.h"
+#include <Kernel/LargeBlocks.h>
 #include "model/objects/connectors/ConnectorGraphNode.h"
 
 #include <afxtempl.h>

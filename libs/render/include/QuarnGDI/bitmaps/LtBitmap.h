@@ -14,6 +14,7 @@
 // loading checks every size against the data.
 #pragma once
 #include <Kernel/BaseBitmap.h>
+#include <Kernel/LargeBlocks.h>
 #include <vector>
 #include <QuarnGDI/QuarnGDIForward.h>
 
@@ -115,7 +116,8 @@ private:
     LONG m_width { 0 };
     LONG m_height { 0 };
     LONG m_bpp { 0 };
-    std::vector<BYTE> m_pixels;
+    // A screen's worth and more on large pages.
+    LargeBlocks::BlockVector<BYTE> m_pixels;
     std::vector<DWORD> m_palette;
     std::vector<BYTE> m_alpha;  // width x height, top-down, or empty
     CRect m_clip;

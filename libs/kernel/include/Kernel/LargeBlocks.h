@@ -1,12 +1,13 @@
-// Room for the large plain arrays of a large drawing: blocks of two megabytes
-// and more are mapped on their own, aligned to and asking for pages of two
-// megabytes, so that first touching them faults once a large page rather than
+// Room for large plain arrays: blocks of two megabytes and more are mapped
+// on their own through the system's large-page request, starting on a large
+// page, so that first touching them faults once a large page rather than
 // once every four kilobytes (on a virtual machine a fresh small page can cost
 // tens of microseconds). Each starts a few cache lines past its page's edge,
 // a different few for each, so that arrays read side by side at one index do
-// not fall into the same cache sets. Smaller blocks come from the heap. The
-// layer index, the connector graph, the transform pool and a move's undo
-// record take their large arrays from here.
+// not fall into the same cache sets. Smaller blocks come from the heap. A
+// large drawing's layer index, connector graph, transform pool and move
+// records, and the screen's pixels and settling records, take their large
+// arrays from here.
 #pragma once
 
 #include <cstddef>
