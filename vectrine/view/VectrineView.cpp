@@ -637,6 +637,29 @@ void CVectrineView::PrepareScreen()
     m_pScreen->SetViewTransform(m_ltLayoutToWindow);
 }
 
+void CVectrineView::ShapeTiles()
+{
+    CVectrineDoc* pDoc = GetDocument();
+    if (pDoc == nullptr || !m_pTiles)
+        return;
+    // On one thread the indexes are built here rather than by the first
+    // tile, as early: a build shared among threads waits for the tiles.
+    const bool prepare = m_pScreen->GetRenderThreads() <= 1;
+    CKArrayB<CTile> tiles;
+    m_pTiles->TilesInRect(tiles, m_rcVisible, m_nCurrentSpread);
+    std::vector<int> spreads;
+    double width = 0, height = 0;
+    for (int i = 0; i < tiles.GetSize(); ++i) {
+        const int index = m_pTiles->GetTileSpread(tiles[i]);
+        if (std::find(spreads.begin(), spreads.end(), index) != spreads.end())
+            continue;
+        spreads.push_back(index);
+        if (CSpread* pSpread = pDoc->GetSpread(index))
+            pSpread->AddDrawnBoxSpans(prepare, width, height);
+    }
+    m_pScreen->SetTileAspect(width > 0 && height > 0 ? width / height : 1.0);
+}
+
 void CVectrineView::GetBorderSizes(CRect& borders) const
 {
     Q2DScrollView32::GetBorderSizes(borders);

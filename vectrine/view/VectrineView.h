@@ -288,6 +288,10 @@ private:
     Q2DLtGeneral TileSpreadToLayout(const CTile& tile) const;
     // The point hit test, whole or ending where a stop says.
     int HitTestPointAt(const CPoint& layout, bool objectItself, CBaseDoVector& hits, const CHitStop* pStop) const;
+    // Shapes the screen's tiles like the objects the visible spreads draw
+    // (CScreenRC::SetTileAspect), just before an update draws them (never
+    // from within a layer's index: it may bring the indexes up to date).
+    void ShapeTiles();
     void PrepareScreen();
     template <typename Change> void ChangeSelection(Change change, bool autoLayer);
     // During a Shift or Ctrl drag only the newest waiting mouse move counts.

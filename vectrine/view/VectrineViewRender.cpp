@@ -271,6 +271,7 @@ void CVectrineView::OnDraw(CDC* pDC)
     m_pScreen->AttachBitmapDC();
     try {
         PrepareScreen();
+        ShapeTiles();
         m_pScreen->UpdateInvalidRegions(this);
         CRect clip;
         pDC->GetClipBox(&clip);
@@ -309,6 +310,7 @@ void CVectrineView::RenderWithoutSelection()
     pSelection->SetFlagAll(CBaseDo::FlagHidden, true);
     m_pScreen->AttachBitmapDC();
     PrepareScreen();
+    ShapeTiles();
     m_pScreen->UpdateInvalidRegions(this);
     m_pScreen->ReleaseBitmapDC();
     pSelection->SetFlagAll(CBaseDo::FlagHidden, false);

@@ -29,10 +29,12 @@ public:
     void Render(CRenderContextStack *pStack) override
     {
         ++calls;
+        tiles.push_back(pStack->GetContext()->GetClipRect());
         CBrushSession brush(pStack, &m_fill, m_transparency);
         pStack->DrawRectangle(m_rect);
     }
     int calls = 0;
+    std::vector<CRect> tiles;  // the clip of each call
 
 private:
     const CFill &m_fill;
@@ -115,6 +117,47 @@ std::vector<DWORD> Pixels(const CScreenRC &rc)
 const DWORD kOld = 0xFFC04020;  // what the buffer held before the update
 
 }  // namespace
+
+TEST(QuarnGDIScreenRC, TilesTakeTheShapeAskedAndStillDrawEachPixelOnce)
+{
+    // Wide and tall tiles keep the square tile's area, span the update in
+    // columns of even width, and blend each invalid pixel exactly once;
+    // near square stays square.
+    const struct {
+        double aspect;
+        int width, height;  // of the largest tile
+    } cases[] = {
+        { 1.0, 16, 16 }, { 1.3, 16, 16 }, { 4.0, 34, 8 }, { 100.0, 100, 4 }, { 0.25, 9, 32 },
+    };
+    for (const auto &c : cases) {
+        CScreenRC screen;
+        ASSERT_TRUE(screen.SetScreenRect(CRect(0, 0, 120, 80)));
+        screen.SetTileSize(16);
+        screen.SetTileAspect(c.aspect);
+        screen.Erase(RGB(0xC0, 0x40, 0x20));
+        screen.RemoveInvalidRegions();
+        const CFillSolid black(RGB(0, 0, 0));
+        CTransparencyFlat half;
+        half.SetLevel(128);
+        CFillRenderer renderer(black, &half, CRect(-1000, -1000, 1000, 1000));
+        screen.SetRenderer(&renderer);
+        screen.AddInvalidDeviceRect(CRect(10, 3, 110, 70), FALSE);
+        ASSERT_TRUE(screen.UpdateInvalidRegions());
+        int width = 0, height = 0;
+        for (const CRect &tile : renderer.tiles) {
+            width = std::max(width, int(tile.Width()));
+            height = std::max(height, int(tile.Height()));
+        }
+        EXPECT_EQ(width, c.width) << c.aspect;
+        EXPECT_EQ(height, c.height) << c.aspect;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const bool in = x >= 10 && x < 110 && y >= 3 && y < 70;
+                ASSERT_TRUE(Same(At(screen, x, y), in ? 0xFF602010 : kOld, 2))
+                    << c.aspect << ": " << x << "," << y << " " << std::hex << At(screen, x, y);
+            }
+    }
+}
 
 TEST(QuarnGDIScreenRC, UpdateChangesOnlyTheInvalidRegion)
 {

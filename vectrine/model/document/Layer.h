@@ -81,6 +81,9 @@ public:
     // among threads (CLayerIndex::Prepare): only while every object's
     // bounds may be read on several threads at once.
     void PrepareIndex(int threads, const CLayerIndex::Runner& run) const;
+    // Adds up the widths and the heights of the objects' boxes as the
+    // index last built them (CLayerIndex::AddBoxSpans).
+    void AddIndexSpans(double& width, double& height) const { m_index.AddBoxSpans(width, height); }
 
     // The child list's storage.
     int GetCount() const override { return static_cast<int>(m_objects.size()); }

@@ -159,6 +159,9 @@ public:
     // Widens bounds (left, top, right, bottom) by every box held as packed;
     // false when none is.
     bool Bounds(double* bounds, bool any) const;
+    // The widths and the heights of the boxes packed, each added up.
+    double SpanX() const { return m_spanX; }
+    double SpanY() const { return m_spanY; }
 
 private:
     static bool Empty(const CRect& r) { return r.left > r.right; }
@@ -191,6 +194,7 @@ private:
     std::vector<std::vector<CRect>> m_levels;
     // Where each slot is in m_slot (kNone: not held).
     BlockVector<uint32_t> m_at;
+    double m_spanX { 0 }, m_spanY { 0 };
 };
 
 namespace {
@@ -285,14 +289,19 @@ void CPackedBoxes::Pack(const uint32_t* pSlots, size_t count, const BlockVector<
     // The grid spans the middles of the boxes (twice each, exact in a long
     // long); each box's place on the curve is its middle's cell.
     long long minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
+    double spanX = 0, spanY = 0;
     for (size_t i = 0; i < count; ++i) {
         const CRect& r = boxes[slotOf(i)];
+        spanX += double(r.right) - r.left;
+        spanY += double(r.bottom) - r.top;
         const long long x = static_cast<long long>(r.left) + r.right, y = static_cast<long long>(r.top) + r.bottom;
         minX = std::min(minX, x);
         maxX = std::max(maxX, x);
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
+    m_spanX = spanX;
+    m_spanY = spanY;
     const auto cell = [](long long v, long long low, long long high) -> uint32_t {
         if (high <= low)
             return 0;
@@ -973,6 +982,15 @@ void CLayerIndex::Find(const CBaseDoVector& objects, const CRect& rect, std::vec
     boxes.resize(positions.size());
     for (size_t i = first; i < positions.size(); ++i)
         boxes[i] = m_box[SlotAt(static_cast<size_t>(positions[i]))];
+}
+
+void CLayerIndex::AddBoxSpans(double& width, double& height)
+{
+    std::shared_lock shared(m_mutex);
+    if (m_pTree) {
+        width += m_pTree->packed.SpanX();
+        height += m_pTree->packed.SpanY();
+    }
 }
 
 bool CLayerIndex::FindsAll(const CBaseDoVector& objects, const CRect& rect)

@@ -95,6 +95,10 @@ public:
     // Whether Find over the rectangle would list every object of the list:
     // the rectangle holds every box of the index.
     bool FindsAll(const CBaseDoVector& objects, const CRect& rect);
+    // Adds up the widths and the heights of the boxes the index held at its
+    // last build (those put in since are not counted): the shape of what
+    // the layer holds, on the whole.
+    void AddBoxSpans(double& width, double& height);
     // Counts the changes to the list the index was told of (inserts,
     // removals, resets), so that a pass over the list can tell that it
     // changed under it.

@@ -704,6 +704,21 @@ void CSpread::RenderLayers(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags
     }
 }
 
+void CSpread::AddDrawnBoxSpans(bool prepare, double& width, double& height) const
+{
+    const auto add = [&](const CLayer& layer) {
+        if (prepare)
+            layer.PrepareIndex(1, CLayerIndex::Runner());
+        layer.AddIndexSpans(width, height);
+    };
+    if (IsAnimation() || CPreferences::Layers().IsViewAllLayers()) {
+        for (const Kernel::CPtr<CLayer>& layer : m_layers)
+            add(*layer);
+    } else if (m_pCurrentLayer) {
+        add(*m_pCurrentLayer);
+    }
+}
+
 void CSpread::RenderOverlays(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags)
 {
     for (int i = GetPageCount() - 1; i >= 0; --i)

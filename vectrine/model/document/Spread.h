@@ -133,6 +133,12 @@ public:
     // margins and guides, page hints and the spread's guides.
     void Render(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags);
     void RenderLayers(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags);
+    // Adds up the widths and the heights of the boxes of the objects on the
+    // layers RenderLayers draws (all of them when every layer shows, else
+    // the current one): the shape of what it draws, on the whole. With
+    // prepare, their indexes are brought up to date first, on this thread,
+    // as drawing them would.
+    void AddDrawnBoxSpans(bool prepare, double& width, double& height) const;
     void RenderOverlays(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags);
     // Size in pixels at the resolution and area (content within the pages).
     void ComputeBitmapSize(CSize& size, CRect& area, int dpi, const CRect* pMaxRect) const;

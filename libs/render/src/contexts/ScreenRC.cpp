@@ -10,6 +10,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 #include <cstring>
 
@@ -128,6 +129,16 @@ void CScreenRC::SetTileSize(int nSize)
     m_tileSize = Detail::ClampInt(nSize, 16, 4096);
 }
 
+void CScreenRC::SetTileAspect(double widthOverHeight)
+{
+    // Within a half of square, the shape gains too little to leave it.
+    constexpr double kNearSquare = 1.5, kMost = 16;
+    if (!(widthOverHeight > 1 / kNearSquare && widthOverHeight < kNearSquare))
+        m_tileAspect = widthOverHeight > 1 ? std::min(widthOverHeight, kMost) : std::max(widthOverHeight, 1 / kMost);
+    else
+        m_tileAspect = 1.0;
+}
+
 void CScreenRC::AddInvalidRect(const CRect &worldRect, BOOL bErase)
 {
     CRect r = worldRect;
@@ -205,13 +216,22 @@ BOOL CScreenRC::UpdateInvalidRegions(CRenderer *pRenderer)
     RemoveInvalidRegions();
     if (invalid.isEmpty()) return FALSE;
     const QRect bounds = invalid.boundingRect();
-    const int tile = m_tileSize;
-    const int x0 = bounds.left() / tile * tile, y0 = bounds.top() / tile * tile;
+    int tileWidth = m_tileSize, tileHeight = m_tileSize;
+    int x0 = bounds.left() / tileWidth * tileWidth;
+    if (m_tileAspect != 1.0) {
+        const double k = std::sqrt(m_tileAspect);
+        tileWidth = Detail::ClampInt(int(m_tileSize * k + 0.5), 4, 4096);
+        tileHeight = Detail::ClampInt(int(m_tileSize / k + 0.5), 4, 4096);
+        const int columns = std::max(1, bounds.width() / tileWidth);
+        tileWidth = (bounds.width() + columns - 1) / columns;
+        x0 = bounds.left();
+    }
+    const int y0 = bounds.top() / tileHeight * tileHeight;
     // The tiles are apart: each is erased, then drawn, as if one by one.
     std::vector<CTileJob> jobs;
-    for (int ty = y0; ty <= bounds.bottom(); ty += tile) {
-        for (int tx = x0; tx <= bounds.right(); tx += tile) {
-            const QRegion part = invalid & QRect(tx, ty, tile, tile);
+    for (int ty = y0; ty <= bounds.bottom(); ty += tileHeight) {
+        for (int tx = x0; tx <= bounds.right(); tx += tileWidth) {
+            const QRegion part = invalid & QRect(tx, ty, tileWidth, tileHeight);
             if (part.isEmpty()) continue;
             CTileJob job;
             for (const QRect &e : erase & part) job.erase.push_back(ToCRect(e));

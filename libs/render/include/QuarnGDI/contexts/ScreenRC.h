@@ -56,6 +56,14 @@ public:
     // The side of the square tiles updates draw in (pixels, 16 .. 4096).
     void SetTileSize(int nSize);
     int GetTileSize() const { return m_tileSize; }
+    // The tiles' width against their height (1, the default: square). Away
+    // from square, tiles keep the area of the square ones and span what an
+    // update draws in columns of even width, as few as the shape allows: an
+    // object is drawn once for every tile it meets, and tiles shaped like
+    // the objects on the whole are crossed by fewest (lines of text are
+    // wide and low). Kept between 1/16 and 16; near 1 is square.
+    void SetTileAspect(double widthOverHeight);
+    double GetTileAspect() const { return m_tileAspect; }
     // How many threads an update may draw tiles on at once (1: the calling
     // thread alone; 0, the default: one per core the thread may run on;
     // never more than those). Tiles go to several
@@ -121,6 +129,7 @@ private:
     BYTE m_eraseAlpha { 255 };
     CRenderer *m_renderer { nullptr };
     int m_tileSize { 512 };
+    double m_tileAspect { 1.0 };
     int m_renderThreads { 0 };
     HDC m_deviceDC { nullptr };
     int m_bitmapDCUsers { 0 };
