@@ -444,33 +444,43 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
     }
     // About one cell for every few boxes: a search meets few boxes it does
     // not want wherever the boxes crowd, and few cells where boxes inside
-    // others left them.
+    // others left them. The searches beside a box (for the gaps next to
+    // it) are narrow one way and reach past the widest of a class the
+    // other: the filing by rows has cells about half as wide as the widest
+    // box and as much lower than that square as they are wider, and the
+    // filing by columns cells about half as tall as the tallest and as
+    // much narrower, so that such a search reads a few cells along its
+    // length and few boxes outside it.
     for (size_t k = oldClasses; k < m_boxClasses.size(); ++k) {
         BoxClass& c = m_boxClasses[k];
         const long long n = counts[k - oldClasses];
         const long long w = DoRect::Width(c.corners) + 1, h = DoRect::Height(c.corners) + 1;
-        c.cell = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(4.0 * w * h / n))));
-        for (;;) {
-            c.columns = (w - 1) / c.cell + 1;
-            c.rows = (h - 1) / c.cell + 1;
-            if (c.columns * c.rows <= 4 * n + 64)
-                break;
-            c.cell *= 2;
-        }
+        long long cell = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(4.0 * w * h / n))));
+        while (((w - 1) / cell + 1) * ((h - 1) / cell + 1) > 4 * n + 64)
+            cell *= 2;
+        const auto stretch = [&](long long most) { return std::clamp(most / 2 / cell, 1LL, kMostStretch); };
+        const long long wide = stretch(c.maxWidth), tall = stretch(c.maxHeight);
+        c.byRows.cellWidth = cell * wide;
+        c.byRows.cellHeight = std::max(1LL, cell / wide);
+        c.byColumns.cellWidth = std::max(1LL, cell / tall);
+        c.byColumns.cellHeight = cell * tall;
+        c.byColumns.byColumns = true;
         for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
-            cells->cells.assign(static_cast<size_t>(c.columns * c.rows + 1), BoxCell { 0, 0 });
+            cells->columns = (w - 1) / cells->cellWidth + 1;
+            cells->rows = (h - 1) / cells->cellHeight + 1;
+            cells->cells.assign(static_cast<size_t>(cells->columns * cells->rows + 1), BoxCell { 0, 0 });
             cells->entries.reset(new BoxEntry[static_cast<size_t>(n)]);
+            cells->blockColumns = (cells->columns - 1) / kBlock + 1;
+            const long long blockRows = (cells->rows - 1) / kBlock + 1;
+            cells->blockCounts.assign(static_cast<size_t>(cells->blockColumns * blockRows), 0);
         }
-        c.blockColumns = (c.columns - 1) / kBlock + 1;
-        c.blockCounts.assign(static_cast<size_t>(c.blockColumns * ((c.rows - 1) / kBlock + 1)), 0);
     }
     // Room in each cell for the boxes filed there.
     for (size_t seq = first; seq < m_seqBoxes.size(); ++seq)
         if (m_seqClass[seq] >= 0) {
             BoxClass& c = m_boxClasses[static_cast<size_t>(m_seqClass[seq])];
-            const std::pair<size_t, size_t> cells = CellsOf(c, m_seqBoxes[seq]);
-            ++c.byRows.cells[cells.first + 1].start;
-            ++c.byColumns.cells[cells.second + 1].start;
+            for (BoxCells* cells : { &c.byRows, &c.byColumns })
+                ++cells->cells[PlaceOf(c, *cells, m_seqBoxes[seq]).cell + 1].start;
         }
     for (size_t k = oldClasses; k < m_boxClasses.size(); ++k)
         for (BoxCells* cells : { &m_boxClasses[k].byRows, &m_boxClasses[k].byColumns })
@@ -485,18 +495,12 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
     m_boxSeqs.reserve(m_boxSeqs.size() + (m_plannedCount - first));
 }
 
-std::pair<size_t, size_t> CConnectorGraph::CellsOf(const BoxClass& c, const RECT& box)
+CConnectorGraph::CellPlace CConnectorGraph::PlaceOf(const BoxClass& c, const BoxCells& cells, const RECT& box)
 {
-    const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
-    const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
-    return { static_cast<size_t>(cy * c.columns + cx), static_cast<size_t>(cx * c.rows + cy) };
-}
-
-size_t CConnectorGraph::BlockOf(const BoxClass& c, const RECT& box)
-{
-    const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
-    const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
-    return static_cast<size_t>(cy / kBlock * c.blockColumns + cx / kBlock);
+    const long long cx = (static_cast<long long>(box.left) - c.corners.left) / cells.cellWidth;
+    const long long cy = (static_cast<long long>(box.top) - c.corners.top) / cells.cellHeight;
+    return { static_cast<size_t>(cells.byColumns ? cx * cells.rows + cy : cy * cells.columns + cx),
+             static_cast<size_t>(cy / kBlock * cells.blockColumns + cx / kBlock) };
 }
 
 void CConnectorGraph::Unlist(int seq)
@@ -506,7 +510,8 @@ void CConnectorGraph::Unlist(int seq)
     const int filed = m_seqClass[static_cast<size_t>(seq)];
     if (filed >= 0) {
         BoxClass& c = m_boxClasses[static_cast<size_t>(filed)];
-        --c.blockCounts[BlockOf(c, m_seqBoxes[static_cast<size_t>(seq)])];
+        for (BoxCells* cells : { &c.byRows, &c.byColumns })
+            --cells->blockCounts[PlaceOf(c, *cells, m_seqBoxes[static_cast<size_t>(seq)]).block];
     }
 }
 
@@ -534,18 +539,24 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
         y1 = std::min<long long>(y1, c.corners.bottom);
         if (x0 > x1 || y0 > y1)
             continue;
-        const long long cx0 = (x0 - c.corners.left) / c.cell, cx1 = (x1 - c.corners.left) / c.cell;
-        const long long cy0 = (y0 - c.corners.top) / c.cell, cy1 = (y1 - c.corners.top) / c.cell;
-        // A row's cells lie one after the other, and a column's in the
-        // copy by columns: a tall range is read by its columns.
-        const bool byColumns = cy1 - cy0 > cx1 - cx0;
-        BoxCells& cells = byColumns ? c.byColumns : c.byRows;
-        const long long lines = byColumns ? c.rows : c.columns;
+        // The filing that reads fewer cells over the range (a cell of
+        // either covers as much).
+        const auto cellsOver = [&](const BoxCells& f) {
+            return ((x1 - c.corners.left) / f.cellWidth - (x0 - c.corners.left) / f.cellWidth + 1) *
+                   ((y1 - c.corners.top) / f.cellHeight - (y0 - c.corners.top) / f.cellHeight + 1);
+        };
+        BoxCells& cells = cellsOver(c.byColumns) < cellsOver(c.byRows) ? c.byColumns : c.byRows;
+        const long long cx0 = (x0 - c.corners.left) / cells.cellWidth;
+        const long long cx1 = (x1 - c.corners.left) / cells.cellWidth;
+        const long long cy0 = (y0 - c.corners.top) / cells.cellHeight;
+        const long long cy1 = (y1 - c.corners.top) / cells.cellHeight;
+        const bool byColumns = cells.byColumns;
+        const long long lines = byColumns ? cells.rows : cells.columns;
         // The range's cells block by block, the blocks holding no listed
         // box passed over.
         for (long long by = cy0 / kBlock; by <= cy1 / kBlock; ++by)
             for (long long bx = cx0 / kBlock; bx <= cx1 / kBlock; ++bx) {
-                if (c.blockCounts[static_cast<size_t>(by * c.blockColumns + bx)] == 0)
+                if (cells.blockCounts[static_cast<size_t>(by * cells.blockColumns + bx)] == 0)
                     continue;
                 const long long bcx0 = std::max(cx0, bx * kBlock), bcx1 = std::min(cx1, bx * kBlock + kBlock - 1);
                 const long long bcy0 = std::max(cy0, by * kBlock), bcy1 = std::min(cy1, by * kBlock + kBlock - 1);
@@ -766,13 +777,12 @@ void CConnectorGraph::Register(int seq)
         m_looseBoxes.push_back(seq);
     } else {
         BoxClass& c = m_boxClasses[static_cast<size_t>(filed)];
-        const std::pair<size_t, size_t> cells = CellsOf(c, box);
-        for (const auto& [pCells, at] :
-             { std::make_pair(&c.byRows, cells.first), std::make_pair(&c.byColumns, cells.second) }) {
-            BoxCell& cell = pCells->cells[at];
-            pCells->entries[static_cast<size_t>(cell.start + cell.count++)] = { box, seq };
+        for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
+            const CellPlace place = PlaceOf(c, *cells, box);
+            BoxCell& cell = cells->cells[place.cell];
+            cells->entries[static_cast<size_t>(cell.start + cell.count++)] = { box, seq };
+            ++cells->blockCounts[place.block];
         }
-        ++c.blockCounts[BlockOf(c, box)];
     }
     m_seqAlive[static_cast<size_t>(seq)] = 1;
     m_boxSeqs.push_back(seq);
