@@ -1269,6 +1269,12 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
     std::vector<Scratch::Walked>& walked = m_scratch->walked;
     if (noteWalked && walked.size() < parts)
         walked.resize(parts);
+    // Walked in one part, the indexes are brought up to date first: their
+    // build works out every box on this thread all the same, and the walk
+    // then notes each obstacle by its box, so that gathering a group's grid
+    // reads none of the objects again.
+    if (parts == 1)
+        ReadyIndexes(layers, calling, parts);
     RunParts(parts, [&](size_t part) {
         const size_t from = firsts.back() * part / parts, to = firsts.back() * (part + 1) / parts;
         Scratch::Walked* pWalked = noteWalked ? &walked[part] : nullptr;
@@ -1293,8 +1299,6 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
             CBaseDo* pObject = layers[l]->GetAt(i);
             if (pObject == nullptr)
                 continue;
-            // Walked in one part, every box is worked out on this thread
-            // all the same: the index's build works them out, asking ahead.
             if (parts > 1 && NeedsCallingThread(*pObject))
                 calling[part].push_back(pObject);
             if (finder.VisitTop(pObject))
@@ -1304,7 +1308,8 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
     // The walks that follow read every box, and the first query of a
     // layer's index would build it on this thread alone: the indexes are
     // brought up to date here, shared among the threads.
-    ReadyIndexes(layers, calling, parts);
+    if (parts > 1)
+        ReadyIndexes(layers, calling, parts);
     for (const std::vector<size_t>& part : holding) {
         size_t l = 0;
         for (size_t at : part) {
