@@ -863,6 +863,18 @@ public:
         m_filed.resize(m_starts.back());
         for (const auto& [key, list] : m_cells)
             std::copy(list.begin(), list.end(), m_filed.begin() + static_cast<std::ptrdiff_t>(m_starts[at(key)]));
+        // The cells a rectangle filed there covers whole.
+        m_covered.assign(static_cast<size_t>(columns * rows), 0);
+        for (long long cy = 0; cy < rows; ++cy)
+            for (long long cx = 0; cx < columns; ++cx) {
+                const size_t cell = static_cast<size_t>(cy * columns + cx);
+                const long long left = (x0 + cx) * m_cell, top = (y0 + cy) * m_cell;
+                for (size_t k = m_starts[cell]; k < m_starts[cell + 1] && !m_covered[cell]; ++k) {
+                    const CRect& rect = m_rects[static_cast<size_t>(m_filed[k])];
+                    m_covered[cell] = rect.left <= left && rect.top <= top && rect.right >= left + m_cell - 1 &&
+                                      rect.bottom >= top + m_cell - 1;
+                }
+            }
         m_filledCells = m_cells.size();
         m_cells.clear();
         m_frozen = true;
@@ -917,6 +929,15 @@ public:
 
     bool Meets(const CRect& box) const
     {
+        // A box whose top left corner lies in a cell that one rectangle
+        // covers whole meets that one; most boxes in reach are told so.
+        if (m_frozen && box.left <= box.right && box.top <= box.bottom) {
+            const long long cx = static_cast<long long>(ReachCellOf(box.left, m_cell)) - m_origin.x;
+            const long long cy = static_cast<long long>(ReachCellOf(box.top, m_cell)) - m_origin.y;
+            if (cx >= 0 && cx < m_columns && cy >= 0 && cy < m_rows &&
+                m_covered[static_cast<size_t>(cy * m_columns + cx)])
+                return true;
+        }
         bool met = false;
         Meeting(box, [&](int) {
             met = true;
@@ -940,6 +961,7 @@ private:
     long long m_columns { 0 }, m_rows { 0 };
     std::vector<size_t> m_starts;
     std::vector<int> m_filed;
+    std::vector<char> m_covered;
     size_t m_filledCells { 0 };
 };
 
