@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -324,9 +325,7 @@ long long CellKey(int cx, int cy)
 // quarter of the largest of one another.
 int SizeClass(long long size)
 {
-    int bits = 0;
-    for (long long rest = size; rest > 0; rest >>= 1)
-        ++bits;
+    const int bits = size > 0 ? static_cast<int>(std::bit_width(static_cast<unsigned long long>(size))) : 0;
     return bits <= 2 ? bits : bits * 4 + static_cast<int>((size >> (bits - 3)) & 3);
 }
 
