@@ -459,9 +459,11 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
             cell *= 2;
         const auto stretch = [&](long long most) { return std::clamp(most / 2 / cell, 1LL, kMostStretch); };
         const long long wide = stretch(c.maxWidth), tall = stretch(c.maxHeight);
+        c.byRows.laneSize = std::max(1LL, cell / wide / kLanes);
         c.byRows.cellWidth = cell * wide;
-        c.byRows.cellHeight = std::max(1LL, cell / wide);
-        c.byColumns.cellWidth = std::max(1LL, cell / tall);
+        c.byRows.cellHeight = c.byRows.laneSize * kLanes;
+        c.byColumns.laneSize = std::max(1LL, cell / tall / kLanes);
+        c.byColumns.cellWidth = c.byColumns.laneSize * kLanes;
         c.byColumns.cellHeight = cell * tall;
         c.byColumns.byColumns = true;
         for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
@@ -472,6 +474,8 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
             cells->blockColumns = (cells->columns - 1) / kBlock + 1;
             const long long blockRows = (cells->rows - 1) / kBlock + 1;
             cells->blockCounts.assign(static_cast<size_t>(cells->blockColumns * blockRows), 0);
+            const long long across = cells->byColumns ? cells->columns : cells->rows;
+            cells->laneCounts.assign(static_cast<size_t>(across * kLanes), 0);
         }
     }
     // Room in each cell for the boxes filed there.
@@ -496,10 +500,13 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
 
 CConnectorGraph::CellPlace CConnectorGraph::PlaceOf(const BoxClass& c, const BoxCells& cells, const RECT& box)
 {
-    const long long cx = (static_cast<long long>(box.left) - c.corners.left) / cells.cellWidth;
-    const long long cy = (static_cast<long long>(box.top) - c.corners.top) / cells.cellHeight;
+    const long long dx = static_cast<long long>(box.left) - c.corners.left;
+    const long long dy = static_cast<long long>(box.top) - c.corners.top;
+    const long long lane = (cells.byColumns ? dx : dy) / cells.laneSize;
+    const long long cx = cells.byColumns ? lane / kLanes : dx / cells.cellWidth;
+    const long long cy = cells.byColumns ? dy / cells.cellHeight : lane / kLanes;
     return { static_cast<size_t>(cells.byColumns ? cx * cells.rows + cy : cy * cells.columns + cx),
-             static_cast<size_t>(cy / kBlock * cells.blockColumns + cx / kBlock) };
+             static_cast<size_t>(cy / kBlock * cells.blockColumns + cx / kBlock), static_cast<size_t>(lane) };
 }
 
 void CConnectorGraph::Unlist(int seq)
@@ -509,8 +516,11 @@ void CConnectorGraph::Unlist(int seq)
     const int filed = m_seqClass[static_cast<size_t>(seq)];
     if (filed >= 0) {
         BoxClass& c = m_boxClasses[static_cast<size_t>(filed)];
-        for (BoxCells* cells : { &c.byRows, &c.byColumns })
-            --cells->blockCounts[PlaceOf(c, *cells, m_seqBoxes[static_cast<size_t>(seq)]).block];
+        for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
+            const CellPlace place = PlaceOf(c, *cells, m_seqBoxes[static_cast<size_t>(seq)]);
+            --cells->blockCounts[place.block];
+            --cells->laneCounts[place.lane];
+        }
     }
 }
 
@@ -551,6 +561,13 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
         const long long cy1 = (y1 - c.corners.top) / cells.cellHeight;
         const bool byColumns = cells.byColumns;
         const long long lines = byColumns ? cells.rows : cells.columns;
+        // A narrow range across lanes holding no listed box finds none.
+        const long long lane0 = (byColumns ? x0 - c.corners.left : y0 - c.corners.top) / cells.laneSize;
+        const long long lane1 = (byColumns ? x1 - c.corners.left : y1 - c.corners.top) / cells.laneSize;
+        if (lane1 - lane0 < 4 * kLanes &&
+            std::all_of(cells.laneCounts.begin() + lane0, cells.laneCounts.begin() + lane1 + 1,
+                        [](int count) { return count == 0; }))
+            continue;
         // The range's cells block by block, the blocks holding no listed
         // box passed over.
         for (long long by = cy0 / kBlock; by <= cy1 / kBlock; ++by)
@@ -781,6 +798,7 @@ void CConnectorGraph::Register(int seq)
             BoxCell& cell = cells->cells[place.cell];
             cells->entries[static_cast<size_t>(cell.start + cell.count++)] = { box, seq };
             ++cells->blockCounts[place.block];
+            ++cells->laneCounts[place.lane];
         }
     }
     m_seqAlive[static_cast<size_t>(seq)] = 1;

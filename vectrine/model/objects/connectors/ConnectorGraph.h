@@ -214,6 +214,14 @@ private:
         // of a class stay listed, and most of its cells are empty.
         long long blockColumns { 1 };
         std::vector<int> blockCounts;
+        // How many listed boxes have their corner in each lane, a strip
+        // along the filing a kLanes-th of a cell thick (across a filing by
+        // rows, down one by columns): a narrow search passes over a class
+        // with none in the lanes its range crosses without reading a cell,
+        // as where the boxes stand in rows and columns and the range falls
+        // between them.
+        long long laneSize { 1 };
+        std::vector<int> laneCounts;
     };
     struct BoxClass {
         CRect corners { 0, 0, 0, 0 };
@@ -222,6 +230,7 @@ private:
         BoxCells byColumns;
     };
     static constexpr long long kBlock = 8;
+    static constexpr long long kLanes = 8;
     // How many times a cell of a filing is longer than the square of its
     // area at most.
     static constexpr long long kMostStretch = 16;
@@ -230,10 +239,12 @@ private:
     void Unlist(int seq);
     // Lists the box of that number, filed ahead or not.
     void Register(int seq);
-    // The cell of a box's corner in a filing of the class, and its block.
+    // The cell of a box's corner in a filing of the class, its block and
+    // its lane.
     struct CellPlace {
         size_t cell;
         size_t block;
+        size_t lane;
     };
     static CellPlace PlaceOf(const BoxClass& c, const BoxCells& cells, const RECT& box);
     // Calls found with the number and box of every box still listed whose
