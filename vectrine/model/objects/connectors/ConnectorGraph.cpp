@@ -323,6 +323,15 @@ long long CellKey(int cx, int cy)
 // The size class of a width or height: the number of bits it takes and the
 // two bits below the highest, so that sizes of one class are within a
 // quarter of the largest of one another.
+// The power of two nearest the size (one at least), by its exponent.
+int ShiftNear(long long size)
+{
+    if (size <= 1)
+        return 0;
+    const int shift = static_cast<int>(std::bit_width(static_cast<unsigned long long>(size))) - 1;
+    return size - (1LL << shift) >= (1LL << shift) / 2 ? shift + 1 : shift;
+}
+
 int SizeClass(long long size)
 {
     const int bits = size > 0 ? static_cast<int>(std::bit_width(static_cast<unsigned long long>(size))) : 0;
@@ -459,16 +468,16 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
             cell *= 2;
         const auto stretch = [&](long long most) { return std::clamp(most / 2 / cell, 1LL, kMostStretch); };
         const long long wide = stretch(c.maxWidth), tall = stretch(c.maxHeight);
-        c.byRows.laneSize = std::max(1LL, cell / wide / kLanes);
-        c.byRows.cellWidth = cell * wide;
-        c.byRows.cellHeight = c.byRows.laneSize * kLanes;
-        c.byColumns.laneSize = std::max(1LL, cell / tall / kLanes);
-        c.byColumns.cellWidth = c.byColumns.laneSize * kLanes;
-        c.byColumns.cellHeight = cell * tall;
+        c.byRows.widthShift = ShiftNear(cell * wide);
+        c.byRows.laneShift = ShiftNear(cell / wide / kLanes);
+        c.byRows.heightShift = c.byRows.laneShift + kLaneShift;
+        c.byColumns.heightShift = ShiftNear(cell * tall);
+        c.byColumns.laneShift = ShiftNear(cell / tall / kLanes);
+        c.byColumns.widthShift = c.byColumns.laneShift + kLaneShift;
         c.byColumns.byColumns = true;
         for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
-            cells->columns = (w - 1) / cells->cellWidth + 1;
-            cells->rows = (h - 1) / cells->cellHeight + 1;
+            cells->columns = ((w - 1) >> cells->widthShift) + 1;
+            cells->rows = ((h - 1) >> cells->heightShift) + 1;
             cells->cells.assign(static_cast<size_t>(cells->columns * cells->rows + 1), BoxCell { 0, 0 });
             cells->entries.reset(new BoxEntry[static_cast<size_t>(n)]);
             cells->blockColumns = (cells->columns - 1) / kBlock + 1;
@@ -502,9 +511,8 @@ CConnectorGraph::CellPlace CConnectorGraph::PlaceOf(const BoxClass& c, const Box
 {
     const long long dx = static_cast<long long>(box.left) - c.corners.left;
     const long long dy = static_cast<long long>(box.top) - c.corners.top;
-    const long long lane = (cells.byColumns ? dx : dy) / cells.laneSize;
-    const long long cx = cells.byColumns ? lane / kLanes : dx / cells.cellWidth;
-    const long long cy = cells.byColumns ? dy / cells.cellHeight : lane / kLanes;
+    const long long lane = (cells.byColumns ? dx : dy) >> cells.laneShift;
+    const long long cx = dx >> cells.widthShift, cy = dy >> cells.heightShift;
     return { static_cast<size_t>(cells.byColumns ? cx * cells.rows + cy : cy * cells.columns + cx),
              static_cast<size_t>(cy / kBlock * cells.blockColumns + cx / kBlock), static_cast<size_t>(lane) };
 }
@@ -551,19 +559,19 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
         // The filing that reads fewer cells over the range (a cell of
         // either covers as much).
         const auto cellsOver = [&](const BoxCells& f) {
-            return ((x1 - c.corners.left) / f.cellWidth - (x0 - c.corners.left) / f.cellWidth + 1) *
-                   ((y1 - c.corners.top) / f.cellHeight - (y0 - c.corners.top) / f.cellHeight + 1);
+            return (((x1 - c.corners.left) >> f.widthShift) - ((x0 - c.corners.left) >> f.widthShift) + 1) *
+                   (((y1 - c.corners.top) >> f.heightShift) - ((y0 - c.corners.top) >> f.heightShift) + 1);
         };
         BoxCells& cells = cellsOver(c.byColumns) < cellsOver(c.byRows) ? c.byColumns : c.byRows;
-        const long long cx0 = (x0 - c.corners.left) / cells.cellWidth;
-        const long long cx1 = (x1 - c.corners.left) / cells.cellWidth;
-        const long long cy0 = (y0 - c.corners.top) / cells.cellHeight;
-        const long long cy1 = (y1 - c.corners.top) / cells.cellHeight;
+        const long long cx0 = (x0 - c.corners.left) >> cells.widthShift;
+        const long long cx1 = (x1 - c.corners.left) >> cells.widthShift;
+        const long long cy0 = (y0 - c.corners.top) >> cells.heightShift;
+        const long long cy1 = (y1 - c.corners.top) >> cells.heightShift;
         const bool byColumns = cells.byColumns;
         const long long lines = byColumns ? cells.rows : cells.columns;
         // A narrow range across lanes holding no listed box finds none.
-        const long long lane0 = (byColumns ? x0 - c.corners.left : y0 - c.corners.top) / cells.laneSize;
-        const long long lane1 = (byColumns ? x1 - c.corners.left : y1 - c.corners.top) / cells.laneSize;
+        const long long lane0 = (byColumns ? x0 - c.corners.left : y0 - c.corners.top) >> cells.laneShift;
+        const long long lane1 = (byColumns ? x1 - c.corners.left : y1 - c.corners.top) >> cells.laneShift;
         if (lane1 - lane0 < 4 * kLanes &&
             std::all_of(cells.laneCounts.begin() + lane0, cells.laneCounts.begin() + lane1 + 1,
                         [](int count) { return count == 0; }))

@@ -200,9 +200,11 @@ private:
     // corners. The cells of a filing by rows lie a row after another, and
     // are wide and low: a search across a wide, low range reads few of them
     // and few boxes outside it. A filing by columns lies a column after
-    // another, with cells narrow and tall, for tall searches.
+    // another, with cells narrow and tall, for tall searches. The sides of
+    // cells and lanes are powers of two, so that a place is found by
+    // shifts.
     struct BoxCells {
-        long long cellWidth { 1 }, cellHeight { 1 };
+        int widthShift { 0 }, heightShift { 0 };
         long long columns { 1 };
         long long rows { 1 };
         bool byColumns { false };
@@ -220,7 +222,7 @@ private:
         // with none in the lanes its range crosses without reading a cell,
         // as where the boxes stand in rows and columns and the range falls
         // between them.
-        long long laneSize { 1 };
+        int laneShift { 0 };
         std::vector<int> laneCounts;
     };
     struct BoxClass {
@@ -230,7 +232,8 @@ private:
         BoxCells byColumns;
     };
     static constexpr long long kBlock = 8;
-    static constexpr long long kLanes = 8;
+    static constexpr int kLaneShift = 3;
+    static constexpr long long kLanes = 1LL << kLaneShift;
     // How many times a cell of a filing is longer than the square of its
     // area at most.
     static constexpr long long kMostStretch = 16;
