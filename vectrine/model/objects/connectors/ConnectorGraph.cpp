@@ -479,8 +479,7 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
             cells->columns = ((w - 1) >> cells->widthShift) + 1;
             cells->rows = ((h - 1) >> cells->heightShift) + 1;
             cells->cells.assign(static_cast<size_t>(cells->columns * cells->rows + 1), BoxCell { 0, 0 });
-            cells->entries.clear();
-            cells->entries.resize(static_cast<size_t>(n));
+            cells->entries.reset(new BoxEntry[static_cast<size_t>(n)]);
             cells->blockColumns = (cells->columns - 1) / kBlock + 1;
             const long long blockRows = (cells->rows - 1) / kBlock + 1;
             cells->blockCounts.assign(static_cast<size_t>(cells->blockColumns * blockRows), 0);
@@ -589,7 +588,7 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
                 for (long long line = byColumns ? bcx0 : bcy0; line <= (byColumns ? bcx1 : bcy1); ++line)
                     for (long long at = line * lines + from; at <= line * lines + to; ++at) {
                         BoxCell& cell = cells.cells[static_cast<size_t>(at)];
-                        BoxEntry* const entries = cells.entries.data() + cell.start;
+                        BoxEntry* const entries = cells.entries.get() + cell.start;
                         int& count = cell.count;
                         for (int e = 0; e < count;) {
                             const BoxEntry& entry = entries[e];

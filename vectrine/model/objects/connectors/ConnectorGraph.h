@@ -187,7 +187,7 @@ private:
     // listed.
     // Plain data, so that the room made for a class's boxes is not written
     // ahead: the pages of boxes never listed (those inside others) are
-    // never touched, and the room of a large class lies on large pages.
+    // never touched.
     struct BoxEntry {
         RECT box;
         int seq;
@@ -209,7 +209,7 @@ private:
         long long rows { 1 };
         bool byColumns { false };
         std::vector<BoxCell> cells;
-        std::vector<BoxEntry, UnwrittenRoom<BoxEntry>> entries;
+        std::unique_ptr<BoxEntry[]> entries;
         // How many listed boxes lie in each block of kBlock by kBlock
         // cells, by rows of blocks: a search passes over the empty blocks
         // without reading their cells. Where boxes crowd inside others few
