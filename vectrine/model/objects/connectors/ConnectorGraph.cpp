@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -322,11 +323,18 @@ long long CellKey(int cx, int cy)
 // The size class of a width or height: the number of bits it takes and the
 // two bits below the highest, so that sizes of one class are within a
 // quarter of the largest of one another.
+// The power of two nearest the size (one at least), by its exponent.
+int ShiftNear(long long size)
+{
+    if (size <= 1)
+        return 0;
+    const int shift = static_cast<int>(std::bit_width(static_cast<unsigned long long>(size))) - 1;
+    return size - (1LL << shift) >= (1LL << shift) / 2 ? shift + 1 : shift;
+}
+
 int SizeClass(long long size)
 {
-    int bits = 0;
-    for (long long rest = size; rest > 0; rest >>= 1)
-        ++bits;
+    const int bits = size > 0 ? static_cast<int>(std::bit_width(static_cast<unsigned long long>(size))) : 0;
     return bits <= 2 ? bits : bits * 4 + static_cast<int>((size >> (bits - 3)) & 3);
 }
 
@@ -444,33 +452,47 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
     }
     // About one cell for every few boxes: a search meets few boxes it does
     // not want wherever the boxes crowd, and few cells where boxes inside
-    // others left them.
+    // others left them. The searches beside a box (for the gaps next to
+    // it) are narrow one way and reach past the widest of a class the
+    // other: the filing by rows has cells about half as wide as the widest
+    // box and as much lower than that square as they are wider, and the
+    // filing by columns cells about half as tall as the tallest and as
+    // much narrower, so that such a search reads a few cells along its
+    // length and few boxes outside it.
     for (size_t k = oldClasses; k < m_boxClasses.size(); ++k) {
         BoxClass& c = m_boxClasses[k];
         const long long n = counts[k - oldClasses];
         const long long w = DoRect::Width(c.corners) + 1, h = DoRect::Height(c.corners) + 1;
-        c.cell = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(4.0 * w * h / n))));
-        for (;;) {
-            c.columns = (w - 1) / c.cell + 1;
-            c.rows = (h - 1) / c.cell + 1;
-            if (c.columns * c.rows <= 4 * n + 64)
-                break;
-            c.cell *= 2;
-        }
+        long long cell = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(4.0 * w * h / n))));
+        while (((w - 1) / cell + 1) * ((h - 1) / cell + 1) > 4 * n + 64)
+            cell *= 2;
+        const auto stretch = [&](long long most) { return std::clamp(most / 2 / cell, 1LL, kMostStretch); };
+        const long long wide = stretch(c.maxWidth), tall = stretch(c.maxHeight);
+        c.byRows.widthShift = ShiftNear(cell * wide);
+        c.byRows.laneShift = ShiftNear(cell / wide / kLanes);
+        c.byRows.heightShift = c.byRows.laneShift + kLaneShift;
+        c.byColumns.heightShift = ShiftNear(cell * tall);
+        c.byColumns.laneShift = ShiftNear(cell / tall / kLanes);
+        c.byColumns.widthShift = c.byColumns.laneShift + kLaneShift;
+        c.byColumns.byColumns = true;
         for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
-            cells->cells.assign(static_cast<size_t>(c.columns * c.rows + 1), BoxCell { 0, 0 });
+            cells->columns = ((w - 1) >> cells->widthShift) + 1;
+            cells->rows = ((h - 1) >> cells->heightShift) + 1;
+            cells->cells.assign(static_cast<size_t>(cells->columns * cells->rows + 1), BoxCell { 0, 0 });
             cells->entries.reset(new BoxEntry[static_cast<size_t>(n)]);
+            cells->blockColumns = (cells->columns - 1) / kBlock + 1;
+            const long long blockRows = (cells->rows - 1) / kBlock + 1;
+            cells->blockCounts.assign(static_cast<size_t>(cells->blockColumns * blockRows), 0);
+            const long long across = cells->byColumns ? cells->columns : cells->rows;
+            cells->laneCounts.assign(static_cast<size_t>(across * kLanes), 0);
         }
-        c.blockColumns = (c.columns - 1) / kBlock + 1;
-        c.blockCounts.assign(static_cast<size_t>(c.blockColumns * ((c.rows - 1) / kBlock + 1)), 0);
     }
     // Room in each cell for the boxes filed there.
     for (size_t seq = first; seq < m_seqBoxes.size(); ++seq)
         if (m_seqClass[seq] >= 0) {
             BoxClass& c = m_boxClasses[static_cast<size_t>(m_seqClass[seq])];
-            const std::pair<size_t, size_t> cells = CellsOf(c, m_seqBoxes[seq]);
-            ++c.byRows.cells[cells.first + 1].start;
-            ++c.byColumns.cells[cells.second + 1].start;
+            for (BoxCells* cells : { &c.byRows, &c.byColumns })
+                ++cells->cells[PlaceOf(c, *cells, m_seqBoxes[seq]).cell + 1].start;
         }
     for (size_t k = oldClasses; k < m_boxClasses.size(); ++k)
         for (BoxCells* cells : { &m_boxClasses[k].byRows, &m_boxClasses[k].byColumns })
@@ -485,18 +507,14 @@ void CConnectorGraph::PlanGrownBoxes(BoxList boxes)
     m_boxSeqs.reserve(m_boxSeqs.size() + (m_plannedCount - first));
 }
 
-std::pair<size_t, size_t> CConnectorGraph::CellsOf(const BoxClass& c, const RECT& box)
+CConnectorGraph::CellPlace CConnectorGraph::PlaceOf(const BoxClass& c, const BoxCells& cells, const RECT& box)
 {
-    const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
-    const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
-    return { static_cast<size_t>(cy * c.columns + cx), static_cast<size_t>(cx * c.rows + cy) };
-}
-
-size_t CConnectorGraph::BlockOf(const BoxClass& c, const RECT& box)
-{
-    const long long cx = (static_cast<long long>(box.left) - c.corners.left) / c.cell;
-    const long long cy = (static_cast<long long>(box.top) - c.corners.top) / c.cell;
-    return static_cast<size_t>(cy / kBlock * c.blockColumns + cx / kBlock);
+    const long long dx = static_cast<long long>(box.left) - c.corners.left;
+    const long long dy = static_cast<long long>(box.top) - c.corners.top;
+    const long long lane = (cells.byColumns ? dx : dy) >> cells.laneShift;
+    const long long cx = dx >> cells.widthShift, cy = dy >> cells.heightShift;
+    return { static_cast<size_t>(cells.byColumns ? cx * cells.rows + cy : cy * cells.columns + cx),
+             static_cast<size_t>(cy / kBlock * cells.blockColumns + cx / kBlock), static_cast<size_t>(lane) };
 }
 
 void CConnectorGraph::Unlist(int seq)
@@ -506,7 +524,11 @@ void CConnectorGraph::Unlist(int seq)
     const int filed = m_seqClass[static_cast<size_t>(seq)];
     if (filed >= 0) {
         BoxClass& c = m_boxClasses[static_cast<size_t>(filed)];
-        --c.blockCounts[BlockOf(c, m_seqBoxes[static_cast<size_t>(seq)])];
+        for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
+            const CellPlace place = PlaceOf(c, *cells, m_seqBoxes[static_cast<size_t>(seq)]);
+            --cells->blockCounts[place.block];
+            --cells->laneCounts[place.lane];
+        }
     }
 }
 
@@ -534,18 +556,31 @@ bool CConnectorGraph::VisitBoxesBy(Range&& range, Found&& found)
         y1 = std::min<long long>(y1, c.corners.bottom);
         if (x0 > x1 || y0 > y1)
             continue;
-        const long long cx0 = (x0 - c.corners.left) / c.cell, cx1 = (x1 - c.corners.left) / c.cell;
-        const long long cy0 = (y0 - c.corners.top) / c.cell, cy1 = (y1 - c.corners.top) / c.cell;
-        // A row's cells lie one after the other, and a column's in the
-        // copy by columns: a tall range is read by its columns.
-        const bool byColumns = cy1 - cy0 > cx1 - cx0;
-        BoxCells& cells = byColumns ? c.byColumns : c.byRows;
-        const long long lines = byColumns ? c.rows : c.columns;
+        // The filing that reads fewer cells over the range (a cell of
+        // either covers as much).
+        const auto cellsOver = [&](const BoxCells& f) {
+            return (((x1 - c.corners.left) >> f.widthShift) - ((x0 - c.corners.left) >> f.widthShift) + 1) *
+                   (((y1 - c.corners.top) >> f.heightShift) - ((y0 - c.corners.top) >> f.heightShift) + 1);
+        };
+        BoxCells& cells = cellsOver(c.byColumns) < cellsOver(c.byRows) ? c.byColumns : c.byRows;
+        const long long cx0 = (x0 - c.corners.left) >> cells.widthShift;
+        const long long cx1 = (x1 - c.corners.left) >> cells.widthShift;
+        const long long cy0 = (y0 - c.corners.top) >> cells.heightShift;
+        const long long cy1 = (y1 - c.corners.top) >> cells.heightShift;
+        const bool byColumns = cells.byColumns;
+        const long long lines = byColumns ? cells.rows : cells.columns;
+        // A narrow range across lanes holding no listed box finds none.
+        const long long lane0 = (byColumns ? x0 - c.corners.left : y0 - c.corners.top) >> cells.laneShift;
+        const long long lane1 = (byColumns ? x1 - c.corners.left : y1 - c.corners.top) >> cells.laneShift;
+        if (lane1 - lane0 < 4 * kLanes &&
+            std::all_of(cells.laneCounts.begin() + lane0, cells.laneCounts.begin() + lane1 + 1,
+                        [](int count) { return count == 0; }))
+            continue;
         // The range's cells block by block, the blocks holding no listed
         // box passed over.
         for (long long by = cy0 / kBlock; by <= cy1 / kBlock; ++by)
             for (long long bx = cx0 / kBlock; bx <= cx1 / kBlock; ++bx) {
-                if (c.blockCounts[static_cast<size_t>(by * c.blockColumns + bx)] == 0)
+                if (cells.blockCounts[static_cast<size_t>(by * cells.blockColumns + bx)] == 0)
                     continue;
                 const long long bcx0 = std::max(cx0, bx * kBlock), bcx1 = std::min(cx1, bx * kBlock + kBlock - 1);
                 const long long bcy0 = std::max(cy0, by * kBlock), bcy1 = std::min(cy1, by * kBlock + kBlock - 1);
@@ -766,13 +801,13 @@ void CConnectorGraph::Register(int seq)
         m_looseBoxes.push_back(seq);
     } else {
         BoxClass& c = m_boxClasses[static_cast<size_t>(filed)];
-        const std::pair<size_t, size_t> cells = CellsOf(c, box);
-        for (const auto& [pCells, at] :
-             { std::make_pair(&c.byRows, cells.first), std::make_pair(&c.byColumns, cells.second) }) {
-            BoxCell& cell = pCells->cells[at];
-            pCells->entries[static_cast<size_t>(cell.start + cell.count++)] = { box, seq };
+        for (BoxCells* cells : { &c.byRows, &c.byColumns }) {
+            const CellPlace place = PlaceOf(c, *cells, box);
+            BoxCell& cell = cells->cells[place.cell];
+            cells->entries[static_cast<size_t>(cell.start + cell.count++)] = { box, seq };
+            ++cells->blockCounts[place.block];
+            ++cells->laneCounts[place.lane];
         }
-        ++c.blockCounts[BlockOf(c, box)];
     }
     m_seqAlive[static_cast<size_t>(seq)] = 1;
     m_boxSeqs.push_back(seq);
@@ -853,6 +888,18 @@ public:
         m_filed.resize(m_starts.back());
         for (const auto& [key, list] : m_cells)
             std::copy(list.begin(), list.end(), m_filed.begin() + static_cast<std::ptrdiff_t>(m_starts[at(key)]));
+        // The cells a rectangle filed there covers whole.
+        m_covered.assign(static_cast<size_t>(columns * rows), 0);
+        for (long long cy = 0; cy < rows; ++cy)
+            for (long long cx = 0; cx < columns; ++cx) {
+                const size_t cell = static_cast<size_t>(cy * columns + cx);
+                const long long left = (x0 + cx) * m_cell, top = (y0 + cy) * m_cell;
+                for (size_t k = m_starts[cell]; k < m_starts[cell + 1] && !m_covered[cell]; ++k) {
+                    const CRect& rect = m_rects[static_cast<size_t>(m_filed[k])];
+                    m_covered[cell] = rect.left <= left && rect.top <= top && rect.right >= left + m_cell - 1 &&
+                                      rect.bottom >= top + m_cell - 1;
+                }
+            }
         m_filledCells = m_cells.size();
         m_cells.clear();
         m_frozen = true;
@@ -907,6 +954,15 @@ public:
 
     bool Meets(const CRect& box) const
     {
+        // A box whose top left corner lies in a cell that one rectangle
+        // covers whole meets that one; most boxes in reach are told so.
+        if (m_frozen && box.left <= box.right && box.top <= box.bottom) {
+            const long long cx = static_cast<long long>(ReachCellOf(box.left, m_cell)) - m_origin.x;
+            const long long cy = static_cast<long long>(ReachCellOf(box.top, m_cell)) - m_origin.y;
+            if (cx >= 0 && cx < m_columns && cy >= 0 && cy < m_rows &&
+                m_covered[static_cast<size_t>(cy * m_columns + cx)])
+                return true;
+        }
         bool met = false;
         Meeting(box, [&](int) {
             met = true;
@@ -930,6 +986,7 @@ private:
     long long m_columns { 0 }, m_rows { 0 };
     std::vector<size_t> m_starts;
     std::vector<int> m_filed;
+    std::vector<char> m_covered;
     size_t m_filledCells { 0 };
 };
 
@@ -1259,6 +1316,12 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
     std::vector<Scratch::Walked>& walked = m_scratch->walked;
     if (noteWalked && walked.size() < parts)
         walked.resize(parts);
+    // Walked in one part, the indexes are brought up to date first: their
+    // build works out every box on this thread all the same, and the walk
+    // then notes each obstacle by its box, so that gathering a group's grid
+    // reads none of the objects again.
+    if (parts == 1)
+        ReadyIndexes(layers, calling, parts);
     RunParts(parts, [&](size_t part) {
         const size_t from = firsts.back() * part / parts, to = firsts.back() * (part + 1) / parts;
         Scratch::Walked* pWalked = noteWalked ? &walked[part] : nullptr;
@@ -1283,8 +1346,6 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
             CBaseDo* pObject = layers[l]->GetAt(i);
             if (pObject == nullptr)
                 continue;
-            // Walked in one part, every box is worked out on this thread
-            // all the same: the index's build works them out, asking ahead.
             if (parts > 1 && NeedsCallingThread(*pObject))
                 calling[part].push_back(pObject);
             if (finder.VisitTop(pObject))
@@ -1294,7 +1355,8 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
     // The walks that follow read every box, and the first query of a
     // layer's index would build it on this thread alone: the indexes are
     // brought up to date here, shared among the threads.
-    ReadyIndexes(layers, calling, parts);
+    if (parts > 1)
+        ReadyIndexes(layers, calling, parts);
     for (const std::vector<size_t>& part : holding) {
         size_t l = 0;
         for (size_t at : part) {

@@ -196,36 +196,60 @@ private:
         int start;
         int count;
     };
+    // One filing of a class's boxes, by the cells of their top left
+    // corners. The cells of a filing by rows lie a row after another, and
+    // are wide and low: a search across a wide, low range reads few of them
+    // and few boxes outside it. A filing by columns lies a column after
+    // another, with cells narrow and tall, for tall searches. The sides of
+    // cells and lanes are powers of two, so that a place is found by
+    // shifts.
     struct BoxCells {
-        std::vector<BoxCell> cells;
-        std::unique_ptr<BoxEntry[]> entries;
-    };
-    struct BoxClass {
-        CRect corners { 0, 0, 0, 0 };
-        long long cell { 1 };
+        int widthShift { 0 }, heightShift { 0 };
         long long columns { 1 };
         long long rows { 1 };
-        long long minWidth { 0 }, maxWidth { 0 }, minHeight { 0 }, maxHeight { 0 };
-        // By rows of cells, and again by columns for tall searches.
-        BoxCells byRows;
-        BoxCells byColumns;
+        bool byColumns { false };
+        std::vector<BoxCell> cells;
+        std::unique_ptr<BoxEntry[]> entries;
         // How many listed boxes lie in each block of kBlock by kBlock
         // cells, by rows of blocks: a search passes over the empty blocks
         // without reading their cells. Where boxes crowd inside others few
         // of a class stay listed, and most of its cells are empty.
         long long blockColumns { 1 };
         std::vector<int> blockCounts;
+        // How many listed boxes have their corner in each lane, a strip
+        // along the filing a kLanes-th of a cell thick (across a filing by
+        // rows, down one by columns): a narrow search passes over a class
+        // with none in the lanes its range crosses without reading a cell,
+        // as where the boxes stand in rows and columns and the range falls
+        // between them.
+        int laneShift { 0 };
+        std::vector<int> laneCounts;
+    };
+    struct BoxClass {
+        CRect corners { 0, 0, 0, 0 };
+        long long minWidth { 0 }, maxWidth { 0 }, minHeight { 0 }, maxHeight { 0 };
+        BoxCells byRows;
+        BoxCells byColumns;
     };
     static constexpr long long kBlock = 8;
+    static constexpr int kLaneShift = 3;
+    static constexpr long long kLanes = 1LL << kLaneShift;
+    // How many times a cell of a filing is longer than the square of its
+    // area at most.
+    static constexpr long long kMostStretch = 16;
     // Takes a listed box off the list (its cells drop it when a search
     // next meets it).
     void Unlist(int seq);
     // Lists the box of that number, filed ahead or not.
     void Register(int seq);
-    // The cell of a box's corner in the class, by rows and by columns.
-    static std::pair<size_t, size_t> CellsOf(const BoxClass& c, const RECT& box);
-    // The block of a box's corner in the class.
-    static size_t BlockOf(const BoxClass& c, const RECT& box);
+    // The cell of a box's corner in a filing of the class, its block and
+    // its lane.
+    struct CellPlace {
+        size_t cell;
+        size_t block;
+        size_t lane;
+    };
+    static CellPlace PlaceOf(const BoxClass& c, const BoxCells& cells, const RECT& box);
     // Calls found with the number and box of every box still listed whose
     // top left corner may lie in the range the class gives (range answers
     // false for none), and of every box not filed ahead, each once per

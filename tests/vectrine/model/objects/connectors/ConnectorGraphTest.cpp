@@ -305,14 +305,17 @@ TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
     // graph's: boxes of many sizes, inside each other, wide ones over many
     // cells, crowded and far apart, on both sides of zero; a crowd of
     // small boxes whose grown boxes overlap many others, with boxes of the
-    // same size at the same places; and large boxes each met before or
-    // after the small ones they hold (some twice over, some inside a box
-    // inside it), with boxes outside them in between. Each either added as
-    // it comes or filed ahead (as a grid is laid), in part out of the plan's
-    // order.
+    // same size at the same places; large boxes each met before or after
+    // the small ones they hold (some twice over, some inside a box inside
+    // it), with boxes outside them in between; and rows of small boxes with
+    // a wide, low box every sixth, as lines of text among shapes, met from
+    // the last to the first (the wide boxes, filed in cells far wider than
+    // tall, hold most small boxes and overlap one another). Each either
+    // added as it comes or filed ahead (as a grid is laid), in part out of
+    // the plan's order.
     const int standoff = Standoff();
-    enum Layout { Scattered, Crowded, Nested };
-    for (const Layout layout : { Scattered, Crowded, Nested })
+    enum Layout { Scattered, Crowded, Nested, Lines };
+    for (const Layout layout : { Scattered, Crowded, Nested, Lines })
         for (const int plan : { 0, 1, 2 }) {
             const bool crowded = layout == Crowded;
             SCOPED_TRACE(testing::Message() << "layout " << layout << ", plan " << plan);
@@ -376,6 +379,14 @@ TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
                     rects.push_back(cases[k]);
                     continue;
                 }
+                if (layout == Lines) {
+                    const int at = 2999 - i, x = (at % 60) * 1100 - 30000, y = (at / 60) * 1100 - 25000;
+                    if (at % 6 == 0)
+                        rects.emplace_back(x, y - 9000, x + 60000 + next(3000), y + 500);
+                    else
+                        rects.emplace_back(x, y, x + 800, y + 500 + next(300));
+                    continue;
+                }
                 if (crowded) {
                     const int at = i % 1500, x = (at % 40) * 1100 - 20000, y = (at / 40) * 1100 - 20000;
                     const int w = i % 3 == 0 ? 400 : 800 + next(3) * 10, h = i % 7 == 0 ? 500 : 800;
@@ -408,7 +419,7 @@ TEST_F(ConnectorGraphTest, BoxesLayTheSameLinesAsComparingEachWithAllBeforeIt)
             if (crowded) {
                 EXPECT_GT(xs.GetSize(), 20) << "the crowd lays midlines";
             }
-            if (layout == Nested) {
+            if (layout == Nested || layout == Lines) {
                 EXPECT_LT(boxes.size(), rects.size() / 2) << "most boxes lie inside others";
             }
         }
