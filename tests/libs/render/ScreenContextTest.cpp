@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <sched.h>
 #include <functional>
 #include <mutex>
@@ -128,6 +129,7 @@ TEST(QuarnGDIScreenRC, TilesTakeTheShapeAskedAndStillDrawEachPixelOnce)
         int width, height;  // of the largest tile
     } cases[] = {
         { 1.0, 16, 16 }, { 1.3, 16, 16 }, { 4.0, 34, 8 }, { 100.0, 100, 4 }, { 0.25, 9, 32 },
+        { std::nan(""), 16, 16 }, { -2.0, 16, 16 }, { 0.0, 16, 16 },
     };
     for (const auto &c : cases) {
         CScreenRC screen;

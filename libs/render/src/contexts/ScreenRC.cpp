@@ -133,7 +133,9 @@ void CScreenRC::SetTileAspect(double widthOverHeight)
 {
     // Within a half of square, the shape gains too little to leave it.
     constexpr double kNearSquare = 1.5, kMost = 16;
-    if (!(widthOverHeight > 1 / kNearSquare && widthOverHeight < kNearSquare))
+    if (!std::isfinite(widthOverHeight) || !(widthOverHeight > 0))
+        m_tileAspect = 1.0;
+    else if (!(widthOverHeight > 1 / kNearSquare && widthOverHeight < kNearSquare))
         m_tileAspect = widthOverHeight > 1 ? std::min(widthOverHeight, kMost) : std::max(widthOverHeight, 1 / kMost);
     else
         m_tileAspect = 1.0;
