@@ -43,6 +43,14 @@ private:
     CRect m_rect;
 };
 
+// A half-transparent black over the whole layout.
+struct CHalfBlack {
+    CHalfBlack() { half.SetLevel(128); }
+    const CFillSolid black { RGB(0, 0, 0) };
+    CTransparencyFlat half;
+    CFillRenderer renderer { black, &half, CRect(-1000, -1000, 1000, 1000) };
+};
+
 // Ellipses of blended colours drawn at once by the workers, then a frame
 // over them on the calling thread; or all in one Render.
 class CPassRenderer : public CRenderer {
@@ -138,15 +146,12 @@ TEST(QuarnGDIScreenRC, TilesTakeTheShapeAskedAndStillDrawEachPixelOnce)
         screen.SetTileAspect(c.aspect);
         screen.Erase(RGB(0xC0, 0x40, 0x20));
         screen.RemoveInvalidRegions();
-        const CFillSolid black(RGB(0, 0, 0));
-        CTransparencyFlat half;
-        half.SetLevel(128);
-        CFillRenderer renderer(black, &half, CRect(-1000, -1000, 1000, 1000));
-        screen.SetRenderer(&renderer);
+        CHalfBlack paint;
+        screen.SetRenderer(&paint.renderer);
         screen.AddInvalidDeviceRect(CRect(10, 3, 110, 70), FALSE);
         ASSERT_TRUE(screen.UpdateInvalidRegions());
         int width = 0, height = 0;
-        for (const CRect &tile : renderer.tiles) {
+        for (const CRect &tile : paint.renderer.tiles) {
             width = std::max(width, int(tile.Width()));
             height = std::max(height, int(tile.Height()));
         }
@@ -175,10 +180,9 @@ TEST(QuarnGDIScreenRC, UpdateChangesOnlyTheInvalidRegion)
     EXPECT_TRUE(screen.IsPixelInvalid(0, 0) && screen.IsPixelInvalid(119, 79));
     screen.RemoveInvalidRegions();
     screen.SetEraseColour(RGB(255, 255, 255));
-    const CFillSolid black(RGB(0, 0, 0));
-    CTransparencyFlat half;
-    half.SetLevel(128);
-    CFillRenderer renderer(black, &half, CRect(-1000, -1000, 1000, 1000));
+    CHalfBlack paint;
+    CFillRenderer &renderer = paint.renderer;
+    const CFillSolid &black = paint.black;
     screen.SetRenderer(&renderer);
     screen.AddInvalidDeviceRect(CRect(10, 10, 70, 30), FALSE);
     screen.AddInvalidDeviceRect(CRect(50, 10, 70, 60), FALSE);

@@ -686,10 +686,15 @@ void CSpread::Render(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags)
     RenderOverlays(stack, drawFlags);
 }
 
+bool CSpread::DrawsAllLayers(DWORD drawFlags) const
+{
+    return IsAnimation() || CPreferences::Layers().IsViewAllLayers() || (drawFlags & DrawFlagAllLayers);
+}
+
 void CSpread::RenderLayers(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags)
 {
     if (drawFlags & DrawFlagLayers) {
-        const bool all = IsAnimation() || CPreferences::Layers().IsViewAllLayers() || (drawFlags & DrawFlagAllLayers);
+        const bool all = DrawsAllLayers(drawFlags);
         if (IsAnimation())
             UpdateFrameVisibility();
         // Hold the layers while they draw.
@@ -711,7 +716,7 @@ void CSpread::AddDrawnBoxSpans(bool prepare, double& width, double& height) cons
             layer.PrepareIndex(1, CLayerIndex::Runner());
         layer.AddIndexSpans(width, height);
     };
-    if (IsAnimation() || CPreferences::Layers().IsViewAllLayers()) {
+    if (DrawsAllLayers(0)) {
         for (const Kernel::CPtr<CLayer>& layer : m_layers)
             add(*layer);
     } else if (m_pCurrentLayer) {

@@ -139,6 +139,9 @@ public:
     // prepare, their indexes are brought up to date first, on this thread,
     // as drawing them would.
     void AddDrawnBoxSpans(bool prepare, double& width, double& height) const;
+    // Whether RenderLayers draws every layer with the flags, or the current
+    // one alone.
+    bool DrawsAllLayers(DWORD drawFlags) const;
     void RenderOverlays(QuarnGDI::CRenderContextStack& stack, DWORD drawFlags);
     // Size in pixels at the resolution and area (content within the pages).
     void ComputeBitmapSize(CSize& size, CRect& area, int dpi, const CRect* pMaxRect) const;
