@@ -170,20 +170,22 @@ struct CConnectorGraph::Scratch {
     std::vector<Part> parts;
     std::vector<Items> spare;
     // What listing met, when asked to note it, by the runs of its walk: in
-    // the walk's order, every automatic connector (whose stubs are read
-    // later) and every obstacle, by its box or, where its box was not worked
-    // out yet, by the object (its box is read when the items are). Good for
-    // the reroute that listed it.
-    struct Met {
-        enum Kind : char { Box, Connector, Obstacle };
-        CRect box;
-        // The connector, or the obstacle whose box is to be read.
+    // the walk's order, the items a group's grid would be gathered from if
+    // every connector and obstacle were in reach, written as the walk meets
+    // them. Every obstacle whose box was worked out gives its item; every
+    // automatic connector (whose stubs are read later) holds the room of
+    // its two stubs, and every obstacle whose box was not worked out yet
+    // the room of its item, each noted by its place. Gathering a group
+    // fills and keeps those in reach in place, and takes the list: its
+    // pages are written once. Good for the reroute that listed it.
+    struct Noted {
+        size_t at;
         const CBaseDo* pObject;
-        Kind kind;
+        bool connector;
     };
-    using Mets = std::vector<Met, UnwrittenRoom<Met>>;
     struct Walked {
-        Mets met;
+        Items items;
+        std::vector<Noted> noted;
     };
     std::vector<Walked> walked;
     size_t walkedParts { 0 };
@@ -1166,28 +1168,32 @@ void PrefetchForWalk(const CBaseDo& object, int level)
 class CVNoteWalked : public CObjectVisitor
 {
 public:
-    explicit CVNoteWalked(CConnectorGraph::Scratch::Mets* pMet) : m_pMet(pMet) {}
+    explicit CVNoteWalked(CConnectorGraph::Scratch::Walked* pWalked) : m_pWalked(pWalked) {}
 
     void VisitObject(CBaseDo* pObject) override
     {
-        using Met = CConnectorGraph::Scratch::Met;
         if (pObject == nullptr)
             return;
         if (auto* pConnector = m_kinds.Connector(pObject)) {
             m_found = true;
-            if (m_pMet != nullptr)
-                m_pMet->push_back({ CRect(0, 0, 0, 0), pConnector, Met::Connector });
+            if (m_pWalked != nullptr) {
+                m_pWalked->noted.push_back({ m_pWalked->items.size(), pConnector, true });
+                m_pWalked->items.push_back({ RECT {}, true });
+                m_pWalked->items.push_back({ RECT {}, true });
+            }
             return;
         }
         if (m_kinds.Container(pObject) != nullptr) {
             VisitChildrenOf(pObject);
             return;
         }
-        if (m_pMet != nullptr && pObject->CanConnect()) {
-            if (pObject->HasCurrentBounds())
-                m_pMet->push_back({ pObject->GetBoundsRect(2), nullptr, Met::Box });
-            else
-                m_pMet->push_back({ CRect(0, 0, 0, 0), pObject, Met::Obstacle });
+        if (m_pWalked != nullptr && pObject->CanConnect()) {
+            if (!pObject->HasCurrentBounds()) {
+                m_pWalked->noted.push_back({ m_pWalked->items.size(), pObject, false });
+                m_pWalked->items.push_back({ RECT {}, false });
+            } else {
+                m_pWalked->items.push_back({ pObject->GetBoundsRect(2), false });
+            }
         }
     }
 
@@ -1200,7 +1206,7 @@ public:
     }
 
 private:
-    CConnectorGraph::Scratch::Mets* m_pMet;
+    CConnectorGraph::Scratch::Walked* m_pWalked;
     CConnectorKinds m_kinds;
     bool m_found { false };
 };
@@ -1326,10 +1332,11 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
         const size_t from = firsts.back() * part / parts, to = firsts.back() * (part + 1) / parts;
         Scratch::Walked* pWalked = noteWalked ? &walked[part] : nullptr;
         if (pWalked != nullptr) {
-            pWalked->met.clear();
-            pWalked->met.reserve(2 * (to - from));
+            pWalked->items.clear();
+            pWalked->items.reserve(2 * (to - from));
+            pWalked->noted.clear();
         }
-        CVNoteWalked finder(pWalked != nullptr ? &pWalked->met : nullptr);
+        CVNoteWalked finder(pWalked);
         size_t l = static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), from) - firsts.begin()) - 1;
         for (size_t at = from; at < to; ++at) {
             while (at >= firsts[l + 1])
@@ -1615,9 +1622,11 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
             scratch.positions[0].clear();
             pLayer->FindObjectsNear(CRect(corner, corner), scratch.positions[0]);
         }
-        // Each run's notes are read on a thread of its own (the reaches are
-        // frozen, the stubs only read) into the run's items, which are then
-        // joined in order. An obstacle whose box was not worked out when
+        // Each run's list is gone through on a thread of its own (the
+        // reaches are frozen, the stubs only read) and becomes the run's
+        // items, which are then joined in order: the items in reach are
+        // kept where they lie, moved up over those left out, and the room
+        // noted filled. An obstacle whose box was not worked out when
         // listing met it most likely has it now (the indexes were brought up
         // to date since): it is read here, and else left to this thread, in
         // its place. Those are read far apart, so each is asked of memory a
@@ -1628,33 +1637,46 @@ void GatherGroup(CSpread* pSpread, const std::vector<const CConnectorGraph::Rout
         if (done.size() < parts)
             done.resize(parts);
         RunParts(parts, [&](size_t part) {
-            using Met = CConnectorGraph::Scratch::Met;
-            const CConnectorGraph::Scratch::Mets& met = scratch.walked[part].met;
+            using Noted = CConnectorGraph::Scratch::Noted;
+            CConnectorGraph::Scratch::Walked& walked = scratch.walked[part];
+            CConnectorGraph::Items& list = walked.items;
+            const std::vector<Noted>& noted = walked.noted;
             CConnectorGraph::Scratch::Part& mine = done[part];
-            mine.items.clear();
             mine.unread.clear();
-            mine.items.reserve(2 * met.size());
-            for (size_t k = 0; k < met.size(); ++k) {
-                if (k + kReadAhead < met.size() && met[k + kReadAhead].kind == Met::Obstacle)
-                    met[k + kReadAhead].pObject->PrefetchForRender(0);
-                const Met& one = met[k];
-                if (one.kind == Met::Connector) {
-                    const auto found = stubs.find(static_cast<const CConnectorDo*>(one.pObject));
-                    if (found != stubs.end())
-                        for (int end = 0; end < 2; ++end) {
-                            const CPoint stub = found->second->GetStub(end);
-                            mine.items.push_back({ CRect(stub, stub), true });
-                        }
+            size_t kept = 0, next = 0;
+            for (size_t k = 0; k < list.size(); ++k) {
+                if (next < noted.size() && noted[next].at == k) {
+                    if (next + kReadAhead < noted.size() && !noted[next + kReadAhead].connector)
+                        noted[next + kReadAhead].pObject->PrefetchForRender(0);
+                    const Noted& one = noted[next++];
+                    if (one.connector) {
+                        // Its two items' room: the stubs, or nothing.
+                        ++k;
+                        const auto found = stubs.find(static_cast<const CConnectorDo*>(one.pObject));
+                        if (found != stubs.end())
+                            for (int end = 0; end < 2; ++end) {
+                                const CPoint stub = found->second->GetStub(end);
+                                list[kept++] = { CRect(stub, stub), true };
+                            }
+                        continue;
+                    }
+                    if (!one.pObject->HasCurrentBounds()) {
+                        mine.unread.emplace_back(kept, const_cast<CBaseDo*>(one.pObject));
+                        continue;
+                    }
+                    const CRect& box = one.pObject->GetBoundsRect(2);
+                    if (reaches.Meets(box))
+                        list[kept++] = { box, false };
                     continue;
                 }
-                if (one.kind == Met::Obstacle && !one.pObject->HasCurrentBounds()) {
-                    mine.unread.emplace_back(mine.items.size(), const_cast<CBaseDo*>(one.pObject));
-                    continue;
-                }
-                const CRect& box = one.kind == Met::Box ? one.box : one.pObject->GetBoundsRect(2);
-                if (reaches.Meets(box))
-                    mine.items.push_back({ box, false });
+                if (reaches.Meets(CRect(list[k].box)))
+                    list[kept++] = list[k];
             }
+            list.resize(kept);
+            // The run's items are the list; the run's old room is the next
+            // walk's.
+            mine.items.clear();
+            std::swap(mine.items, list);
         });
         CConnectorGraph::Items gathered = scratch.TakeSpare();
         CVGatherItems visitor(reaches, stubs, gathered, false);
