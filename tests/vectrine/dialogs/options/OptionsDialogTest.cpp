@@ -101,6 +101,8 @@ TEST_F(OptionsDialog, EveryPageShowsWithItsTitleAndTheLastPageIsRemembered)
 TEST_F(OptionsDialog, RefusedEntriesGiveTheirMessageKeepThePageAndStoreNothing)
 {
     struct Case { UINT page; int control; const wchar_t* text; const wchar_t* message; };
+    // Outlives the table that points at it.
+    const std::wstring tooLong(10000, L'7');
     const Case cases[] = {
         { IDD_OPTIONS_GENERAL, IDC_GENERAL_AUTOSAVE_MINUTES, L"700", L"Please enter a number between 1 and 600" },
         { IDD_OPTIONS_GENERAL, IDC_GENERAL_UNDO, L"-1", L"Please enter a number between 0 and 10000" },
@@ -109,7 +111,7 @@ TEST_F(OptionsDialog, RefusedEntriesGiveTheirMessageKeepThePageAndStoreNothing)
         { IDD_OPTIONS_AUTO_UPDATE, IDC_UPDATE_DAYS, L"0", L"Please enter a number between 1 and 365" },
         { IDD_OPTIONS_DRAWING_SCALE, IDC_SCALE_RULER_DISTANCE, L"0", L"Please enter a number between 0.001 and 10000.00" },
         { IDD_OPTIONS_LAYOUT, IDC_LAYOUT_BRIDGE_GAP, L"3 in", L"Please enter a number between 0.00in and 2.00in" },
-        { IDD_OPTIONS_LAYOUT, IDC_LAYOUT_NUDGE, std::wstring(10000, L'7').c_str(), nullptr },
+        { IDD_OPTIONS_LAYOUT, IDC_LAYOUT_NUDGE, tooLong.c_str(), nullptr },
     };
     const int undo = CPreferences::Tools().GetUndoOrderingLevel();
     for (const Case& c : cases) {
