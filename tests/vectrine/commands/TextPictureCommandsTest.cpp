@@ -891,9 +891,10 @@ TEST_F(TextPictureCommands, BoldMakesPartlyBoldTextBoldAndThenPlain)
 
     // The size box shows a size the text has throughout.
     CComboBox* pSizes = ContextCombo(ID_CONTEXT_POINT_SIZE);
-    Story::CGlyphAttsDelta size;
-    size.SetInt(Story::GlyphIntSize, 14500);
-    TextAttChanges::ApplyGlyphDelta(doc->GetSelection(), &size);
+    // The change's command holds the delta for the undo history.
+    const Kernel::CPtr<Story::CGlyphAttsDelta> size(new Story::CGlyphAttsDelta);
+    size->SetInt(Story::GlyphIntSize, 14500);
+    TextAttChanges::ApplyGlyphDelta(doc->GetSelection(), size.Get());
     State(ID_CONTEXT_POINT_SIZE);
     CString shown;
     pSizes->GetWindowText(shown);

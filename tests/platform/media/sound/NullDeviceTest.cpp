@@ -166,6 +166,8 @@ TEST_F(NullDevice, PositionsInOtherUnits)
     ASSERT_EQ(waveOutGetPosition(m_device, &time, sizeof time), MMSYSERR_NOERROR);
     EXPECT_EQ(time.wType, UINT(TIME_BYTES));
     EXPECT_EQ(time.u.cb, 2205u * 4);
+    // Half of it is still queued: the device gives it back before it goes.
+    EXPECT_EQ(waveOutReset(m_device), MMSYSERR_NOERROR);
 }
 
 TEST_F(NullDevice, WaveOutCallsFromTheCompletionFunctionFail)

@@ -246,7 +246,8 @@ TEST_F(WebPageTest, TwoSlicesWithRolloversAndANavigationBarMatchTheFixture)
 
     // Every picture the page names is there, at its cell's size.
     std::set<std::string> sources;
-    for (const Element* img : Named(ParseElements(Out() / "page.html"), "img"))
+    const auto parsed = ParseElements(Out() / "page.html");
+    for (const Element* img : Named(parsed, "img"))
         sources.insert(img->attributes.at("src"));
     EXPECT_EQ(sources, (std::set<std::string> { "page_00.png", "page_01.png", "shim.gif" }));
     for (const char* file : { "page_00.png", "page_00_h.png", "page_01.png", "page_01_h.png", "page_01_d.png" }) {
