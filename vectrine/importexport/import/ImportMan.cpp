@@ -250,8 +250,8 @@ bool CImportMan::DropOwnSelection(int flags, const CPoint& point)
         CSelection originals(selection);
         CBaseDoVector clones;
         for (const CBaseDoPtr& object : originals.GetObjects()) {
-            CBaseDoPtr clone;
-            clone.Attach(object->Clone());
+            // A clone starts unreferenced: the holder takes its first reference.
+            CBaseDoPtr clone(object->Clone());
             if (!clone)
                 continue;
             pTarget->AddObject(clone.Get());
