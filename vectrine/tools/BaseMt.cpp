@@ -14,6 +14,7 @@
 #include "model/document/Layer.h"
 #include "model/document/Spread.h"
 #include "model/document/SpreadRect.h"
+#include "model/objects/DoRect.h"
 #include "model/units/Measure.h"
 #include "model/undo/DocChangeScope.h"
 #include "model/undo/DocEditScope.h"
@@ -367,9 +368,8 @@ void CBaseMt::OnSelectionChanged(CSelection* pSelection, int margin)
 {
     if (pSelection == nullptr || pSelection->GetCount() == 0 || !IsSpreadVisible(pSelection->GetSpreadIndex()))
         return;
-    CRect box = pSelection->GetBox(false);
     const int inflate = m_pView->WindowToLayoutLength(margin + 2);
-    box.InflateRect(inflate, inflate);
+    CRect box = DoRect::Inflated(pSelection->GetBox(false), inflate, inflate);
     Q2DLtGeneral toLayout = pSelection->GetTransform();
     toLayout += GetSpreadToLayout(pSelection->GetSpreadIndex());
     toLayout.ApplyToMaxRect(box);

@@ -4,6 +4,7 @@
 #include "model/document/VectrineDoc.h"
 #include "model/objects/BaseDo.h"
 #include "model/objects/DoContainer.h"
+#include "model/objects/DoRect.h"
 #include "model/objects/GroupDo.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionBox.h"
@@ -30,8 +31,10 @@ void CSelectMt::GetHandlePositions(CSelection& selection, CPoint positions[Handl
     // the same pass over the objects (it is kept only with them).
     const CRect box = selection.GetBox(true);
     const CRect size = selection.GetBox(false);
-    const int midX = box.left + (box.right - box.left) / 2;
-    const int midY = box.top + (box.bottom - box.top) / 2;
+    // In 64 bits: a box may span the whole coordinate range.
+    const CPoint mid = DoRect::Centre(box);
+    const int midX = mid.x;
+    const int midY = mid.y;
     positions[0] = CPoint(box.left, box.top);
     positions[1] = CPoint(midX, box.top);
     positions[2] = CPoint(box.right, box.top);
@@ -40,8 +43,8 @@ void CSelectMt::GetHandlePositions(CSelection& selection, CPoint positions[Handl
     positions[5] = CPoint(midX, box.bottom);
     positions[6] = CPoint(box.left, box.bottom);
     positions[7] = CPoint(box.left, midY);
-    const bool wide = size.Width() >= 2;
-    const bool high = size.Height() >= 2;
+    const bool wide = DoRect::Width(size) >= 2;
+    const bool high = DoRect::Height(size) >= 2;
     // A 3-D rotation only scales evenly.
     const bool has3d = selection.Holds3dRotation();
     for (int corner : { 0, 2, 4, 6 })

@@ -4,6 +4,7 @@
 #include "model/commands/CmdShear.h"
 #include "model/commands/CmdTransform.h"
 #include "model/document/VectrineDoc.h"
+#include "model/objects/DoRect.h"
 #include "model/selection/Selection.h"
 #include "model/selection/SelectionBox.h"
 #include "model/selection/SelectionQueries.h"
@@ -282,8 +283,8 @@ void TransformPane::SetRanges()
     area.OffsetRect(-origin);
     bounds.OffsetRect(-origin);
     const QCUnit::Unit du = QCUnit::DocUnits;
-    m_x.Setup(QCUnit(area.left, du), QCUnit(area.right - bounds.Width(), du), QCUnit(720, du));
-    m_y.Setup(QCUnit(area.top, du), QCUnit(area.bottom - bounds.Height(), du), QCUnit(720, du));
+    m_x.Setup(QCUnit(area.left, du), QCUnit(static_cast<double>(area.right - DoRect::Width(bounds)), du), QCUnit(720, du));
+    m_y.Setup(QCUnit(area.top, du), QCUnit(static_cast<double>(area.bottom - DoRect::Height(bounds)), du), QCUnit(720, du));
     m_w.Setup(QCUnit(area.left - bounds.left, du), QCUnit(static_cast<double>(area.right) - bounds.left, du), QCUnit(720, du));
     m_h.Setup(QCUnit(area.top - bounds.top, du), QCUnit(static_cast<double>(area.bottom) - bounds.top, du), QCUnit(720, du));
     UpdateEnable();

@@ -1575,6 +1575,9 @@ LRESULT OnGetNextItem(const Msg &m)
         }
         return -1;
     }
+    // Nothing lies past either end (and the next index would not be a number).
+    if (up ? start <= 0 : start >= count)
+        return -1;
     for (int j = up ? start - 1 : std::max(start + 1, 0); j >= 0 && j < count; j += up ? -1 : 1)
         if ((StateOf(m.hwnd, state, j) & want) == want)
             return j;
