@@ -773,47 +773,6 @@ TEST_F(SpatialIndexTest, WhetherARectangleHoldsEveryBoxFollowsTheBoxesLeft)
     expectFollows("taken out again");
 }
 
-TEST_F(SpatialIndexTest, ABuildOnOneThreadHandsOverEveryPlaceLastFirstAsItsBoxIsWorkedOut)
-{
-    CBaseDoVector objects;
-    for (int i = 0; i < 700; ++i)
-        objects.emplace_back(MakeRect(CRect(i * 100, 0, i * 100 + 50, 40)).Get());
-    CLayerIndex index;
-    std::vector<size_t> handed;
-    bool boxKnown = true;
-    const CLayerIndex::Each note = [&](size_t place) {
-        handed.push_back(place);
-        boxKnown = boxKnown && objects[place]->HasCurrentBounds();
-    };
-    // What the index finds next to the third and fourth objects after each
-    // step: the fourth is moved away.
-    struct Step { const char* what; std::function<void()> edit; bool builds; std::vector<int> nearby; };
-    const Step steps[] = {
-        { "built anew", [] {}, true, { 2, 3 } },
-        { "up to date already", [] {}, false, { 2, 3 } },
-        { "one object moved", [&] {
-              objects[3]->Transform(Q2DLtGeneral(Q2DLtTranslate(0, 500)));
-              index.NoteBoundsInvalid(objects[3].Get());
-          }, false, { 2 } },
-        { "the list replaced", [&] { index.NoteReset(); }, true, { 2 } },
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        step.edit();
-        handed.clear();
-        EXPECT_EQ(index.PrepareVisiting(objects, note), step.builds);
-        std::vector<size_t> lastFirst;
-        if (step.builds)
-            for (size_t place = objects.size(); place-- > 0;)
-                lastFirst.push_back(place);
-        EXPECT_EQ(handed, lastFirst);
-        EXPECT_TRUE(boxKnown);
-        std::vector<int> found;
-        index.Find(objects, CRect(250, 0, 350, 10), found);
-        EXPECT_EQ(found, step.nearby);
-    }
-}
-
 TEST_F(SpatialIndexTest, ALayerDrawnIntoATileDrawsWhatEveryObjectDrawsThere)
 {
     // A thousand units a pixel; objects of every size, many a pixel or two

@@ -81,9 +81,6 @@ public:
     // among threads (CLayerIndex::Prepare): only while every object's
     // bounds may be read on several threads at once.
     void PrepareIndex(int threads, const CLayerIndex::Runner& run) const;
-    // Brings the index up to date on this thread, handing each place to
-    // each where it is built anew (CLayerIndex::PrepareVisiting).
-    bool PrepareIndexVisiting(const CLayerIndex::Each& each) const { return m_index.PrepareVisiting(m_objects, each); }
     // Adds up the widths and the heights of the objects' boxes as the
     // index last built them (CLayerIndex::AddBoxSpans).
     void AddIndexSpans(double& width, double& height) const { m_index.AddBoxSpans(width, height); }

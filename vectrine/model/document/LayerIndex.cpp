@@ -111,18 +111,6 @@ void PrefetchAhead(const CBaseDoVector& objects, size_t place, size_t last)
     }
 }
 
-// The same for a walk from the last place down.
-void PrefetchBehind(const CBaseDoVector& objects, size_t place)
-{
-    for (int step = 0; step < 4; ++step) {
-        const size_t behind = kPrefetchAhead >> step;
-        if (place < behind)
-            continue;
-        if (const CBaseDo* pNext = objects[place - behind].Get())
-            step == 0 ? pNext->PrefetchForRender(0) : pNext->PrefetchForBounds(step);
-    }
-}
-
 // The box of a slot's object with everything it holds (empty for no
 // object); true when it is kept loose: an object that hits past its bounds,
 // or none at all (nothing to find, but nothing lost by offering it).
@@ -795,15 +783,6 @@ void CLayerIndex::WorkOutBoxes(const CBaseDoVector& objects, uint32_t first, uin
     }
 }
 
-void CLayerIndex::WorkOutBoxesBackwards(const CBaseDoVector& objects, const Each& each)
-{
-    for (size_t slot = objects.size(); slot-- > 0;) {
-        PrefetchBehind(objects, slot);
-        WorkOutBox(objects, static_cast<uint32_t>(slot));
-        each(slot);
-    }
-}
-
 void CLayerIndex::Rebuild(const CBaseDoVector& objects, const Sharing& sharing)
 {
     const size_t count = objects.size();
@@ -823,11 +802,6 @@ void CLayerIndex::Rebuild(const CBaseDoVector& objects, const Sharing& sharing)
             const uint32_t last = static_cast<uint32_t>(std::min<size_t>(count, first + size_t(kShare)));
             WorkOutBoxes(objects, first, last);
         });
-    } else if (sharing.each != nullptr) {
-        // Slot and place are one here.
-        WorkOutBoxesBackwards(objects, *sharing.each);
-        if (sharing.visited != nullptr)
-            *sharing.visited = true;
     } else {
         WorkOutBoxes(objects, 0, static_cast<uint32_t>(count));
     }
@@ -989,16 +963,6 @@ void CLayerIndex::Prepare(const CBaseDoVector& objects, int threads, const Runne
     sharing.threads = std::max(1, threads);
     sharing.run = run ? &run : nullptr;
     BringUpToDate(objects, sharing);
-}
-
-bool CLayerIndex::PrepareVisiting(const CBaseDoVector& objects, const Each& each)
-{
-    bool visited = false;
-    Sharing sharing;
-    sharing.each = &each;
-    sharing.visited = &visited;
-    BringUpToDate(objects, sharing);
-    return visited;
 }
 
 void CLayerIndex::Find(const CBaseDoVector& objects, const CRect& rect, std::vector<int>& positions)

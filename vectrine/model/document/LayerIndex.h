@@ -82,13 +82,6 @@ public:
     // may be read on several threads at once: worked out already, or each
     // object's to work out without touching another's.
     void Prepare(const CBaseDoVector& objects, int threads, const Runner& run);
-    // Brings the index up to date on this thread alone. Where that builds it
-    // anew, each place is handed to each as its object's box is worked out,
-    // the last place first, while the object's bytes are at hand: true when
-    // every place was. Each only reads the objects (it asks nothing of this
-    // index, which is locked meanwhile).
-    using Each = std::function<void(size_t place)>;
-    bool PrepareVisiting(const CBaseDoVector& objects, const Each& each);
 
     // Appends the places, lowest first, of the objects of the list whose
     // boxes meet the rectangle (edges included) and of every object whose
@@ -131,10 +124,6 @@ private:
     struct Sharing {
         int threads { 1 };
         const Runner* run { nullptr };
-        // Handed each place, last first, by a build anew on this thread
-        // alone, which then sets visited.
-        const Each* each { nullptr };
-        bool* visited { nullptr };
     };
 
     void Update(const CBaseDoVector& objects, const Sharing& sharing);
@@ -143,8 +132,6 @@ private:
     // The boxes of the slots first to last (exclusive), slot and place one,
     // each object asked of memory a few slots ahead.
     void WorkOutBoxes(const CBaseDoVector& objects, uint32_t first, uint32_t last);
-    // All the boxes, last slot first, each slot handed to each after its box.
-    void WorkOutBoxesBackwards(const CBaseDoVector& objects, const Each& each);
     void Refresh(const CBaseDoVector& objects, uint32_t slot);
     void Forget(uint32_t slot);
     void ResolveChanged(const CBaseDoVector& objects);

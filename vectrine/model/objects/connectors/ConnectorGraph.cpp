@@ -1322,16 +1322,21 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
     std::vector<Scratch::Walked>& walked = m_scratch->walked;
     if (noteWalked && walked.size() < parts)
         walked.resize(parts);
-    const auto startRun = [&](size_t part, size_t from, size_t to) -> Scratch::Walked* {
+    // Walked in one part, the indexes are brought up to date first: their
+    // build works out every box on this thread all the same, and the walk
+    // then notes each obstacle by its box, so that gathering a group's grid
+    // reads none of the objects again.
+    if (parts == 1)
+        ReadyIndexes(layers, calling, parts);
+    RunParts(parts, [&](size_t part) {
+        const size_t from = firsts.back() * part / parts, to = firsts.back() * (part + 1) / parts;
         Scratch::Walked* pWalked = noteWalked ? &walked[part] : nullptr;
         if (pWalked != nullptr) {
             pWalked->items.clear();
             pWalked->items.reserve(2 * (to - from));
             pWalked->noted.clear();
         }
-        return pWalked;
-    };
-    const auto walkRun = [&](size_t part, size_t from, size_t to, CVNoteWalked& finder) {
+        CVNoteWalked finder(pWalked);
         size_t l = static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), from) - firsts.begin()) - 1;
         for (size_t at = from; at < to; ++at) {
             while (at >= firsts[l + 1])
@@ -1353,39 +1358,12 @@ void CConnectorGraph::ListConnectors(CSpread* pSpread, std::vector<Routed>& rout
             if (finder.VisitTop(pObject))
                 holding[part].push_back(at);
         }
-    };
-    if (parts == 1) {
-        // Walked in one part, each layer's index is brought up to date
-        // first: its build works out every box on this thread all the same,
-        // and the walk then notes each obstacle by its box, so that
-        // gathering a group's grid reads none of the objects again. Where
-        // the index is built anew, the build hands over each object in the
-        // walk's order as it works out its box, and the walk takes it then,
-        // while its bytes are at hand, rather than reading every object
-        // again after.
-        CVNoteWalked finder(startRun(0, 0, firsts.back()));
-        for (size_t l = 0; l < layers.size(); ++l) {
-            CLayer* pLayer = layers[l];
-            const size_t last = firsts[l + 1] - 1;
-            const CLayerIndex::Each note = [&](size_t place) {
-                CBaseDo* pObject = pLayer->GetAt(static_cast<int>(place));
-                if (pObject != nullptr && finder.VisitTop(pObject))
-                    holding[0].push_back(last - place);
-            };
-            if (!pLayer->PrepareIndexVisiting(note))
-                walkRun(0, firsts[l], firsts[l + 1], finder);
-        }
-    } else {
-        RunParts(parts, [&](size_t part) {
-            const size_t from = firsts.back() * part / parts, to = firsts.back() * (part + 1) / parts;
-            CVNoteWalked finder(startRun(part, from, to));
-            walkRun(part, from, to, finder);
-        });
-        // The walks that follow read every box, and the first query of a
-        // layer's index would build it on this thread alone: the indexes
-        // are brought up to date here, shared among the threads.
+    });
+    // The walks that follow read every box, and the first query of a
+    // layer's index would build it on this thread alone: the indexes are
+    // brought up to date here, shared among the threads.
+    if (parts > 1)
         ReadyIndexes(layers, calling, parts);
-    }
     for (const std::vector<size_t>& part : holding) {
         size_t l = 0;
         for (size_t at : part) {
