@@ -33,16 +33,14 @@ void CSelectMt::GetHandlePositions(CSelection& selection, CPoint positions[Handl
     const CRect size = selection.GetBox(false);
     // In 64 bits: a box may span the whole coordinate range.
     const CPoint mid = DoRect::Centre(box);
-    const int midX = mid.x;
-    const int midY = mid.y;
     positions[0] = CPoint(box.left, box.top);
-    positions[1] = CPoint(midX, box.top);
+    positions[1] = CPoint(mid.x, box.top);
     positions[2] = CPoint(box.right, box.top);
-    positions[3] = CPoint(box.right, midY);
+    positions[3] = CPoint(box.right, mid.y);
     positions[4] = CPoint(box.right, box.bottom);
-    positions[5] = CPoint(midX, box.bottom);
+    positions[5] = CPoint(mid.x, box.bottom);
     positions[6] = CPoint(box.left, box.bottom);
-    positions[7] = CPoint(box.left, midY);
+    positions[7] = CPoint(box.left, mid.y);
     const bool wide = DoRect::Width(size) >= 2;
     const bool high = DoRect::Height(size) >= 2;
     // A 3-D rotation only scales evenly.
